@@ -1,0 +1,37 @@
+# Build helpers shared by every folder of the project.
+
+if(ONDRIX_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
+                        -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Warnings for our own targets; third-party code never gets these.
+function(ondrix_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra)
+    if(ONDRIX_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
+endfunction()
+
+# ondrix_library(<name> SOURCES ... [DEPS ...])
+# One static library per source folder; the project root is the include root, so headers
+# are included by their path ("framework/core/kavoStr.h").
+function(ondrix_library name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    ondrix_warnings(${name})
+endfunction()
+
+# ondrix_test(<name> SOURCES ... [DEPS ...])
+# One GoogleTest executable per test folder, registered with ctest test by test.
+function(ondrix_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+    ondrix_warnings(${name})
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+                         PROPERTIES ENVIRONMENT "LC_ALL=C")
+endfunction()
