@@ -13,7 +13,7 @@ protected:
     static void SetUpTestSuite() { buildLookupTables(); }
 };
 
-TEST_F(LookupTables, NoiseStartsFromTheSpecifiedStateAndStaysTiny) {
+TEST_F(LookupTables, NoiseStartsFromItsSeedStateAndStaysTiny) {
     // State 1 * 1234567 + 890123 = 2124690 = 0x206B92 gives the bit pattern 0x1E200000.
     EXPECT_EQ(std::bit_cast<uint32_t>(antiDenormalWN[0]),
               std::bit_cast<uint32_t>(std::bit_cast<float>(0x1E200000u) * 10000.0f));

@@ -1,0 +1,5 @@
+#include "effects/sends.h"
+
+CSFXChorus::~CSFXChorus() = default;
+
+CSFXReverb::~CSFXReverb() = default;

@@ -1,0 +1,21 @@
+#pragma once
+
+// Fixture shared by the effect framework tests: the process-wide tables are built once, and a
+// slot is at hand whose effect is freed after each test.
+
+#include "effects/CIFX.h"
+#include "effects/efxTables.h"
+#include "instrument/effectSlots.h"
+
+#include <gtest/gtest.h>
+
+class EffectFramework : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        buildLookupTables();
+        efxInit();
+    }
+    void TearDown() override { delete slot.effect; }
+
+    tIFX slot;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+// Measurements on a stereo processor in the way the engine drives it: blocks of at most 16
+// samples, processed in place.
+
+#include <functional>
+#include <vector>
+
+// Processes `count` samples of both channels in place.
+using tStereoProcess = std::function<void(float* left, float* right, int count)>;
+
+struct tStereoGain {
+    double left = 0.0;
+    double right = 0.0;
+};
+
+struct tStereoSignal {
+    std::vector<float> left;
+    std::vector<float> right;
+};
+
+// Gain of the processor for a sine of `hz` at `sampleRate`, fed to both channels: the sine runs
+// for `warmUpSeconds` so filters and smoothed parameters settle, then the amplitude of the
+// output's component at `hz` is compared with the input's over whole periods.
+tStereoGain sineGain(const tStereoProcess& process, double hz, double sampleRate, double warmUpSeconds = 0.25,
+                     double measureSeconds = 0.25);
+
+// The same gain in decibels.
+double gainToDb(double gain);
+
+// Response of the processor to a unit impulse at sample 0 on the chosen channels, `length`
+// samples long.
+tStereoSignal impulseResponse(const tStereoProcess& process, int length, bool impulseLeft = true,
+                              bool impulseRight = true);
