@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -18,19 +19,17 @@
 
 namespace {
 
-std::vector<std::string> narrowPieces(ferolArrayString* array) {
+// The pieces of a split as narrow or wide texts; the array is deleted, as callers must.
+template <typename Char> std::vector<std::basic_string<Char>> piecesOf(ferolArrayString* array) {
     std::unique_ptr<ferolArrayString> owned(array);
-    std::vector<std::string> pieces;
-    for (int i = 0; i < owned->len(); ++i)
-        pieces.emplace_back(owned->getItem(i)->c());
-    return pieces;
-}
-
-std::vector<std::wstring> widePieces(ferolArrayString* array) {
-    std::unique_ptr<ferolArrayString> owned(array);
-    std::vector<std::wstring> pieces;
-    for (int i = 0; i < owned->len(); ++i)
-        pieces.emplace_back(owned->getItem(i)->w());
+    std::vector<std::basic_string<Char>> pieces;
+    for (int i = 0; i < owned->len(); ++i) {
+        if constexpr (std::is_same_v<Char, char>) {
+            pieces.emplace_back(owned->getItem(i)->c());
+        } else {
+            pieces.emplace_back(owned->getItem(i)->w());
+        }
+    }
     return pieces;
 }
 
@@ -175,14 +174,15 @@ TEST(SplitBy, PiecesNarrowAndWide) {
         SCOPED_TRACE(::testing::Message() << '"' << c.text << "\" by \""
                                           << (c.separator ? c.separator : "null") << "\" skip " << c.skip);
         const kavoStr text(c.text);
-        EXPECT_EQ(narrowPieces(text.splitBy(c.separator, c.skip)), c.pieces);
+        EXPECT_EQ(piecesOf<char>(text.splitBy(c.separator, c.skip)), c.pieces);
 
         const std::wstring wideSeparator = c.separator ? widen(c.separator) : L"";
         std::vector<std::wstring> wide;
         for (const std::string& piece : c.pieces)
             wide.push_back(widen(piece));
         const kavoStr wideText(widen(c.text).c_str());
-        EXPECT_EQ(widePieces(wideText.splitBy(c.separator ? wideSeparator.c_str() : nullptr, c.skip)), wide);
+        EXPECT_EQ(piecesOf<wchar_t>(wideText.splitBy(c.separator ? wideSeparator.c_str() : nullptr, c.skip)),
+                  wide);
     }
 }
 
