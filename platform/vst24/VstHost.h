@@ -18,7 +18,9 @@ public:
     // from the system's library path) and builds one instance. False, with error() telling why,
     // for a missing file, a library that is no plug-in, or a plug-in that builds no instance.
     bool load(const std::string& path);
-    // Closes the instance (the plug-in deletes itself) and releases the library.
+    // Closes the instance (the plug-in deletes itself) and releases the library. A derived host
+    // calls it in its own destructor: the plug-in may call back while it closes, and hostCall is
+    // gone once this base's destructor runs.
     void unload();
 
     AEffect* effect() const { return plugin; }
