@@ -2,18 +2,16 @@
 
 #include "platform/vst24/VstEventList.h"
 #include "platform/vst24/vstText.h"
+#include "tools/host/HostFiles.h"
 #include "tools/host/MidiFileReader.h"
 #include "tools/host/NoteList.h"
 
 #include <sndfile.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <fstream>
 #include <iomanip>
 #include <memory>
 #include <ostream>
@@ -24,60 +22,6 @@ namespace {
 
 constexpr int32_t kMaxPins = 64; // more is a damaged record, not a plug-in
 constexpr std::size_t kMaxChunkBytes = 256u << 20;
-
-// ---- Files --------------------------------------------------------------------------------------
-
-// Writes a whole file through a temporary file in the same folder, renamed over the target only
-// when every write, flush and close succeeded: a failed save leaves the old file as it was.
-bool writeFileSafely(const std::string& path, const void* data, std::size_t size, std::string& error) {
-    const std::string part = path + ".part";
-    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error = "cannot create " + part + ": " + std::strerror(errno);
-        return false;
-    }
-    const auto* bytes = static_cast<const char*>(data);
-    std::size_t written = 0;
-    bool ok = true;
-    while (ok && written < size) {
-        const ssize_t n = ::write(fd, bytes + written, size - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-            ok = false;
-        else
-            written += static_cast<std::size_t>(n);
-    }
-    if (ok && ::fsync(fd) != 0) ok = false;
-    const int writeErrno = errno;
-    if (::close(fd) != 0) ok = false;
-    if (ok && std::rename(part.c_str(), path.c_str()) != 0) ok = false;
-    if (!ok) {
-        error = "cannot write " + path + ": " + std::strerror(writeErrno ? writeErrno : errno);
-        std::remove(part.c_str());
-    }
-    return ok;
-}
-
-bool readWholeFile(const std::string& path, std::size_t limit, std::vector<uint8_t>& bytes,
-                   std::string& error) {
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    if (!file) {
-        error = "cannot open " + path;
-        return false;
-    }
-    const std::streamoff size = file.tellg();
-    if (size < 0 || static_cast<unsigned long long>(size) > limit) {
-        error = path + " is too large";
-        return false;
-    }
-    bytes.resize(static_cast<std::size_t>(size));
-    file.seekg(0);
-    if (!file.read(reinterpret_cast<char*>(bytes.data()), size)) {
-        error = "cannot read " + path;
-        return false;
-    }
-    return true;
-}
 
 // One WAV file per output pair (a lone last output gets a mono file), written to a temporary name
 // and renamed when complete, with the pair's peak and RMS.

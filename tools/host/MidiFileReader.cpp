@@ -1,7 +1,8 @@
 #include "tools/host/MidiFileReader.h"
 
+#include "tools/host/HostFiles.h"
+
 #include <algorithm>
-#include <fstream>
 
 namespace {
 
@@ -229,22 +230,8 @@ bool readMidiFile(const uint8_t* data, std::size_t size, MidiSong& song, std::st
 }
 
 bool loadMidiFile(const std::string& path, MidiSong& song, std::string& error) {
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    if (!file) {
-        error = "cannot open " + path;
-        return false;
-    }
-    const std::streamoff size = file.tellg();
-    if (size < 0 || static_cast<unsigned long long>(size) > kMaxMidiFileBytes) {
-        error = path + " is larger than " + std::to_string(kMaxMidiFileBytes >> 20) + " MiB";
-        return false;
-    }
-    std::vector<uint8_t> bytes(static_cast<std::size_t>(size));
-    file.seekg(0);
-    if (!file.read(reinterpret_cast<char*>(bytes.data()), size)) {
-        error = "cannot read " + path;
-        return false;
-    }
+    std::vector<uint8_t> bytes;
+    if (!readWholeFile(path, kMaxMidiFileBytes, bytes, error)) return false;
     if (!readMidiFile(bytes.data(), bytes.size(), song, error)) {
         error = path + ": " + error;
         return false;
