@@ -127,8 +127,8 @@ private:
 bool buildSong(const RenderOptions& options, MidiSong& song, std::string& error) {
     if (!options.midiFile.empty()) return loadMidiFile(options.midiFile, song, error);
     song.tempo = TempoMap(options.tempo);
-    for (const std::string& spec : options.notes)
-        if (!addNoteSpec(spec, song, error)) return false;
+    for (const std::string& note : options.notes)
+        if (!addNote(note, song, error)) return false;
     sortNotes(song);
     return true;
 }

@@ -24,12 +24,12 @@ bool parseWhole(const std::string& text, int low, int high, int& value) {
 
 } // namespace
 
-bool addNoteSpec(const std::string& spec, MidiSong& song, std::string& error) {
+bool addNote(const std::string& text, MidiSong& song, std::string& error) {
     std::vector<std::string> fields;
     std::size_t from = 0;
-    for (std::size_t colon; (colon = spec.find(':', from)) != std::string::npos; from = colon + 1)
-        fields.push_back(spec.substr(from, colon - from));
-    fields.push_back(spec.substr(from));
+    for (std::size_t colon; (colon = text.find(':', from)) != std::string::npos; from = colon + 1)
+        fields.push_back(text.substr(from, colon - from));
+    fields.push_back(text.substr(from));
 
     double start = 0.0, length = 0.0;
     int note = 0, velocity = 100, channel = 1;
@@ -40,7 +40,7 @@ bool addNoteSpec(const std::string& spec, MidiSong& song, std::string& error) {
                        (fields.size() < 5 || parseWhole(fields[4], 1, 16, channel));
     if (!valid) {
         error =
-            "not a note: \"" + spec +
+            "not a note: \"" + text +
             "\" (START:LENGTH:NOTE[:VELOCITY[:CHANNEL]], seconds, note 0-127, velocity 1-127, channel 1-16)";
         return false;
     }
