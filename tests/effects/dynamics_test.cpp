@@ -87,8 +87,7 @@ TEST_F(EffectFramework, RmsDetectorFollowsFasterAtHigherSampleRates) {
         const int settle = static_cast<int>(c.sampleRate / 10);
         const std::vector<float> input = levelSteps({{0.1f, settle}, {0.8f, 500}});
         const tStereoSignal out = render(engineDriven(fx, c.sampleRate, {kThrshHalf, 1.0f, 0.0f}), input);
-        const int falls = firstWhere(out.left, settle,
-                                     [](float y) { return y < 0.8f / (0.99f * kThrshHalf + 0.01f) - 1e-4f; });
+        const int falls = firstWhere(out.left, settle, [](float y) { return y < 0.8f / kHalf - 1e-4f; });
         EXPECT_NEAR(falls - settle, c.delay, c.tolerance) << c.type << " at " << c.sampleRate;
     }
 }
@@ -272,32 +271,6 @@ TEST_F(EffectFramework, ParameterJumpsGlideInsteadOfClicking) {
                 << ifxName[c.type] << " param " << c.param << " sample " << n;
             previous = out.left[n];
         }
-    }
-}
-
-TEST_F(EffectFramework, DynamicsAndDriveTexts) {
-    const struct {
-        int type, index;
-        float value;
-        const char* text;
-    } cases[] = {
-        {kPeak, 0, 0.0f, "-40.00 dB"},        {kRMS, 0, 1.0f, "0.00 dB"},
-        {kPeak, 1, 1.0f, "20.0 : 1"},         {kRMS, 1, 0.0f, "1.0 : 1"},
-        {kPeak, 2, 1.0f, "5000 ms"},          {kRMS, 2, 0.0f, "10 ms"},
-        {kPeak, 2, 0.5f, "634 ms"},           {kOverdrive, 0, 1.0f, "400.0 %"},
-        {kOverdrive, 0, 0.0f, "100.0 %"},     {kDistortion, 0, 1.0f, "800.0 %"},
-        {kAmpDistortion, 0, 0.5f, "450.0 %"}, {kOverdrive, 1, 0.3f, "30.0 %"},
-        {kOverdrive, 2, 0.0f, "-oo"},         {kDistortion, 2, 0.5f, "-6.02 dB"},
-        {kAmpDistortion, 2, 1.0f, "0.00 dB"},
-    };
-    for (const auto& c : cases) {
-        CIFX& fx = makeEffect(c.type);
-        char text[kEfxTextSize] = "";
-        fx.value2string(c.index, c.value, text);
-        EXPECT_STREQ(text, c.text) << ifxName[c.type] << " " << c.index << " " << c.value;
-        char untouched[kEfxTextSize] = "untouched";
-        fx.value2string(3, c.value, untouched);
-        EXPECT_STREQ(untouched, "untouched") << ifxName[c.type];
     }
 }
 

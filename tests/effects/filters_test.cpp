@@ -2,7 +2,10 @@
 
 #include "effects/filters.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -120,27 +123,40 @@ TEST_F(EffectFramework, PerCallParametersMoveOneStepPerCallEvenWithoutSamples) {
     }
 }
 
-TEST_F(EffectFramework, FilterAndEqualiserTexts) {
+TEST_F(EffectFramework, DisplayTextsOfTheFilterDynamicsAndDriveKinds) {
     const struct {
-        int type, index;
+        const char* kind;
+        int index;
         float value;
         const char* text;
     } cases[] = {
-        {kFilter12, 0, 1.0f, "20000.0 Hz"}, {kFilter24, 0, 0.0f, "20.0 Hz"},
-        {kFilter12, 1, 0.25f, "25.0 %"},    {kFilter12, 2, 0.5f, "C 0"},
-        {kFilter12, 2, 0.4999f, "L 0.0 %"}, {kFilter24, 2, 0.0f, "L 100.0 %"},
-        {kFilter24, 2, 1.0f, "H 100.0 %"},  {kEQ, 0, 0.5f, "0.09 dB"},
-        {kEQ, 1, 0.0f, "-12.08 dB"},        {kEQ, 2, 1.0f, "12.08 dB"},
-        {kEQ, 2, 0.4999f, "-0.09 dB"},
+        {"S'FILTER 12", 0, 1.0f, "20000.0 Hz"}, {"S'FILTER 24", 0, 0.0f, "20.0 Hz"},
+        {"S'FILTER 12", 1, 0.25f, "25.0 %"},    {"S'FILTER 12", 2, 0.5f, "C 0"},
+        {"S'FILTER 12", 2, 0.4999f, "L 0.0 %"}, {"S'FILTER 24", 2, 0.0f, "L 100.0 %"},
+        {"S'FILTER 24", 2, 1.0f, "H 100.0 %"},  {"3-BAND EQ", 0, 0.5f, "0.09 dB"},
+        {"3-BAND EQ", 1, 0.0f, "-12.08 dB"},    {"3-BAND EQ", 2, 1.0f, "12.08 dB"},
+        {"3-BAND EQ", 2, 0.4999f, "-0.09 dB"},  {"PEAK COMPRESSOR", 0, 0.0f, "-40.00 dB"},
+        {"RMS COMPRESSOR", 0, 1.0f, "0.00 dB"}, {"PEAK COMPRESSOR", 1, 1.0f, "20.0 : 1"},
+        {"RMS COMPRESSOR", 1, 0.0f, "1.0 : 1"}, {"PEAK COMPRESSOR", 2, 1.0f, "5000 ms"},
+        {"RMS COMPRESSOR", 2, 0.0f, "10 ms"},   {"PEAK COMPRESSOR", 2, 0.5f, "634 ms"},
+        {"OVERDRIVE", 0, 1.0f, "400.0 %"},      {"OVERDRIVE", 0, 0.0f, "100.0 %"},
+        {"DISTORTION", 0, 1.0f, "800.0 %"},     {"AMP DISTORTION", 0, 0.5f, "450.0 %"},
+        {"OVERDRIVE", 1, 0.3f, "30.0 %"},       {"OVERDRIVE", 2, 0.0f, "-oo"},
+        {"DISTORTION", 2, 0.5f, "-6.02 dB"},    {"AMP DISTORTION", 2, 1.0f, "0.00 dB"},
     };
     for (const auto& c : cases) {
-        CIFX& fx = makeEffect(c.type);
+        const int type =
+            static_cast<int>(std::find_if(std::begin(ifxName), std::end(ifxName),
+                                          [&](const char* name) { return std::strcmp(name, c.kind) == 0; }) -
+                             std::begin(ifxName));
+        ASSERT_LT(type, numIFXTypes) << c.kind;
+        CIFX& fx = makeEffect(type);
         char text[kEfxTextSize] = "";
         fx.value2string(c.index, c.value, text);
-        EXPECT_STREQ(text, c.text) << ifxName[c.type] << " " << c.index << " " << c.value;
+        EXPECT_STREQ(text, c.text) << c.kind << " " << c.index << " " << c.value;
         char untouched[kEfxTextSize] = "untouched";
         fx.value2string(3, c.value, untouched);
-        EXPECT_STREQ(untouched, "untouched") << ifxName[c.type];
+        EXPECT_STREQ(untouched, "untouched") << c.kind;
     }
 }
 
