@@ -91,6 +91,11 @@ struct tLowPassCoefs {
 // 1.4142 for a 12 dB section, 0.765367 and 1.847759 for the two sections of a 24 dB filter.
 tLowPassCoefs lowPassCoefs(float hz, float damping, float sampleRate);
 
+// The same in two steps, for sections that share a frequency: the frequency term (the one
+// tangent) once, then each section's coefficients from it and its damping.
+float lowPassWarp(float hz, float sampleRate);
+tLowPassCoefs lowPassCoefsAt(float warp, float damping);
+
 // State of one section for one channel (direct form II).
 struct tLowPassState {
     float z1 = 0.0f;

@@ -29,16 +29,14 @@ double amplitudeAt(const std::vector<float>& signal, size_t from, size_t to, dou
 } // namespace
 
 tStereoGain sineGain(const tStereoProcess& process, double hz, double sampleRate, double warmUpSeconds,
-                     double measureSeconds) {
+                     double measureSeconds, double amplitude) {
     const double w = 2.0 * std::numbers::pi * hz / sampleRate;
     const size_t warmUp = static_cast<size_t>(warmUpSeconds * sampleRate);
     const double period = sampleRate / hz;
     const size_t measured =
         static_cast<size_t>(std::max(1.0, std::round(measureSeconds * sampleRate / period)) * period);
 
-    std::vector<float> input(warmUp + measured);
-    for (size_t n = 0; n < input.size(); ++n)
-        input[n] = static_cast<float>(0.5 * std::sin(w * static_cast<double>(n)));
+    const std::vector<float> input = sineSignal(hz, sampleRate, warmUp + measured, amplitude);
     std::vector<float> left = input;
     std::vector<float> right = input;
     processInBlocks(process, left, right);
@@ -61,4 +59,25 @@ tStereoSignal impulseResponse(const tStereoProcess& process, int length, bool im
     }
     processInBlocks(process, out.left, out.right);
     return out;
+}
+
+std::vector<float> sineSignal(double hz, double sampleRate, size_t length, double amplitude) {
+    const double w = 2.0 * std::numbers::pi * hz / sampleRate;
+    std::vector<float> signal(length);
+    for (size_t n = 0; n < length; ++n)
+        signal[n] = static_cast<float>(amplitude * std::sin(w * static_cast<double>(n)));
+    return signal;
+}
+
+tStereoSignal render(const tStereoProcess& process, const std::vector<float>& input) {
+    tStereoSignal out{input, input};
+    processInBlocks(process, out.left, out.right);
+    return out;
+}
+
+std::vector<float> levelSteps(std::initializer_list<tLevel> segments) {
+    std::vector<float> signal;
+    for (const tLevel& s : segments)
+        signal.insert(signal.end(), static_cast<size_t>(std::max(0, s.length)), s.level);
+    return signal;
 }
