@@ -1,5 +1,6 @@
-// Cost of one insert effect per engine sub-block: 16 stereo samples at 48 kHz, driven in the
-// engine's order (sample rate, tempo, position, parameters, process).
+// Cost of one insert effect per engine sub-block: 16 stereo samples at 48 kHz and 120 bpm, driven
+// in the engine's order (sample rate, tempo, position, parameters, process), after a warm-up;
+// "time/sample" is the time per stereo sample.
 
 #include "effects/CIFX.h"
 #include "effects/efxTables.h"
@@ -49,7 +50,7 @@ void BM_InsertEffect(benchmark::State& state) {
     float right[kBlock];
     size_t pos = 0;
     double ppq = 0.0;
-    for (auto _ : state) {
+    const auto runBlock = [&] {
         for (int k = 0; k < kBlock; ++k)
             left[k] = right[k] = tone[pos + static_cast<size_t>(k)];
         fx.setSampleRate(kSampleRate);
@@ -62,8 +63,17 @@ void BM_InsertEffect(benchmark::State& state) {
         benchmark::ClobberMemory();
         pos = (pos + kBlock) % tone.size();
         ppq += kBlock * kTempo / 60.0 / kSampleRate;
-    }
+    };
+    // One second first: lines allocated and filled once, smoothed values settled, so the timed
+    // blocks do the work of a running effect.
+    for (size_t n = 0; n < tone.size(); n += kBlock)
+        runBlock();
+    for (auto _ : state)
+        runBlock();
     state.SetItemsProcessed(state.iterations() * kBlock);
+    state.counters["time/sample"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * kBlock),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     delete slot.effect;
 }
 
