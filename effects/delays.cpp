@@ -98,24 +98,7 @@ void CIFXDelay::calc() {
 }
 
 void CIFXDelay::process(float* left, float* right, int count) {
-    if (delay >= 1) {
-        for (int i = 0; i < count; ++i) {
-            beginSample();
-            const float xL = left[i];
-            const float xR = right[i];
-            if (firstPass) {
-                lineL[static_cast<size_t>(position)] = xL;
-                lineR[static_cast<size_t>(position)] = xR;
-                left[i] = dry(xL);
-                right[i] = dry(xR);
-            } else {
-                const float level = current[2];
-                left[i] = dry(xL) + echo(lineL, filterL, xL) * level;
-                right[i] = dry(xR) + echo(lineR, filterR, xR) * level;
-            }
-            ++position;
-        }
-    }
+    if (delay >= 1) runEchoes(left, right, count, 1.0f, false, [](float x) { return x; });
     clean = false;
 }
 
@@ -139,25 +122,8 @@ void CIFXStereoDelay::calc() {
 }
 
 void CIFXStereoDelay::process(float* left, float* right, int count) {
-    if (delay >= 1 && offset.delaySamples() >= 1) {
-        for (int i = 0; i < count; ++i) {
-            beginSample();
-            const float xL = left[i];
-            const float xR = right[i];
-            const float o = offset.step(xR);
-            if (firstPass) {
-                lineL[static_cast<size_t>(position)] = xL;
-                lineR[static_cast<size_t>(position)] = o;
-                left[i] = dry(xL);
-                right[i] = dry(xR);
-            } else {
-                const float level = current[2];
-                left[i] = dry(xL) + kStereoLeftLevel * level * echo(lineL, filterL, xL);
-                right[i] = dry(xR) + level * echo(lineR, filterR, o);
-            }
-            ++position;
-        }
-    }
+    if (delay >= 1 && offset.delaySamples() >= 1)
+        runEchoes(left, right, count, kStereoLeftLevel, false, [this](float x) { return offset.step(x); });
     clean = false;
 }
 
@@ -182,25 +148,6 @@ void CIFXPPDelay::calc() {
 }
 
 void CIFXPPDelay::process(float* left, float* right, int count) {
-    if (delay >= 1) {
-        for (int i = 0; i < count; ++i) {
-            beginSample();
-            const float xL = left[i];
-            const float xR = right[i];
-            const float o = half.step(xR);
-            const float level = current[2];
-            if (firstPass) {
-                lineL[static_cast<size_t>(position)] = xL;
-                lineR[static_cast<size_t>(position)] = o;
-                left[i] = dry(xL);
-                right[i] = dry(xR) + level * o;
-            } else {
-                left[i] = dry(xL) + level * echo(lineL, filterL, xL);
-                const float fR = echo(lineR, filterR, o);
-                right[i] = dry(xR) + level * (o + fR);
-            }
-            ++position;
-        }
-    }
+    if (delay >= 1) runEchoes(left, right, count, 1.0f, true, [this](float x) { return half.step(x); });
     clean = false;
 }

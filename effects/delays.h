@@ -57,6 +57,33 @@ protected:
     }
     // The dry part of an output sample; nothing when only the echoes are asked for.
     float dry(float x) const { return wetOnly ? 0.0f : x; }
+    // The per-sample work of the three kinds. `feedRight(xR)` gives what enters the right chain:
+    // the right input itself, or the input after a fixed delay. When `feedHeard`, that is also
+    // heard on the right at LEVEL (the ping-pong's first right echo). The left echo is scaled by
+    // `leftScale` besides LEVEL.
+    template <class FeedRight>
+    void runEchoes(float* left, float* right, int count, float leftScale, bool feedHeard,
+                   FeedRight feedRight) {
+        for (int i = 0; i < count; ++i) {
+            beginSample();
+            const float xL = left[i];
+            const float xR = right[i];
+            const float o = feedRight(xR);
+            const float direct = feedHeard ? o : 0.0f;
+            const float level = current[2];
+            if (firstPass) {
+                lineL[static_cast<size_t>(position)] = xL;
+                lineR[static_cast<size_t>(position)] = o;
+                left[i] = dry(xL);
+                right[i] = dry(xR) + level * direct;
+            } else {
+                left[i] = dry(xL) + leftScale * level * echo(lineL, filterL, xL);
+                const float fR = echo(lineR, filterR, o);
+                right[i] = dry(xR) + level * (direct + fR);
+            }
+            ++position;
+        }
+    }
 
     std::vector<float> lineL;
     std::vector<float> lineR;

@@ -11,6 +11,23 @@ float decayGain(int length, float samples) {
     return std::pow(10.0f, -3.0f * static_cast<float>(length) / samples);
 }
 
+// TIME as `seconds`, TONE as a percentage, LEVEL as the dB of `gain`.
+void reverbText(int index, float value, char* text, float seconds, float gain) {
+    switch (index) {
+    case 0:
+        efxText(text, "%.2f sec", seconds);
+        break;
+    case 1:
+        percentText(text, value);
+        break;
+    case 2:
+        levelText(text, gain);
+        break;
+    default:
+        break;
+    }
+}
+
 bool hasOddDivisor(int n) {
     for (int d = 3; d * d <= n; d += 2)
         if (n % d == 0) return true;
@@ -88,19 +105,7 @@ void CIFXGateReverb::setSampleRate(float rate) {
 }
 
 void CIFXGateReverb::value2string(int index, float value, char* text) {
-    switch (index) {
-    case 0:
-        efxText(text, "%.2f sec", 5.0f * value);
-        break;
-    case 1:
-        percentText(text, value);
-        break;
-    case 2:
-        levelText(text, value);
-        break;
-    default:
-        break;
-    }
+    reverbText(index, value, text, 5.0f * value, value);
 }
 
 void CIFXGateReverb::setParamValue(const float* values) {
@@ -171,19 +176,7 @@ void CIFXFdnReverbPr::setSampleRate(float rate) {
 }
 
 void CIFXFdnReverbPr::value2string(int index, float value, char* text) {
-    switch (index) {
-    case 0:
-        efxText(text, "%.2f sec", (0.98f * value + 0.02f) * 5.0f);
-        break;
-    case 1:
-        percentText(text, value);
-        break;
-    case 2:
-        levelText(text, value * 0.5f);
-        break;
-    default:
-        break;
-    }
+    reverbText(index, value, text, (0.98f * value + 0.02f) * 5.0f, value * 0.5f);
 }
 
 void CIFXFdnReverbPr::setParamValue(const float* values) {

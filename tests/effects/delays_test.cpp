@@ -1,6 +1,3 @@
-#include "tests/effects/effectFramework.h"
-
-#include "effects/ifxFactory.h"
 #include "tests/effects/insertDrive.h"
 #include "tests/support/echoProbe.h"
 
@@ -39,14 +36,7 @@ tStereoSignal render(const tStereoProcess& process, const std::vector<float>& in
            << "echo at " << echo.lag << ", expected " << lag << " + 0.." << 2 * passes;
 }
 
-class Delays : public EffectFramework {
-protected:
-    CIFX& make(int type) {
-        slot.on = true;
-        _setIFX(&slot, type);
-        return *slot.effect;
-    }
-};
+class Delays : public InsertKinds {};
 
 TEST_F(Delays, EchoComesOneNoteValueLateAtTheSquaredLevel) {
     const struct {

@@ -5,6 +5,8 @@
 // processes. Tests change the members between calls to play a change of rate, tempo or value.
 
 #include "effects/CIFX.h"
+#include "effects/ifxFactory.h"
+#include "tests/effects/effectFramework.h"
 #include "tests/support/audioProbe.h"
 
 #include <cstdint>
@@ -30,4 +32,14 @@ struct tInsertDrive {
 
     // This drive as a processor for the audio probes (by reference: the probes see every change).
     tStereoProcess process() { return std::ref(*this); }
+};
+
+// Makes kinds through the factory in a switched-on slot, as the engine does.
+class InsertKinds : public EffectFramework {
+protected:
+    CIFX& make(int type) {
+        slot.on = true;
+        _setIFX(&slot, type);
+        return *slot.effect;
+    }
 };

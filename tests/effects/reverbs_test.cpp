@@ -1,6 +1,3 @@
-#include "tests/effects/effectFramework.h"
-
-#include "effects/ifxFactory.h"
 #include "effects/reverbs.h"
 #include "tests/effects/insertDrive.h"
 #include "tests/support/echoProbe.h"
@@ -19,14 +16,7 @@ constexpr int kSpring = 33;
 // Long enough for TONE and LEVEL to slew from their start values to any target.
 constexpr int kWarmUp = 4096;
 
-class Reverbs : public EffectFramework {
-protected:
-    CIFX& make(int type) {
-        slot.on = true;
-        _setIFX(&slot, type);
-        return *slot.effect;
-    }
-};
+class Reverbs : public InsertKinds {};
 
 bool differ(const std::vector<float>& a, const std::vector<float>& b) {
     return !std::equal(a.begin(), a.end(), b.begin());
@@ -178,11 +168,17 @@ TEST_F(Reverbs, DisplayTexts) {
         float value;
         const char* text;
     } cases[] = {
-        {kGate, 0, 1.0f, "5.00 sec"},  {kGate, 0, 0.0f, "0.00 sec"}, {kGate, 1, 0.5f, "50.0 %"},
-        {kGate, 2, 0.5f, "-6.02 dB"},  {kRoom, 0, 0.0f, "0.10 sec"}, {kHall, 0, 1.0f, "5.00 sec"},
-        {kSpring, 1, 1.0f, "100.0 %"}, {kRoom, 2, 1.0f, "-6.02 dB"}, // the network kinds scale their wet
-                                                                     // signal by 0.5 x LEVEL
-        {kHall, 2, 0.5f, "-12.04 dB"}, {kSpring, 2, 0.0f, "-oo"},
+        {kGate, 0, 1.0f, "5.00 sec"},
+        {kGate, 0, 0.0f, "0.00 sec"},
+        {kGate, 1, 0.5f, "50.0 %"},
+        {kGate, 2, 0.5f, "-6.02 dB"},
+        {kRoom, 0, 0.0f, "0.10 sec"},
+        {kHall, 0, 1.0f, "5.00 sec"},
+        {kSpring, 1, 1.0f, "100.0 %"},
+        // The network kinds scale their wet signal by 0.5 x LEVEL.
+        {kRoom, 2, 1.0f, "-6.02 dB"},
+        {kHall, 2, 0.5f, "-12.04 dB"},
+        {kSpring, 2, 0.0f, "-oo"},
     };
     for (const auto& c : cases) {
         char text[kEfxTextSize] = "";
