@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // Room for every display text an effect writes, terminator included.
 inline constexpr int kEfxTextSize = 24;
@@ -48,6 +49,57 @@ template <size_t N> unsigned storeTargets(float (&target)[N], const float* value
     }
     return changed;
 }
+
+// ---- Sample rate and delay lines ---------------------------------------------------------------
+
+// Stores a new sample rate in `stored` and tells whether it changed, so that kinds with delay
+// lines reallocate them only then. A rate that is not finite and positive is ignored: the lines
+// are sized from it.
+inline bool storeSampleRate(float& stored, float rate) {
+    if (!(rate > 0.0f && rate <= FLT_MAX) || rate == stored) return false;
+    stored = rate;
+    return true;
+}
+
+// A line that gives back what it took a fixed number of samples earlier, and 0 until it has been
+// filled once after a restart. Allocated (zeroed) only when the sample rate changes; step() never
+// allocates.
+class tFixedDelay {
+public:
+    // Allocates `size` entries and restarts with a delay of `size` samples.
+    void allocate(int size) {
+        buffer = std::vector<float>(static_cast<size_t>(std::max(0, size)));
+        restart(size);
+    }
+    // Restarts with a delay of `samples`, limited to the allocated size.
+    void restart(int samples) {
+        delay = std::clamp(samples, 0, static_cast<int>(buffer.size()));
+        restart();
+    }
+    void restart() {
+        position = 0;
+        firstPass = true;
+    }
+    int delaySamples() const { return delay; }
+
+    // Takes `x` and returns the value taken `delaySamples()` calls earlier. Needs a delay of 1 or more.
+    float step(float x) {
+        if (position >= delay) {
+            position -= delay;
+            firstPass = false;
+        }
+        float& slot = buffer[static_cast<size_t>(position++)];
+        const float out = firstPass ? 0.0f : slot;
+        slot = x;
+        return out;
+    }
+
+private:
+    std::vector<float> buffer;
+    int delay = 0;
+    int position = 0;
+    bool firstPass = true;
+};
 
 // ---- Slews ------------------------------------------------------------------------------------
 

@@ -9,15 +9,6 @@ namespace {
 
 constexpr int kBlock = 16;
 
-// Processes a whole signal in engine-sized blocks.
-void processInBlocks(const tStereoProcess& process, std::vector<float>& left, std::vector<float>& right) {
-    const int total = static_cast<int>(left.size());
-    for (int pos = 0; pos < total; pos += kBlock) {
-        const int count = std::min(kBlock, total - pos);
-        process(left.data() + pos, right.data() + pos, count);
-    }
-}
-
 // Amplitude of the component at angular step `w` (radians per sample) of samples [from, to).
 double amplitudeAt(const std::vector<float>& signal, size_t from, size_t to, double w) {
     std::complex<double> sum;
@@ -27,6 +18,14 @@ double amplitudeAt(const std::vector<float>& signal, size_t from, size_t to, dou
 }
 
 } // namespace
+
+void processInBlocks(const tStereoProcess& process, std::vector<float>& left, std::vector<float>& right) {
+    const int total = static_cast<int>(left.size());
+    for (int pos = 0; pos < total; pos += kBlock) {
+        const int count = std::min(kBlock, total - pos);
+        process(left.data() + pos, right.data() + pos, count);
+    }
+}
 
 tStereoGain sineGain(const tStereoProcess& process, double hz, double sampleRate, double warmUpSeconds,
                      double measureSeconds, double amplitude) {

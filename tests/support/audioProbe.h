@@ -10,6 +10,9 @@
 // Processes `count` samples of both channels in place.
 using tStereoProcess = std::function<void(float* left, float* right, int count)>;
 
+// Processes a whole signal in place in engine-sized blocks of 16 samples (the last may be shorter).
+void processInBlocks(const tStereoProcess& process, std::vector<float>& left, std::vector<float>& right);
+
 struct tStereoGain {
     double left = 0.0;
     double right = 0.0;
