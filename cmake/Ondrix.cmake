@@ -1,9 +1,20 @@
 # Build helpers shared by every folder of the project.
 
+# Threads come from the toolchain; the lock type needs them.
+find_package(Threads REQUIRED)
+
 if(ONDRIX_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
                         -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(ONDRIX_TSAN)
+    if(ONDRIX_SANITIZE)
+        message(FATAL_ERROR "ThreadSanitizer cannot be combined with AddressSanitizer: use its own build tree")
+    endif()
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
 endif()
 
 # Warnings for our own targets; third-party code never gets these.

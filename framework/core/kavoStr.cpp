@@ -152,37 +152,39 @@ template <class Ch> int replaceEach(kavoStr& s, const Ch* characters, const Ch* 
     return total;
 }
 
-template <class Ch> void trimLeft(kavoStr& s, Ch ch) {
+template <class Ch> kavoStr& trimLeft(kavoStr& s, Ch ch) {
     const Ch* text = formOf<Ch>(s);
     const std::size_t length = textLength(text);
     std::size_t skip = 0;
     while (skip < length && text[skip] == ch)
         ++skip;
     if (skip > 0) setForm<Ch>(s, text + skip, length - skip);
+    return s;
 }
 
-template <class Ch> void trimRight(kavoStr& s, Ch ch) {
+template <class Ch> kavoStr& trimRight(kavoStr& s, Ch ch) {
     const Ch* text = formOf<Ch>(s);
     const std::size_t length = textLength(text);
     std::size_t keep = length;
     while (keep > 0 && text[keep - 1] == ch)
         --keep;
     if (keep < length) setForm<Ch>(s, text, keep);
+    return s;
 }
 
-template <class Ch> void trimSet(kavoStr& s, const Ch* characters, void (*trimOne)(kavoStr&, Ch)) {
-    if (!characters || !*characters) return;
+template <class Ch> kavoStr& trimSet(kavoStr& s, const Ch* characters, kavoStr& (*trimOne)(kavoStr&, Ch)) {
+    if (!characters || !*characters) return s;
     std::size_t before;
     do {
         before = textLength(formOf<Ch>(s));
         for (const Ch* ch = characters; *ch; ++ch)
             trimOne(s, *ch);
     } while (textLength(formOf<Ch>(s)) != before);
+    return s;
 }
 
-template <class Ch> void trimBoth(kavoStr& s, Ch ch) {
-    trimLeft(s, ch);
-    trimRight(s, ch);
+template <class Ch> kavoStr& trimBoth(kavoStr& s, Ch ch) {
+    return trimRight(trimLeft(s, ch), ch);
 }
 
 template <class Ch> Ch* copyOut(const Ch* text, Ch* dest, int start, int count) {
@@ -844,63 +846,51 @@ kavoStr& kavoStr::upper() {
 }
 
 kavoStr& kavoStr::ltrim(char ch) {
-    trimLeft(*this, ch);
-    return *this;
+    return trimLeft(*this, ch);
 }
 
 kavoStr& kavoStr::rtrim(char ch) {
-    trimRight(*this, ch);
-    return *this;
+    return trimRight(*this, ch);
 }
 
 kavoStr& kavoStr::trim(char ch) {
-    trimBoth(*this, ch);
-    return *this;
+    return trimBoth(*this, ch);
 }
 
 kavoStr& kavoStr::ltrims(const char* characters) {
-    trimSet(*this, characters, trimLeft<char>);
-    return *this;
+    return trimSet(*this, characters, trimLeft<char>);
 }
 
 kavoStr& kavoStr::rtrims(const char* characters) {
-    trimSet(*this, characters, trimRight<char>);
-    return *this;
+    return trimSet(*this, characters, trimRight<char>);
 }
 
 kavoStr& kavoStr::trims(const char* characters) {
-    trimSet(*this, characters, trimBoth<char>);
-    return *this;
+    return trimSet(*this, characters, trimBoth<char>);
 }
 
 kavoStr& kavoStr::ltrim(wchar_t ch) {
-    trimLeft(*this, ch);
-    return *this;
+    return trimLeft(*this, ch);
 }
 
 kavoStr& kavoStr::rtrim(wchar_t ch) {
-    trimRight(*this, ch);
-    return *this;
+    return trimRight(*this, ch);
 }
 
 kavoStr& kavoStr::trim(wchar_t ch) {
-    trimBoth(*this, ch);
-    return *this;
+    return trimBoth(*this, ch);
 }
 
 kavoStr& kavoStr::ltrims(const wchar_t* characters) {
-    trimSet(*this, characters, trimLeft<wchar_t>);
-    return *this;
+    return trimSet(*this, characters, trimLeft<wchar_t>);
 }
 
 kavoStr& kavoStr::rtrims(const wchar_t* characters) {
-    trimSet(*this, characters, trimRight<wchar_t>);
-    return *this;
+    return trimSet(*this, characters, trimRight<wchar_t>);
 }
 
 kavoStr& kavoStr::trims(const wchar_t* characters) {
-    trimSet(*this, characters, trimBoth<wchar_t>);
-    return *this;
+    return trimSet(*this, characters, trimBoth<wchar_t>);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -15,12 +15,15 @@
 // since every form of them is filled when they are built.
 #pragma once
 
+#include <array>
 #include <concepts>
 #include <cstdint>
 
 #include "platform/os/osString.h"
 
 static_assert(sizeof(wchar_t) == 4, "the wide form holds one UTF-32 character per wchar_t");
+
+class ferolArrayString;
 
 class kavoStr {
 public:
@@ -224,6 +227,81 @@ public:
         return format(pattern.w(), args...);
     }
 
+    // --- Paths (kavoStrUtil.cpp): drive (always empty here), folder (up to and including its last
+    // "/"), name, and extension (from its "."). Joining the four parts gives the path back. The whole
+    // text counts, however long; what they set is left as the only valid form, the wide one.
+    static bool isSlash(wchar_t ch); // one of kavoStr_slash: "/" or ":"
+    static bool isToken(wchar_t ch); // one of kavoStr_token: none
+    static bool isSlashEnded(const kavoStr& path);
+    // Only "/" splits folders here. A null output skips that part; an output may be this string.
+    virtual void splitPath(kavoStr* drive, kavoStr* folder, kavoStr* name, kavoStr* ext) const;
+    // This string becomes the given parts joined, with a "/" before the folder after a drive and
+    // before the name after a drive or folder (unless one ends the text already). Null parts are
+    // left out.
+    virtual kavoStr& mergePath(const kavoStr* drive, const kavoStr* folder, const kavoStr* name,
+                               const kavoStr* ext);
+    // Splits this path, replaces each part that is given and joins them again.
+    virtual kavoStr& replacePath(const kavoStr* drive, const kavoStr* folder, const kavoStr* name,
+                                 const kavoStr* ext);
+    virtual kavoStr& replaceExt(const kavoStr& ext); // ext with its dot
+    virtual kavoStr& detachExt();
+    virtual kavoStr& attachExt(const kavoStr& ext); // only when the path has no extension
+    // Into the text just after its last "/" or ":": the file name with its extension. Valid until
+    // the string changes.
+    virtual const char* getFilenameC() const;
+    virtual const wchar_t* getFilenameW() const;
+    virtual const wchar_t* getFilenameT() const;
+    // Appends the separator (0: "/") unless the text is empty or ends with a separator already.
+    virtual kavoStr& attachSlash(wchar_t slash = 0);
+    // Removes one separator from the end.
+    virtual kavoStr& detachSlash();
+    // Every "/" and ":" becomes the given character.
+    virtual kavoStr& replaceSlash(wchar_t slash);
+
+    // --- Lists: a new array, which the caller deletes, of the pieces between the separators. An
+    // empty piece before a leading or between two separators is kept unless skipEmpty is set; a
+    // trailing separator gives no empty last piece. An empty text gives no piece, a null or empty
+    // separator the whole text as one.
+    virtual ferolArrayString* splitBy(const char* separator, bool skipEmpty = false) const;
+    virtual ferolArrayString* splitBy(const wchar_t* separator, bool skipEmpty = false) const;
+
+    // --- Wildcards: the whole text matches when "*" stands for any run of characters (also none)
+    // and "?" for one character (one byte in narrow text). `imatch` ignores ASCII letter case.
+    // Narrow patterns match the narrow text; the others the wide forms.
+    virtual bool match(const kavoStr* pattern) const;
+    virtual bool match(const kavoStr& pattern) const;
+    virtual bool match(const char* pattern) const;
+    virtual bool match(const wchar_t* pattern) const;
+    virtual bool imatch(const kavoStr* pattern) const;
+    virtual bool imatch(const kavoStr& pattern) const;
+    virtual bool imatch(const char* pattern) const;
+    virtual bool imatch(const wchar_t* pattern) const;
+    static bool match(const char* text, const char* pattern);
+    static bool match(const wchar_t* text, const wchar_t* pattern);
+    static bool imatch(const char* text, const char* pattern);
+    static bool imatch(const wchar_t* text, const wchar_t* pattern);
+
+    // --- Base64 (standard alphabet, "=" padding, no line breaks).
+    // The narrow form becomes the text of the count bytes.
+    virtual kavoStr& toBase64(const void* data, unsigned int count);
+    // Decodes the narrow text into *out, or into a new byte array (delete[]) when *out is null;
+    // returns the byte count. A text that is not whole groups of four decodes to nothing (0, no
+    // allocation); a character outside the alphabet counts as 0.
+    virtual int fromBase64(void** out);
+
+    // --- URL text: every byte but ASCII letters, digits, "-", "." and "_" becomes "%XX".
+    virtual kavoStr& toURL();
+
+    // --- Fixed-point text: the magnitude rounded to `digits` fraction digits, its integer part
+    // right-aligned in `width`; with `withSign` a leading "+", "-" or (for zero) a blank. Always a
+    // point, whatever the numeric locale.
+    virtual kavoStr& fromF(double value, int width, int digits, bool withSign);
+
+    // --- UTF-8: the code point of the sequence at text, and its byte count through count. A byte
+    // below 0xC0 stands for itself; a sequence cut short by the terminator gives its lead byte
+    // with a count of 1.
+    static unsigned int utf8(const char* text, int* count);
+
 private:
     // Fields are mutable because the const getters fill the cache.
     mutable char* cBuf = nullptr;
@@ -281,3 +359,13 @@ int find(const char* text, const char* needle, int start);
 int find(const wchar_t* text, const wchar_t* needle, int start);
 int ifind(const char* text, const char* needle, int start);
 int ifind(const wchar_t* text, const wchar_t* needle, int start);
+
+// Value of each Base64 digit by character code ("A" to "z"); 0 for every other code.
+extern const std::array<unsigned char, 123> kavoStrBase64DecodeTable;
+
+// Exported anchors that nothing calls; they have no effect.
+void mirbFunc_wcsnicmp();
+void mirbFunc__bytesW();
+void mirbFunc_kavoStr_match();
+void mirbFunc_kavoStr_base64();
+void mirbFunc_kavoStr_fromF();

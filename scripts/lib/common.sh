@@ -2,7 +2,8 @@
 # Sourced, never run on its own.
 
 ONDRIX_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-ONDRIX_JOBS="$(nproc 2>/dev/null || echo 2)"
+# Every core by default; ONDRIX_JOBS lowers it on a shared machine.
+ONDRIX_JOBS="${ONDRIX_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
 # Packages every build needs; scripts add their own on top.
 ONDRIX_BASE_PACKAGES=(cmake ninja-build g++ pkg-config)
