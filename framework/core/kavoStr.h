@@ -330,17 +330,14 @@ const kavoStr& kavoStr_token(); // "", extra path token characters (none)
 inline constexpr int kavoStr_slashLen = 2;
 inline constexpr int kavoStr_tokenLen = 0;
 
-// --- Free conversions. The pieces are bounded: each call writes at most kavoStrPieceBytes bytes
-// and no terminator.
+// --- Free conversions. Each call writes at most kavoStrPieceBytes bytes and no terminator.
 inline constexpr unsigned kavoStrPieceBytes = 1024;
-unsigned w2c(const wchar_t* source, char* dest, unsigned count,
-             unsigned unused = 0); // first count UTF-16 units; bytes written
-unsigned c2w(const char* source, wchar_t* dest, unsigned count,
-             unsigned unused = 0); // first count UTF-16 units; bytes written
-unsigned CF2c(OsStringRef source, char* dest, unsigned encoding,
-              unsigned start); // from unit start; bytes written
-unsigned CF2w(OsStringRef source, wchar_t* dest, unsigned encoding,
-              unsigned start); // from unit start; characters written
+// The first `count` UTF-16 units of the text; return the bytes written.
+unsigned w2c(const wchar_t* source, char* dest, unsigned count, unsigned unused = 0);
+unsigned c2w(const char* source, wchar_t* dest, unsigned count, unsigned unused = 0);
+// The system string from UTF-16 unit `start` on: bytes in `encoding`, or UTF-32 characters.
+unsigned CF2c(OsStringRef source, char* dest, unsigned encoding, unsigned start);
+unsigned CF2w(OsStringRef source, wchar_t* dest, unsigned encoding, unsigned start);
 // Release `old` (when not null) and return a new handle of the text; null for a null text.
 OsStringRef c2CF(const char* source, unsigned encoding, OsStringRef old);
 OsStringRef w2CF(const wchar_t* source, OsStringRef old);
