@@ -290,7 +290,10 @@ int runHost(const RenderOptions& options, std::ostream& out, std::ostream& err) 
     for (int32_t first = 0; first < plugin->numOutputs; first += 2) {
         const int channels = first + 1 < plugin->numOutputs ? 2 : 1;
         std::string name = options.outPrefix + "-out" + std::to_string(first + 1);
-        if (channels == 2) name += "-" + std::to_string(first + 2);
+        if (channels == 2) {
+            name += '-';
+            name += std::to_string(first + 2);
+        }
         name += ".wav";
         writers.push_back(std::make_unique<PairWriter>(name, channels));
         if (!writers.back()->open(options.sampleRate, error)) return failed(error);
