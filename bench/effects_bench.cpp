@@ -1,5 +1,6 @@
 // Cost of one insert effect per engine sub-block: 16 stereo samples at 48 kHz, driven in the
-// engine's order (sample rate, tempo, position, parameters, process).
+// engine's order (sample rate, tempo, position, parameters, process) at 120 bpm with the song
+// position advancing, after one second of warm-up; "per_sample" is the time per stereo sample.
 
 #include "effects/CIFX.h"
 #include "effects/efxTables.h"
@@ -49,7 +50,7 @@ void BM_InsertEffect(benchmark::State& state) {
     float right[kBlock];
     size_t pos = 0;
     double ppq = 0.0;
-    for (auto _ : state) {
+    const auto runBlock = [&] {
         for (int k = 0; k < kBlock; ++k)
             left[k] = right[k] = tone[pos + static_cast<size_t>(k)];
         fx.setSampleRate(kSampleRate);
@@ -62,8 +63,18 @@ void BM_InsertEffect(benchmark::State& state) {
         benchmark::ClobberMemory();
         pos = (pos + kBlock) % tone.size();
         ppq += kBlock * kTempo / 60.0 / kSampleRate;
-    }
+    };
+    // One second first: lines allocated and filled, slews settled, as in a running song.
+    for (int block = 0; block < static_cast<int>(kSampleRate) / kBlock; ++block)
+        runBlock();
+
+    for (auto _ : state)
+        runBlock();
     state.SetItemsProcessed(state.iterations() * kBlock);
+    // Time per stereo sample.
+    state.counters["per_sample"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * kBlock),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     delete slot.effect;
 }
 
