@@ -1,13 +1,49 @@
 #include "framework/platform/kavoCocoa.h"
 #include "platform/os/osClipboard.h"
 #include "platform/os/osKeyModifiers.h"
+#include "tests/support/fakeEnvironment.h"
+#include "tests/support/tempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
+
+TEST(KavoCocoaPaths, StandardFoldersFollowTheEnvironment) {
+    tTempFolder temp;
+    struct Case {
+        const char* name;
+        bool (*query)(kavoStr*);
+        std::string path;
+    } const cases[] = {
+        {"application support", kavoCocoaGetPathUserAppSupport, temp.file("user")},
+        {"caches", kavoCocoaGetPathUserCache, temp.file("xdg/cache")},
+        {"temporary", kavoCocoaGetPathTemp, temp.file("tmp")},
+        {"home", kavoCocoaGetPathHome, temp.file("home")},
+    };
+    for (const auto& c : cases) {
+        kavoStr out;
+        EXPECT_TRUE(c.query(&out)) << c.name;
+        EXPECT_EQ(std::string(out.c()), c.path) << c.name;
+        EXPECT_TRUE(std::filesystem::is_directory(c.path)) << c.name;
+    }
+    kavoStr out("untouched");
+    EXPECT_FALSE(kavoCocoaGetPath(&out, 99));
+    EXPECT_STREQ(out.c(), "untouched");
+}
+
+TEST(KavoCocoaPaths, NoFolderLeavesTheOutputAlone) {
+    tTempFolder temp;
+    tFakeEnvironment nothingSet;
+    kavoStr out("untouched");
+    EXPECT_FALSE(kavoCocoaGetPathUserAppSupport(&out));
+    EXPECT_FALSE(kavoCocoaGetPathUserCache(&out));
+    EXPECT_FALSE(kavoCocoaGetPathHome(&out));
+    EXPECT_STREQ(out.c(), "untouched");
+}
 
 TEST(KavoCocoaKeyModifiers, PlatformFlagsBecomeTheFrameworkBits) {
     struct Case {
