@@ -25,11 +25,6 @@ const char* streamMode(unsigned mode) {
     return text ? "r" : "rb";
 }
 
-// itemSize * count, or false when the product does not fit in 64 bits.
-bool byteCount(unsigned long long itemSize, unsigned long long count, unsigned long long* bytes) {
-    return !__builtin_mul_overflow(itemSize, count, bytes);
-}
-
 void waitMs(int delayMs) {
     if (delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
 }
@@ -72,6 +67,24 @@ int kavoFileBase::checkWrite() {
     if (!stream) return fail(kErrNotOpen);
     if (!(mode & kWrite)) return fail(kErrWrongDirection);
     return 0;
+}
+
+bool kavoFileBase::startTransfer(bool writing, const void* buffer, unsigned long long itemSize,
+                                 unsigned long long count, unsigned long long* bytes) {
+    *bytes = 0;
+    if (writing ? checkWrite() : checkRead()) return false;
+    if (__builtin_mul_overflow(itemSize, count, bytes) ||
+        *bytes > static_cast<unsigned long long>(INT64_MAX)) {
+        *bytes = 0;
+        fail(EOVERFLOW);
+        return false;
+    }
+    if (!*bytes) return false;
+    if (writing && !buffer) {
+        fail(EINVAL);
+        return false;
+    }
+    return true;
 }
 
 void kavoFileBase::readFailed() {
@@ -205,13 +218,8 @@ void kavoFileBase::resetError() {
 // --- Reading --------------------------------------------------------------------------------------------
 
 unsigned long long kavoFileBase::read(void* buffer, unsigned long long itemSize, unsigned long long count) {
-    if (checkRead()) return 0;
     unsigned long long bytes = 0;
-    if (!byteCount(itemSize, count, &bytes) || bytes > static_cast<unsigned long long>(INT64_MAX)) {
-        fail(EOVERFLOW);
-        return 0;
-    }
-    if (!bytes) return 0;
+    if (!startTransfer(false, buffer, itemSize, count, &bytes)) return 0;
     if (!buffer) {
         if (cacheFill) writeCache();
         errno = 0;
@@ -231,12 +239,8 @@ unsigned long long kavoFileBase::read(void* buffer, unsigned long long itemSize,
 
 unsigned long long kavoFileBase::read1each(int delayMs, void* buffer, unsigned long long itemSize,
                                            unsigned long long count) {
-    if (checkRead()) return 0;
     unsigned long long bytes = 0;
-    if (!byteCount(itemSize, count, &bytes)) {
-        fail(EOVERFLOW);
-        return 0;
-    }
+    if (!startTransfer(false, buffer, itemSize, count, &bytes)) return 0;
     unsigned long long total = 0;
     for (unsigned long long i = 0; i < count; ++i) {
         waitMs(delayMs);
@@ -275,17 +279,8 @@ long long kavoFileBase::read1line(kavoStr* line) {
 
 unsigned long long kavoFileBase::write(const void* buffer, unsigned long long itemSize,
                                        unsigned long long count) {
-    if (checkWrite()) return 0;
     unsigned long long bytes = 0;
-    if (!byteCount(itemSize, count, &bytes)) {
-        fail(EOVERFLOW);
-        return 0;
-    }
-    if (!bytes) return 0;
-    if (!buffer) {
-        fail(EINVAL);
-        return 0;
-    }
+    if (!startTransfer(true, buffer, itemSize, count, &bytes)) return 0;
     if (!cache) return putBytes(buffer, bytes);
     if (bytes > cacheSize - cacheFill) writeCache();
     if (bytes > cacheSize) return putBytes(buffer, bytes);
@@ -296,17 +291,8 @@ unsigned long long kavoFileBase::write(const void* buffer, unsigned long long it
 
 unsigned long long kavoFileBase::write1each(int delayMs, const void* buffer, unsigned long long itemSize,
                                             unsigned long long count) {
-    if (checkWrite()) return 0;
     unsigned long long bytes = 0;
-    if (!byteCount(itemSize, count, &bytes)) {
-        fail(EOVERFLOW);
-        return 0;
-    }
-    if (!bytes) return 0;
-    if (!buffer) {
-        fail(EINVAL);
-        return 0;
-    }
+    if (!startTransfer(true, buffer, itemSize, count, &bytes)) return 0;
     if (cacheFill) writeCache();
     unsigned long long total = 0;
     for (unsigned long long i = 0; i < count; ++i) {
@@ -321,17 +307,8 @@ unsigned long long kavoFileBase::write1each(int delayMs, const void* buffer, uns
 
 unsigned long long kavoFileBase::writeFile(const void* buffer, unsigned long long itemSize,
                                            unsigned long long count) {
-    if (checkWrite()) return 0;
     unsigned long long bytes = 0;
-    if (!byteCount(itemSize, count, &bytes)) {
-        fail(EOVERFLOW);
-        return 0;
-    }
-    if (!bytes) return 0;
-    if (!buffer) {
-        fail(EINVAL);
-        return 0;
-    }
+    if (!startTransfer(true, buffer, itemSize, count, &bytes)) return 0;
     return putBytes(buffer, bytes);
 }
 

@@ -135,6 +135,11 @@ protected:
     // 0 when the file may be read (or written); else the code, already stored.
     int checkRead();
     int checkWrite();
+    // The checks every transfer of count items of itemSize starts with. False when there is
+    // nothing to do: the file does not fit the direction, the count is 0, the bytes exceed what a
+    // stream can move (EOVERFLOW), or a write has no buffer (EINVAL). A read may have none.
+    bool startTransfer(bool writing, const void* buffer, unsigned long long itemSize,
+                       unsigned long long count, unsigned long long* bytes);
     // A read-write stream must be repositioned when it changes direction.
     void turnTo(bool writing);
     // A failed stream read: the error is stored and eof() reports true from then on.
