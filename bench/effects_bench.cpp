@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <string>
 #include <vector>
 
 namespace {
@@ -28,6 +29,22 @@ void prepareTables() {
     (void)ready;
 }
 
+// The parameter whose coefficients a kind derives once per call from a smoothed value (a
+// cutoff's tangent); the benchmark moves it every call so that work is counted. -1: none.
+int perCallParam(int type) {
+    switch (type) {
+    case 2:
+    case 3:
+        return 0; // CUT
+    case 9:
+    case 10:
+    case 11:
+        return 1; // TONE
+    default:
+        return -1;
+    }
+}
+
 void BM_InsertEffect(benchmark::State& state) {
     prepareTables();
     tIFX slot;
@@ -36,8 +53,8 @@ void BM_InsertEffect(benchmark::State& state) {
     slot.param[1] = 0.4f;
     slot.param[2] = 0.6f;
     _setIFX(&slot, static_cast<int>(state.range(0)));
-    state.SetLabel(ifxName[slot.type]);
     CIFX& fx = *slot.effect;
+    const int moved = perCallParam(slot.type);
 
     // One second of a 220 Hz tone, fed again block after block.
     std::vector<float> tone(static_cast<size_t>(kSampleRate));
@@ -49,24 +66,45 @@ void BM_InsertEffect(benchmark::State& state) {
     float right[kBlock];
     size_t pos = 0;
     double ppq = 0.0;
-    for (auto _ : state) {
+    long call = 0;
+    const auto runBlock = [&] {
         for (int k = 0; k < kBlock; ++k)
             left[k] = right[k] = tone[pos + static_cast<size_t>(k)];
+        if (moved >= 0) slot.param[moved] = (call & 1) ? 0.3f : 0.7f;
         fx.setSampleRate(kSampleRate);
         fx.setBPM(kTempo);
         fx.setPPQ(ppq);
         fx.setParamValue(slot.param);
         fx.process(left, right, kBlock);
+        pos = (pos + kBlock) % tone.size();
+        ppq += kBlock * kTempo / 60.0 / kSampleRate;
+        ++call;
+    };
+    // Two seconds first: the smoothed values settle and delay lines are allocated and filled.
+    for (int n = 0; n < 2 * static_cast<int>(kSampleRate) / kBlock; ++n)
+        runBlock();
+
+    for (auto _ : state) {
+        runBlock();
         benchmark::DoNotOptimize(left);
         benchmark::DoNotOptimize(right);
         benchmark::ClobberMemory();
-        pos = (pos + kBlock) % tone.size();
-        ppq += kBlock * kTempo / 60.0 / kSampleRate;
     }
     state.SetItemsProcessed(state.iterations() * kBlock);
+    // Time per stereo sample.
+    state.counters["per_sample"] = benchmark::Counter(kBlock, benchmark::Counter::kIsIterationInvariantRate |
+                                                                  benchmark::Counter::kInvert);
     delete slot.effect;
 }
 
-BENCHMARK(BM_InsertEffect)->DenseRange(2, 33);
+// One case per type number, named after its kind so that --benchmark_filter can pick kinds.
+const bool registered = [] {
+    for (int type = 2; type < numIFXTypes; ++type)
+        if (std::string(ifxName[type]) != "-")
+            benchmark::RegisterBenchmark(("BM_InsertEffect/" + std::string(ifxName[type])).c_str(),
+                                         BM_InsertEffect)
+                ->Arg(type);
+    return true;
+}();
 
 } // namespace

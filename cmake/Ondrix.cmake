@@ -46,3 +46,26 @@ function(ondrix_test name)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
                          PROPERTIES ENVIRONMENT "LC_ALL=C")
 endfunction()
+
+# ondrix_vst_plugin(<name> SOURCES ... [DEPS ...] [OUTPUT_NAME <file name without .so>])
+# A VST 2.4 plug-in library: a module that a host loads with dlopen. It exports VSTPluginMain
+# and main and nothing else, so its code never clashes with the host's or another plug-in's.
+# The sources define createEffectInstance.
+function(ondrix_vst_plugin name)
+    cmake_parse_arguments(ARG "" "OUTPUT_NAME" "SOURCES;DEPS" ${ARGN})
+    add_library(${name} MODULE ${ARG_SOURCES} $<TARGET_OBJECTS:platform_vst24_entry>)
+    target_link_libraries(${name} PRIVATE platform_vst24 ${ARG_DEPS})
+    set_target_properties(${name} PROPERTIES PREFIX "" CXX_VISIBILITY_PRESET hidden
+                          VISIBILITY_INLINES_HIDDEN ON)
+    if(ARG_OUTPUT_NAME)
+        set_target_properties(${name} PROPERTIES OUTPUT_NAME ${ARG_OUTPUT_NAME})
+    endif()
+    # -z nodelete: a host's dlclose leaves the library in memory. Its process-wide state (the log,
+    # the shell's lock and instance count, the string constants) is built on first use and never
+    # destroyed, so unloading would lose that memory at every load and unload a host does.
+    target_link_options(${name} PRIVATE
+        "LINKER:--version-script=${PROJECT_SOURCE_DIR}/cmake/vstPlugin.map" "LINKER:--no-undefined"
+        "LINKER:-z,nodelete")
+    set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/vstPlugin.map)
+    ondrix_warnings(${name})
+endfunction()

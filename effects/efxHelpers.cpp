@@ -5,9 +5,17 @@
 #include <numbers>
 
 tLowPassCoefs lowPassCoefs(float hz, float damping, float sampleRate) {
+    return lowPassCoefsAt(lowPassWarp(hz, sampleRate), damping);
+}
+
+float lowPassWarp(float hz, float sampleRate) {
     const float fs = sampleRate;
     const float t = std::tan(std::numbers::pi_v<float> * limitCutoff(hz, fs) / fs);
-    const float c = 2.0f * fs / (2.0f * fs * t + 1.0f);
+    return 2.0f * fs / (2.0f * fs * t + 1.0f);
+}
+
+tLowPassCoefs lowPassCoefsAt(float warp, float damping) {
+    const float c = warp;
     const float c2 = c * c;
     tLowPassCoefs k;
     k.a0 = 1.0f / (c2 + damping * c + 1.0f);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <locale.h>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,6 +28,16 @@ constexpr unsigned kUTF32 = kOsStringEncodingUTF32LE;
 // A wide result this long is refused rather than grown into: the C library also fails on an
 // encoding error, which no buffer size mends.
 constexpr std::size_t kMaxWideFormat = std::size_t(1) << 20;
+
+// Numbers in our texts (file names, settings, typed values) always use a point. Hosts may set a
+// numeric locale with a decimal comma, so the readers parse in the "C" locale of their own.
+locale_t cLocale() {
+    static const locale_t locale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    return locale;
+}
+
+double parseDouble(const char* text) { return strtod_l(text, nullptr, cLocale()); }
+double parseDouble(const wchar_t* text) { return wcstod_l(text, nullptr, cLocale()); }
 
 template <class Ch> std::size_t textLength(const Ch* text) {
     return text ? std::char_traits<Ch>::length(text) : 0;
@@ -92,14 +103,7 @@ int naturalCompare(const Ch* a, std::size_t aLength, const Ch* b, std::size_t bL
         // The walk never passes a terminator: both ending is equality, one ending differs below.
         if (ca == 0 && cb == 0) return 0;
         if (ca >= Ch('0') && ca <= Ch('9') && cb >= Ch('0') && cb <= Ch('9')) {
-            double x, y;
-            if constexpr (std::is_same_v<Ch, char>) {
-                x = std::strtod(a + i, nullptr);
-                y = std::strtod(b + i, nullptr);
-            } else {
-                x = std::wcstod(a + i, nullptr);
-                y = std::wcstod(b + i, nullptr);
-            }
+            const double x = parseDouble(a + i), y = parseDouble(b + i);
             if (x < y) return -1;
             if (x > y) return 1;
         }
@@ -829,7 +833,7 @@ unsigned long long kavoStr::toU64(int start, int base) const {
 
 double kavoStr::toF(int start) const {
     const wchar_t* text = numberAt(*this, start);
-    return text ? std::wcstod(text, nullptr) : 0.0;
+    return text ? parseDouble(text) : 0.0;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -363,7 +363,7 @@ TEST(FixedPoint, WidthDigitsAndSign) {
     }
 }
 
-TEST(FixedPoint, PointWhateverTheNumericLocale) {
+TEST(FixedPoint, PointWhateverTheNumericLocaleWrittenAndRead) {
     // Hosts may set a numeric locale with a decimal comma; the machine may have none compiled,
     // so one is compiled into a temporary folder.
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "ondrix-locale-XXXXXX";
@@ -389,10 +389,15 @@ TEST(FixedPoint, PointWhateverTheNumericLocale) {
     std::snprintf(printed, sizeof printed, "%.2f", 3.25);
     kavoStr text;
     text.fromF(3.25, 1, 2, false);
+    const double read = kavoStr("3.25").toF(0);
+    // Natural order reads "1.5" and "1.25" as numbers; under a comma locale both would read 1.
+    const int order = kavoStr("v1.5").cmp("v1.25", 0);
     uselocale(previous);
     freelocale(comma);
     EXPECT_STREQ(printed, "3,25"); // the locale is in force
     EXPECT_STREQ(text.c(), "3.25");
+    EXPECT_EQ(read, 3.25);
+    EXPECT_GT(order, 0);
 }
 
 TEST(UTF8, CodePointAndByteCount) {

@@ -1,0 +1,46 @@
+// The host side of the interface: loads a plug-in library the way hosts on Linux do, builds one
+// instance through its entry point and passes the plug-in's calls to hostCall. The command-line
+// host and the test fixture derive from it.
+#pragma once
+
+#include "platform/vst24/AEffect.h"
+
+#include <string>
+
+class VstHost {
+public:
+    VstHost() = default;
+    virtual ~VstHost();
+    VstHost(const VstHost&) = delete;
+    VstHost& operator=(const VstHost&) = delete;
+
+    // Loads the library at path (a name without a folder is taken from the current folder, never
+    // from the system's library path) and builds one instance. False, with error() telling why,
+    // for a missing file, a library that is no plug-in, or a plug-in that builds no instance.
+    bool load(const std::string& path);
+    // Closes the instance (the plug-in deletes itself) and releases the library. A derived host
+    // calls it in its own destructor: the plug-in may call back while it closes, and hostCall is
+    // gone once this base's destructor runs.
+    void unload();
+
+    AEffect* effect() const { return plugin; }
+    const std::string& error() const { return lastError; }
+
+    // The plug-in's dispatcher; 0 without an instance.
+    intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
+                      float opt = 0.0f);
+
+protected:
+    // A request of this host's plug-in. It may come from any thread the plug-in runs on, and
+    // already during load(), before effect() is set.
+    virtual intptr_t hostCall(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) = 0;
+
+private:
+    static intptr_t callback(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
+                             float opt);
+    bool fail(const std::string& message);
+
+    void* library = nullptr;
+    AEffect* plugin = nullptr;
+    std::string lastError;
+};

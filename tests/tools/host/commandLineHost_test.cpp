@@ -1,0 +1,234 @@
+// The command-line host as a user runs it: a separate process rendering the test synthesizer.
+#include "tests/support/InProcessHost.h"
+#include "tests/support/tempFolder.h"
+#include "tests/tools/host/midiFileBytes.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <sstream>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct HostRun {
+    int status;
+    std::string out, err;
+};
+
+struct Wav {
+    int channels = 0, rate = 0;
+    sf_count_t frames = 0;
+    std::vector<float> samples; // interleaved
+    float at(sf_count_t frame, int channel) const {
+        return samples[static_cast<std::size_t>(frame * channels + channel)];
+    }
+};
+
+// The host runs in the test's temporary folder, with every folder root of the environment it
+// inherits pointing inside it.
+class CommandLineHostTest : public ::testing::Test {
+protected:
+    std::string path(const std::string& name) const { return (folder / name).string(); }
+
+    void writeFile(const std::string& name, const Bytes& bytes) const {
+        std::ofstream(path(name), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    std::string readText(const std::string& name) const {
+        std::ifstream file(path(name));
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+    // Runs the host with its output captured, in the test's folder.
+    HostRun run(std::vector<std::string> args) const {
+        args.insert(args.begin(), ONDRIX_HOST_PATH);
+        std::vector<char*> argv;
+        for (auto& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, path("stdout.txt").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, path("stderr.txt").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+        pid_t pid = 0;
+        HostRun result{-1, "", ""};
+        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+            int status = 0;
+            waitpid(pid, &status, 0);
+            result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        result.out = readText("stdout.txt");
+        result.err = readText("stderr.txt");
+        return result;
+    }
+
+    Wav readWav(const std::string& name) const {
+        Wav wav;
+        SF_INFO info{};
+        SNDFILE* file = sf_open(path(name).c_str(), SFM_READ, &info);
+        if (!file) return wav;
+        wav.channels = info.channels;
+        wav.rate = info.samplerate;
+        wav.frames = info.frames;
+        wav.samples.resize(static_cast<std::size_t>(info.frames * info.channels));
+        sf_readf_float(file, wav.samples.data(), info.frames);
+        sf_close(file);
+        return wav;
+    }
+
+    tTempFolder temp;
+    const fs::path folder{temp.path()};
+};
+
+sf_count_t firstSounding(const Wav& wav, int channel) {
+    for (sf_count_t i = 0; i < wav.frames; ++i)
+        if (wav.at(i, channel) != 0.0f) return i;
+    return -1;
+}
+
+sf_count_t lastSounding(const Wav& wav, int channel) {
+    for (sf_count_t i = wav.frames - 1; i >= 0; --i)
+        if (wav.at(i, channel) != 0.0f) return i;
+    return -1;
+}
+
+TEST_F(CommandLineHostTest, RendersAMidiFileIntoOneWavFilePerOutputPair) {
+    // 120 quarters a minute for two beats, then 60: a note from beat 2 (1 s) to beat 3 (2 s).
+    const Bytes conductor = track(tempoEvent(192, 1000000));
+    const Bytes notes = track(event(192, {0x90, 69, 127}) + event(96, {0x80, 69, 0}));
+    writeFile("song.mid", header(1, 2, 96) + conductor + notes);
+
+    const HostRun result = run({"--midi", "song.mid", "--out", "take", "--tail", "0.5", testSynthPath()});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, ""); // no progress bar when the error stream is no terminal
+    EXPECT_NE(result.out.find("outputs 1-2: peak 0.5000"), std::string::npos) << result.out;
+
+    const Wav main = readWav("take-out1-2.wav");
+    const Wav sub = readWav("take-out3-4.wav");
+    for (const Wav* wav : {&main, &sub}) {
+        EXPECT_EQ(wav->channels, 2);
+        EXPECT_EQ(wav->rate, 48000);
+        EXPECT_EQ(wav->frames, 120000); // 2 s of song and half a second of tail
+    }
+    // The note sounds from its own sample to the sample before its end.
+    EXPECT_EQ(firstSounding(main, 0), 48000);
+    EXPECT_EQ(lastSounding(main, 1), 95999);
+    // Tempo and song position reach the plug-in block by block (512 frames at 48 kHz).
+    EXPECT_FLOAT_EQ(sub.at(0, 0), 0.120f);
+    EXPECT_FLOAT_EQ(sub.at(110000, 0), 0.060f);
+    EXPECT_FLOAT_EQ(sub.at(512 * 20, 1), float(512 * 20 / 48000.0 * 2 / 1000));
+    const sf_count_t blockStart = 110000 / 512 * 512;
+    EXPECT_FLOAT_EQ(sub.at(110000, 1), float((2.0 + (blockStart / 48000.0 - 1.0)) / 1000));
+}
+
+TEST_F(CommandLineHostTest, RendersAMidiFileThroughTheInstrumentsLibrary) {
+    // A chord for one beat at 120 quarters a minute: half a second of song.
+    writeFile("song.mid", header(0, 1, 96) + track(event(0, {0x90, 60, 100}) + event(0, {0x90, 64, 100}) +
+                                                   event(96, {0x80, 60, 0}) + event(0, {0x80, 64, 0})));
+    const HostRun result = run({"--midi", "song.mid", "--tail", "0.5", ondrixPluginPath()});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find("id 'ZMKT'"), std::string::npos) << result.out;
+    for (const char* name : {"out-out1-2.wav", "out-out3-4.wav"}) {
+        SCOPED_TRACE(name);
+        const Wav wav = readWav(name);
+        EXPECT_EQ(wav.channels, 2);
+        EXPECT_EQ(wav.frames, 48000);
+        EXPECT_EQ(firstSounding(wav, 0), -1); // no sound engine yet
+    }
+}
+
+TEST_F(CommandLineHostTest, TheInstrumentFindsItsFoldersInTheEnvironment) {
+    // No data-root override for the user: the XDG data home holds the user folder.
+    unsetenv("KAVO_USER_DATA_ROOT");
+    const HostRun result = run({"--length", "0.1", ondrixPluginPath()});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find("Kestrova:Ondrix: Path(App): " + temp.file("app/Kestrova/Ondrix/") + "\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("Kestrova:Ondrix: Path(Usr): " + temp.file("xdg/data/Kestrova/Ondrix/") + "\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_TRUE(fs::is_directory(temp.file("xdg/data/Kestrova/Ondrix")));
+}
+
+TEST_F(CommandLineHostTest, PlaysNotesFromTheCommandLineAtTheGivenTempo) {
+    const HostRun result = run({"-n", "0.25:0.25:60:100", "-n", "0.5:0.25:64", "--tempo", "90", "--rate",
+                                "44100", "--block", "100", "--length", "1", testSynthPath()});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const Wav main = readWav("out-out1-2.wav");
+    EXPECT_EQ(main.frames, 44100);
+    EXPECT_EQ(firstSounding(main, 0), 11025);
+    EXPECT_EQ(lastSounding(main, 0), 33074); // the second note ends at 0.75 s
+    EXPECT_FLOAT_EQ(readWav("out-out3-4.wav").at(0, 0), 0.090f);
+}
+
+TEST_F(CommandLineHostTest, SavesAndRestoresThePluginsState) {
+    ASSERT_EQ(run({"--length", "0.1", "--save-chunk", "state.bin", testSynthPath()}).status, 0);
+    EXPECT_EQ(fs::file_size(path("state.bin")), 8u);
+    const HostRun restored = run({"--length", "0.1", "--load-chunk", "state.bin", testSynthPath()});
+    EXPECT_EQ(restored.status, 0) << restored.err;
+    EXPECT_NE(restored.out.find("state restored from state.bin (8 bytes, answer 1)"), std::string::npos)
+        << restored.out;
+}
+
+TEST_F(CommandLineHostTest, RefusesWhatItCannotPlayWithAClearMessage) {
+    writeFile("fake.so", {'n', 'o', 't', ' ', 'E', 'L', 'F'});
+    writeFile("damaged.mid", header(0, 1, 96) + Bytes{'M', 'T', 'r', 'k'} + big32(100) + Bytes{0x00, 0x90});
+    writeFile("long.mid", header(0, 1, 1) + track(event(0x0FFFFFFF, {0x90, 60, 100})));
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+    } cases[] = {
+        {"missing library", {"missing.so"}, 1, "error: cannot open plug-in library missing.so: no such file"},
+        {"not a library", {"fake.so"}, 1, "error: cannot load plug-in library fake.so"},
+        {"library that is no plug-in", {ONDRIX_NOT_PLUGIN_PATH}, 1, "is not a VST 2.4 plug-in"},
+        {"damaged MIDI file", {"-m", "damaged.mid", testSynthPath()}, 1, "not a playable Standard MIDI File"},
+        {"missing MIDI file", {"-m", "none.mid", testSynthPath()}, 1, "error: cannot open none.mid"},
+        {"endless MIDI file", {"-m", "long.mid", testSynthPath()}, 1, "longer than the limit"},
+        {"state file missing",
+         {"--load-chunk", "none.bin", testSynthPath()},
+         1,
+         "error: cannot open none.bin"},
+        {"state folder missing",
+         {"--length", "0.1", "--save-chunk", "none/state.bin", testSynthPath()},
+         1,
+         "error: cannot write none/state.bin"},
+        {"output folder missing",
+         {"--length", "0.1", "--out", "none/take", testSynthPath()},
+         1,
+         "error: cannot create none/take-out1-2.wav"},
+        {"no note", {"-n", "1:1:200", testSynthPath()}, 1, "not a note"},
+        {"no plug-in given", {"-n", "0:1:60"}, 2, "no plug-in library given"},
+        {"sample rate out of range", {"--rate", "10", testSynthPath()}, 2, "not a sample rate"},
+        {"unknown option", {"--bogus", testSynthPath()}, 2, "unknown option --bogus"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HostRun result = run(c.args);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        EXPECT_FALSE(fs::exists(path("out-out1-2.wav")));
+        EXPECT_FALSE(fs::exists(path("out-out1-2.wav.part")));
+    }
+}
+
+} // namespace

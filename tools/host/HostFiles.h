@@ -1,0 +1,15 @@
+// Whole files that the command-line host reads and writes: MIDI files and plug-in state.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Reads the whole file; a file above limit bytes is refused before anything is read.
+bool readWholeFile(const std::string& path, std::size_t limit, std::vector<uint8_t>& bytes,
+                   std::string& error);
+
+// Writes the whole file through a temporary file in the same folder, renamed over the target only
+// when every write, flush and close succeeded: a failed save leaves the old file as it was.
+bool writeFileSafely(const std::string& path, const void* data, std::size_t size, std::string& error);
