@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // Room for every display text an effect writes, terminator included.
 inline constexpr int kEfxTextSize = 24;
@@ -21,6 +22,20 @@ inline constexpr float kSlewPerCall = 0.0048f;
 
 inline bool isParamIndex(int index, int count) {
     return index >= 0 && index < count;
+}
+
+// Stores `value` and tells whether it differs from what was stored: the kinds recompute only on
+// a change.
+template <class T> bool storeChanged(T& stored, T value) {
+    if (value == stored) return false;
+    stored = value;
+    return true;
+}
+
+// A sample rate that an effect can derive coefficients and line lengths from; until it has one,
+// a kind that needs it leaves its audio as it is.
+inline bool hasSampleRate(float sampleRate) {
+    return sampleRate > 0.0f && sampleRate <= FLT_MAX;
 }
 
 // ---- Targets ----------------------------------------------------------------------------------
@@ -48,6 +63,57 @@ template <size_t N> unsigned storeTargets(float (&target)[N], const float* value
     }
     return changed;
 }
+
+// ---- Sample rate and delay lines ---------------------------------------------------------------
+
+// Stores a new sample rate in `stored` and tells whether it changed, so that kinds with delay
+// lines reallocate them only then. A rate that is not finite and positive is ignored: the lines
+// are sized from it.
+inline bool storeSampleRate(float& stored, float rate) {
+    if (!(rate > 0.0f && rate <= FLT_MAX) || rate == stored) return false;
+    stored = rate;
+    return true;
+}
+
+// A line that gives back what it took a fixed number of samples earlier, and 0 until it has been
+// filled once after a restart. Allocated (zeroed) only when the sample rate changes; step() never
+// allocates.
+class tFixedDelay {
+public:
+    // Allocates `size` entries and restarts with a delay of `size` samples.
+    void allocate(int size) {
+        buffer = std::vector<float>(static_cast<size_t>(std::max(0, size)));
+        restart(size);
+    }
+    // Restarts with a delay of `samples`, limited to the allocated size.
+    void restart(int samples) {
+        delay = std::clamp(samples, 0, static_cast<int>(buffer.size()));
+        restart();
+    }
+    void restart() {
+        position = 0;
+        firstPass = true;
+    }
+    int delaySamples() const { return delay; }
+
+    // Takes `x` and returns the value taken `delaySamples()` calls earlier. Needs a delay of 1 or more.
+    float step(float x) {
+        if (position >= delay) {
+            position -= delay;
+            firstPass = false;
+        }
+        float& slot = buffer[static_cast<size_t>(position++)];
+        const float out = firstPass ? 0.0f : slot;
+        slot = x;
+        return out;
+    }
+
+private:
+    std::vector<float> buffer;
+    int delay = 0;
+    int position = 0;
+    bool firstPass = true;
+};
 
 // ---- Slews ------------------------------------------------------------------------------------
 
@@ -164,16 +230,32 @@ struct tEfxPhase {
 // Sets a phase from the song position `ppq` for a cycle of `beats`.
 void phaseFromPosition(double ppq, double beats, tEfxPhase& phase);
 
-// Reads the sine at `phase`, interpolating between two steps, and advances the phase by
-// `advance` steps (1 per sample, or the sample count when a kind reads once per call).
-inline float readLFO(tEfxPhase& phase, float advance) {
+// Moves the whole part of the fraction into the step, wrapped to 0..255 (a negative sum wraps
+// upward), and leaves the remainder 0..1 as the fraction. Kinds that shape their own waves read
+// the position this way.
+inline void foldPhase(tEfxPhase& phase) {
+    if (phase.fraction >= 0.0f && phase.fraction < 256.0f) {
+        // The usual case, read every sample: a small non-negative fraction.
+        const auto whole = static_cast<int32_t>(phase.fraction);
+        phase.step = (phase.step + whole) & 255;
+        phase.fraction -= static_cast<float>(whole);
+        return;
+    }
     const float whole = std::floor(phase.fraction);
     int i = (phase.step + static_cast<int>(std::fmod(whole, 256.0f))) % 256;
     if (i < 0) i += 256;
-    const float r = phase.fraction - whole;
+    phase.step = i;
+    phase.fraction -= whole;
+}
+
+// Reads the sine at `phase`, interpolating between two steps, and advances the phase by
+// `advance` steps (1 per sample, or the sample count when a kind reads once per call).
+inline float readLFO(tEfxPhase& phase, float advance) {
+    foldPhase(phase);
+    const int i = phase.step;
+    const float r = phase.fraction;
     const float* steps = lfoSineWave + 1; // step 256 reads the guard entry, which is step 0
     const float value = steps[i] + (steps[i + 1] - steps[i]) * r;
-    phase.step = i;
     phase.fraction = r + advance;
     return value;
 }

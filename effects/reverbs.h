@@ -1,32 +1,194 @@
 #pragma once
 
 // Insert reverbs: the gated comb reverb and the feedback-network reverbs (room, hall, spring).
-// No processing of their own yet: every class here has the behaviour of its base and passes
-// audio unchanged.
+// All take the mono sum of the channel and add the reverberation to the dry signal at LEVEL.
+// Parameters: 0 TIME, 1 TONE, 2 LEVEL. The send reverb runs the same network (tFdnNetwork).
 
 #include "effects/CIFX.h"
 
+#include <vector>
+
+// Base lengths of the lines at 44,100 Hz, all primes.
+inline constexpr int reverbGateComb[6] = {601, 691, 773, 839, 919, 1061};
+inline constexpr int reverbGateAllpass[8] = {347, 113, 37, 59, 53, 43, 31, 29};
+inline constexpr int reverbFdnFeedback[12] = {601,  691,  773,  919,  1093, 1187,
+                                              1297, 1483, 1693, 2011, 2687, 3313};
+
+// A delay line of the reverbs. Its length is a base length scaled to the sample rate and raised to
+// a prime, so that no two lines share a period at any rate. The read position runs one ahead of
+// the write position; reads give 0 until the read position has wrapped once after a restart.
+class tReverbLine {
+public:
+    // int(base x fs / 44100 + 0.5), made odd, then raised by steps of 2 until no odd number from
+    // 3 up to its square root divides it.
+    static int scaledLength(int base, float sampleRate);
+
+    // Allocates the line (zeroed) for `sampleRate` and restarts it.
+    void allocate(int base, float sampleRate);
+    void restart() {
+        writePos = 0;
+        readPos = 1;
+        firstPass = true;
+    }
+    int length() const { return size; }
+
+    // The value at the read position (0 during the first pass); advances the read position.
+    float read() {
+        if (readPos >= size) {
+            readPos -= size;
+            firstPass = false;
+        }
+        const float y = firstPass ? 0.0f : buffer[static_cast<size_t>(readPos)];
+        ++readPos;
+        return y;
+    }
+    // Stores `x` at the write position and advances it.
+    void write(float x) {
+        if (writePos >= size) writePos -= size;
+        buffer[static_cast<size_t>(writePos++)] = x;
+    }
+
+private:
+    std::vector<float> buffer;
+    int size = 0;
+    int writePos = 0;
+    int readPos = 1;
+    bool firstPass = true;
+};
+
+// Twelve lines feeding each other in a ring, each damped by its decay gain and a one-pole tone
+// filter. Every line's input also loses twice the mean of all outputs: with the ring that makes
+// a lossless (orthogonal) mix, so the gains alone set the decay. The insert network reverbs and
+// the send reverb differ only around it (base lengths, tone range, pre-delay, output mix).
+class tFdnNetwork {
+public:
+    static constexpr int numLines = 12;
+
+    // Allocates and restarts the lines for `sampleRate`.
+    void allocate(const int (&baseLengths)[numLines], float sampleRate);
+    bool isReady() const { return lines[0].line.length() > 0; }
+    // Restarts every line and clears the filter memories.
+    void restart();
+    // Line gains for a fall of 60 dB in `seconds`, and the tone filter's corner in Hz.
+    void setDecay(float seconds);
+    void setTone(float hz);
+
+    // Runs one sample of the mono input `s`: adds every line's output to `left` and `right` with
+    // the line's tap signs, then feeds the lines. Needs isReady().
+    void run(float s, float& left, float& right) {
+        float plain = 0.0f;
+        for (int k = 0; k < numLines; ++k) {
+            tNetLine& l = lines[k];
+            const float r = l.line.read() * l.gain;
+            const float y = (r + l.input) * toneA + l.output * toneB;
+            l.input = r;
+            l.output = y;
+            left += y * tapLeft[k];
+            right += y * tapRight[k];
+            plain += y;
+        }
+        const float s2 = s - plain * 0.16666667f;
+        for (int k = 0; k < numLines; ++k)
+            lines[k].line.write(s2 + lines[(k + 1) % numLines].output);
+    }
+
+private:
+    // Left taps alternate in sign; the right taps differ from them on lines 1, 2, 5, 6, 9 and 10,
+    // which decorrelates the two channels.
+    static constexpr float tapLeft[numLines] = {1, -1, 1, -1, 1, -1, 1, -1, 1, -1, 1, -1};
+    static constexpr float tapRight[numLines] = {1, 1, -1, -1, 1, 1, -1, -1, 1, 1, -1, -1};
+
+    struct tNetLine {
+        tReverbLine line;
+        float gain = 0.0f;
+        float input = 0.0f;  // the tone filter's previous input
+        float output = 0.0f; // its previous output, which is also the line's last output
+    };
+
+    tNetLine lines[numLines];
+    float toneA = 0.0f;
+    float toneB = 0.0f;
+    float sampleRate = 0.0f;
+};
+
+// Six combs into a chain of all-passes with a tone filter; at TIME 0 the combs do not recirculate
+// and only the all-pass diffusion rings on, which gives the gated sound.
 class CIFXGateReverb : public CIFX {
 public:
     ~CIFXGateReverb() override;
+
+    void init() override;
+    void setSampleRate(float rate) override;
+    void value2string(int index, float value, char* text) override;
+    // LEVEL is applied squared; a changed TIME recomputes the comb gains.
+    void setParamValue(const float* values) override;
+    void prepare() override;
+    void calc() override;
+    void process(float* left, float* right, int count) override;
+
+private:
+    struct tComb {
+        tReverbLine line;
+        float gain = 0.0f;
+        float last = 0.0f; // the value last read
+    };
+    struct tAllpass {
+        tReverbLine line;
+        float last = 0.0f;
+
+        float run(float x) {
+            const float d = last;
+            const float v = x + 0.7f * d;
+            last = line.read();
+            line.write(v);
+            return d - 0.7f * v;
+        }
+    };
+
+    tComb combs[6];
+    tAllpass allpasses[8];
+    float tone = 0.0f; // state of the one-pole tone low-pass
 };
 
+// The network reverbs add the reverberation and a pre-delayed dry copy, both at 0.5 x LEVEL.
 class CIFXFdnReverbPr : public CIFX {
 public:
     ~CIFXFdnReverbPr() override;
+
+    void init() override;
+    void setSampleRate(float rate) override;
+    // LEVEL is shown as dB of half its value, the gain the wet signal is scaled by.
+    void value2string(int index, float value, char* text) override;
+    // LEVEL is applied squared; a changed TIME or TONE recomputes the gains and the tone filter.
+    void setParamValue(const float* values) override;
+    void commonPrepare() override;
+    void calc() override;
+    void process(float* left, float* right, int count) override;
+
+protected:
+    // For the kind's prepare(): sets and allocates the pre-delay (0 for none).
+    void setPreDelay(float milliseconds);
+
+private:
+    tFixedDelay preDelayL; // none (no entries) for the spring
+    tFixedDelay preDelayR;
+    tFdnNetwork network;
 };
 
 class CIFXRoomReverb : public CIFXFdnReverbPr {
 public:
     ~CIFXRoomReverb() override;
+    void prepare() override;
 };
 
 class CIFXHallReverb : public CIFXFdnReverbPr {
 public:
     ~CIFXHallReverb() override;
+    void prepare() override;
 };
 
 class CIFXSpringReverb : public CIFXFdnReverbPr {
 public:
     ~CIFXSpringReverb() override;
+    void prepare() override;
 };

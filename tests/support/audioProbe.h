@@ -10,6 +10,9 @@
 // Processes `count` samples of both channels in place.
 using tStereoProcess = std::function<void(float* left, float* right, int count)>;
 
+// Processes a whole signal in place in engine-sized blocks of 16 samples (the last may be shorter).
+void processInBlocks(const tStereoProcess& process, std::vector<float>& left, std::vector<float>& right);
+
 struct tStereoGain {
     double left = 0.0;
     double right = 0.0;
@@ -47,3 +50,15 @@ struct tLevel {
     int length;
 };
 std::vector<float> levelSteps(std::initializer_list<tLevel> segments);
+
+// Gain of the processor at every sample for a constant `level` on both channels: the output
+// divided by the level, `length` samples long.
+tStereoSignal gainEnvelope(const tStereoProcess& process, int length, float level = 1.0f);
+
+// Power of `signal` between `loHz` and `hiHz`: the summed squared magnitudes of the bins of one
+// DFT over the whole signal that fall in the band, divided by the squared length.
+double bandPower(const std::vector<float>& signal, double sampleRate, double loHz, double hiHz);
+
+// The lag, 0..maxLag, at which `delayed` matches `reference` best: the peak of their
+// cross-correlation.
+int findDelay(const std::vector<float>& reference, const std::vector<float>& delayed, int maxLag);

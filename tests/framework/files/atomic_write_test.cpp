@@ -1,0 +1,110 @@
+#include "framework/files/kavoFileAtomic.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/framework/files/fileFixture.h"
+#include "tests/support/fileSizeLimit.h"
+#include "tests/support/tempFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> namesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+
+bool holdsTemporaryFile(const std::string& folder) {
+    for (const std::string& name : namesIn(folder)) {
+        if (name.ends_with(".tmp")) return true;
+    }
+    return false;
+}
+
+TEST(KavoFileAtomic, CommitReplacesTheTarget) {
+    tTempFolder temp;
+    const std::string folder = temp.file("banks");
+    const std::string target = folder + "/120 User 1.usr";
+    fs::create_directory(folder);
+    spill(target, "old bank");
+
+    kavoFileAtomic file(target.c_str());
+    ASSERT_EQ(file.getError(), 0);
+    file.setCache(4);
+    file.putstring("new bank contents");
+    file.writeVal(1.0f);
+    // While writing, the target is untouched and the temporary file escapes a "*.usr" reader.
+    EXPECT_EQ(slurp(target), "old bank");
+    for (const std::string& name : namesIn(folder)) {
+        if (name != "120 User 1.usr") {
+            EXPECT_TRUE(name.starts_with("120 User 1.usr.")) << name;
+            EXPECT_FALSE(name.ends_with(".usr")) << name;
+        }
+    }
+    EXPECT_EQ(file.commit(), 0);
+    const std::string bytes = slurp(target);
+    EXPECT_EQ(bytes.substr(0, 17), "new bank contents");
+    EXPECT_EQ(bytes.size(), 21u);
+    EXPECT_FALSE(holdsTemporaryFile(folder));
+    EXPECT_EQ(file.commit(), kavoFileBase::kErrNotOpen);
+    EXPECT_EQ(slurp(target), bytes);
+}
+
+TEST(KavoFileAtomic, NewTargetInMissingFolder) {
+    tTempFolder temp;
+    const std::string target = temp.file("user/Ondrix.con");
+    kavoFileAtomic file(target.c_str());
+    file.putstring("config");
+    EXPECT_EQ(file.commit(), 0);
+    EXPECT_EQ(slurp(target), "config");
+}
+
+TEST(KavoFileAtomic, NoCommitLeavesTheTarget) {
+    tTempFolder temp;
+    const std::string target = temp.file("Ondrix.plc");
+    spill(target, "old colours");
+    {
+        kavoFileAtomic file(target.c_str());
+        file.putstring("half of the new");
+    }
+    EXPECT_EQ(slurp(target), "old colours");
+    EXPECT_FALSE(holdsTemporaryFile(temp.path()));
+}
+
+TEST(KavoFileAtomic, FailedCreateIsReportedByCommit) {
+    tTempFolder temp;
+    spill(temp.file("plain"), "a file, not a folder");
+    kavoFileAtomic file(temp.file("plain/target.bin").c_str());
+    EXPECT_EQ(file.getError(), ENOTDIR);
+    EXPECT_EQ(file.commit(), ENOTDIR);
+    EXPECT_EQ(slurp(temp.file("plain")), "a file, not a folder");
+}
+
+TEST(KavoFileAtomic, FailedWriteLeavesTheOldTarget) {
+    tTempFolder temp;
+    const std::string target = temp.file("123 User 4.usr");
+    const std::string old(100000, 'o');
+    spill(target, old);
+    // The child may not grow a file beyond 4 KiB: the write fails with EFBIG as on a full disk.
+    const int code = runWithFileSizeLimit(4096, [&] {
+        kavoFileAtomic file(target.c_str());
+        if (file.getError()) return 10;
+        const std::vector<char> bank(64 * 1024, 'n');
+        file.write(bank.data(), 1, bank.size());
+        if (file.getError() != EFBIG) return 11;
+        return file.commit() == EFBIG ? 0 : 12;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(slurp(target), old);
+    EXPECT_FALSE(holdsTemporaryFile(temp.path()));
+}
+
+} // namespace
