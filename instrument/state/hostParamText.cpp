@@ -12,17 +12,10 @@ int hostSlotParam(int slot) {
 void hostParamName(const tParamEnv& env, int slot, char* text, std::size_t size) {
     const int index = hostSlotParam(slot);
     if (index < 0) {
-        copyHostText(text, "<not assigned>", size);
+        std::snprintf(text, size, "<not assigned>");
         return;
     }
     char name[kParamTextSize];
     paramName(env, index, false, name);
-    char full[kParamTextSize + 8];
-    std::snprintf(full, sizeof full, "%03d:%.59s", slot, name);
-    copyHostText(text, full, size);
-}
-
-void copyHostText(char* text, const char* source, std::size_t size) {
-    if (size == 0) return;
-    std::snprintf(text, size, "%s", source);
+    std::snprintf(text, size, "%03d:%.59s", slot, name);
 }

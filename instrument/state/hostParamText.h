@@ -14,6 +14,3 @@ int hostSlotParam(int slot);
 // The slot's name, "%03d:" and the parameter's full name cut to 59 characters, or "<not assigned>";
 // written as at most `size` bytes with the terminating zero.
 void hostParamName(const tParamEnv& env, int slot, char* text, std::size_t size);
-
-// Copies at most size - 1 bytes of `source` and the terminating zero into `text`.
-void copyHostText(char* text, const char* source, std::size_t size);
