@@ -49,7 +49,15 @@ int blocksIn(double seconds) {
     return static_cast<int>(seconds * kSampleRate / kBlock);
 }
 
-void reportPerSample(benchmark::State& state) {
+// Times one block per iteration: `runBlock` fills `left` and `right` and processes them.
+template <class Run>
+void timeBlocks(benchmark::State& state, Run& runBlock, float (&left)[kBlock], float (&right)[kBlock]) {
+    for (auto _ : state) {
+        runBlock();
+        benchmark::DoNotOptimize(left);
+        benchmark::DoNotOptimize(right);
+        benchmark::ClobberMemory();
+    }
     state.SetItemsProcessed(state.iterations() * kBlock);
     // Time per stereo sample.
     state.counters["per_sample"] = benchmark::Counter(kBlock, benchmark::Counter::kIsIterationInvariantRate |
@@ -107,13 +115,7 @@ void BM_InsertEffect(benchmark::State& state) {
     for (int n = 0; n < blocksIn(2.0); ++n)
         runBlock();
 
-    for (auto _ : state) {
-        runBlock();
-        benchmark::DoNotOptimize(left);
-        benchmark::DoNotOptimize(right);
-        benchmark::ClobberMemory();
-    }
-    reportPerSample(state);
+    timeBlocks(state, runBlock, left, right);
     delete slot.effect;
 }
 
@@ -157,13 +159,7 @@ template <class Kind> void BM_SendEffect(benchmark::State& state, tSendInput inp
         runBlock();
     silent = input != tSendInput::tone;
 
-    for (auto _ : state) {
-        runBlock();
-        benchmark::DoNotOptimize(left);
-        benchmark::DoNotOptimize(right);
-        benchmark::ClobberMemory();
-    }
-    reportPerSample(state);
+    timeBlocks(state, runBlock, left, right);
 #if defined(__SSE2__)
     _mm_setcsr(savedCsr);
 #endif

@@ -21,6 +21,14 @@ tEfxPhase phaseAfter(const tEfxPhase& phase, float steps) {
 // Longest pre-delay, reached at a Pre-delay of 1.
 constexpr float kPreDelayMs = 150.0f;
 
+// Parameter 2 (a percentage) and parameter 3 (Level) read alike in both send effects.
+void percentOrLevelText(int index, float value, char* text) {
+    if (index == 2)
+        percentText(text, value);
+    else if (index == 3)
+        levelText(text, value);
+}
+
 } // namespace
 
 // ---- Send chorus ------------------------------------------------------------------------------
@@ -39,20 +47,12 @@ void CSFXChorus::setSampleRate(float rate) {
 }
 
 void CSFXChorus::value2string(int index, float value, char* text) {
-    switch (index) {
-    case 0:
+    if (index == 0)
         chorusRateText(text, value);
-        break;
-    case 1:
-    case 2:
+    else if (index == 1)
         percentText(text, value);
-        break;
-    case 3:
-        levelText(text, value);
-        break;
-    default:
-        break;
-    }
+    else
+        percentOrLevelText(index, value, text);
 }
 
 void CSFXChorus::setParamValue(const float* values) {
@@ -111,23 +111,12 @@ void CSFXReverb::setSampleRate(float rate) {
 }
 
 void CSFXReverb::value2string(int index, float value, char* text) {
-    switch (index) {
-    case 0:
-        // Shows 150 v ms although 150 v^2 ms is applied: the text is the one users know.
+    if (index == 0) // 150 v ms, although 150 v^2 ms is applied: the text is the one users know
         efxText(text, "%.1f ms", kPreDelayMs * value);
-        break;
-    case 1:
+    else if (index == 1)
         efxText(text, "%.2f sec", fdnDecaySeconds(value));
-        break;
-    case 2:
-        percentText(text, value);
-        break;
-    case 3:
-        levelText(text, value);
-        break;
-    default:
-        break;
-    }
+    else
+        percentOrLevelText(index, value, text);
 }
 
 void CSFXReverb::setParamValue(const float* values) {

@@ -1,6 +1,7 @@
 #include "effects/sends.h"
 #include "tests/effects/effectFramework.h"
 #include "tests/effects/insertDriver.h"
+#include "tests/effects/sweepProbe.h"
 #include "tests/support/echoProbe.h"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -89,7 +91,6 @@ TEST_F(Sends, ChorusBusCarriesTheDelayedSendOnlyAtLevelSquared) {
     }
 }
 
-// A ramp passes the interpolating read unchanged, so the bus tells the delay at every sample.
 // Spread puts the right LFO up to half a cycle after the left one.
 TEST_F(Sends, ChorusSpreadSetsTheRightSweepApartFromTheLeft) {
     const struct {
@@ -97,12 +98,7 @@ TEST_F(Sends, ChorusSpreadSetsTheRightSweepApartFromTheLeft) {
         double ahead; // part of a cycle
     } cases[] = {{0.0f, 0.0}, {0.5f, 0.25}, {1.0f, 0.5}};
     constexpr double cycle = 44100.0 / 20.0; // Rate 1: 20 Hz
-    constexpr float slope = 1e-4f;
-    const size_t length = kSettleSamples + 4 * 2205;
-    std::vector<float> ramp(length);
-    for (size_t n = 0; n < length; ++n)
-        ramp[n] = slope * static_cast<float>(n);
-
+    const std::vector<float> ramp = testRamp(kSettleSamples + 4 * 2205);
     for (const auto& c : cases) {
         const auto fx = started<CSFXChorus>();
         tSendDrive drive{*fx, {1.0f, 1.0f, c.spread, 1.0f}};
@@ -113,19 +109,8 @@ TEST_F(Sends, ChorusSpreadSetsTheRightSweepApartFromTheLeft) {
                                    out.right.begin() + kSettleSamples));
             continue;
         }
-        const auto delayAt = [&](const std::vector<float>& channel, size_t n) {
-            return static_cast<double>(n) - channel[n] / slope;
-        };
-        const double shift = c.ahead * cycle;
-        const auto whole = static_cast<size_t>(shift);
-        const double frac = shift - static_cast<double>(whole);
-        double apart = 0.0;
-        for (size_t n = kSettleSamples; n + whole + 1 < length; ++n) {
-            const double leftLater =
-                (1.0 - frac) * delayAt(out.left, n + whole) + frac * delayAt(out.left, n + whole + 1);
-            ASSERT_NEAR(delayAt(out.right, n), leftLater, 0.2) << c.spread << " at " << n;
-            apart = std::max(apart, std::fabs(delayAt(out.right, n) - delayAt(out.left, n)));
-        }
+        const double apart = expectSweepAhead(rampDelays(out.left), rampDelays(out.right), kSettleSamples,
+                                              c.ahead * cycle, "spread " + std::to_string(c.spread));
         EXPECT_GT(apart, 100.0) << c.spread; // the two channels really sweep apart
     }
 }
