@@ -32,7 +32,8 @@ public:
     // the engine state reset, the sequencer clipboard empty.
     virtual void resetState();
     // Prepares the instance; count is the number of live instances, the first instance (count
-    // below 2) also builds the process-wide tables. True when the instance can run.
+    // below 2) also builds the process-wide tables and the default program, which every instance
+    // then starts from. True when the instance can run.
     virtual bool initProcess(int32_t count);
 
     // ---- Parameter index space, forms and texts ------------------------------------------------------
