@@ -24,6 +24,20 @@ inline bool isParamIndex(int index, int count) {
     return index >= 0 && index < count;
 }
 
+// Stores `value` and tells whether it differs from what was stored: the kinds recompute only on
+// a change.
+template <class T> bool storeChanged(T& stored, T value) {
+    if (value == stored) return false;
+    stored = value;
+    return true;
+}
+
+// A sample rate that an effect can derive coefficients and line lengths from; until it has one,
+// a kind that needs it leaves its audio as it is.
+inline bool hasSampleRate(float sampleRate) {
+    return sampleRate > 0.0f && sampleRate <= FLT_MAX;
+}
+
 // ---- Targets ----------------------------------------------------------------------------------
 
 // Targets start at -1 until the first setParamValue; a negative or non-finite target is unset.
@@ -216,16 +230,32 @@ struct tEfxPhase {
 // Sets a phase from the song position `ppq` for a cycle of `beats`.
 void phaseFromPosition(double ppq, double beats, tEfxPhase& phase);
 
-// Reads the sine at `phase`, interpolating between two steps, and advances the phase by
-// `advance` steps (1 per sample, or the sample count when a kind reads once per call).
-inline float readLFO(tEfxPhase& phase, float advance) {
+// Moves the whole part of the fraction into the step, wrapped to 0..255 (a negative sum wraps
+// upward), and leaves the remainder 0..1 as the fraction. Kinds that shape their own waves read
+// the position this way.
+inline void foldPhase(tEfxPhase& phase) {
+    if (phase.fraction >= 0.0f && phase.fraction < 256.0f) {
+        // The usual case, read every sample: a small non-negative fraction.
+        const auto whole = static_cast<int32_t>(phase.fraction);
+        phase.step = (phase.step + whole) & 255;
+        phase.fraction -= static_cast<float>(whole);
+        return;
+    }
     const float whole = std::floor(phase.fraction);
     int i = (phase.step + static_cast<int>(std::fmod(whole, 256.0f))) % 256;
     if (i < 0) i += 256;
-    const float r = phase.fraction - whole;
+    phase.step = i;
+    phase.fraction -= whole;
+}
+
+// Reads the sine at `phase`, interpolating between two steps, and advances the phase by
+// `advance` steps (1 per sample, or the sample count when a kind reads once per call).
+inline float readLFO(tEfxPhase& phase, float advance) {
+    foldPhase(phase);
+    const int i = phase.step;
+    const float r = phase.fraction;
     const float* steps = lfoSineWave + 1; // step 256 reads the guard entry, which is step 0
     const float value = steps[i] + (steps[i + 1] - steps[i]) * r;
-    phase.step = i;
     phase.fraction = r + advance;
     return value;
 }

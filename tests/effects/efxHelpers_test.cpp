@@ -114,6 +114,7 @@ TEST_F(EffectFramework, LfoReaderInterpolatesAndWraps) {
         {254, 3.0f, 1, sine[1]},                                 // past 255
         {-2, 0.0f, 254, sine[254]},                              // negative sum wraps upward
         {0, -1.5f, 254, sine[254] + (sine[255] - sine[254]) * 0.5f},
+        {3, 600.25f, 91, sine[91] + (sine[92] - sine[91]) * 0.25f}, // more than a whole cycle
     };
     for (const auto& c : cases) {
         tEfxPhase phase{c.step, c.fraction};

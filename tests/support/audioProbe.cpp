@@ -80,3 +80,54 @@ std::vector<float> levelSteps(std::initializer_list<tLevel> segments) {
         signal.insert(signal.end(), static_cast<size_t>(std::max(0, s.length)), s.level);
     return signal;
 }
+
+tStereoSignal gainEnvelope(const tStereoProcess& process, int length, float level) {
+    const auto size = static_cast<size_t>(std::max(0, length));
+    tStereoSignal out{std::vector<float>(size, level), std::vector<float>(size, level)};
+    processInBlocks(process, out.left, out.right);
+    for (size_t n = 0; n < size; ++n) {
+        out.left[n] /= level;
+        out.right[n] /= level;
+    }
+    return out;
+}
+
+double bandPower(const std::vector<float>& signal, double sampleRate, double loHz, double hiHz) {
+    const size_t size = signal.size();
+    if (size == 0) return 0.0;
+    const double binHz = sampleRate / static_cast<double>(size);
+    const auto first = static_cast<size_t>(std::max(0.0, std::ceil(loHz / binHz)));
+    const auto last = static_cast<size_t>(std::min(static_cast<double>(size / 2), std::floor(hiHz / binHz)));
+    double power = 0.0;
+    // One Goertzel recurrence per bin: only the bins of the band are computed.
+    for (size_t k = first; k <= last; ++k) {
+        const double coef =
+            2.0 * std::cos(2.0 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(size));
+        double s1 = 0.0;
+        double s2 = 0.0;
+        for (float x : signal) {
+            const double s = static_cast<double>(x) + coef * s1 - s2;
+            s2 = s1;
+            s1 = s;
+        }
+        power += s1 * s1 + s2 * s2 - coef * s1 * s2;
+    }
+    return power / (static_cast<double>(size) * static_cast<double>(size));
+}
+
+int findDelay(const std::vector<float>& reference, const std::vector<float>& delayed, int maxLag) {
+    int best = 0;
+    double bestSum = -INFINITY;
+    const size_t size = std::min(reference.size(), delayed.size());
+    for (int lag = 0; lag <= maxLag && static_cast<size_t>(lag) < size; ++lag) {
+        double sum = 0.0;
+        for (size_t n = static_cast<size_t>(lag); n < size; ++n)
+            sum += static_cast<double>(reference[n - static_cast<size_t>(lag)]) *
+                   static_cast<double>(delayed[n]);
+        if (sum > bestSum) {
+            bestSum = sum;
+            best = lag;
+        }
+    }
+    return best;
+}

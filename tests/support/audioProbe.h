@@ -50,3 +50,15 @@ struct tLevel {
     int length;
 };
 std::vector<float> levelSteps(std::initializer_list<tLevel> segments);
+
+// Gain of the processor at every sample for a constant `level` on both channels: the output
+// divided by the level, `length` samples long.
+tStereoSignal gainEnvelope(const tStereoProcess& process, int length, float level = 1.0f);
+
+// Power of `signal` between `loHz` and `hiHz`: the summed squared magnitudes of the bins of one
+// DFT over the whole signal that fall in the band, divided by the squared length.
+double bandPower(const std::vector<float>& signal, double sampleRate, double loHz, double hiHz);
+
+// The lag, 0..maxLag, at which `delayed` matches `reference` best: the peak of their
+// cross-correlation.
+int findDelay(const std::vector<float>& reference, const std::vector<float>& delayed, int maxLag);

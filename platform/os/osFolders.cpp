@@ -1,0 +1,84 @@
+#include "platform/os/osFolders.h"
+
+#include "platform/os/osEnvironment.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+bool setVariable(const char* name, std::string* value) {
+    std::string text;
+    if (!osEnvironment().variable(name, &text) || text.empty()) return false;
+    *value = std::move(text);
+    return true;
+}
+
+// The XDG rules tell programs to ignore a relative path in these variables.
+bool absoluteVariable(const char* name, std::string* value) {
+    std::string text;
+    if (!setVariable(name, &text) || text.front() != '/') return false;
+    *value = std::move(text);
+    return true;
+}
+
+std::string withoutTrailingSlash(std::string path) {
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+bool isFolder(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::is_directory(path, error);
+}
+
+bool madeFolder(const std::string& path) {
+    std::error_code error;
+    std::filesystem::create_directories(path, error);
+    return isFolder(path);
+}
+
+// The first of the override variable, the XDG variable and home + homeSuffix; created when missing.
+bool userFolder(const char* overrideName, const char* xdgName, const char* homeSuffix, std::string* path) {
+    std::string folder;
+    if (!(overrideName && setVariable(overrideName, &folder)) && !absoluteVariable(xdgName, &folder)) {
+        if (!osHomeFolder(&folder)) return false;
+        folder = withoutTrailingSlash(folder) + homeSuffix;
+    }
+    folder = withoutTrailingSlash(folder);
+    if (!madeFolder(folder)) return false;
+    if (path) *path = std::move(folder);
+    return true;
+}
+
+} // namespace
+
+bool osStandardFolder(int folderNumber, std::string* path) {
+    switch (folderNumber) {
+    case kOsFolderApplicationSupport:
+        return userFolder("KAVO_USER_DATA_ROOT", "XDG_DATA_HOME", "/.local/share", path);
+    case kOsFolderCaches:
+        return userFolder(nullptr, "XDG_CACHE_HOME", "/.cache", path);
+    default:
+        return false;
+    }
+}
+
+bool osTemporaryFolder(std::string* path) {
+    std::string folder;
+    if (!setVariable("TMPDIR", &folder) || !isFolder(folder)) {
+        folder = "/tmp";
+        if (!isFolder(folder)) return false;
+    }
+    if (path) *path = withoutTrailingSlash(std::move(folder));
+    return true;
+}
+
+bool osHomeFolder(std::string* path) {
+    std::string folder;
+    if (!setVariable("HOME", &folder) && !osEnvironment().accountHome(&folder)) return false;
+    if (folder.empty()) return false;
+    if (path) *path = withoutTrailingSlash(std::move(folder));
+    return true;
+}

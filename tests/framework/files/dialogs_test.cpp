@@ -1,0 +1,126 @@
+#include "framework/files/kavoFileUtil.h"
+#include "platform/os/osFileDialog.h"
+#include "platform/os/osLauncher.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Registers a dialog that records the request and answers with the given paths (none: cancel).
+class Dialog {
+public:
+    explicit Dialog(std::optional<std::vector<std::string>> answer) {
+        previous =
+            osSetFileDialog([this, answer](const OsFileDialogRequest& r, std::vector<std::string>* chosen) {
+                request = r;
+                if (!answer) return false;
+                *chosen = *answer;
+                return true;
+            });
+    }
+    ~Dialog() { osSetFileDialog(previous); }
+    std::optional<OsFileDialogRequest> request;
+
+private:
+    OsFileDialog previous;
+};
+
+TEST(KavoFileSelect, TitleTypesAndDefaultName) {
+    const struct {
+        bool save;
+        const char* subject;
+        const char* title;
+        OsFileDialogRequest::Kind kind;
+        bool allFiles;
+    } cases[] = {
+        {false, "", "Import Sequencer Pattern", OsFileDialogRequest::Kind::open, true},
+        {true, "Ondrix", "Export Ondrix Sequencer Pattern", OsFileDialogRequest::Kind::save, false},
+    };
+    for (const auto& c : cases) {
+        Dialog dialog({{"/chosen.ptn"}});
+        kavoStr result("/x/song");
+        EXPECT_TRUE(kavoFileSelect(c.save, &result, "/patterns/", ".ptn", "Sequencer Pattern", c.subject));
+        ASSERT_TRUE(dialog.request) << c.title;
+        const OsFileDialogRequest& r = *dialog.request;
+        EXPECT_EQ(r.title, c.title);
+        EXPECT_EQ(r.kind, c.kind) << c.title;
+        EXPECT_EQ(r.initialFolder, "/patterns/") << c.title;
+        EXPECT_EQ(r.defaultName, "/x/song") << c.title;
+        ASSERT_EQ(r.types.size(), 1u) << c.title;
+        EXPECT_EQ(r.types[0].description, "Sequencer Pattern") << c.title;
+        EXPECT_EQ(r.types[0].extension, "ptn") << c.title;
+        EXPECT_EQ(r.allFilesType, c.allFiles) << c.title;
+        EXPECT_STREQ(result.c(), "/chosen.ptn") << c.title;
+    }
+}
+
+TEST(KavoFileSelect, ChosenPathAndExtension) {
+    const struct {
+        bool save;
+        std::optional<std::vector<std::string>> answer;
+        bool confirmed;
+        const char* result;
+    } cases[] = {
+        {true, {{"/x/song"}}, true, "/x/song.ptn"},
+        {true, {{"/x/song.txt"}}, true, "/x/song.txt"},
+        {false, {{"/x/song"}}, true, "/x/song"},
+        {false, {{"/x/a.ptn", "/x/b.ptn"}}, true, "/x/a.ptn"},
+        {true, std::nullopt, false, "before"},
+        {false, {{}}, false, "before"}, // confirmed without a file
+    };
+    for (const auto& c : cases) {
+        Dialog dialog(c.answer);
+        kavoStr result("before");
+        EXPECT_EQ(kavoFileSelect(c.save, &result, "", ".ptn", "Sequencer Pattern", ""), c.confirmed)
+            << c.result;
+        EXPECT_STREQ(result.c(), c.result);
+    }
+}
+
+TEST(KavoFileSelect, NoDialogCancels) {
+    const OsFileDialog previous = osSetFileDialog({});
+    kavoStr result("before");
+    EXPECT_FALSE(kavoFileSelect(true, &result, "", ".ptn", "Sequencer Pattern", ""));
+    EXPECT_STREQ(result.c(), "before");
+    osSetFileDialog(previous);
+}
+
+TEST(KavoFileExecute, WebAddressesAndFiles) {
+    const struct {
+        const char* path;
+        OsLaunchRequest::Kind kind;
+    } cases[] = {
+        {"HTTPS://a.b/c", OsLaunchRequest::Kind::url},
+        {"http://x", OsLaunchRequest::Kind::url},
+        {"Http://x", OsLaunchRequest::Kind::url},
+        {"/a/b.pdf", OsLaunchRequest::Kind::file},
+        {"httpx://y", OsLaunchRequest::Kind::file},
+        {"http:/x", OsLaunchRequest::Kind::file},
+        {"/Library/Application Support/Kestrova/Ondrix/Ondrix.pdf", OsLaunchRequest::Kind::file},
+    };
+    std::vector<OsLaunchRequest> seen;
+    bool accept = true;
+    const OsLauncher previous = osSetLauncher([&](const OsLaunchRequest& r) {
+        seen.push_back(r);
+        return accept;
+    });
+    for (const auto& c : cases) {
+        seen.clear();
+        EXPECT_TRUE(kavoFileExecute(c.path)) << c.path;
+        ASSERT_EQ(seen.size(), 1u) << c.path;
+        EXPECT_EQ(seen[0].kind, c.kind) << c.path;
+        EXPECT_EQ(seen[0].target, c.path);
+    }
+    accept = false;
+    EXPECT_FALSE(kavoFileExecute("/a/b.pdf"));
+    osSetLauncher({});
+    EXPECT_FALSE(kavoFileExecute("http://x"));
+    EXPECT_FALSE(kavoFileExecute("/a/b.pdf"));
+    osSetLauncher(previous);
+}
+
+} // namespace
