@@ -1,11 +1,16 @@
 #include "tools/soundset/bankImage.h"
 
 #include "framework/files/kavoFileAtomic.h"
+#include "instrument/files/byteSwap.h"
+#include "instrument/files/dataFileHeader.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
+
+// The mark of a machine of the other byte order.
+constexpr char otherEndianMark = machineEndianMark == 'L' ? 'B' : 'L';
 
 // Appends fields in one byte order.
 class tImageWriter {
@@ -14,8 +19,8 @@ public:
 
     template <typename T> void put(T value) {
         unsigned char bytes[sizeof(T)];
-        std::memcpy(bytes, &value, sizeof(T));
-        if (order == tByteOrder::reversed) std::reverse(bytes, bytes + sizeof(T));
+        const T ordered = byteSwappedIf(order == tByteOrder::reversed, value);
+        std::memcpy(bytes, &ordered, sizeof(T));
         image.insert(image.end(), bytes, bytes + sizeof(T));
     }
     // A text field of `size` bytes: the text cut to size - 1 bytes, then zeros.
@@ -24,13 +29,10 @@ public:
         image.insert(image.end(), text.begin(), text.begin() + static_cast<std::ptrdiff_t>(used));
         image.insert(image.end(), size - used, 0);
     }
-    void putHeader(const char* kind) {
-        std::string id = "QUELLAN -Ondrix    -";
-        id += kind;
-        id.resize(37, ' ');
-        id += '\x1A';
-        putText(id, 39);
-        image.push_back(order == tByteOrder::machine ? 'L' : 'B');
+    void putHeader(tDataKind kind) {
+        const char* const id = dataFileIdent(kind);
+        image.insert(image.end(), id, id + dataIdentSize);
+        image.push_back(order == tByteOrder::machine ? machineEndianMark : otherEndianMark);
         put<uint32_t>(kBankVersion);
     }
 
@@ -44,7 +46,7 @@ private:
 tBankImage sampleBankImage(const std::vector<tSampleData>& samples, tByteOrder order) {
     tBankImage image;
     tImageWriter out(image, order);
-    out.putHeader("Samples");
+    out.putHeader(dataSamples);
     out.put<int32_t>(static_cast<int32_t>(samples.size()));
     for (const tSampleData& sample : samples) {
         out.put<uint32_t>(sample.rate);
@@ -60,7 +62,7 @@ tBankImage wavetableBankImage(uint32_t kind, const std::vector<tWavetableData>& 
                               tByteOrder order) {
     tBankImage image;
     tImageWriter out(image, order);
-    out.putHeader("Wavetables");
+    out.putHeader(dataWavetables);
     out.put<uint32_t>(kind);
     out.put<int32_t>(static_cast<int32_t>(wavetables.size()));
     for (const tWavetableData& wavetable : wavetables) {

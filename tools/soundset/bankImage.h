@@ -16,8 +16,8 @@
 using tBankImage = std::vector<unsigned char>;
 
 enum class tByteOrder {
-    machine,  // this machine's order and its mark 'L'
-    reversed, // every multi-byte field reversed, mark 'B'
+    machine,  // this machine's order and its mark ('L')
+    reversed, // every multi-byte field reversed, the other mark ('B')
 };
 
 struct tSampleData {
