@@ -5,12 +5,22 @@
 
 #include "framework/core/kavoStr.h"
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 
 // At most this many files of one kind are loaded.
 inline constexpr int maxBankFiles = 128;
 // File numbers run from 000 to 999; the `seqn` tables have one entry for each.
 inline constexpr int numBankNumbers = 1000;
+// A `seqn` table before anything is loaded: every number leads nowhere (-1).
+using tBankNumberTable = std::array<int32_t, numBankNumbers>;
+constexpr tBankNumberTable emptyBankNumberTable() {
+    tBankNumberTable table{};
+    table.fill(-1);
+    return table;
+}
+
 // Name fields of the bank records: 23 bytes and a zero.
 inline constexpr std::size_t bankNameSize = 24;
 

@@ -11,11 +11,7 @@
 #include <memory>
 
 tSampleList sampleList = {0, nullptr};
-std::array<int32_t, numBankNumbers> seqnSample = [] {
-    std::array<int32_t, numBankNumbers> table;
-    table.fill(-1);
-    return table;
-}();
+constinit tBankNumberTable seqnSample = emptyBankNumberTable();
 kavoStr sampleFileList[maxBankFiles];
 tSample dummySample = {};
 std::function<void(const kavoStr& path)> sampleFileOpenSeam;
@@ -290,7 +286,7 @@ void freeSampleBanks(bool all) {
         delete[] sampleList.banks;
         sampleList.banks = nullptr;
         sampleList.numBanks = 0;
-        seqnSample.fill(-1);
+        seqnSample = emptyBankNumberTable();
         sampleStream().close();
     }
 }

@@ -57,7 +57,7 @@ struct tSampleList {
 
 extern tSampleList sampleList;
 // Bank number -> position in sampleList, -1 for a number without a loaded file.
-extern std::array<int32_t, numBankNumbers> seqnSample;
+extern tBankNumberTable seqnSample;
 // The sorted bank file names without ".smp", by position; they give the on-demand loader its path.
 extern kavoStr sampleFileList[maxBankFiles];
 // The silent sample: no data, no frames. The voices play it for a wave without a key region.

@@ -8,11 +8,7 @@
 #include <new>
 
 tWavetableList wavetableList = {0, nullptr};
-std::array<int32_t, numBankNumbers> seqnWavetable = [] {
-    std::array<int32_t, numBankNumbers> table;
-    table.fill(-1);
-    return table;
-}();
+constinit tBankNumberTable seqnWavetable = emptyBankNumberTable();
 
 namespace {
 
@@ -177,5 +173,5 @@ void freeWavetableBanks() {
     delete[] wavetableList.categories;
     wavetableList.categories = nullptr;
     wavetableList.numCategories = 0;
-    seqnWavetable.fill(-1);
+    seqnWavetable = emptyBankNumberTable();
 }

@@ -43,7 +43,7 @@ struct tWavetableList {
 
 extern tWavetableList wavetableList;
 // Category number -> position in wavetableList, -1 for a number without a loaded file.
-extern std::array<int32_t, numBankNumbers> seqnWavetable;
+extern tBankNumberTable seqnWavetable;
 
 // Loads every category file of the folder (ending in "/"), after freeing what was loaded. False at
 // the first file that cannot be used, after its error box; the categories read before it stay
