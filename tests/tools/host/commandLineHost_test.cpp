@@ -141,6 +141,22 @@ TEST_F(CommandLineHostTest, RendersAMidiFileIntoOneWavFilePerOutputPair) {
     EXPECT_FLOAT_EQ(sub.at(110000, 1), float((2.0 + (blockStart / 48000.0 - 1.0)) / 1000));
 }
 
+TEST_F(CommandLineHostTest, RendersAMidiFileThroughTheInstrumentsLibrary) {
+    // A chord for one beat at 120 quarters a minute: half a second of song.
+    writeFile("song.mid", header(0, 1, 96) + track(event(0, {0x90, 60, 100}) + event(0, {0x90, 64, 100}) +
+                                                   event(96, {0x80, 60, 0}) + event(0, {0x80, 64, 0})));
+    const HostRun result = run({"--midi", "song.mid", "--tail", "0.5", ondrixPluginPath()});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find("id 'ZMKT'"), std::string::npos) << result.out;
+    for (const char* name : {"out-out1-2.wav", "out-out3-4.wav"}) {
+        SCOPED_TRACE(name);
+        const Wav wav = readWav(name);
+        EXPECT_EQ(wav.channels, 2);
+        EXPECT_EQ(wav.frames, 48000);
+        EXPECT_EQ(firstSounding(wav, 0), -1); // no sound engine yet
+    }
+}
+
 TEST_F(CommandLineHostTest, PlaysNotesFromTheCommandLineAtTheGivenTempo) {
     const HostRun result = run({"-n", "0.25:0.25:60:100", "-n", "0.5:0.25:64", "--tempo", "90", "--rate",
                                 "44100", "--block", "100", "--length", "1", testSynthPath()});
