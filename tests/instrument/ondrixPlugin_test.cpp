@@ -2,6 +2,7 @@
 // driven through the dispatcher and the processing slots only.
 #include "tests/support/InProcessHost.h"
 #include "tests/support/libraryExports.h"
+#include "tests/support/tempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@ protected:
         return true;
     }
 
+    tTempFolder temp; // the instance makes its user folder and log file in here
     InProcessHost host;
 };
 
