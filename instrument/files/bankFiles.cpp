@@ -1,14 +1,18 @@
 #include "instrument/files/bankFiles.h"
 
-#include "framework/core/kavoLog.h"
 #include "framework/files/kavoFileFind.h"
+#include "framework/platform/kavoMsgBox.h"
+#include "framework/shell/KestrovaVST.h"
+#include "instrument/ondrixIdentity.h"
 
 #include <algorithm>
 #include <cstring>
 #include <utility>
 
 void bankFileErrorBox(const char* message, const kavoStr& path) {
-    __log(4, true, "%s - %s", message, path.c());
+    kavoStr title;
+    title.format("%s %s", Kestrova::vendorName, kOndrixProduct);
+    kavoErrorBox(message, path, title);
 }
 
 int listBankFiles(const kavoStr& folder, const char* extension, kavoStr (&names)[maxBankFiles]) {

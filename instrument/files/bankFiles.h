@@ -24,12 +24,8 @@ constexpr tBankNumberTable emptyBankNumberTable() {
 // Name fields of the bank records: 23 bytes and a zero.
 inline constexpr std::size_t bankNameSize = 24;
 
-// The maker and product names that begin the loaders' summary and warning lines ("%s:%s: ").
-inline constexpr const char* bankLogMaker = "Kestrova";
-inline constexpr const char* bankLogProduct = "Ondrix";
-
 // Shows the error box of a bank file that cannot be used: the message, the file's full path as the
-// detail, the instrument's title. The box writes both to the log first.
+// detail, the title "Kestrova Ondrix". The box writes both to the log first.
 void bankFileErrorBox(const char* message, const kavoStr& path);
 
 // Lists the files "*<extension>" of the folder (which ends in "/"), keeps at most maxBankFiles

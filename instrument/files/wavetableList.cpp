@@ -1,9 +1,11 @@
 #include "instrument/files/wavetableList.h"
 
 #include "framework/core/kavoLog.h"
+#include "framework/shell/KestrovaVST.h"
 #include "instrument/files/dataFileHeader.h"
 #include "instrument/files/dataFileReader.h"
 #include "instrument/files/sampleList.h"
+#include "instrument/ondrixIdentity.h"
 
 #include <new>
 
@@ -73,8 +75,8 @@ private:
             return invalid();
         wavetable.keyFollow = keyFollow != 0;
         if (count < 0 || count > maxWaves) {
-            __log(4, true, "%s:%s: [%03d %s] (%03d %s) too many waves in wavetables", bankLogMaker,
-                  bankLogProduct, position, ctg.name, index, wavetable.name);
+            __log(4, true, "%s:%s: [%03d %s] (%03d %s) too many waves in wavetables", Kestrova::vendorName,
+                  kOndrixProduct, position, ctg.name, index, wavetable.name);
             return fail("Too many waves in a wavetables.");
         }
         if (static_cast<unsigned long long>(count) * regionBytes > in.left()) return invalid();
@@ -95,7 +97,7 @@ private:
         }
         if (silent) {
             __log(3, true, "%s:%s: [%03d %s] (%03d %s) %d key region(s) without a sample stay silent",
-                  bankLogMaker, bankLogProduct, position, ctg.name, index, wavetable.name, silent);
+                  Kestrova::vendorName, kOndrixProduct, position, ctg.name, index, wavetable.name, silent);
         }
         wavetable.waves = regions;
         wavetable.numWaves = count;
@@ -103,7 +105,8 @@ private:
     }
 
     void logCategory(int level, bool toFile, const char* text) {
-        __log(level, toFile, "%s:%s: [%03d %s] %s", bankLogMaker, bankLogProduct, position, ctg.name, text);
+        __log(level, toFile, "%s:%s: [%03d %s] %s", Kestrova::vendorName, kOndrixProduct, position, ctg.name,
+              text);
     }
     // A count that does not fit into the file, or a file that ends inside a record.
     bool invalid() {
@@ -145,7 +148,7 @@ bool loadWavetableBanks(const kavoStr& folder) {
         const tWavetableCategory& ctg = wavetableList.categories[i];
         (ctg.kind == 0 ? melody : drum) += ctg.numWvTbls;
     }
-    __log(1, false, "%s:%s: Total %d Wavetables (Melody %d, Drum %d)", bankLogMaker, bankLogProduct,
+    __log(1, false, "%s:%s: Total %d Wavetables (Melody %d, Drum %d)", Kestrova::vendorName, kOndrixProduct,
           melody + drum, melody, drum);
     return true;
 }

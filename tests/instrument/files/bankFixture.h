@@ -3,10 +3,11 @@
 // A temporary application folder for the bank loaders, the log lines they write and the error
 // boxes they show. Every bank is freed when the fixture goes.
 
-#include "framework/core/kavoLog.h"
 #include "instrument/files/byteSwap.h"
 #include "instrument/files/sampleList.h"
 #include "instrument/files/wavetableList.h"
+#include "tests/support/alertRecorder.h"
+#include "tests/support/logLines.h"
 #include "tests/support/tempFolder.h"
 #include "tools/soundset/bankImage.h"
 
@@ -23,12 +24,10 @@ protected:
     void SetUp() override {
         folder = temp.file("app/Kestrova/Ondrix/");
         std::filesystem::create_directories(folder);
-        previousSink = _logSetSink([this](const char* line) { lines.emplace_back(line); });
     }
     void TearDown() override {
         freeWavetableBanks();
         freeSampleBanks(true);
-        _logSetSink(previousSink);
     }
 
     void put(const std::string& name, const tBankImage& image) const {
@@ -37,30 +36,38 @@ protected:
     }
     kavoStr appFolder() const { return folder.c_str(); }
 
-    // The error boxes shown so far, as "message - path".
+    // The error boxes shown so far, as "message - path"; each also went to the log first.
     std::vector<std::string> boxes() const {
         std::vector<std::string> shown;
-        for (const std::string& line : lines) {
-            if (line.rfind("[ERROR] ", 0) == 0 && line.find(" - ") != std::string::npos)
-                shown.push_back(line.substr(8, line.size() - 9));
+        const std::vector<OsAlertRequest> alerts = alertRecorder.alerts();
+        for (size_t i = alertsBefore; i < alerts.size(); ++i) {
+            const OsAlertRequest& alert = alerts[i];
+            EXPECT_EQ(alert.message, "Kestrova Ondrix");
+            EXPECT_EQ(alert.style, OsAlertStyle::critical);
+            std::string text = alert.informative;
+            const size_t gap = text.find("\n\n");
+            if (gap != std::string::npos) text.replace(gap, 2, " - ");
+            EXPECT_GE(log.count("[ERROR] " + text + "\n"), 1) << text;
+            shown.push_back(text);
         }
         return shown;
+    }
+    // Forgets the lines and boxes so far.
+    void clear() {
+        log.clear();
+        alertsBefore = alertRecorder.alerts().size();
     }
     std::string box(const std::string& message, const std::string& file) const {
         return message + " - " + folder + file;
     }
     // The number of log lines that hold the text.
-    int logged(const std::string& text) const {
-        int count = 0;
-        for (const std::string& line : lines)
-            count += line.find(text) != std::string::npos;
-        return count;
-    }
+    int logged(const std::string& text) const { return log.count(text); }
 
     tTempFolder temp;
     std::string folder;
-    std::vector<std::string> lines;
-    kavoLogSink previousSink;
+    tLogLines log;
+    tAlertRecorder alertRecorder;
+    size_t alertsBefore = 0;
 };
 
 // Writes a number over the image at offset, in the image's byte order.

@@ -29,7 +29,7 @@ using SampleBanks = BankFixture;
 
 TEST_F(SampleBanks, RoundTripInBothByteOrdersWithGuardElements) {
     for (const tByteOrder order : {tByteOrder::machine, tByteOrder::reversed}) {
-        lines.clear();
+        clear();
         put("000 Test.smp", sampleBankImage(fixtureSamples(), order));
         ASSERT_TRUE(loadSampleBanks(appFolder()));
         ASSERT_EQ(sampleList.numBanks, 1);
@@ -119,7 +119,7 @@ TEST_F(SampleBanks, HostileFilesGiveTheirBoxOrAreMadeSafe) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        lines.clear();
+        clear();
         tBankImage image = sampleBankImage(fixtureSamples());
         row.mutate(image);
         put("000 Test.smp", image);
@@ -153,7 +153,7 @@ TEST_F(SampleBanks, FileCutAtEveryRecordBoundary) {
                 {60, false, 0}, {68, false, 0}, {80, false, 1}, {fixtureSize, true, 2}};
     for (const auto& cut : cuts) {
         SCOPED_TRACE(cut.size);
-        lines.clear();
+        clear();
         tBankImage image = sampleBankImage(fixtureSamples());
         image.resize(cut.size);
         put("000 Test.smp", image);
@@ -301,7 +301,7 @@ TEST_F(OnDemand, ABankFileChangedSinceStartUpIsRefusedOrReadAsFarAsItGoes) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        lines.clear();
+        clear();
         tBankImage image = sampleBankImage(fixtureSamples());
         put("000 Test.smp", image);
         ASSERT_TRUE(loadSampleBanks(appFolder()));

@@ -27,13 +27,13 @@ protected:
         BankFixture::SetUp();
         put("000 Test.smp", sampleBankImage(fixtureSamples()));
         ASSERT_TRUE(loadSampleBanks(appFolder()));
-        lines.clear();
+        clear();
     }
 };
 
 TEST_F(WavetableBanks, RoundTripInBothByteOrders) {
     for (const tByteOrder order : {tByteOrder::machine, tByteOrder::reversed}) {
-        lines.clear();
+        clear();
         put("007 Leads.wvt", wavetableBankImage(kWavetableDrum, fixtureWaves(), order));
         ASSERT_TRUE(loadWavetableBanks(appFolder()));
         ASSERT_EQ(wavetableList.numCategories, 1);
@@ -165,7 +165,7 @@ TEST_F(WavetableBanks, HostileFilesGiveTheirBoxOrAreMadeSafe) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        lines.clear();
+        clear();
         tBankImage image = wavetableBankImage(kWavetableMelody, fixtureWaves());
         row.mutate(image);
         put("000 Test.wvt", image);
@@ -200,7 +200,7 @@ TEST_F(WavetableBanks, FileCutAtEveryRecordBoundary) {
                 {79, false, 0}, {87, false, 0}, {fixtureSize, true, 1}};
     for (const auto& cut : cuts) {
         SCOPED_TRACE(cut.size);
-        lines.clear();
+        clear();
         tBankImage image = wavetableBankImage(kWavetableMelody, fixtureWaves());
         image.resize(cut.size);
         put("000 Test.wvt", image);
