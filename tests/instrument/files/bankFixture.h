@@ -52,6 +52,13 @@ protected:
         }
         return shown;
     }
+    // Exactly one box with the message for the file, or none for an empty message.
+    void expectBox(const std::string& message, const std::string& file) const {
+        if (message.empty())
+            EXPECT_EQ(boxes(), std::vector<std::string>{});
+        else
+            EXPECT_EQ(boxes(), std::vector<std::string>{box(message, file)});
+    }
     // Forgets the lines and boxes so far.
     void clear() {
         log.clear();

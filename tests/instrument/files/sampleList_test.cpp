@@ -124,11 +124,7 @@ TEST_F(SampleBanks, HostileFilesGiveTheirBoxOrAreMadeSafe) {
         row.mutate(image);
         put("000 Test.smp", image);
         EXPECT_EQ(loadSampleBanks(appFolder()), row.box.empty());
-        if (row.box.empty()) {
-            EXPECT_TRUE(boxes().empty());
-        } else {
-            EXPECT_EQ(boxes(), std::vector<std::string>{box(row.box, "000 Test.smp")});
-        }
+        expectBox(row.box, "000 Test.smp");
         if (row.check) row.check();
     }
 }
@@ -310,12 +306,8 @@ TEST_F(OnDemand, ABankFileChangedSinceStartUpIsRefusedOrReadAsFarAsItGoes) {
         put("000 Test.smp", image);
         EXPECT_EQ(loadSampleData(appFolder(), &second), row.loads);
         EXPECT_EQ(dataOf(firstBank().samples[1]), row.data);
-        if (row.box.empty()) {
-            EXPECT_TRUE(boxes().empty());
-        } else {
-            EXPECT_EQ(boxes(), std::vector<std::string>{box(row.box, "000 Test.smp")});
-            EXPECT_EQ(logged(row.line), 1);
-        }
+        expectBox(row.box, "000 Test.smp");
+        EXPECT_TRUE(row.line.empty() || logged(row.line) == 1) << row.line;
     }
 }
 

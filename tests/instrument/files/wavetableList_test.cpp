@@ -170,11 +170,7 @@ TEST_F(WavetableBanks, HostileFilesGiveTheirBoxOrAreMadeSafe) {
         row.mutate(image);
         put("000 Test.wvt", image);
         EXPECT_EQ(loadWavetableBanks(appFolder()), row.box.empty());
-        if (row.box.empty()) {
-            EXPECT_TRUE(boxes().empty());
-        } else {
-            EXPECT_EQ(boxes(), std::vector<std::string>{box(row.box, "000 Test.wvt")});
-        }
+        expectBox(row.box, "000 Test.wvt");
         ASSERT_EQ(wavetableList.numCategories, 1);
         row.check();
     }
