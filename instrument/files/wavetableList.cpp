@@ -129,7 +129,7 @@ private:
 bool loadWavetableBanks(const kavoStr& folder) {
     freeWavetableBanks();
 
-    static kavoStr names[maxBankFiles];
+    kavoStr names[maxBankFiles];
     const int count = listBankFiles(folder, ".wvt", names);
     wavetableList.categories = new tWavetableCategory[count]();
     wavetableList.numCategories = count;
