@@ -23,6 +23,7 @@ Ondrix::~Ondrix() {
         // The shell counts this instance out only after this destructor, so the last one reads 1.
         kavoSyncScope hold(kavoVSTSyncCS);
         if (kavoVSTNumInstances <= 1) {
+            freePatches();
             freeWavetables();
             freeSamples(true);
         }

@@ -122,7 +122,7 @@ public:
 
     // ---- Factory banks, process-wide: loaded by the first instance, freed by the last --------------
     // Loads the banks of the application data folder: the sample banks first, since the wavetables'
-    // key regions are checked against them.
+    // key regions are checked against them, then the wavetables and the factory patches.
     virtual void loadData();
     // Every sample bank with its data; false at the first bank that cannot be used (after its box).
     virtual bool loadSamples();
@@ -135,6 +135,10 @@ public:
     virtual void freeSamples(bool all);
     virtual bool loadWavetables();
     virtual void freeWavetables();
+    // Every factory patch category; false at the first file that stops the load (after its box).
+    virtual bool loadPatches();
+    // Every patch category, factory and user.
+    virtual void freePatches();
 
     // ---- Engine state, in this order ---------------------------------------------------------------
     int16_t learnCount[numLearnTables][numLearnCounters]{};

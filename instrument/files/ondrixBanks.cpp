@@ -1,11 +1,13 @@
 // The instrument's entries to its factory banks: the loaders read the application data folder of
 // the maker's layer.
 #include "instrument/Ondrix.h"
+#include "instrument/files/patchList.h"
 #include "instrument/files/wavetableList.h"
 
 void Ondrix::loadData() {
     loadSamples();
     loadWavetables();
+    loadPatches();
 }
 
 bool Ondrix::loadSamples() {
@@ -30,4 +32,12 @@ bool Ondrix::loadWavetables() {
 
 void Ondrix::freeWavetables() {
     freeWavetableBanks();
+}
+
+bool Ondrix::loadPatches() {
+    return loadPatchBanks(getPathApp());
+}
+
+void Ondrix::freePatches() {
+    freePatchBanks();
 }
