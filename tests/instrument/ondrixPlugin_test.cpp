@@ -2,6 +2,7 @@
 // driven through the dispatcher and the processing slots only.
 #include "tests/support/InProcessHost.h"
 #include "tests/support/libraryExports.h"
+#include "tests/support/tempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@ protected:
         return true;
     }
 
+    tTempFolder temp; // the instance makes its user folder and log file in here
     InProcessHost host;
 };
 
@@ -88,10 +90,11 @@ TEST_F(OndrixPluginTest, AnswersEveryBlockWithSilence) {
     EXPECT_TRUE(allOutputsAre(0.0f, frames));
 }
 
-TEST_F(OndrixPluginTest, TextsAndStateQueriesAreAnsweredEmpty) {
+TEST_F(OndrixPluginTest, TextsAndStateQueriesOfAFreshInstance) {
     EXPECT_EQ(host.programName(), "");
-    EXPECT_EQ(host.parameterName(0), "");
-    EXPECT_EQ(host.parameterDisplay(0), "0.000000");
+    // No host parameter is assigned to an internal parameter yet.
+    EXPECT_EQ(host.parameterName(0), "<not assigned>");
+    EXPECT_EQ(host.parameterDisplay(0), "");
     EXPECT_EQ(host.parameterDisplay(128), "");
     EXPECT_EQ(host.getParameter(0), 0.0f);
     EXPECT_TRUE(host.getChunk().empty());

@@ -1,5 +1,6 @@
 // The command-line host as a user runs it: a separate process rendering the test synthesizer.
 #include "tests/support/InProcessHost.h"
+#include "tests/support/tempFolder.h"
 #include "tests/tools/host/midiFileBytes.h"
 
 #include <gtest/gtest.h>
@@ -32,15 +33,10 @@ struct Wav {
     }
 };
 
+// The host runs in the test's temporary folder, with every folder root of the environment it
+// inherits pointing inside it.
 class CommandLineHostTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "ondrix-host-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override { fs::remove_all(folder); }
-
     std::string path(const std::string& name) const { return (folder / name).string(); }
 
     void writeFile(const std::string& name, const Bytes& bytes) const {
@@ -97,7 +93,8 @@ protected:
         return wav;
     }
 
-    fs::path folder;
+    tTempFolder temp;
+    const fs::path folder{temp.path()};
 };
 
 sf_count_t firstSounding(const Wav& wav, int channel) {
@@ -155,6 +152,20 @@ TEST_F(CommandLineHostTest, RendersAMidiFileThroughTheInstrumentsLibrary) {
         EXPECT_EQ(wav.frames, 48000);
         EXPECT_EQ(firstSounding(wav, 0), -1); // no sound engine yet
     }
+}
+
+TEST_F(CommandLineHostTest, TheInstrumentFindsItsFoldersInTheEnvironment) {
+    // No data-root override for the user: the XDG data home holds the user folder.
+    unsetenv("KAVO_USER_DATA_ROOT");
+    const HostRun result = run({"--length", "0.1", ondrixPluginPath()});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find("Kestrova:Ondrix: Path(App): " + temp.file("app/Kestrova/Ondrix/") + "\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("Kestrova:Ondrix: Path(Usr): " + temp.file("xdg/data/Kestrova/Ondrix/") + "\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_TRUE(fs::is_directory(temp.file("xdg/data/Kestrova/Ondrix")));
 }
 
 TEST_F(CommandLineHostTest, PlaysNotesFromTheCommandLineAtTheGivenTempo) {

@@ -1,0 +1,5 @@
+#include "instrument/files/wavetableNames.h"
+
+const char* wavetableName(const tWavetableID&) {
+    return nullptr;
+}
