@@ -44,7 +44,11 @@ void Ondrix::resetState() {
 
 bool Ondrix::initProcess(int32_t count) {
     resetState();
-    if (count < 2) buildLookupTables();
+    if (count < 2) {
+        buildLookupTables();
+        makeDefaultProgram();
+    }
+    program = defaultProgram;
     return true;
 }
 

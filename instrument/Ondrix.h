@@ -32,7 +32,8 @@ public:
     // the engine state reset, the sequencer clipboard empty.
     virtual void resetState();
     // Prepares the instance; count is the number of live instances, the first instance (count
-    // below 2) also builds the process-wide tables. True when the instance can run.
+    // below 2) also builds the process-wide tables and the default program, which every instance
+    // then starts from. True when the instance can run.
     virtual bool initProcess(int32_t count);
 
     // ---- Parameter index space, forms and texts ------------------------------------------------------
@@ -74,6 +75,48 @@ public:
     // loaded yet, so it knows none.
     virtual void getWavetableID(int number, tWavetableID* out);
 
+    // ---- Program record, default program and host chunk ----------------------------------------------
+    // The program number n is always 0, the instance's one program; -1 also means it.
+    // Sets the record's byte-order mark to the instance's own; null: the program.
+    virtual void setEndian(tProgram* record);
+    // Reverses the records of the other byte order among count records.
+    virtual void convertProgramEndian(tProgram* records, int count);
+    // Gives a record of size bytes that ends before the tuning fields the configuration's scale.
+    virtual void convertProgramVersion(tProgram* record, int size);
+    // Builds the process's default program (the first instance does, at start-up).
+    virtual void makeDefaultProgram();
+    // Rebuilds channel ch of the default program (-1: the channel being edited).
+    virtual void makeDefaultChanProgram(int ch);
+    // Copies the default program over program n.
+    virtual void resetParams(int n);
+    // In program n: channel ch without name and patch, with the default program's values.
+    virtual void resetChanParams(int ch, int n);
+    // Names the program (at most 23 characters) and reports event 29179 with category + 1, or 0
+    // when category or patch is negative.
+    virtual void setProgName(const char* name, int category, int patch);
+    // The channel's name in the program; empty for a channel outside 0..15.
+    virtual const char* getChanName(int ch);
+    // Names channel ch (at most 23 characters) and reports event 28902 + ch.
+    virtual void setChanName(int ch, const char* name);
+    // The list position of the category and the patch loaded into channel ch: true only when the
+    // channel record names a loaded category and a patch inside it. Both -1 otherwise.
+    virtual bool getCurPatch(int ch, int* category, int* patch);
+    // A key or velocity range whose low end lies above its high end is turned around through
+    // setParam.
+    virtual void checkChanRange(int ch, tMelodyChan* fields);
+    virtual void checkChanRange(int ch, tDrumChan* fields);
+    // Stores category (a list position) and patch as the preset a new instance loads into channel
+    // 1; shows an error box when the preference cannot be written. True when stored.
+    virtual bool setInitialPreset(int category, int patch);
+
+    // ---- Stand-ins until parameter application and the voices exist -----------------------------------
+    // Sets the bulk-update flag, reports it with event 29191 and returns the flag it replaced.
+    virtual bool setUpdatingParams(bool on);
+    // Writes the live global values back into program n; nothing yet.
+    virtual void preserveGlobalParams(int n, bool withSFX);
+    // Silences channel ch (-1: all); nothing sounds yet.
+    virtual void allSoundOff(int ch, bool keepInserts);
+
     // ---- Engine state, in this order ---------------------------------------------------------------
     int16_t learnCount[numLearnTables][numLearnCounters]{};
     double ownPPQ{};        // the instrument's own song position, in beats
@@ -104,9 +147,25 @@ protected:
     void doGetParameterLabel(int32_t slot, char* text) override;
     void doGetParameterDisplay(int32_t slot, char* text) override;
 
+    // The host's chunk is a copy of the program taken under the instance lock, which stays valid
+    // until the next request; a chunk handed in is checked in a scratch record and becomes the
+    // program only when it passes.
+    int32_t doGetChunk(void** data, bool isPreset) override;
+    int32_t doSetChunk(const void* data, int32_t byteSize, bool isPreset) override;
+    // Silences every channel, then applies every value of program n as one bulk update and has
+    // the editor show it all again.
+    void doSetProgram(int32_t n) override;
+    void doSetProgramName(const char* name) override;
+    void doGetProgramName(char* text) override;
+    bool doGetProgramNameIndexed(int32_t category, int32_t n, char* text) override;
+    bool doCopyProgram(int32_t n) override;
+
 private:
     // The channel being edited, read without a lock for the classification.
     int editedChan() const;
+
+    tProgram chunkOut{};     // what the host's last chunk request was handed
+    tProgram chunkScratch{}; // where a chunk from the host is checked
 };
 
 static_assert(sizeof(Ondrix::learnCount) == 6 * 133 * sizeof(int16_t));

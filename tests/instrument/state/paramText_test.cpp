@@ -15,35 +15,7 @@
 
 namespace {
 
-class ParamText : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { buildLookupTables(); }
-    void SetUp() override { env.mode[drumChan] = 1; }
-
-    std::string display(int index, float value) {
-        char text[kParamTextSize];
-        const bool filled = paramValue2string(env, index, value, text);
-        EXPECT_EQ(filled, text[0] != '\0') << index;
-        return text;
-    }
-    std::string name(int index, bool bare) {
-        char text[kParamTextSize];
-        paramName(env, index, bare, text);
-        return text;
-    }
-    std::string label(int index) {
-        char text[kParamTextSize];
-        paramLabel(env, index, text);
-        return text;
-    }
-    int intForm(int index, float value) {
-        int i = -999;
-        paramValue2param(env, index, value, nullptr, &i, nullptr);
-        return i;
-    }
-
-    FakeParamEnv env;
-};
+class ParamText : public ParamConversion {};
 
 struct FormCase {
     int index;

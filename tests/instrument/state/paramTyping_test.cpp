@@ -9,24 +9,7 @@
 
 namespace {
 
-class ParamTyping : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { buildLookupTables(); }
-    void SetUp() override { env.mode[drumChan] = 1; }
-
-    std::string display(int index, float value) {
-        char text[kParamTextSize];
-        paramValue2string(env, index, value, text);
-        return text;
-    }
-    int intForm(int index, float value) {
-        int i = 0;
-        paramValue2param(env, index, value, nullptr, &i, nullptr);
-        return i;
-    }
-
-    FakeParamEnv env;
-};
+class ParamTyping : public ParamConversion {};
 
 // value -> text -> value gives the value back, as closely as the text's decimals allow, and the
 // same text again.
