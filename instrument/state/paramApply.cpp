@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -23,6 +25,14 @@ struct tApply {
     int i;
     bool b;
 };
+
+// After a change of mode, a flag of the storage the two modes share holds whatever byte the other
+// mode left there: read it as a byte, never as a bool.
+bool sharedFlag(const bool& flag) {
+    uint8_t byte;
+    std::memcpy(&byte, &flag, sizeof byte);
+    return byte != 0;
+}
 
 void resetInsert(tIFX& slot) {
     if (slot.effect) slot.effect->init();
@@ -344,7 +354,7 @@ void applyMelody(const tApply& a) {
         m.ampEnvVelAmount = a.f;
         break;
     case 737: {
-        const bool switched = a.b != m.arpActive;
+        const bool switched = a.b != sharedFlag(m.arpActive);
         m.arpActive = a.b;
         if (switched) notesOffIfPlaying(a);
         break;
@@ -356,7 +366,7 @@ void applyMelody(const tApply& a) {
         m.arpGateTime = a.f;
         break;
     case 740: {
-        const bool switchedOff = !a.b && m.arpLatch;
+        const bool switchedOff = !a.b && sharedFlag(m.arpLatch);
         m.arpLatch = a.b;
         if (switchedOff) notesOffIfPlaying(a);
         break;
