@@ -15,9 +15,10 @@ constexpr int kPingPongDelay = 28;
 // Long enough for FBK and LEVEL to slew from their start values to any target.
 constexpr int kWarmUp = 2048;
 
-// Two periods of 100 Hz: far below the feedback low-pass, and shorter than the shortest delay.
+// Two periods of 100 Hz at full scale: far below the feedback low-pass, and shorter than the
+// shortest delay.
 const std::vector<float>& burst() {
-    static const std::vector<float> b = sineBurst(100.0, 44100.0, 2);
+    static const std::vector<float> b = sineSignal(100.0, 44100.0, 2 * 441, 1.0);
     return b;
 }
 const int kBurst = static_cast<int>(burst().size());

@@ -16,14 +16,6 @@ constexpr float kRate = 44100.0f;
 constexpr float kQuarterNote = 15.0f / 26.0f; // rate "1/4": one cycle per beat, 0.5 s at 120 bpm
 constexpr int kBeat = 22050;                  // samples per beat at 120 bpm
 
-std::vector<float> sine(size_t size, double hz, float level = 0.5f) {
-    std::vector<float> out(size);
-    for (size_t n = 0; n < size; ++n)
-        out[n] = level *
-                 static_cast<float>(std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(n) / kRate));
-    return out;
-}
-
 // Samples at which `signal` passes `level`, in either direction.
 std::vector<size_t> crossings(const std::vector<float>& signal, size_t from, float level) {
     std::vector<size_t> out;
@@ -63,7 +55,7 @@ TEST_F(EffectFramework, AutoWahSweepRepeatsOncePerSyncedCycle) {
     // 400 Hz fills every 10 ms window with whole periods; at "1/4" one LFO cycle is 50 windows.
     CIFXAutoWah wah;
     tInsertDriver drive(wah, kQuarterNote, 1.0f, 0.5f);
-    const std::vector<float> input = sine(3 * 44100, 400.0);
+    const std::vector<float> input = sineSignal(400.0, kRate, 3 * 44100);
     const tStereoSignal out = drive.render(input, input);
     std::vector<double> level; // RMS per 10 ms from 0.5 s on
     for (size_t from = 22050; from + 441 <= out.left.size(); from += 441) {
@@ -173,8 +165,7 @@ TEST_F(EffectFramework, FlangerCancelsAtOddMultiplesOfHalfItsDelay) {
 TEST_F(EffectFramework, FlangerFeedbackRepeatsAnImpulseAtNineTenths) {
     CIFXFlanger flanger;
     tInsertDriver drive(flanger, 0.5f, 0.0f, 1.0f);
-    drive.warmUp(kSettleSamples);
-    const tStereoSignal out = impulseResponse(drive.process(), 6 * 309 + 10);
+    const tStereoSignal out = impulseResponse(drive.process(), 6 * 309 + 10, kSettleSamples);
     float echo = 0.5f;
     for (size_t n = 0; n < out.left.size(); ++n) {
         if (n % 309 != 0) {

@@ -23,13 +23,6 @@ bool differ(const std::vector<float>& a, const std::vector<float>& b) {
     return !std::equal(a.begin(), a.end(), b.begin());
 }
 
-float peakOf(const std::vector<float>& s, size_t from, size_t to) {
-    float peak = 0.0f;
-    for (size_t i = from; i < to; ++i)
-        peak = std::max(peak, std::fabs(s[i]));
-    return peak;
-}
-
 TEST_F(Reverbs, LineLengthsScaleToTheRateAndStayPrime) {
     const struct {
         float rate;
@@ -59,7 +52,7 @@ TEST_F(Reverbs, GateReverbStopsShortAtTimeZeroAndDecaysInFiveTimesTime) {
     } cases[] = {{0.0f, 0.3, 0.0}, {0.2f, 2.0, 1.0}};
     for (const auto& c : cases) {
         tInsertDriver drive(makeEffect(kGate), c.time, 1.0f, 1.0f);
-        tStereoSignal out = captureImpulse(drive.process(), kWarmUp, 3 * 44100);
+        tStereoSignal out = impulseResponse(drive.process(), 3 * 44100, kWarmUp);
         ASSERT_EQ(out.left[0], 1.0f);
         out.left[0] = out.right[0] = 0.0f; // the dry impulse; the rest is reverberation
 
@@ -91,7 +84,7 @@ TEST_F(Reverbs, NetworkReverbsAddAPreDelayedDryCopyBeforeTheirTail) {
     for (const auto& c : cases) {
         tInsertDriver drive(makeEffect(c.type), 0.2f, 1.0f, 1.0f);
         drive.sampleRate = c.rate;
-        const tStereoSignal out = captureImpulse(drive.process(), kWarmUp, static_cast<int>(2.5 * c.rate));
+        const tStereoSignal out = impulseResponse(drive.process(), static_cast<int>(2.5 * c.rate), kWarmUp);
         const int tailStart = c.preDelay + c.shortestLine;
         for (const auto* channel : {&out.left, &out.right}) {
             const std::vector<float>& s = *channel;
@@ -126,7 +119,7 @@ TEST_F(Reverbs, ChangedTimeOrToneActsAtOnce) {
                 drive.values[c.index] = changed == 1 && drive.processed < kWarmUp ? 0.9f : 0.2f;
                 drive(l, r, n);
             };
-            responses[changed] = captureImpulse(process, kWarmUp, 44100);
+            responses[changed] = impulseResponse(process, 44100, kWarmUp);
         }
         EXPECT_EQ(responses[0].left, responses[1].left) << c.type << " parameter " << c.index;
         EXPECT_EQ(responses[0].right, responses[1].right) << c.type << " parameter " << c.index;
