@@ -267,6 +267,9 @@ protected:
 private:
     // The channel being edited, read without a lock for the classification.
     int editedChan() const;
+    // A field of channel ch's live state read under the instance lock; `outside` when the channel
+    // is outside 0..15 or the other indices are not `inside` their ranges.
+    template <class T, class Read> T readChan(int ch, bool inside, T outside, Read read);
     // Re-sends stored values first..last of the program to the engine or to the editor's queue.
     void resendParams(int first, int last, bool toEngine);
     void recordStandInCall(const char* operation, int32_t a, int32_t b, int32_t c, int32_t d, float value);

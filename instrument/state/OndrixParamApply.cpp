@@ -325,78 +325,6 @@ bool Ondrix::getMasterIFXOn() {
     return stateLive.masterIFXOn;
 }
 
-bool Ondrix::getChanOn(int ch) {
-    if (!validChan(ch)) return false;
-    kavoSyncScope hold(instanceLock);
-    return stateLive.chan[ch].on;
-}
-
-int Ondrix::getChanMode(int ch) {
-    if (!validChan(ch)) return 0;
-    kavoSyncScope hold(instanceLock);
-    return stateLive.chan[ch].mode;
-}
-
-int Ondrix::getChanBus(int ch) {
-    if (!validChan(ch)) return 0;
-    kavoSyncScope hold(instanceLock);
-    return stateLive.chan[ch].outputBus;
-}
-
-int Ondrix::getChanTranspose(int ch) {
-    if (!validChan(ch)) return 0;
-    kavoSyncScope hold(instanceLock);
-    return stateLive.chan[ch].transpose;
-}
-
-int Ondrix::getChanPoly(int ch) {
-    if (!validChan(ch)) return 0;
-    kavoSyncScope hold(instanceLock);
-    return stateLive.chan[ch].voiceCount;
-}
-
-int Ondrix::getChanIFXType(int ch, int k) {
-    if (!validChan(ch) || k < 0 || k >= numInserts) return 0;
-    kavoSyncScope hold(instanceLock);
-    return stateLive.chan[ch].ifx[k].type;
-}
-
-int Ondrix::getChanDrumMuteGroup(int ch, int s) {
-    if (!validChan(ch) || s < 0 || s >= prm::numDrumSlots) return 0;
-    kavoSyncScope hold(instanceLock);
-    return stateLive.chan[ch].drum.slot[s].muteGroup;
-}
-
-bool Ondrix::getChanDrumMIDISelect(int ch) {
-    if (!validChan(ch)) return false;
-    kavoSyncScope hold(instanceLock);
-    return stateLive.chan[ch].drum.midiSelect;
-}
-
-bool Ondrix::getSeqOn(int ch) {
-    if (!validChan(ch)) return false;
-    kavoSyncScope hold(instanceLock);
-    return stateLive.chan[ch].seqOn;
-}
-
-int Ondrix::getSeqPart(int ch) {
-    if (!validChan(ch)) return 0;
-    kavoSyncScope hold(instanceLock);
-    return stateLive.chan[ch].seqPart;
-}
-
-bool Ondrix::getSeqTriplet(int ch) {
-    if (!validChan(ch)) return false;
-    kavoSyncScope hold(instanceLock);
-    return stateLive.chan[ch].seqTriplet;
-}
-
-int Ondrix::getSeqLen(int ch) {
-    if (!validChan(ch)) return 0;
-    kavoSyncScope hold(instanceLock);
-    return stateLive.chan[ch].seqLength;
-}
-
 namespace {
 
 bool validLane(int l) {
@@ -409,28 +337,77 @@ bool validStep(int i) {
 
 } // namespace
 
-bool Ondrix::getSeqLaneOn(int ch, int l) {
-    if (!validChan(ch) || !validLane(l)) return false;
+template <class T, class Read> T Ondrix::readChan(int ch, bool inside, T outside, Read read) {
+    if (!inside || !validChan(ch)) return outside;
     kavoSyncScope hold(instanceLock);
-    return stateLive.chan[ch].lane[l].on;
+    return read(stateLive.chan[ch]);
+}
+
+bool Ondrix::getChanOn(int ch) {
+    return readChan(ch, true, false, [](const tChanState& c) { return c.on; });
+}
+
+int Ondrix::getChanMode(int ch) {
+    return readChan(ch, true, 0, [](const tChanState& c) { return c.mode; });
+}
+
+int Ondrix::getChanBus(int ch) {
+    return readChan(ch, true, 0, [](const tChanState& c) { return c.outputBus; });
+}
+
+int Ondrix::getChanTranspose(int ch) {
+    return readChan(ch, true, 0, [](const tChanState& c) { return c.transpose; });
+}
+
+int Ondrix::getChanPoly(int ch) {
+    return readChan(ch, true, 0, [](const tChanState& c) { return c.voiceCount; });
+}
+
+int Ondrix::getChanIFXType(int ch, int k) {
+    return readChan(ch, k >= 0 && k < numInserts, 0, [k](const tChanState& c) { return c.ifx[k].type; });
+}
+
+int Ondrix::getChanDrumMuteGroup(int ch, int s) {
+    return readChan(ch, s >= 0 && s < prm::numDrumSlots, 0,
+                    [s](const tChanState& c) { return c.drum.slot[s].muteGroup; });
+}
+
+bool Ondrix::getChanDrumMIDISelect(int ch) {
+    return readChan(ch, true, false, [](const tChanState& c) { return c.drum.midiSelect; });
+}
+
+bool Ondrix::getSeqOn(int ch) {
+    return readChan(ch, true, false, [](const tChanState& c) { return c.seqOn; });
+}
+
+int Ondrix::getSeqPart(int ch) {
+    return readChan(ch, true, 0, [](const tChanState& c) { return c.seqPart; });
+}
+
+bool Ondrix::getSeqTriplet(int ch) {
+    return readChan(ch, true, false, [](const tChanState& c) { return c.seqTriplet; });
+}
+
+int Ondrix::getSeqLen(int ch) {
+    return readChan(ch, true, 0, [](const tChanState& c) { return c.seqLength; });
+}
+
+bool Ondrix::getSeqLaneOn(int ch, int l) {
+    return readChan(ch, validLane(l), false, [l](const tChanState& c) { return c.lane[l].on; });
 }
 
 int Ondrix::getSeqLaneBase(int ch, int l) {
-    if (!validChan(ch) || !validLane(l)) return 0;
-    kavoSyncScope hold(instanceLock);
-    return stateLive.chan[ch].lane[l].base;
+    return readChan(ch, validLane(l), 0, [l](const tChanState& c) { return c.lane[l].base; });
 }
 
 int Ondrix::getSeqStepNote(int ch, int l, int i) {
-    if (!validChan(ch) || !validLane(l) || !validStep(i)) return 0;
-    kavoSyncScope hold(instanceLock);
-    return stateLive.chan[ch].lane[l].step[i].code;
+    return readChan(ch, validLane(l) && validStep(i), 0,
+                    [l, i](const tChanState& c) { return c.lane[l].step[i].code; });
 }
 
 float Ondrix::getSeqStepVolume(int ch, int l, int i) {
-    if (!validChan(ch) || !validLane(l) || !validStep(i)) return 0.0f;
-    kavoSyncScope hold(instanceLock);
-    return stateLive.chan[ch].lane[l].step[i].volume;
+    return readChan(ch, validLane(l) && validStep(i), 0.0f,
+                    [l, i](const tChanState& c) { return c.lane[l].step[i].volume; });
 }
 
 bool Ondrix::getTimeProgressing() {

@@ -228,6 +228,31 @@ TEST_F(SetParam, TheProgramTempoStaysWithinItsRange) {
     }
 }
 
+TEST_F(SetParam, TheEditorsAccessorsReadTheEngineAndStayInsideItsTables) {
+    Ondrix& o = e();
+    o.setParam(chanIdx(2, 42), 1.0f);                              // "Seq.Length" 64
+    o.setParam(chanIdx(2, 48 + 130 * 4 + 2 * 63), 60.0f / 100.0f); // lane 5, step 64: +12
+    o.setParam(chanIdx(2, 30), 19.0f / 33.0f);                     // "IFX.2.Type": chorus
+    EXPECT_EQ(o.getSeqLen(2), 64);
+    EXPECT_EQ(o.getSeqStepNote(2, 4, 63), 12);
+    EXPECT_EQ(o.getChanIFXType(2, 1), 19);
+    EXPECT_EQ(o.getChanMode(drumChan), 1);
+
+    // Indices outside the tables read as nothing, and selections outside them are refused.
+    EXPECT_EQ(o.getSeqLen(16), 0);
+    EXPECT_EQ(o.getSeqStepNote(2, 5, 0), 0);
+    EXPECT_EQ(o.getSeqStepNote(2, 0, 64), 0);
+    EXPECT_EQ(o.getChanIFXType(2, 2), 0);
+    EXPECT_EQ(o.getChanDrumMuteGroup(drumChan, 65), 0);
+    EXPECT_FALSE(o.getChanOn(-1));
+    o.prmSetCurChan(3);
+    o.prmSetCurChan(16);
+    o.prmSetCurDrumSlot(3, 65);
+    EXPECT_EQ(o.prmGetCurChan(), 3);
+    EXPECT_EQ(o.prmGetCurDrumSlot(3), 0);
+    EXPECT_EQ(o.prmGetCurDrumSlot(16), 0);
+}
+
 TEST_F(SetParam, TheEndOfAPitchWheelEditCentresTheBendOfTheEditedChannel) {
     e().prmSetCurChan(5);
     clearRecords();
