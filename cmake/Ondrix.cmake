@@ -60,8 +60,12 @@ function(ondrix_vst_plugin name)
     if(ARG_OUTPUT_NAME)
         set_target_properties(${name} PROPERTIES OUTPUT_NAME ${ARG_OUTPUT_NAME})
     endif()
+    # -z nodelete: a host's dlclose leaves the library in memory. Its process-wide state (the log,
+    # the shell's lock and instance count, the string constants) is built on first use and never
+    # destroyed, so unloading would lose that memory at every load and unload a host does.
     target_link_options(${name} PRIVATE
-        "LINKER:--version-script=${PROJECT_SOURCE_DIR}/cmake/vstPlugin.map" "LINKER:--no-undefined")
+        "LINKER:--version-script=${PROJECT_SOURCE_DIR}/cmake/vstPlugin.map" "LINKER:--no-undefined"
+        "LINKER:-z,nodelete")
     set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/vstPlugin.map)
     ondrix_warnings(${name})
 endfunction()

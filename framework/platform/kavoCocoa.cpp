@@ -58,6 +58,10 @@ bool kavoCocoaGetPathHome(kavoStr* out) {
     return setPath(osHomeFolder(&path), path, out);
 }
 
+kavoStr kavoCocoaGetPathAppData(const kavoStr& productFolder) {
+    return kavoStr(osApplicationDataRoot(productFolder.c()).c_str());
+}
+
 void* kavoCocoaGetNSScreenOfWindow(void* window) {
     const OsRect frame = window ? static_cast<OsView*>(window)->frameInScreen() : OsRect{};
     OsScreen* best = nullptr;

@@ -40,6 +40,10 @@ bool kavoCocoaGetPathUserCache(kavoStr* out);
 bool kavoCocoaGetPathTemp(kavoStr* out);
 // The user's home folder; false when it cannot be found (out untouched).
 bool kavoCocoaGetPathHome(kavoStr* out);
+// The root of the machine's application data under which the product's folder (relative, such as
+// "Maker/Product") is looked for: the override variable, else the first data folder that holds the
+// product's folder, else the system's shared data folder. Without a trailing "/"; never created.
+kavoStr kavoCocoaGetPathAppData(const kavoStr& productFolder);
 
 // The screen whose frame overlaps the window's frame the most (a null window has a zero frame);
 // null when no screen overlaps it.

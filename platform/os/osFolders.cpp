@@ -39,6 +39,13 @@ bool madeFolder(const std::string& path) {
     return isFolder(path);
 }
 
+std::string xdgDataHome() {
+    std::string folder;
+    if (absoluteVariable("XDG_DATA_HOME", &folder)) return withoutTrailingSlash(folder);
+    if (!osHomeFolder(&folder)) return {};
+    return withoutTrailingSlash(folder) + "/.local/share";
+}
+
 // The first of the override variable, the XDG variable and home + homeSuffix; created when missing.
 bool userFolder(const char* overrideName, const char* xdgName, const char* homeSuffix, std::string* path) {
     std::string folder;
@@ -81,4 +88,18 @@ bool osHomeFolder(std::string* path) {
     if (folder.empty()) return false;
     if (path) *path = withoutTrailingSlash(std::move(folder));
     return true;
+}
+
+std::string osApplicationDataRoot(const std::string& productFolder) {
+#if defined(__APPLE__)
+    (void)productFolder;
+    return "/Library/Application Support";
+#else
+    std::string root;
+    if (setVariable("KAVO_APP_DATA_ROOT", &root)) return withoutTrailingSlash(root);
+    for (std::string candidate : {xdgDataHome(), std::string("/usr/local/share")}) {
+        if (!candidate.empty() && isFolder(candidate + "/" + productFolder)) return candidate;
+    }
+    return "/usr/share";
+#endif
 }

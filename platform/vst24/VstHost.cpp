@@ -6,8 +6,6 @@
 
 namespace {
 
-using EntryPoint = AEffect* (*)(audioMasterCallback);
-
 // The host whose load() is calling an entry point on this thread: the plug-in may call back before
 // the host has seen its record.
 thread_local VstHost* hostBeingLoaded = nullptr;
@@ -60,18 +58,28 @@ bool VstHost::load(const std::string& path) {
         return fail(path + " is not a VST 2.4 plug-in: it exports neither VSTPluginMain nor main");
     }
 
+    return enter(reinterpret_cast<EntryPoint>(entry), path);
+}
+
+bool VstHost::loadLinked(EntryPoint entry, const std::string& name) {
+    unload();
+    lastError.clear();
+    return enter(entry, name);
+}
+
+bool VstHost::enter(EntryPoint entry, const std::string& name) {
     hostBeingLoaded = this;
-    AEffect* built = reinterpret_cast<EntryPoint>(entry)(&VstHost::callback);
+    AEffect* built = entry(&VstHost::callback);
     hostBeingLoaded = nullptr;
     if (!built) {
-        dlclose(library);
+        if (library) dlclose(library);
         library = nullptr;
-        return fail(path + " built no plug-in instance (its entry point returned nothing)");
+        return fail(name + " built no plug-in instance (its entry point returned nothing)");
     }
     if (built->magic != kEffectMagic || !built->dispatcher) {
         // The object may be alive and running code of the library: keep the library loaded.
         library = nullptr;
-        return fail(path + " is not a VST 2.4 plug-in: its record is not one");
+        return fail(name + " is not a VST 2.4 plug-in: its record is not one");
     }
     // Hosts keep their own pointer in the first reserved slot; a plug-in never touches it.
     built->resvd1 = reinterpret_cast<intptr_t>(this);

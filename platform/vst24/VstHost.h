@@ -14,10 +14,16 @@ public:
     VstHost(const VstHost&) = delete;
     VstHost& operator=(const VstHost&) = delete;
 
+    using EntryPoint = AEffect* (*)(audioMasterCallback);
+
     // Loads the library at path (a name without a folder is taken from the current folder, never
     // from the system's library path) and builds one instance. False, with error() telling why,
     // for a missing file, a library that is no plug-in, or a plug-in that builds no instance.
     bool load(const std::string& path);
+    // Builds one instance through an entry point of code linked into this program, as load() does
+    // through a library's; name stands for the plug-in in error(). False, with error() telling why,
+    // when no instance or no plug-in record comes back.
+    bool loadLinked(EntryPoint entry, const std::string& name);
     // Closes the instance (the plug-in deletes itself) and releases the library. A derived host
     // calls it in its own destructor: the plug-in may call back while it closes, and hostCall is
     // gone once this base's destructor runs.
@@ -39,6 +45,9 @@ private:
     static intptr_t callback(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
                              float opt);
     bool fail(const std::string& message);
+    // Runs the entry point and keeps the instance it builds. When it builds none, the library
+    // (when one is loaded) is released.
+    bool enter(EntryPoint entry, const std::string& name);
 
     void* library = nullptr;
     AEffect* plugin = nullptr;

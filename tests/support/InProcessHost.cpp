@@ -8,6 +8,14 @@ std::string testSynthPath() {
     return ONDRIX_TEST_SYNTH_PATH;
 }
 
+std::string shellProbePath() {
+    return ONDRIX_SHELL_PROBE_PATH;
+}
+
+std::string ondrixPluginPath() {
+    return ONDRIX_PLUGIN_PATH;
+}
+
 InProcessHost::~InProcessHost() {
     unload();
 }

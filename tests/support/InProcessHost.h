@@ -17,6 +17,10 @@
 
 // The built test synthesizer (tests/support/testSynth).
 std::string testSynthPath();
+// The built shell probe (tests/support/shellProbe).
+std::string shellProbePath();
+// The built instrument plug-in, Ondrix.so.
+std::string ondrixPluginPath();
 
 class InProcessHost : public VstHost {
 public:
@@ -51,6 +55,8 @@ public:
     // error when the caller checks the result.
     using VstHost::load;
     bool loadTestSynth() { return load(testSynthPath()); }
+    bool loadShellProbe() { return load(shellProbePath()); }
+    bool loadOndrix() { return load(ondrixPluginPath()); }
     // effOpen, sample rate, block size and resume: what hosts do before the first block.
     void start(float sampleRate = 48000.0f, int32_t blockSize = 512);
     void suspend() { dispatch(effMainsChanged, 0, 0); }

@@ -29,6 +29,7 @@ tTempFolder::tTempFolder() {
         {"KAVO_USER_DATA_ROOT", "/user"},
         {"XDG_DATA_HOME", "/xdg/data"},
         {"XDG_CONFIG_HOME", "/xdg/config"},
+        {"XDG_CONFIG_DIRS", "/xdg/config-dirs"},
         {"XDG_CACHE_HOME", "/xdg/cache"},
         {"HOME", "/home"},
         {"TMPDIR", "/tmp"},

@@ -289,7 +289,10 @@ int runHost(const RenderOptions& options, std::ostream& out, std::ostream& err) 
     std::vector<std::unique_ptr<PairWriter>> writers;
     for (int32_t first = 0; first < plugin->numOutputs; first += 2) {
         const int channels = first + 1 < plugin->numOutputs ? 2 : 1;
-        std::string name = options.outPrefix + "-out" + std::to_string(first + 1);
+        // Appended piece by piece: "-" + a temporary string trips a false overlap warning of GCC 12.
+        std::string name = options.outPrefix;
+        name += "-out";
+        name += std::to_string(first + 1);
         if (channels == 2) {
             name += '-';
             name += std::to_string(first + 2);

@@ -131,4 +131,35 @@ TEST(OsFolders, UnknownFolderNumbers) {
     }
 }
 
+TEST(OsFolders, ApplicationDataRoot) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> variables;
+        bool installedInDataHome;
+        std::string expected;
+    } const cases[] = {
+        {"the override wins", {{"KAVO_APP_DATA_ROOT", "@/app/"}, {"XDG_DATA_HOME", "@/xdg"}}, true, "@/app"},
+        {"an empty override is unset",
+         {{"KAVO_APP_DATA_ROOT", ""}, {"XDG_DATA_HOME", "@/xdg"}},
+         true,
+         "@/xdg"},
+        {"the XDG data home that holds it", {{"XDG_DATA_HOME", "@/xdg"}}, true, "@/xdg"},
+        {"the default data home that holds it", {{"HOME", "@/home"}}, true, "@/home/.local/share"},
+        {"installed nowhere", {{"XDG_DATA_HOME", "@/xdg"}}, false, "/usr/share"},
+    };
+    if (fs::exists("/usr/local/share/Maker/Product")) GTEST_SKIP() << "the machine holds the test's product";
+    for (const auto& c : cases) {
+        tTempFolder temp;
+        const std::string& root = temp.path();
+        tFakeEnvironment environment;
+        for (const auto& [name, value] : c.variables)
+            environment.set(name, under(root, value));
+        if (c.installedInDataHome) {
+            fs::create_directories(root + "/xdg/Maker/Product");
+            fs::create_directories(root + "/home/.local/share/Maker/Product");
+        }
+        EXPECT_EQ(osApplicationDataRoot("Maker/Product"), under(root, c.expected)) << c.name;
+    }
+}
+
 } // namespace

@@ -1,14 +1,12 @@
 // A built plug-in library, loaded through its exported entry point and driven by the in-process
 // host: the test synthesizer stands in for the instrument.
 #include "tests/support/InProcessHost.h"
+#include "tests/support/libraryExports.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <memory>
 #include <set>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -20,17 +18,7 @@ int firstSoundingSample(const std::vector<float>& samples, int32_t frames) {
 }
 
 TEST(PluginLibrary, ExportsOnlyItsTwoEntryPoints) {
-    const std::string command = "nm -D --defined-only '" + testSynthPath() + "'";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    ASSERT_TRUE(pipe);
-    std::set<std::string> exported;
-    char line[512];
-    while (std::fgets(line, sizeof(line), pipe.get())) {
-        std::istringstream fields(line);
-        std::string address, type, name;
-        if (fields >> address >> type >> name) exported.insert(name);
-    }
-    EXPECT_EQ(exported, (std::set<std::string>{"VSTPluginMain", "main"}));
+    EXPECT_EQ(exportedSymbols(testSynthPath()), (std::set<std::string>{"VSTPluginMain", "main"}));
 }
 
 TEST(PluginLibrary, EntryPointBuildsNothingForAHostWithoutAVersion) {

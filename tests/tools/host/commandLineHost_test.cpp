@@ -1,5 +1,6 @@
 // The command-line host as a user runs it: a separate process rendering the test synthesizer.
 #include "tests/support/InProcessHost.h"
+#include "tests/support/tempFolder.h"
 #include "tests/tools/host/midiFileBytes.h"
 
 #include <gtest/gtest.h>
@@ -32,15 +33,10 @@ struct Wav {
     }
 };
 
+// The host runs in the test's temporary folder, with every folder root of the environment it
+// inherits pointing inside it.
 class CommandLineHostTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "ondrix-host-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override { fs::remove_all(folder); }
-
     std::string path(const std::string& name) const { return (folder / name).string(); }
 
     void writeFile(const std::string& name, const Bytes& bytes) const {
@@ -97,7 +93,8 @@ protected:
         return wav;
     }
 
-    fs::path folder;
+    tTempFolder temp;
+    const fs::path folder{temp.path()};
 };
 
 sf_count_t firstSounding(const Wav& wav, int channel) {
@@ -139,6 +136,36 @@ TEST_F(CommandLineHostTest, RendersAMidiFileIntoOneWavFilePerOutputPair) {
     EXPECT_FLOAT_EQ(sub.at(512 * 20, 1), float(512 * 20 / 48000.0 * 2 / 1000));
     const sf_count_t blockStart = 110000 / 512 * 512;
     EXPECT_FLOAT_EQ(sub.at(110000, 1), float((2.0 + (blockStart / 48000.0 - 1.0)) / 1000));
+}
+
+TEST_F(CommandLineHostTest, RendersAMidiFileThroughTheInstrumentsLibrary) {
+    // A chord for one beat at 120 quarters a minute: half a second of song.
+    writeFile("song.mid", header(0, 1, 96) + track(event(0, {0x90, 60, 100}) + event(0, {0x90, 64, 100}) +
+                                                   event(96, {0x80, 60, 0}) + event(0, {0x80, 64, 0})));
+    const HostRun result = run({"--midi", "song.mid", "--tail", "0.5", ondrixPluginPath()});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find("id 'ZMKT'"), std::string::npos) << result.out;
+    for (const char* name : {"out-out1-2.wav", "out-out3-4.wav"}) {
+        SCOPED_TRACE(name);
+        const Wav wav = readWav(name);
+        EXPECT_EQ(wav.channels, 2);
+        EXPECT_EQ(wav.frames, 48000);
+        EXPECT_EQ(firstSounding(wav, 0), -1); // no sound engine yet
+    }
+}
+
+TEST_F(CommandLineHostTest, TheInstrumentFindsItsFoldersInTheEnvironment) {
+    // No data-root override for the user: the XDG data home holds the user folder.
+    unsetenv("KAVO_USER_DATA_ROOT");
+    const HostRun result = run({"--length", "0.1", ondrixPluginPath()});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find("Kestrova:Ondrix: Path(App): " + temp.file("app/Kestrova/Ondrix/") + "\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("Kestrova:Ondrix: Path(Usr): " + temp.file("xdg/data/Kestrova/Ondrix/") + "\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_TRUE(fs::is_directory(temp.file("xdg/data/Kestrova/Ondrix")));
 }
 
 TEST_F(CommandLineHostTest, PlaysNotesFromTheCommandLineAtTheGivenTempo) {

@@ -1,0 +1,31 @@
+#pragma once
+
+// MIDI controller state of one channel, as the interpreter leaves it for the renderers.
+
+#include <cstdint>
+
+struct tChanMIDI {
+    uint8_t rhythmPart; // program changes select drum kits
+    int32_t bankMSB;    // last CC 0
+    int32_t bankLSB;    // last CC 32
+    int32_t pitchBend;  // 0..16,383, 8,192 centre
+    int32_t modulation; // CC 1; kept for the editor, not read by the sound engine
+    // [0] current, [1] target, 0..127. Messages write the target; the block loop slews the
+    // current value toward it so that volume changes do not click.
+    float midiVolume[2];
+    float midiPan[2];
+    float midiExpression[2];
+    int32_t sostenuto; // last CC 66
+    int32_t sustain;   // 1 when the last CC 64 was above 63
+    int32_t nrpn;      // (MSB << 8) + LSB, 0x7F7F none
+    int32_t rpn;       // (MSB << 8) + LSB, 0x7F7F none
+    int32_t dataEntry; // last data-entry MSB
+    uint8_t polyMode;  // controllers act on the addressed channel only
+};
+
+// MIDI learn bookkeeping: one row per assignment table (global, channel, melody, drum,
+// sequencer, control). Element 0 counts the entries armed for learning, element 1 + code the
+// entries carrying that controller code (0..131).
+inline constexpr int numLearnTables = 6;
+inline constexpr int numLearnCounters = 1 + 132;
+static_assert(numLearnCounters == 133);

@@ -1,0 +1,58 @@
+#pragma once
+
+// One sounding voice of a channel and the instance-wide order of voices. The records are fixed
+// arrays inside the engine state, so starting and stopping notes never allocates.
+
+#include "instrument/envelopes.h"
+
+#include <cstdint>
+
+// A sample of a sample bank (defined with the sample banks); voices only point at samples.
+struct tSample;
+
+inline constexpr int maxChanVoices = 128;
+inline constexpr int numChannels = 16;
+inline constexpr int voiceOrderSize = numChannels * maxChanVoices;
+static_assert(voiceOrderSize == 2048);
+
+struct tPoly {
+    // Bits of `flags`.
+    static constexpr uint8_t keyHeld = 0x01;     // the key is down
+    static constexpr uint8_t gliding = 0x02;     // pitch or velocity gain still moving
+    static constexpr uint8_t fadeRequest = 0x04; // fade out within 16 samples
+    static constexpr uint8_t fading = 0x08;      // that fade is running
+
+    struct tPosition {
+        int32_t index;
+        float fraction;
+    };
+
+    uint8_t firstRender; // 1: the next render computes the filter control from scratch
+    uint8_t flags;
+    int16_t serial;    // serial of the noteOn call that started or last moved the voice
+    int16_t glideNote; // melody: the note the pitch glides from; drum: the slot 0..64
+    int16_t note;      // key plus transposes
+    float pitch;       // in 1/8,192 semitone
+    float targetPitch;
+    float pitchGlideSpan; // |targetPitch - pitch| at the start: sets the glide speed
+    float velGain;        // 0..1
+    float targetVelGain;
+    float velGlideSpan;
+    float filterControl;   // normalised filter control at the end of the last sub-block
+    int32_t subVoices;     // oscillator and filter steps per output sample, 1 or more
+    tSample* sample[2];    // per oscillator; the silent sample when no key region was found
+    tPosition position[2]; // a new voice starts at index 1, fraction 0
+    float increment[2];    // 0: the oscillator has stopped
+    float baseIncrement[2];
+    tEnvFollower ampEnv;
+    tEnvFollower filterEnv; // melody only
+    uint8_t sostenutoHeld;  // sounding when the sostenuto pedal went down
+    float filterCoef[6];    // stage 1 {a1, a2, b0}, stage 2 {a1, a2, b0}
+    float filterState[4];   // stage 1 {w1, w2}, stage 2 {w1, w2}
+};
+
+// One entry of the instance's voice order, oldest first: which channel's voice of which serial.
+struct tVoiceOrderEntry {
+    int32_t channel;
+    int32_t serial;
+};

@@ -1,0 +1,3 @@
+#include "instrument/syncConfig.h"
+
+kavoSyncCritical syncConfig;

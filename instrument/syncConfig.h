@@ -1,0 +1,7 @@
+#pragma once
+
+#include "framework/core/kavoSyncCritical.h"
+
+// Guards the process-wide configuration record. Re-entrant, and always taken after an
+// instance's own lock, never before it.
+extern kavoSyncCritical syncConfig;

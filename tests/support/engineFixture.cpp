@@ -1,0 +1,48 @@
+#include "tests/support/engineFixture.h"
+
+#include "platform/vst24/vstEntry.h"
+
+#include <bit>
+
+float tEditorNote::asFloat() const {
+    return std::bit_cast<float>(static_cast<uint32_t>(value));
+}
+
+void tEditorNotes::add(int index, void* value) {
+    std::lock_guard guard(lock);
+    list.push_back({index, reinterpret_cast<uintptr_t>(value)});
+}
+
+std::vector<tEditorNote> tEditorNotes::entries() const {
+    std::lock_guard guard(lock);
+    return list;
+}
+
+void tEditorNotes::clear() {
+    std::lock_guard guard(lock);
+    list.clear();
+}
+
+tEngineInstance::tEngineInstance() {
+    if (!host.loadLinked(&vstEnterPlugin, "the linked instrument")) return;
+    instrument = static_cast<Ondrix*>(static_cast<AudioEffect*>(host.effect()->object));
+    instrument->setEditor(new tEditorRecorder(notes));
+}
+
+tEngineInstance::~tEngineInstance() {
+    close();
+}
+
+void tEngineInstance::close() {
+    host.unload();
+    instrument = nullptr;
+}
+
+void EngineTest::SetUp() {
+    instance = makeInstance();
+    ASSERT_TRUE(instance->built()) << instance->error();
+}
+
+std::unique_ptr<tEngineInstance> EngineTest::makeInstance() {
+    return std::make_unique<tEngineInstance>();
+}
