@@ -39,6 +39,16 @@ constexpr const char* vibWaveName[4] = {"SIN", "TRI", "SAW up", "SQR"};
 
 } // namespace
 
+// ---- Chorus rate ------------------------------------------------------------------------------
+
+float chorusStep(float rateTarget, float sampleRate) {
+    return hasSampleRate(sampleRate) ? chorusHz(targetOr(rateTarget, 0.5f)) * 256.0f / sampleRate : 0.0f;
+}
+
+void chorusRateText(char* text, float value) {
+    efxText(text, "%.2f Hz", chorusHz(value));
+}
+
 // ---- Comb lines -------------------------------------------------------------------------------
 
 void tCombLines::prepare(float sampleRate, float lineMs, float baseMs, float sweepMs) {
@@ -185,19 +195,19 @@ template <class Mix> void CIFXCombPr::processLines(float* left, float* right, in
     }
 }
 
-CIFXChorus::CIFXChorus() : CIFXCombPr(45.0f, 30.0f, 7.0f) {}
+CIFXChorus::CIFXChorus() : CIFXCombPr(kChorusLineMs, kChorusBaseMs, kChorusSweepMs) {}
 
 CIFXChorus::~CIFXChorus() = default;
 
 void CIFXChorus::value2string(int index, float v, char* text) {
     if (index == 0)
-        efxText(text, "%.2f Hz", chorusHz(v));
+        chorusRateText(text, v);
     else
         percentsText(index, v, text);
 }
 
 void CIFXChorus::calc() {
-    rate.step = hasSampleRate(sampleRate) ? chorusHz(targetOr(target[0], 0.5f)) * 256.0f / sampleRate : 0.0f;
+    rate.step = chorusStep(target[0], sampleRate);
 }
 
 void CIFXChorus::process(float* left, float* right, int count) {

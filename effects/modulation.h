@@ -25,6 +25,18 @@ struct tSyncedRate {
     }
 };
 
+// The chorus's line (insert and send): 45 ms, read 30 ms ahead of the write position and swept
+// by up to twice 7 ms, so the delay heard is 15 ms minus up to 14 ms.
+inline constexpr float kChorusLineMs = 45.0f;
+inline constexpr float kChorusBaseMs = 30.0f;
+inline constexpr float kChorusSweepMs = 7.0f;
+
+// The chorus's free LFO step per sample (256ths of a cycle) for a RATE target: 0.1 Hz at 0,
+// 20 Hz at 1; an unset target counts as its start value 0.5. 0 without a sample rate.
+float chorusStep(float rateTarget, float sampleRate);
+// "%.2f Hz" of the chorus rate that `value` selects.
+void chorusRateText(char* text, float value);
+
 // Two circular delay lines, one per channel, read at a distance behind the write position that
 // an LFO sweeps. The insert chorus and flanger and the send chorus run on them.
 class tCombLines {
@@ -50,6 +62,16 @@ public:
                 line[0] = line[l];
             writePos = 1;
         }
+    }
+    // The send chorus's form of wrap(): both positions come back by the circle, and position L
+    // is copied to 0 on every sample rather than only when the write position wraps, so
+    // position 0 always mirrors L, even before the write position first comes round.
+    void wrapMirrored() {
+        const int32_t l = circle();
+        if (readPos > l) readPos -= l;
+        if (writePos > l) writePos -= l;
+        for (auto& line : lines)
+            line[0] = line[l];
     }
     // The line of `channel` (0 left, 1 right) at the swept read point: the LFO value `lfo`
     // (-1..1) moves it by up to twice the sweep, scaled by `width` (0..1).

@@ -176,7 +176,7 @@ void CIFXFdnReverbPr::setSampleRate(float rate) {
 }
 
 void CIFXFdnReverbPr::value2string(int index, float value, char* text) {
-    reverbText(index, value, text, (0.98f * value + 0.02f) * 5.0f, value * 0.5f);
+    reverbText(index, value, text, fdnDecaySeconds(value), value * 0.5f);
 }
 
 void CIFXFdnReverbPr::setParamValue(const float* values) {
@@ -192,7 +192,7 @@ void CIFXFdnReverbPr::calc() {
     if (!network.isReady()) return;
     const float time = targetOr(target[0], 0.5f);
     const float tone = targetOr(target[1], 0.5f);
-    network.setDecay((0.98f * time + 0.02f) * 5.0f);
+    network.setDecay(fdnDecaySeconds(time));
     network.setTone(tone * tone * tone * 16000.0f + 5000.0f);
 }
 

@@ -14,6 +14,12 @@ inline constexpr int reverbGateAllpass[8] = {347, 113, 37, 59, 53, 43, 31, 29};
 inline constexpr int reverbFdnFeedback[12] = {601,  691,  773,  919,  1093, 1187,
                                               1297, 1483, 1693, 2011, 2687, 3313};
 
+// Decay time of the network reverbs (insert and send) for a TIME value: 60 dB in 0.1 s at 0 up
+// to 5 s at 1.
+inline float fdnDecaySeconds(float time) {
+    return (0.98f * time + 0.02f) * 5.0f;
+}
+
 // A delay line of the reverbs. Its length is a base length scaled to the sample rate and raised to
 // a prime, so that no two lines share a period at any rate. The read position runs one ahead of
 // the write position; reads give 0 until the read position has wrapped once after a restart.

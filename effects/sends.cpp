@@ -1,5 +1,184 @@
 #include "effects/sends.h"
 
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// `steps` steps (0..128, up to half a cycle) after `phase`: the nearest whole step goes to the
+// step and the rest to the fraction, brought back to 0..1 so that the LFO reader keeps to its
+// quick path.
+tEfxPhase phaseAfter(const tEfxPhase& phase, float steps) {
+    const float whole = std::round(steps);
+    tEfxPhase after{phase.step + static_cast<int32_t>(whole), phase.fraction + (steps - whole)};
+    if (after.fraction < 0.0f) {
+        after.fraction += 1.0f;
+        --after.step;
+    }
+    return after;
+}
+
+// Longest pre-delay, reached at a Pre-delay of 1.
+constexpr float kPreDelayMs = 150.0f;
+
+// Parameter 2 (a percentage) and parameter 3 (Level) read alike in both send effects.
+void percentOrLevelText(int index, float value, char* text) {
+    if (index == 2)
+        percentText(text, value);
+    else if (index == 3)
+        levelText(text, value);
+}
+
+} // namespace
+
+// ---- Send chorus ------------------------------------------------------------------------------
+
 CSFXChorus::~CSFXChorus() = default;
 
+void CSFXChorus::init() {
+    if (!beginInit()) return;
+    lines.clear();
+}
+
+void CSFXChorus::setSampleRate(float rate) {
+    if (!storeSampleRate(sampleRate, rate)) return;
+    prepare();
+    calc();
+}
+
+void CSFXChorus::value2string(int index, float value, char* text) {
+    if (index == 0)
+        chorusRateText(text, value);
+    else if (index == 1)
+        percentText(text, value);
+    else
+        percentOrLevelText(index, value, text);
+}
+
+void CSFXChorus::setParamValue(const float* values) {
+    if (storeTargets(target, values, 0b1000) & 0b0001) calc();
+}
+
+void CSFXChorus::prepare() {
+    commonPrepare();
+    lines.prepare(sampleRate, kChorusLineMs, kChorusBaseMs, kChorusSweepMs);
+}
+
+void CSFXChorus::calc() {
+    step = chorusStep(target[0], sampleRate);
+}
+
+void CSFXChorus::process(float* left, float* right, int count) {
+    if (lines.ready()) {
+        float* const io[2] = {left, right};
+        for (int k = 0; k < count; ++k) {
+            current[1] = slewPerSample(current[1], target[1]);
+            current[2] = slewPerSample(current[2], target[2]);
+            current[3] = slewPerSample(current[3], target[3]);
+            lines.wrapMirrored();
+            phase[1] = phaseAfter(phase[0], 128.0f * current[2]);
+            for (int ch = 0; ch < 2; ++ch) {
+                const float lfo = readLFO(phase[ch], step);
+                const float y = lines.tap(ch, lfo, current[1]);
+                lines.store(ch, io[ch][k]);
+                io[ch][k] = y * current[3];
+            }
+            lines.advance();
+        }
+    }
+    clean = false;
+}
+
+// ---- Send reverb ------------------------------------------------------------------------------
+
 CSFXReverb::~CSFXReverb() = default;
+
+void CSFXReverb::init() {
+    if (!beginInit()) return;
+    // Cleared as well as restarted: a longer Pre-delay after an all-sound-off reaches back past
+    // what was written since, and that must be silence rather than the sound that was stopped.
+    for (std::vector<float>& line : preDelay)
+        std::fill(line.begin(), line.end(), 0.0f);
+    preDelayPos = 0;
+    preDelayFirstPass = true;
+    network.restart();
+}
+
+void CSFXReverb::setSampleRate(float rate) {
+    if (!storeSampleRate(sampleRate, rate)) return;
+    prepare();
+    calc();
+}
+
+void CSFXReverb::value2string(int index, float value, char* text) {
+    if (index == 0) // 150 v ms, although 150 v^2 ms is applied: the text is the one users know
+        efxText(text, "%.1f ms", kPreDelayMs * value);
+    else if (index == 1)
+        efxText(text, "%.2f sec", fdnDecaySeconds(value));
+    else
+        percentOrLevelText(index, value, text);
+}
+
+void CSFXReverb::setParamValue(const float* values) {
+    if (storeTargets(target, values, 0b1001) & 0b0110) calc();
+}
+
+void CSFXReverb::prepare() {
+    commonPrepare();
+    network.allocate(sfxReverbFdnFeedback, sampleRate);
+    // At least one entry, so that the read index always lands in the line whatever the rate.
+    preDelaySize =
+        std::max(1, static_cast<int32_t>(static_cast<double>(sampleRate) * kPreDelayMs * 0.001 + 0.5));
+    for (std::vector<float>& line : preDelay)
+        line.assign(static_cast<size_t>(preDelaySize), 0.0f);
+    preDelayPos = 0;
+    preDelayFirstPass = true;
+}
+
+void CSFXReverb::calc() {
+    if (!network.isReady()) return;
+    const float time = targetOr(target[1], 0.5f);
+    const float tone = targetOr(target[2], 0.5f);
+    network.setDecay(fdnDecaySeconds(time));
+    network.setTone(tone * tone * tone * 18000.0f + 5000.0f);
+}
+
+void CSFXReverb::process(float* left, float* right, int count) {
+    if (network.isReady()) {
+        // The pre-delay follows its target without slew. Limited to 0..1 here, so that an unset
+        // target cannot move the read index past the line.
+        const float amount = target[0] >= 0.0f ? std::min(target[0], 1.0f) : 0.0f;
+        const auto behind = 1 + static_cast<int32_t>(amount * static_cast<float>(preDelaySize - 1));
+        float* const delayL = preDelay[0].data();
+        float* const delayR = preDelay[1].data();
+
+        for (int i = 0; i < count; ++i) {
+            current[3] = slewPerSample(current[3], target[3]);
+
+            // The line has been filled once when the position comes round: from then on every
+            // read is of something written, also at the longest pre-delay, whose read index stays
+            // below 0 throughout the circle.
+            if (preDelayPos >= preDelaySize) {
+                preDelayPos -= preDelaySize;
+                preDelayFirstPass = false;
+            }
+            int32_t read = preDelayPos - behind;
+            float s = 0.0f;
+            if (read >= 0) preDelayFirstPass = false;
+            if (!preDelayFirstPass) {
+                if (read < 0) read += preDelaySize;
+                s = (delayL[read] + delayR[read]) * 0.5f;
+            }
+            delayL[preDelayPos] = left[i];
+            delayR[preDelayPos] = right[i];
+            ++preDelayPos;
+
+            float wetL = 0.0f;
+            float wetR = 0.0f;
+            network.run(s, wetL, wetR);
+            left[i] = s + current[3] * wetL;
+            right[i] = s + current[3] * wetR;
+        }
+    }
+    clean = false;
+}

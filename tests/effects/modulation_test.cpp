@@ -1,5 +1,6 @@
 #include "tests/effects/effectFramework.h"
 #include "tests/effects/insertDriver.h"
+#include "tests/effects/sweepProbe.h"
 
 #include "effects/modulation.h"
 
@@ -138,28 +139,13 @@ TEST_F(EffectFramework, CombKindsRunTheRightSweepAheadOfTheLeft) {
         {"chorus", true, 1.0f, 44100.0 / 20.0, 0.25},
         {"flanger", false, 21.0f / 26.0f, kBeat / 4.0, 0.5}, // "1/16"
     };
-    constexpr float slope = 1e-4f;
-    const size_t length = kSettleSamples + 4 * 5513;
-    std::vector<float> ramp(length);
-    for (size_t n = 0; n < length; ++n)
-        ramp[n] = slope * static_cast<float>(n);
+    const std::vector<float> ramp = testRamp(kSettleSamples + 4 * 5513);
     for (const auto& c : cases) {
         tInsertDriver drive(makeComb(c.chorus), c.rate, 1.0f, c.chorus ? 1.0f : 0.0f);
         const tStereoSignal out = drive.render(ramp, ramp);
-        const auto delayAt = [&](const std::vector<float>& channel, size_t n) {
-            const double wet = c.chorus ? channel[n] : 2.0 * channel[n] - ramp[n]; // flanger: (x + y) / 2
-            return static_cast<double>(n) - wet / slope;
-        };
-        const double shift = c.ahead * c.cycle;
-        double sweep = 0.0;
-        for (size_t n = kSettleSamples; n + static_cast<size_t>(shift) + 1 < length; ++n) {
-            const auto whole = static_cast<size_t>(shift);
-            const double frac = shift - static_cast<double>(whole);
-            const double leftLater =
-                (1.0 - frac) * delayAt(out.left, n + whole) + frac * delayAt(out.left, n + whole + 1);
-            ASSERT_NEAR(delayAt(out.right, n), leftLater, 0.2) << c.name << " at " << n;
-            sweep = std::max(sweep, std::fabs(delayAt(out.right, n) - delayAt(out.left, n)));
-        }
+        const double dryShare = c.chorus ? 0.0 : 0.5; // flanger: (x + y) / 2
+        const double sweep = expectSweepAhead(rampDelays(out.left, dryShare), rampDelays(out.right, dryShare),
+                                              kSettleSamples, c.ahead * c.cycle, c.name);
         EXPECT_GT(sweep, 100.0) << c.name; // the two channels really are apart
     }
 }

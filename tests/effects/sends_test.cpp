@@ -1,0 +1,270 @@
+#include "effects/sends.h"
+#include "tests/effects/effectFramework.h"
+#include "tests/effects/insertDriver.h"
+#include "tests/effects/sweepProbe.h"
+#include "tests/support/echoProbe.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr float kRate = 44100.0f;
+
+// Drives a send effect as the engine does: init at creation and the sample rate once (from the
+// engine's sample-rate hook), then for every call of at most 16 samples the four values of the
+// send slot and process on the bus.
+struct tSendDrive {
+    CSFX& fx;
+    std::array<float, 4> values;
+
+    void operator()(float* left, float* right, int count) {
+        fx.setParamValue(values.data());
+        fx.process(left, right, count);
+    }
+    tStereoProcess process() { return std::ref(*this); }
+};
+
+template <class Kind> std::unique_ptr<CSFX> started(float sampleRate = kRate) {
+    auto fx = std::make_unique<Kind>();
+    fx->init();
+    fx->setSampleRate(sampleRate);
+    return fx;
+}
+
+bool allFinite(const std::vector<float>& s) {
+    return std::all_of(s.begin(), s.end(), [](float v) { return std::isfinite(v); });
+}
+
+float peakOf(const std::vector<float>& s, size_t from, size_t to) {
+    float peak = 0.0f;
+    for (size_t i = from; i < to; ++i)
+        peak = std::max(peak, std::fabs(s[i]));
+    return peak;
+}
+
+double correlation(const std::vector<float>& a, const std::vector<float>& b) {
+    double ab = 0.0, aa = 0.0, bb = 0.0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        ab += static_cast<double>(a[i]) * b[i];
+        aa += static_cast<double>(a[i]) * a[i];
+        bb += static_cast<double>(b[i]) * b[i];
+    }
+    return ab / std::sqrt(aa * bb);
+}
+
+class Sends : public EffectFramework {};
+
+// ---- Send chorus ------------------------------------------------------------------------------
+
+// At Width 0 the line is read at a fixed distance: the circle less the read offset (1985 - 1323
+// at 44.1 kHz, 2160 - 1440 at 48 kHz). The bus carries only that, at Level squared.
+TEST_F(Sends, ChorusBusCarriesTheDelayedSendOnlyAtLevelSquared) {
+    const struct {
+        float rate;
+        float level;
+        float gain;
+        int delay;
+    } cases[] = {
+        {kRate, 0.0f, 0.0f, 662},
+        {kRate, 0.5f, 0.25f, 662},
+        {kRate, 1.0f, 1.0f, 662},
+        {48000.0f, 1.0f, 1.0f, 720},
+    };
+    const std::vector<float> inLeft = testNoise(kSettleSamples + 3000, 31);
+    const std::vector<float> inRight = testNoise(kSettleSamples + 3000, 32);
+    for (const auto& c : cases) {
+        const auto fx = started<CSFXChorus>(c.rate);
+        tSendDrive drive{*fx, {0.5f, 0.0f, 0.5f, c.level}};
+        tStereoSignal out{inLeft, inRight};
+        processInBlocks(drive.process(), out.left, out.right);
+        const auto d = static_cast<size_t>(c.delay);
+        for (size_t n = kSettleSamples; n < inLeft.size(); ++n) {
+            ASSERT_EQ(out.left[n], c.gain * inLeft[n - d]) << c.level << " at " << n;
+            ASSERT_EQ(out.right[n], c.gain * inRight[n - d]) << c.level << " at " << n;
+        }
+    }
+}
+
+// Spread puts the right LFO up to half a cycle after the left one.
+TEST_F(Sends, ChorusSpreadSetsTheRightSweepApartFromTheLeft) {
+    const struct {
+        float spread;
+        double ahead; // part of a cycle
+    } cases[] = {{0.0f, 0.0}, {0.5f, 0.25}, {1.0f, 0.5}};
+    constexpr double cycle = 44100.0 / 20.0; // Rate 1: 20 Hz
+    const std::vector<float> ramp = testRamp(kSettleSamples + 4 * 2205);
+    for (const auto& c : cases) {
+        const auto fx = started<CSFXChorus>();
+        tSendDrive drive{*fx, {1.0f, 1.0f, c.spread, 1.0f}};
+        tStereoSignal out{ramp, ramp};
+        processInBlocks(drive.process(), out.left, out.right);
+        if (c.spread == 0.0f) { // once Spread has come down from its start value
+            EXPECT_TRUE(std::equal(out.left.begin() + kSettleSamples, out.left.end(),
+                                   out.right.begin() + kSettleSamples));
+            continue;
+        }
+        const double apart = expectSweepAhead(rampDelays(out.left), rampDelays(out.right), kSettleSamples,
+                                              c.ahead * cycle, "spread " + std::to_string(c.spread));
+        EXPECT_GT(apart, 100.0) << c.spread; // the two channels really sweep apart
+    }
+}
+
+// ---- Send reverb ------------------------------------------------------------------------------
+
+// Level scales only the reverberation: at Level 0 the bus still returns the mono send, delayed
+// by 1 + int(v^2 x (P - 1)) samples with P = 150 ms of samples. The text of 0.5 reads "75.0 ms"
+// while 37.5 ms (and one sample) is applied.
+TEST_F(Sends, ReverbReturnsThePreDelayedSendAtFullLevelEvenAtLevelZero) {
+    const struct {
+        float rate;
+        float preDelay;
+        int delay;
+    } cases[] = {
+        {kRate, 0.0f, 1},
+        {kRate, 0.5f, 1654},
+        {kRate, 1.0f, 6615},
+        {48000.0f, 1.0f, 7200},
+    };
+    for (const auto& c : cases) {
+        const auto fx = started<CSFXReverb>(c.rate);
+        tSendDrive drive{*fx, {c.preDelay, 0.3f, 0.5f, 0.0f}};
+        const size_t length = static_cast<size_t>(c.delay) + 2000;
+        const tStereoSignal in{testNoise(length, 41), testNoise(length, 42)};
+        // The warm-up lets Level fall from its start value 0.5 to 0.
+        const tStereoSignal out = renderAfterWarmUp(drive.process(), 2000, in);
+        const auto d = static_cast<size_t>(c.delay);
+        for (size_t n = 0; n < length; ++n) {
+            const float send = n < d ? 0.0f : (in.left[n - d] + in.right[n - d]) * 0.5f;
+            ASSERT_EQ(out.left[n], send) << c.preDelay << " at " << n;
+            ASSERT_EQ(out.right[n], send) << c.preDelay << " at " << n;
+        }
+    }
+}
+
+TEST_F(Sends, ReverbTailDecaysInItsTimeAndDiffersBetweenTheChannels) {
+    for (const float time : {0.1f, 0.3f}) {
+        const double t5 = (0.98 * time + 0.02) * 5.0;
+        const auto fx = started<CSFXReverb>();
+        tSendDrive drive{*fx, {0.0f, time, 1.0f, 1.0f}};
+        tStereoSignal out = captureImpulse(drive.process(), 4096, static_cast<int>(2.3 * t5 * kRate));
+        for (auto* channel : {&out.left, &out.right}) {
+            std::vector<float>& s = *channel;
+            ASSERT_TRUE(allFinite(s)) << time;
+            EXPECT_EQ(s[0], 0.0f) << time;
+            EXPECT_EQ(s[1], 1.0f) << time; // the send itself, one sample late
+            s[1] = 0.0f;
+            EXPECT_NEAR(decayTime(s, kRate, 2), t5, 0.25 * t5) << time;
+        }
+        EXPECT_LT(std::fabs(correlation(out.left, out.right)), 0.5) << time;
+    }
+}
+
+// ---- Both -------------------------------------------------------------------------------------
+
+struct tSendKind {
+    const char* name;
+    std::unique_ptr<CSFX> (*make)();
+};
+
+std::unique_ptr<CSFX> makeChorus() {
+    return std::make_unique<CSFXChorus>();
+}
+std::unique_ptr<CSFX> makeReverb() {
+    return std::make_unique<CSFXReverb>();
+}
+
+const tSendKind kKinds[] = {{"chorus", makeChorus}, {"reverb", makeReverb}};
+
+TEST_F(Sends, BeforeASampleRateBothLeaveTheirBusesAsTheyAre) {
+    const std::vector<float> inLeft = testNoise(4000, 51);
+    const std::vector<float> inRight = testNoise(4000, 52);
+    for (const tSendKind& kind : kKinds) {
+        const auto fx = kind.make();
+        fx->init();
+        tSendDrive drive{*fx, {0.7f, 0.6f, 0.5f, 1.0f}};
+        tStereoSignal out{inLeft, inRight};
+        processInBlocks(drive.process(), out.left, out.right);
+        EXPECT_EQ(out.left, inLeft) << kind.name;
+        EXPECT_EQ(out.right, inRight) << kind.name;
+    }
+}
+
+// The sample-rate hook runs before the engine has handed over any value; the targets are still
+// unset then, and nothing derived from them may blow the bus up.
+TEST_F(Sends, UnsetTargetsAtTheFirstSampleRateGiveAFiniteDecayingOutput) {
+    for (const tSendKind& kind : kKinds) {
+        const auto fx = kind.make();
+        fx->init();
+        fx->setSampleRate(kRate);
+        tStereoSignal out{std::vector<float>(3 * 44100), std::vector<float>(3 * 44100)};
+        out.left[100] = out.right[100] = 1.0f;
+        processInBlocks([&](float* l, float* r, int n) { fx->process(l, r, n); }, out.left, out.right);
+        for (const auto* channel : {&out.left, &out.right}) {
+            const std::vector<float>& s = *channel;
+            ASSERT_TRUE(allFinite(s)) << kind.name;
+            const float early = peakOf(s, 0, 11025);
+            EXPECT_GT(early, 0.0f) << kind.name;
+            EXPECT_LT(peakOf(s, s.size() - 11025, s.size()), 0.01f * early) << kind.name;
+        }
+    }
+}
+
+// An all-sound-off stops what the send effects hold. The reverb's pre-delay is made longer a
+// little after the stop, so that it reaches back past everything written since.
+TEST_F(Sends, InitSilencesWhatTheyHeld) {
+    for (const tSendKind& kind : kKinds) {
+        const auto fx = kind.make();
+        fx->init();
+        fx->setSampleRate(kRate);
+        tSendDrive drive{*fx, {0.0f, 1.0f, 1.0f, 1.0f}};
+        std::vector<float> left = testNoise(22050, 61);
+        std::vector<float> right = testNoise(22050, 62);
+        processInBlocks(drive.process(), left, right);
+
+        fx->init();
+        tStereoSignal out{std::vector<float>(22050), std::vector<float>(22050)};
+        processInBlocks(
+            [&](float* l, float* r, int n) {
+                drive(l, r, n);
+                drive.values[0] = 1.0f;
+            },
+            out.left, out.right);
+        EXPECT_EQ(peakOf(out.left, 0, out.left.size()), 0.0f) << kind.name;
+        EXPECT_EQ(peakOf(out.right, 0, out.right.size()), 0.0f) << kind.name;
+    }
+}
+
+TEST_F(Sends, DisplayTexts) {
+    CSFXChorus chorus;
+    CSFXReverb reverb;
+    const struct {
+        CSFX& fx;
+        int index;
+        float value;
+        const char* text;
+    } cases[] = {
+        {chorus, 0, 0.0f, "0.10 Hz"},  {chorus, 0, 1.0f, "20.00 Hz"}, {chorus, 1, 0.5f, "50.0 %"},
+        {chorus, 2, 1.0f, "100.0 %"},  {chorus, 3, 0.0f, "-oo"},      {chorus, 3, 1.0f, "0.00 dB"},
+        {chorus, 3, 0.5f, "-6.02 dB"}, {reverb, 0, 0.5f, "75.0 ms"},  {reverb, 0, 1.0f, "150.0 ms"},
+        {reverb, 1, 0.0f, "0.10 sec"}, {reverb, 1, 1.0f, "5.00 sec"}, {reverb, 2, 0.25f, "25.0 %"},
+        {reverb, 3, 0.0f, "-oo"},      {reverb, 3, 1.0f, "0.00 dB"},
+    };
+    for (const auto& c : cases) {
+        char text[kEfxTextSize] = "";
+        c.fx.value2string(c.index, c.value, text);
+        EXPECT_STREQ(text, c.text) << typeid(c.fx).name() << " " << c.index << " " << c.value;
+    }
+    for (CSFX* fx : {static_cast<CSFX*>(&chorus), static_cast<CSFX*>(&reverb)}) {
+        char text[kEfxTextSize] = "untouched";
+        fx->value2string(4, 0.5f, text);
+        EXPECT_STREQ(text, "untouched") << typeid(*fx).name();
+    }
+}
+
+} // namespace
