@@ -3,7 +3,6 @@
 #include "framework/core/kavoTime.h"
 #include "framework/files/kavoFile.h"
 #include "framework/files/kavoFileUtil.h"
-#include "instrument/Ondrix.h"
 
 kavoStr backupFileName(const kavoStr& path, unsigned long long moment) {
     kavoTime local;
@@ -24,8 +23,4 @@ bool moveFileToBackup(kavoFile& file, unsigned long long moment) {
     // Two backups within one second share the name: the later one replaces the earlier.
     kavoFileDelete(backup, false);
     return kavoFileMove(path, backup, false);
-}
-
-bool Ondrix::backupFile(kavoFile& file) {
-    return moveFileToBackup(file, kavoTime::getCurrentTimeAsMicrosec());
 }

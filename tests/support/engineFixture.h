@@ -9,6 +9,7 @@
 #include "framework/shell/kavoVSTParamQueue.h"
 #include "instrument/Ondrix.h"
 #include "platform/vst24/AEffEditor.h"
+#include "platform/vst24/vstEntry.h"
 #include "tests/support/InProcessHost.h"
 #include "tests/support/tempFolder.h"
 
@@ -54,8 +55,9 @@ private:
 
 class tEngineInstance {
 public:
-    // Builds the instance; built() tells whether that worked, error() why not.
-    tEngineInstance();
+    // Builds the instance through the entry point (a test may give one that builds a class derived
+    // from Ondrix); built() tells whether that worked, error() why not.
+    explicit tEngineInstance(VstHost::EntryPoint entry = &vstEnterPlugin);
     // Closes the instance if it is still open.
     ~tEngineInstance();
     tEngineInstance(const tEngineInstance&) = delete;
@@ -83,7 +85,7 @@ protected:
     void SetUp() override;
     void TearDown() override { instance.reset(); }
 
-    static std::unique_ptr<tEngineInstance> makeInstance();
+    static std::unique_ptr<tEngineInstance> makeInstance(VstHost::EntryPoint entry = &vstEnterPlugin);
     Ondrix& engine() { return instance->engine(); }
 
     tTempFolder temp;

@@ -1,0 +1,3 @@
+#include "instrument/files/automationMap.h"
+
+int32_t AUTOMATION_PRM[numHostParams] = {};
