@@ -12,6 +12,9 @@
 
 #include <cstdint>
 
+class kavoFile;
+struct tConfig;
+
 class Ondrix : public KestrovaVSTInstrument {
 public:
     // The engine's records under the instrument's name; they are defined apart so that the effects
@@ -204,6 +207,30 @@ public:
     virtual void freeSamples(bool all);
     virtual bool loadWavetables();
     virtual void freeWavetables();
+
+    // ---- Configuration (files/ondrixFiles.cpp) ------------------------------------------------------------
+    // The process's configuration record, shared by every instance. Each operation takes the
+    // instance lock and then syncConfig for as long as it touches the record, and never holds
+    // either while a file is read or written.
+    virtual void loadDefaultConfig();
+    // Reads "Ondrix.con" of the user folder over the record: 0, or 3 (cannot be opened, or no
+    // user folder), 4 (another kind of file) or 5 (unknown version); the record changes only
+    // with 0.
+    virtual int loadConfig();
+    // Writes the record to "Ondrix.con": 0, or 3 with the old file left as it was. Must not be
+    // called while holding syncConfig.
+    virtual int saveConfig();
+    virtual void getConfigValue(tConfig* out);
+    // Replaces the record and saves it.
+    virtual void setConfigValue(tConfig& record);
+    // A name that is not empty becomes the skin (at most 31 bytes, "Default" for a name that
+    // could lead out of the skins folder), is saved and is sent to the editor; a percent above 0
+    // is sent to the editor as the interface scale, and is not stored.
+    virtual void setSkin(const kavoStr& name, int percent);
+
+    // ---- Data files (files/ondrixFiles.cpp) ---------------------------------------------------------------
+    // Moves the open file aside to "<its path>.<local date and time>.bak"; true when it moved.
+    virtual bool backupFile(kavoFile& file);
 
     // ---- Engine state, in this order ---------------------------------------------------------------
     int16_t learnCount[numLearnTables][numLearnCounters]{};
