@@ -211,6 +211,16 @@ public:
     virtual bool loadPatches();
     // Every patch category, factory and user.
     virtual void freePatches();
+    // Loads patch p of the category at list position c into the program from channel ch on (the
+    // last patch when p is beyond it), as one bulk update under the instance and configuration
+    // locks. Loads nothing for a channel outside 0..15, a category outside the list or without
+    // patches, or a negative p. Always 0.
+    virtual int loadPatch(int ch, int c, int p);
+    // Stores the channel being edited (all false) or every used channel (all true) as patch p of
+    // the category at list position c, replacing it, or appending when p is negative or not below
+    // the count. Writes no file. The first channel stored, or -1 when nothing was stored: a
+    // category outside the list, or a full one to append to.
+    virtual int savePatch(int c, int p, bool all);
 
     // ---- Configuration (files/ondrixFiles.cpp) ------------------------------------------------------------
     // The process's configuration record, shared by every instance. Each operation takes the
