@@ -4,12 +4,6 @@
 #include "instrument/files/patchList.h"
 #include "instrument/files/wavetableList.h"
 
-void Ondrix::loadData() {
-    loadSamples();
-    loadWavetables();
-    loadPatches();
-}
-
 bool Ondrix::loadSamples() {
     return loadSampleBanks(getPathApp());
 }

@@ -218,8 +218,12 @@ TEST_F(Patches, LoadPatchTable) {
              set(2, localBendRange, 3.0f / 24.0f);
          },
          2, 2, singlePatch, [&] { EXPECT_EQ(engine().stateLive.chan[2].melody.bendRange, 3); }},
-        {"without keepBendRange the patch's bend range", [&] { set(2, localBendRange, 3.0f / 24.0f); }, 2, 2,
-         singlePatch, [&] { EXPECT_EQ(engine().stateLive.chan[2].melody.bendRange, 12); }},
+        {"without keepBendRange the patch's bend range",
+         [&] {
+             setConfig(&tConfig::keepBendRange, 0);
+             set(2, localBendRange, 3.0f / 24.0f);
+         },
+         2, 2, singlePatch, [&] { EXPECT_EQ(engine().stateLive.chan[2].melody.bendRange, 12); }},
         {"the sequencer part stays", [&] { set(4, localSeqPart, 1.0f / 3.0f); }, 4, 2, singlePatch,
          [&] { EXPECT_EQ(engine().stateLive.chan[4].seqPart, 1); }},
         {"values from the file pass the value gate", [] {}, 0, 2, hostilePatch,
