@@ -204,10 +204,8 @@ protected:
                 const std::string name = std::to_string(numbers[c]) + "/" + std::to_string(p);
                 patches.push_back({name, 1, {{name, {0.0f, 1.0f}}}, {}});
             }
-            const tBankImage image = patchBankImage(patches);
-            std::ofstream(folder / (std::to_string(numbers[c]) + " Bank.pth"), std::ios::binary)
-                .write(reinterpret_cast<const char*>(image.data()),
-                       static_cast<std::streamsize>(image.size()));
+            const std::filesystem::path bank = folder / (std::to_string(numbers[c]) + " Bank.pth");
+            ASSERT_EQ(writeBankFile(bank.c_str(), patchBankImage(patches)), 0);
         }
         EngineTest::SetUp();
     }

@@ -45,9 +45,7 @@ protected:
         clearNotedCalls();
         const std::filesystem::path bank = temp.file("app/Kestrova/Ondrix/000 Probe.pth");
         std::filesystem::create_directories(bank.parent_path());
-        const tBankImage image = patchBankImage({{"Probe", 1, {{"", {0.0f}}}, {}}});
-        std::ofstream(bank, std::ios::binary)
-            .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+        ASSERT_EQ(writeBankFile(bank.c_str(), patchBankImage({{"Probe", 1, {{"", {0.0f}}}, {}}})), 0);
     }
     int loadedBanks() const { return log.count("Kestrova:Ondrix: Total 1 Patches"); }
     void TearDown() override { standInAnswers = {}; }

@@ -154,21 +154,11 @@ float waveValue(int category, int wavetable) {
     return static_cast<float>(category * 128 + wavetable) / 16384.0f;
 }
 
-// The default program a new instance starts from, which every patch of the set is based on.
-const tProgram& defaults() {
-    static const std::unique_ptr<tProgram> program = [] {
-        auto built = std::make_unique<tProgram>();
-        buildDefaultProgram(*built);
-        return built;
-    }();
-    return *program;
-}
-
 // The first count values of channel ch of the default program.
 tPatchData::tChan chanOf(int ch, int count, std::string name = {}) {
     tPatchData::tChan chan{std::move(name), std::vector<float>(count)};
     for (int i = 0; i < count; ++i)
-        chan.values[i] = defaults().paramValue(prm::chanIndex(ch, prm::firstChanLocal + i));
+        chan.values[i] = patchBaseProgram().paramValue(prm::chanIndex(ch, prm::firstChanLocal + i));
     return chan;
 }
 
@@ -207,7 +197,7 @@ tPatchData::tChan standardKit(std::string name) {
 std::vector<float> patchGlobals() {
     std::vector<float> globals;
     for (int index = 9; index <= 16; ++index)
-        globals.push_back(defaults().paramValue(index));
+        globals.push_back(patchBaseProgram().paramValue(index));
     globals.push_back(0.0f);
     return globals;
 }
@@ -251,6 +241,15 @@ std::vector<tWavetableData> basicWaves() {
 std::vector<tWavetableData> drumWaves() {
     static const char* const names[5] = {"Kick", "Snare", "Closed Hat", "Open Hat", "Clap"};
     return oneRegionEach(names, 5, 60, 0);
+}
+
+const tProgram& patchBaseProgram() {
+    static const std::unique_ptr<tProgram> program = [] {
+        auto built = std::make_unique<tProgram>();
+        buildDefaultProgram(*built);
+        return built;
+    }();
+    return *program;
 }
 
 std::vector<tPatchData> melodyPatches() {

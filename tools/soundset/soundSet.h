@@ -6,6 +6,7 @@
 // never from the C library; the patches are the instrument's own default program with a few
 // values changed.
 
+#include "instrument/state/program.h"
 #include "tools/soundset/bankImage.h"
 
 #include <string>
@@ -39,6 +40,8 @@ std::vector<tSampleData> basicSamples();
 std::vector<tWavetableData> basicWaves();
 std::vector<tWavetableData> drumWaves();
 
+// The instrument's default program, which every patch of the set starts from.
+const tProgram& patchBaseProgram();
 // "000 Melody.pth": one melody single per basic wave, named after it ("Sine", "Saw", ...).
 std::vector<tPatchData> melodyPatches();
 // "001 Drum Kits.pth": "Standard Kit", one drum channel with the drum waves on kick (36), snare

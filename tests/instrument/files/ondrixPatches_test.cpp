@@ -5,7 +5,7 @@
 #include "instrument/state/program.h"
 #include "instrument/syncConfig.h"
 #include "tests/support/engineFixture.h"
-#include "tools/soundset/bankImage.h"
+#include "tools/soundset/soundSet.h"
 
 #include <atomic>
 #include <cmath>
@@ -26,12 +26,7 @@ constexpr float inf = std::numeric_limits<float>::infinity();
 
 // The default program, which the fixture's channels start from.
 const tProgram& defaults() {
-    static const std::unique_ptr<tProgram> program = [] {
-        auto built = std::make_unique<tProgram>();
-        buildDefaultProgram(*built);
-        return built;
-    }();
-    return *program;
+    return patchBaseProgram();
 }
 
 // A melody channel of the default program, on, with its volume as a mark of where it came from.
@@ -85,10 +80,11 @@ protected:
         instance.reset();
         const std::string folder = temp.file("app/Kestrova/Ondrix/");
         std::filesystem::create_directories(folder);
-        put(folder + "000 General.pth", patchBankImage({single("Single", 0.0f)}));
-        put(folder + "001 Rhythm.pth", patchBankImage({single("Single", 0.0f)}));
-        put(folder + "010 Test.pth", patchBankImage(testPatches()));
-        put(folder + "020 Empty.pth", patchBankImage({}));
+        for (const auto& [name, patches] : {std::pair{"000 General.pth", std::vector{single("Single", 0.0f)}},
+                                            std::pair{"001 Rhythm.pth", std::vector{single("Single", 0.0f)}},
+                                            std::pair{"010 Test.pth", testPatches()},
+                                            std::pair{"020 Empty.pth", std::vector<tPatchData>{}}})
+            ASSERT_EQ(writeBankFile((folder + name).c_str(), patchBankImage(patches)), 0);
         instance = makeInstance();
         ASSERT_TRUE(instance->built()) << instance->error();
         ASSERT_EQ(patchList.numCategories, 4);
@@ -103,10 +99,6 @@ protected:
             config = savedConfig;
         }
         EngineTest::TearDown();
-    }
-    static void put(const std::string& path, const tBankImage& image) {
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
     }
 
     float value(int ch, int local) { return engine().program.paramValue(prm::chanIndex(ch, local)); }
