@@ -7,6 +7,7 @@
 #include "framework/shell/KestrovaVSTInstrument.h"
 #include "instrument/chanMIDI.h"
 #include "instrument/engineState.h"
+#include "instrument/files/sampleList.h"
 #include "instrument/state/program.h"
 
 #include <cstdint>
@@ -24,6 +25,8 @@ public:
     using tEnvFollower = ::tEnvFollower;
     using tLFO = ::tLFO;
     using tWavetableID = ::tWavetableID;
+    using tSampleID = ::tSampleID;
+    using tSample = ::tSample;
 
     explicit Ondrix(audioMasterCallback hostCallback);
     ~Ondrix() override;
@@ -116,6 +119,22 @@ public:
     virtual void preserveGlobalParams(int n, bool withSFX);
     // Silences channel ch (-1: all); nothing sounds yet.
     virtual void allSoundOff(int ch, bool keepInserts);
+
+    // ---- Factory banks, process-wide: loaded by the first instance, freed by the last --------------
+    // Loads the banks of the application data folder: the sample banks first, since the wavetables'
+    // key regions are checked against them.
+    virtual void loadData();
+    // Every sample bank with its data; false at the first bank that cannot be used (after its box).
+    virtual bool loadSamples();
+    // The data of the region's sample, read from its bank when they are not in memory. Never on the
+    // audio thread.
+    virtual bool load1Sample(tSampleID* region);
+    // load1Sample for every region of the wavetable; true.
+    virtual bool load1WavetableSamples(tWavetableID* wavetable);
+    // The data of every sample; with all the banks too.
+    virtual void freeSamples(bool all);
+    virtual bool loadWavetables();
+    virtual void freeWavetables();
 
     // ---- Engine state, in this order ---------------------------------------------------------------
     int16_t learnCount[numLearnTables][numLearnCounters]{};
