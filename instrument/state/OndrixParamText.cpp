@@ -99,11 +99,6 @@ void Ondrix::setParam(int index, float value) {
     program.setParamValue(index, value);
 }
 
-void Ondrix::getWavetableID(int number, tWavetableID* out) {
-    (void)number;
-    *out = {0, 0};
-}
-
 void Ondrix::doGetParameterName(int32_t slot, char* text) {
     kavoSyncScope hold(instanceLock);
     hostParamName(tOndrixParamEnv(*this), slot, text, kVstParamTextSize);

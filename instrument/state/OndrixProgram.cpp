@@ -179,11 +179,6 @@ void Ondrix::preserveGlobalParams(int n, bool withSFX) {
     (void)withSFX;
 }
 
-void Ondrix::allSoundOff(int ch, bool keepInserts) {
-    (void)ch;
-    (void)keepInserts;
-}
-
 int32_t Ondrix::doGetChunk(void** data, bool isPreset) {
     (void)isPreset;
     if (data == nullptr) return 0;
