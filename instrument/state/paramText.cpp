@@ -388,17 +388,26 @@ void putStepCode(char* text, int code) {
         put(text, "%+02d", code);
 }
 
+const char* skipBlanks(const char* text) {
+    while (*text == ' ' || *text == '\t')
+        ++text;
+    return text;
+}
+
 bool isDigit(char ch) {
     return ch >= '0' && ch <= '9';
 }
 
 // A text that starts like a number after blanks: a digit, after an optional sign and point.
 bool looksNumeric(const char* text) {
-    while (*text == ' ' || *text == '\t')
-        ++text;
+    text = skipBlanks(text);
     if (*text == '-' || *text == '+') ++text;
     if (*text == '.') ++text;
     return isDigit(*text);
+}
+
+bool isSilence(const char* text) {
+    return std::strncmp(skipBlanks(text), "-oo", 3) == 0;
 }
 
 } // namespace
@@ -578,11 +587,13 @@ bool paramString2value(const tParamEnv& env, int index, const char* text, float*
         break;
     case Y::plain:
         break;
+    // "-oo", the text of silence, reads as no number at all, which would type 0 dB: it types
+    // silence again.
     case Y::decibelHalf:
-        result = x == 0.0 ? 0.7071068 : std::sqrt(std::pow(10.0, x / 20.0) / 2.0);
+        result = isSilence(text) ? 0.0 : x == 0.0 ? 0.7071068 : std::sqrt(std::pow(10.0, x / 20.0) / 2.0);
         break;
     case Y::decibelFull:
-        result = x == 0.0 ? 1.0 : std::sqrt(std::pow(10.0, x / 20.0));
+        result = isSilence(text) ? 0.0 : x == 0.0 ? 1.0 : std::sqrt(std::pow(10.0, x / 20.0));
         break;
     case Y::chorusRate:
         result = std::cbrt((std::clamp(x, 0.1, 20.0) - 0.1) / 19.9);
