@@ -97,7 +97,8 @@ TEST_F(OndrixPluginTest, TextsAndStateQueriesOfAFreshInstance) {
     EXPECT_EQ(host.parameterDisplay(0), "");
     EXPECT_EQ(host.parameterDisplay(128), "");
     EXPECT_EQ(host.getParameter(0), 0.0f);
-    EXPECT_TRUE(host.getChunk().empty());
+    // The chunk is the whole program record; four bytes are no record.
+    EXPECT_EQ(host.getChunk().size(), 115236u);
     EXPECT_EQ(host.setChunk({1, 2, 3, 4}), 0);
 }
 
