@@ -592,8 +592,10 @@ bool paramString2value(const tParamEnv& env, int index, const char* text, float*
     case Y::decibelHalf:
         result = isSilence(text) ? 0.0 : x == 0.0 ? 0.7071068 : std::sqrt(std::pow(10.0, x / 20.0) / 2.0);
         break;
+    // The send levels show the decibels of the stored value (the square is what is applied), so
+    // the typed decibels are taken in that same law: what the user sees types back to itself.
     case Y::decibelFull:
-        result = isSilence(text) ? 0.0 : x == 0.0 ? 1.0 : std::sqrt(std::pow(10.0, x / 20.0));
+        result = isSilence(text) ? 0.0 : std::pow(10.0, x / 20.0);
         break;
     case Y::chorusRate:
         result = std::cbrt((std::clamp(x, 0.1, 20.0) - 0.1) / 19.9);
@@ -601,8 +603,10 @@ bool paramString2value(const tParamEnv& env, int index, const char* text, float*
     case Y::hundredth:
         result = x / 100.0;
         break;
-    case Y::preDelay: // a negative time has no root
-        result = std::sqrt(std::max(x, 0.0) / 150.0);
+    // The pre-delay shows 150 v ms (the square is what is applied), so typed milliseconds are
+    // taken in that same law; a negative time is 0.
+    case Y::preDelay:
+        result = std::max(x, 0.0) / 150.0;
         break;
     case Y::reverbTime:
         result = (x - 0.1) / 4.9;
