@@ -8,6 +8,7 @@
 #include "effects/efxTables.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdarg>
 #include <cstdint>
@@ -611,16 +612,19 @@ bool paramString2value(const tParamEnv& env, int index, const char* text, float*
     case Y::reverbTime:
         result = (x - 0.1) / 4.9;
         break;
-    case Y::pan:
-        if (text[0] == 'C')
+    case Y::pan: {
+        // The editor upper-cases what it passes; a host's text may come in either case.
+        const char side = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+        if (side == 'C')
             result = 0.5;
-        else if (text[0] == 'R')
+        else if (side == 'R')
             result = 0.5 + kavoStr(text).toF(1) / 198.0;
-        else if (text[0] == 'L')
+        else if (side == 'L')
             result = 0.5 - kavoStr(text).toF(1) / 198.0;
         else
             result = 0.5 + x / 198.0;
         break;
+    }
     case Y::voiceLimit:
         result = roundAway(x) / 64.0;
         break;
