@@ -2,6 +2,6 @@
 
 #include "instrument/wavetableID.h"
 
-// Name of a loaded wavetable; null when the id names none. The wavetable banks are not loaded
-// yet, so no name is known.
+// Name of a loaded wavetable; null when the id names no category that is loaded or no
+// wavetable inside it.
 const char* wavetableName(const tWavetableID& id);
