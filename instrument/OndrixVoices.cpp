@@ -643,9 +643,7 @@ void Ondrix::releaseFirst(tChanState& c, int note, uint8_t mask) {
 void Ondrix::allNotesOff(int ch, float meterValue) {
     kavoSyncScope instance(instanceLock);
     if (ch >= numChannels) return;
-    const int first = ch < 0 ? 0 : ch;
-    const int last = ch < 0 ? numChannels - 1 : ch;
-    for (int n = first; n <= last; ++n) {
+    for (int n = ch < 0 ? 0 : ch, last = ch < 0 ? numChannels - 1 : ch; n <= last; ++n) {
         tChanState& c = stateLive.chan[n];
         chanLevel[n] = meterValue;
         sendParamChange(evChanLamp + n, static_cast<void*>(nullptr));
@@ -693,9 +691,7 @@ void Ondrix::allNotesOff(int ch, float meterValue) {
 void Ondrix::allSoundOff(int ch, bool keepInserts) {
     kavoSyncScope instance(instanceLock);
     if (ch >= numChannels) return;
-    const int first = ch < 0 ? 0 : ch;
-    const int last = ch < 0 ? numChannels - 1 : ch;
-    for (int n = first; n <= last; ++n) {
+    for (int n = ch < 0 ? 0 : ch, last = ch < 0 ? numChannels - 1 : ch; n <= last; ++n) {
         tChanState& c = stateLive.chan[n];
         // The voices vanish: so do their entries, or they would hold places in the voice order
         // that no voice can ever give back.

@@ -17,7 +17,7 @@ void Ondrix::getWavetableID(int number, tWavetableID* out) {
     const int k = number - 1;
     const int category = k / wavetablesPerCategory;
     if (category > maxWaveCategory) return;
-    // A category without a file is no wave at all, never a stand-in from another category.
+    // A category without a file is no wave at all, never a wave of another category.
     const int32_t position = seqnWavetable[category];
     if (position < 0 || position >= wavetableList.numCategories) return;
     const tWavetableCategory& bank = wavetableList.categories[position];
