@@ -627,6 +627,11 @@ TEST_F(Voices, SerialsWrapFromTheTopToOne) {
     // A range that holds no channel still uses a serial.
     EXPECT_EQ(engine().noteOn(5, 3, 60, 100, false, false, 0, -1), 3);
     EXPECT_EQ(chan(3).voiceCount + chan(4).voiceCount + chan(5).voiceCount, 0);
+    // Channels outside 0..15 are limited to them.
+    engine().noteOn(-4, 99, 66, 100, false, false, 0, -1);
+    EXPECT_EQ(chan(0).voiceCount, 4);
+    engine().noteOff(-4, 99, 66, false);
+    EXPECT_FALSE(voice(0, 3).flags & tPoly::keyHeld);
 }
 
 TEST_F(Voices, APitchMoveStartsNothingOnDrumAndPolyphonicChannels) {
@@ -827,7 +832,7 @@ TEST_F(Voices, AKeyRegionIsTheFirstWhoseTopKeyReachesTheNote) {
     };
     const Case cases[] = {
         {split, 0, 1},    {split, 59, 1},   {split, 60, 2},   {split, 100, 2},   {split, 101, -1},
-        {{2, 0}, 60, -1}, {{2, 9}, 60, -1}, {{7, 1}, 60, -1}, {{-3, 1}, 60, -1},
+        {{2, 0}, 60, -1}, {{2, 9}, 60, -1}, {{7, 1}, 60, -1}, {{-3, 1}, 60, -1}, {{1500, 1}, 60, -1},
     };
     for (const Case& c : cases) {
         const tSampleID* region = engine().findRegionWave(&c.id, c.note);
