@@ -1,0 +1,16 @@
+#pragma once
+
+// Moving a damaged data file aside, so that the user can still recover it after the instrument
+// has written a fresh one in its place.
+
+#include "framework/core/kavoStr.h"
+
+class kavoFile;
+
+// path + "." + the local date and time of the moment + ".bak", e.g. "120 User 1.usr.2031-04-09
+// 17-05-42.bak". moment counts microseconds since the epoch.
+kavoStr backupFileName(const kavoStr& path, unsigned long long moment);
+
+// Closes the file, deletes any file of its backup name for moment and moves the file there.
+// True when the file was moved; otherwise it stays where it was.
+bool moveFileToBackup(kavoFile& file, unsigned long long moment);
