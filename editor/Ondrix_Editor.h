@@ -1,12 +1,30 @@
 #pragma once
 
 // The instrument's editor. For now only the object that the instrument owns from the host's
-// open request on; the window, its pages and the calls the engine makes into it come with the
-// editor itself.
+// open request on, with the calls the engine makes into it; until the editor itself exists they
+// only count how often the engine made them.
 class Ondrix_Editor {
 public:
     Ondrix_Editor() = default;
     Ondrix_Editor(const Ondrix_Editor&) = delete;
     Ondrix_Editor& operator=(const Ondrix_Editor&) = delete;
     virtual ~Ondrix_Editor() = default;
+
+    // Drops the parameter changes queued and not yet shown.
+    virtual void resetParamChanges() { ++resetParamChangesCalls; }
+    // Shows the tempo, the tempo switch and channel 1's name again.
+    virtual void updateGlobalParams() { ++updateGlobalParamsCalls; }
+    // Queues a stored value to be shown: the bulk re-sending of the engine comes this way.
+    virtual void addParamChange(int index, float value) {
+        (void)index;
+        (void)value;
+        ++addParamChangeCalls;
+    }
+
+    // Channels of the patch last loaded into the current channel; a program change clears it.
+    int patchChannelCount = 0;
+
+    int resetParamChangesCalls = 0;
+    int updateGlobalParamsCalls = 0;
+    int addParamChangeCalls = 0;
 };

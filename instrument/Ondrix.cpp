@@ -14,10 +14,19 @@ Ondrix::Ondrix(audioMasterCallback hostCallback)
     // The count decides which instance builds the process-wide data; reading it and building
     // under the same lock keeps a second instance from starting meanwhile.
     kavoSyncScope hold(kavoVSTSyncCS);
+    if (kavoVSTNumInstances < 2) loadData();
     if (!initProcess(kavoVSTNumInstances)) constructorFailed = true;
 }
 
 Ondrix::~Ondrix() {
+    {
+        // The shell counts this instance out only after this destructor, so the last one reads 1.
+        kavoSyncScope hold(kavoVSTSyncCS);
+        if (kavoVSTNumInstances <= 1) {
+            freeWavetables();
+            freeSamples(true);
+        }
+    }
     // Only the live copy's slots own effects; the current copy's stay null.
     for (tSFX& slot : stateLive.sfx) {
         delete slot.effect;
@@ -44,6 +53,10 @@ void Ondrix::resetState() {
 
 bool Ondrix::initProcess(int32_t count) {
     resetState();
-    if (count < 2) buildLookupTables();
+    if (count < 2) {
+        buildLookupTables();
+        makeDefaultProgram();
+    }
+    program = defaultProgram;
     return true;
 }

@@ -7,10 +7,14 @@
 #include "framework/shell/KestrovaVSTInstrument.h"
 #include "instrument/chanMIDI.h"
 #include "instrument/engineState.h"
+#include "instrument/files/sampleList.h"
 #include "instrument/state/program.h"
 
 #include <bitset>
 #include <cstdint>
+
+class kavoFile;
+struct tConfig;
 
 class Ondrix : public KestrovaVSTInstrument {
 public:
@@ -25,6 +29,8 @@ public:
     using tEnvFollower = ::tEnvFollower;
     using tLFO = ::tLFO;
     using tWavetableID = ::tWavetableID;
+    using tSampleID = ::tSampleID;
+    using tSample = ::tSample;
 
     explicit Ondrix(audioMasterCallback hostCallback);
     ~Ondrix() override;
@@ -33,12 +39,199 @@ public:
     // the engine state reset, the sequencer clipboard empty.
     virtual void resetState();
     // Prepares the instance; count is the number of live instances, the first instance (count
-    // below 2) also builds the process-wide tables. True when the instance can run.
+    // below 2) also builds the process-wide tables and the default program, which every instance
+    // then starts from. True when the instance can run.
     virtual bool initProcess(int32_t count);
 
-    // The program's tempo and its tempo-follows-host switch.
+    // ---- Parameter index space, forms and texts ------------------------------------------------------
+    // Classification of an index (instrument/state/paramSpace.h); the editor's page buttons
+    // belong to the channel being edited. Pure arithmetic, no lock.
+    virtual int getParamInfo(int index, int* chan, int* local);
+    virtual int getParamInfoSeq(int local, int* lane, int* step, int* field);
+    virtual int getParamInfoDrumSlot(int local, int* slot, int* field);
+    // The float, integer and switch forms of a value of parameter `index` (any pointer may be
+    // null); melody and drum parameters follow the channel's live mode. Takes no lock: the engine
+    // converts under its own.
+    virtual void doValue2param(int index, float value, float* f, int* i, bool* b);
+    // The same for host parameter `slot`, through the host automation map.
+    virtual void value2param(int slot, float value, float* f, int* i, bool* b);
+    // Display text of a value (kParamTextSize bytes); true when not empty. Empty for an index
+    // outside the stored parameters.
+    bool doValue2string(int index, float value, char* text) override;
+    // Value of a typed text in the parameter's own unit; true when the text was converted.
+    bool doString2value(int index, const char* text, float& value) override;
+    // The two conversions for host parameter `slot`: what the shell's text commands reach.
+    bool value2string(int slot, float value, char* text) override;
+    bool string2value(int slot, const char* text, float& value) override;
+    // Name of a parameter (kParamTextSize bytes): with `bare` false prefixed with its channel, with
+    // `bare` true with "Melody:" or "Drum:" for melody and drum parameters only.
+    virtual void getParamName(int index, char* text, bool bare);
+    virtual void getParamLabel(int index, char* text);
+    // Text of the stored value.
+    virtual void getParamDisplay(int index, char* text);
+    // Sets a parameter from typed text, limited to 0..1; a text that does not convert sets the
+    // stored value again, which leaves the setting as it was and shows it again.
+    virtual void setParamDirectInput(int index, const char* text);
+
+    // ---- Parameter application -----------------------------------------------------------------------
+    // The stored value of a parameter; 0.0 outside the stored parameters (negative indices too).
+    virtual float getParam(int index);
+    // Every change of a stored setting ends here. For a stored index: the value passes the value
+    // gate, is stored in the program, converted and applied to the live engine state with the side
+    // effects of the change, all under the instance lock; the stored value is then reported to the
+    // editor. An editor index (above 28,640) is only reported, a negative index ignored.
+    virtual void setParam(int index, float value);
+    // A change from the editor: through the host parameter that the index owns, so that the host
+    // records it, or straight to setParam when it owns none.
+    virtual void setParamAutomated(int index, float value);
+    // Sets the bulk-update flag, reports it with event 29191 (1.0 or 0.0) after releasing the lock
+    // and returns the flag it replaced. Callers restore the old flag, so updates nest.
+    virtual bool setUpdatingParams(bool on);
+    // Re-send stored values as one bulk update: to the engine (every value applied again, without
+    // the side effects that keep playing notes consistent) or to the editor's queue. Channel -1
+    // means every channel.
+    virtual void updateParams(bool toEngine);
+    virtual void updateGlobalParams(bool toEngine);
+    virtual void updateSFXParams(bool toEngine);
+    virtual void updateChanParams(int ch, bool toEngine, bool keepDrumView);
+    virtual void updateChanCommonParams(int ch, bool toEngine);
+    virtual void updateChanSeqParams(int ch, bool toEngine);
+    virtual void updateChanMDParams(int ch, bool toEngine, bool keepDrumView);
+    // The 17 values of drum slot `slot` (-1: all 65) of the channel being edited.
+    virtual void updateChanDrumSlotParams(int slot, bool toEngine);
+    // Writes the live global values back into program n (-1: the current one), the send effects'
+    // switches and parameters too with `withSFX`.
+    virtual void preserveGlobalParams(int n, bool withSFX);
+    // The layer of linked channels around channel ch; either pointer may be null.
+    virtual void getLinkedChans(int ch, int* first, int* last);
+
+    // ---- The editor's accessors, each under the instance lock -------------------------------------
     virtual float prmGetBPM();
+    // A tempo that is not finite is ignored; any other is limited to 1..999 beats per minute.
+    virtual void prmSetBPM(float bpm);
     virtual bool prmGetBPMSync();
+    virtual void prmSetBPMSync(bool on);
+    virtual int prmGetMode();
+    virtual void prmSetMode(int mode);
+    virtual int prmGetCurChan();
+    virtual void prmSetCurChan(int ch);
+    virtual int prmGetCurDrumSlot(int ch);
+    virtual void prmSetCurDrumSlot(int ch, int slot);
+    virtual bool getPriority();
+    virtual bool getMasterIFXOn();
+    // Channel ch 0..15, insert k 0..1, drum slot s 0..64, lane l 0..4, step i 0..63; outside
+    // these the answer is false or 0.
+    virtual bool getChanOn(int ch);
+    virtual int getChanMode(int ch);
+    virtual int getChanBus(int ch);
+    virtual int getChanTranspose(int ch);
+    // Voices sounding on the channel.
+    virtual int getChanPoly(int ch);
+    virtual int getChanIFXType(int ch, int k);
+    virtual int getChanDrumMuteGroup(int ch, int s);
+    virtual bool getChanDrumMIDISelect(int ch);
+    virtual bool getSeqOn(int ch);
+    virtual int getSeqPart(int ch);
+    virtual bool getSeqTriplet(int ch);
+    virtual int getSeqLen(int ch);
+    virtual bool getSeqLaneOn(int ch, int l);
+    virtual int getSeqLaneBase(int ch, int l);
+    virtual int getSeqStepNote(int ch, int l, int i);
+    virtual float getSeqStepVolume(int ch, int l, int i);
+    virtual bool getTimeProgressing();
+    virtual bool getForcedStereoMixdown();
+    virtual tProgram* getCurProgram();
+
+    // ---- Stand-ins until the voices, the MIDI interpreter and the wavetable lookup exist ----------
+    // Each records its call in standInCalls.
+    virtual void allNotesOff(int ch, float meterValue);
+    virtual void allSoundOff(int ch, bool keepInserts);
+    virtual void executeEvent(int ch, int type, int data1, int data2);
+    // Points oscillator `index` of a melody channel, or drum slot `index` of a drum channel, at the
+    // wavetable of a flat wave number; false, leaving the target without a wave, when the number
+    // is not 0 and names no wavetable. A target that held a wave is silenced first while the
+    // channel sounds.
+    virtual bool setOscWavetable(int ch, int index, int number);
+    // The wavetable that a flat wave number selects, {0, 0} for none. Knows only the numbers
+    // registered with registerStandInWavetable.
+    virtual void getWavetableID(int number, tWavetableID* out);
+    // Declares a flat wave number (category x 128 + wavetable) a loaded wavetable for the whole
+    // process; 0 forgets every number declared.
+    static void registerStandInWavetable(int number);
+
+    // ---- Program record, default program and host chunk ----------------------------------------------
+    // The program number n is always 0, the instance's one program; -1 also means it.
+    // Sets the record's byte-order mark to the instance's own; null: the program.
+    virtual void setEndian(tProgram* record);
+    // Reverses the records of the other byte order among count records.
+    virtual void convertProgramEndian(tProgram* records, int count);
+    // Gives a record of size bytes that ends before the tuning fields the configuration's scale.
+    virtual void convertProgramVersion(tProgram* record, int size);
+    // Builds the process's default program (the first instance does, at start-up).
+    virtual void makeDefaultProgram();
+    // Rebuilds channel ch of the default program (-1: the channel being edited).
+    virtual void makeDefaultChanProgram(int ch);
+    // Copies the default program over program n.
+    virtual void resetParams(int n);
+    // In program n: channel ch without name and patch, with the default program's values.
+    virtual void resetChanParams(int ch, int n);
+    // Names the program (at most 23 characters) and reports event 29179 with category + 1, or 0
+    // when category or patch is negative.
+    virtual void setProgName(const char* name, int category, int patch);
+    // The channel's name in the program; empty for a channel outside 0..15.
+    virtual const char* getChanName(int ch);
+    // Names channel ch (at most 23 characters) and reports event 28902 + ch.
+    virtual void setChanName(int ch, const char* name);
+    // The list position of the category and the patch loaded into channel ch: true only when the
+    // channel record names a loaded category and a patch inside it. Both -1 otherwise.
+    virtual bool getCurPatch(int ch, int* category, int* patch);
+    // A key or velocity range whose low end lies above its high end is turned around through
+    // setParam.
+    virtual void checkChanRange(int ch, tMelodyChan* fields);
+    virtual void checkChanRange(int ch, tDrumChan* fields);
+    // Stores category (a list position) and patch as the preset a new instance loads into channel
+    // 1; shows an error box when the preference cannot be written. True when stored.
+    virtual bool setInitialPreset(int category, int patch);
+
+    // ---- Factory banks, process-wide: loaded by the first instance, freed by the last --------------
+    // Loads the banks of the application data folder: the sample banks first, since the wavetables'
+    // key regions are checked against them.
+    virtual void loadData();
+    // Every sample bank with its data; false at the first bank that cannot be used (after its box).
+    virtual bool loadSamples();
+    // The data of the region's sample, read from its bank when they are not in memory. Never on the
+    // audio thread.
+    virtual bool load1Sample(tSampleID* region);
+    // load1Sample for every region of the wavetable; true.
+    virtual bool load1WavetableSamples(tWavetableID* wavetable);
+    // The data of every sample; with all the banks too.
+    virtual void freeSamples(bool all);
+    virtual bool loadWavetables();
+    virtual void freeWavetables();
+
+    // ---- Configuration (files/ondrixFiles.cpp) ------------------------------------------------------------
+    // The process's configuration record, shared by every instance. Each operation takes the
+    // instance lock and then syncConfig for as long as it touches the record, and never holds
+    // either while a file is read or written.
+    virtual void loadDefaultConfig();
+    // Reads "Ondrix.con" of the user folder over the record: 0, or 3 (cannot be opened, or no
+    // user folder), 4 (another kind of file) or 5 (unknown version); the record changes only
+    // with 0.
+    virtual int loadConfig();
+    // Writes the record to "Ondrix.con": 0, or 3 with the old file left as it was. Must not be
+    // called while holding syncConfig.
+    virtual int saveConfig();
+    virtual void getConfigValue(tConfig* out);
+    // Replaces the record and saves it.
+    virtual void setConfigValue(tConfig& record);
+    // A name that is not empty becomes the skin (at most 31 bytes, "Default" for a name that
+    // could lead out of the skins folder), is saved and is sent to the editor; a percent above 0
+    // is sent to the editor as the interface scale, and is not stored.
+    virtual void setSkin(const kavoStr& name, int percent);
+
+    // ---- Data files (files/ondrixFiles.cpp) ---------------------------------------------------------------
+    // Moves the open file aside to "<its path>.<local date and time>.bak"; true when it moved.
+    virtual bool backupFile(kavoFile& file);
 
     // ---- Audio block ---------------------------------------------------------------------------------
     // Sets the four output meters to full scale and clears both clip flags, so that the meters
@@ -81,6 +274,16 @@ public:
     // drives. Null until the host opens the instance.
     Ondrix_Editor* editor{};
 
+    // What the stand-ins were asked, oldest first; calls past the room are counted but not kept.
+    struct tStandInCall {
+        const char* operation; // "allNotesOff", "allSoundOff", "executeEvent", "setOscWavetable"
+        int32_t args[4];
+        float value;
+    };
+    static constexpr int kStandInCallRoom = 256;
+    tStandInCall standInCalls[kStandInCallRoom]{};
+    int32_t standInCallCount{};
+
     // Events of one host list whose bank select or program change the block has pulled forward
     // to the control change before it; the host's list itself is never written. Events past this
     // many run in list order without being pulled forward.
@@ -94,7 +297,44 @@ protected:
     // the block adds into them. Runs under the instance lock and takes the configuration lock.
     virtual void _doProcess(float** outputs, int32_t n, bool replacing);
 
+    // The host's texts of host parameter `slot`: the name, label and display of the parameter
+    // its slot drives, at most kVstParamTextSize bytes. Run without the shell's lock.
+    void doGetParameterName(int32_t slot, char* text) override;
+    void doGetParameterLabel(int32_t slot, char* text) override;
+    void doGetParameterDisplay(int32_t slot, char* text) override;
+    // A host parameter drives the internal parameter its slot is assigned to; an unassigned slot
+    // changes nothing in the engine and reads back the value the host last set.
+    void doSetParameter(int32_t slot, float value) override;
+    float doGetParameter(int32_t slot) override;
+    // The end of an edit of the editor's pitch wheel centres the bend of the channel being edited.
+    void doEndEdit(int32_t index) override;
+
+    // The host's chunk is a copy of the program taken under the instance lock, which stays valid
+    // until the next request; a chunk handed in is checked in a scratch record and becomes the
+    // program only when it passes.
+    int32_t doGetChunk(void** data, bool isPreset) override;
+    int32_t doSetChunk(const void* data, int32_t byteSize, bool isPreset) override;
+    // Silences every channel, then applies every value of program n as one bulk update and has
+    // the editor show it all again.
+    void doSetProgram(int32_t n) override;
+    void doSetProgramName(const char* name) override;
+    void doGetProgramName(char* text) override;
+    bool doGetProgramNameIndexed(int32_t category, int32_t n, char* text) override;
+    bool doCopyProgram(int32_t n) override;
+
 private:
+    // The channel being edited, read without a lock for the classification.
+    int editedChan() const;
+    // A field of channel ch's live state read under the instance lock; `outside` when the channel
+    // is outside 0..15 or the other indices are not `inside` their ranges.
+    template <class T, class Read> T readChan(int ch, bool inside, T outside, Read read);
+    // Re-sends stored values first..last of the program to the engine or to the editor's queue.
+    void resendParams(int first, int last, bool toEngine);
+    void recordStandInCall(const char* operation, int32_t a, int32_t b, int32_t c, int32_t d, float value);
+
+    tProgram chunkOut{};     // what the host's last chunk request was handed
+    tProgram chunkScratch{}; // where a chunk from the host is checked
+
     // The sub-block buses, filled by the renderers.
     struct tBlockBuses;
 

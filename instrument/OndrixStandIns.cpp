@@ -28,11 +28,3 @@ void Ondrix::executeEvent(const char* midi) {
 void Ondrix::executeSysEx(const VstMidiSysexEvent* event) {
     if (tEngineCallHook* hook = engineCallHook(); hook && event) hook->sysEx(*this, *event);
 }
-
-float Ondrix::prmGetBPM() {
-    return 120.0f;
-}
-
-bool Ondrix::prmGetBPMSync() {
-    return true;
-}

@@ -18,3 +18,6 @@ inline constexpr int32_t kOndrixPrograms = 1;
 inline constexpr int32_t kOndrixHostParams = 128;
 inline constexpr int32_t kOndrixInputs = 0;
 inline constexpr int32_t kOndrixOutputs = 4; // the main and the sub stereo pair
+
+// The title of the instrument's error boxes.
+inline constexpr const char* kOndrixErrorTitle = "Kestrova Ondrix";

@@ -1,4 +1,5 @@
-#include "tests/effects/insertDrive.h"
+#include "tests/effects/effectFramework.h"
+#include "tests/effects/insertDriver.h"
 #include "tests/support/echoProbe.h"
 
 #include <algorithm>
@@ -14,9 +15,10 @@ constexpr int kPingPongDelay = 28;
 // Long enough for FBK and LEVEL to slew from their start values to any target.
 constexpr int kWarmUp = 2048;
 
-// Two periods of 100 Hz: far below the feedback low-pass, and shorter than the shortest delay.
+// Two periods of 100 Hz at full scale: far below the feedback low-pass, and shorter than the
+// shortest delay.
 const std::vector<float>& burst() {
-    static const std::vector<float> b = sineBurst(100.0, 44100.0, 2);
+    static const std::vector<float> b = sineSignal(100.0, 44100.0, 2 * 441, 1.0);
     return b;
 }
 const int kBurst = static_cast<int>(burst().size());
@@ -36,7 +38,7 @@ tStereoSignal render(const tStereoProcess& process, const std::vector<float>& in
            << "echo at " << echo.lag << ", expected " << lag << " + 0.." << 2 * passes;
 }
 
-class Delays : public InsertKinds {};
+class Delays : public EffectFramework {};
 
 TEST_F(Delays, EchoComesOneNoteValueLateAtTheSquaredLevel) {
     const struct {
@@ -52,11 +54,8 @@ TEST_F(Delays, EchoComesOneNoteValueLateAtTheSquaredLevel) {
         {200.0, 0.3f, 1.0f, 13230, 1.0},
     };
     for (const auto& c : cases) {
-        tInsertDrive drive{make(kDelay)};
+        tInsertDriver drive(makeEffect(kDelay), c.time, 0.0f, c.level);
         drive.bpm = c.bpm;
-        drive.values[0] = c.time;
-        drive.values[1] = 0.0f;
-        drive.values[2] = c.level;
         const tStereoSignal out = render(drive.process(), burst(), c.lag + 3 * kBurst);
         for (const auto* channel : {&out.left, &out.right}) {
             const tEcho echo = findEcho(burst(), *channel, kBurst);
@@ -69,11 +68,8 @@ TEST_F(Delays, EchoComesOneNoteValueLateAtTheSquaredLevel) {
 // A host tempo below 40 counts as 40; handed over before every call, it must not restart the line.
 TEST_F(Delays, ThirtyBpmEchoesAfterTheWholeSixSecondLine) {
     for (double bpm : {30.0, 20.0}) {
-        tInsertDrive drive{make(kDelay)};
+        tInsertDriver drive(makeEffect(kDelay), 0.0f, 0.0f, 1.0f);
         drive.bpm = bpm;
-        drive.values[0] = 0.0f;
-        drive.values[1] = 0.0f;
-        drive.values[2] = 1.0f;
         const tStereoSignal out = render(drive.process(), burst(), 264600 + 2 * kBurst);
         const tEcho echo = findEcho(burst(), out.left, kBurst);
         EXPECT_TRUE(echoesAt(echo, 264600, 1)) << bpm;
@@ -89,10 +85,7 @@ TEST_F(Delays, FeedbackScalesEveryLaterEcho) {
     } cases[] = {{0.0f, 0.0}, {0.5f, 0.475}, {1.0f, 0.95}};
     constexpr int d = 919;
     for (const auto& c : cases) {
-        tInsertDrive drive{make(kDelay)};
-        drive.values[0] = 1.0f;
-        drive.values[1] = c.fbk;
-        drive.values[2] = 1.0f;
+        tInsertDriver drive(makeEffect(kDelay), 1.0f, c.fbk, 1.0f);
         const tStereoSignal out = render(drive.process(), burst(), 6 * d);
         tEcho previous = findEcho(burst(), out.left, kBurst);
         ASSERT_TRUE(echoesAt(previous, d, 1));
@@ -114,19 +107,16 @@ TEST_F(Delays, FeedbackScalesEveryLaterEcho) {
 TEST_F(Delays, ChangeOfTempoTimeOrRateRestartsTheEcho) {
     const struct {
         const char* what;
-        std::function<void(tInsertDrive&)> change;
+        std::function<void(tInsertDriver&)> change;
         int newLag;
     } cases[] = {
-        {"tempo 120 -> 100", [](tInsertDrive& d) { d.bpm = 100.0; }, 26460},
-        {"TIME 1/4 -> 1/2T", [](tInsertDrive& d) { d.values[0] = 0.25f; }, 29400},
-        {"rate 44.1 -> 48 kHz", [](tInsertDrive& d) { d.sampleRate = 48000.0f; }, 24000},
+        {"tempo 120 -> 100", [](tInsertDriver& d) { d.bpm = 100.0; }, 26460},
+        {"TIME 1/4 -> 1/2T", [](tInsertDriver& d) { d.values[0] = 0.25f; }, 29400},
+        {"rate 44.1 -> 48 kHz", [](tInsertDriver& d) { d.sampleRate = 48000.0f; }, 24000},
     };
     constexpr int changeAt = 30016; // between the first and the second echo of the first burst
     for (const auto& c : cases) {
-        tInsertDrive drive{make(kDelay)};
-        drive.values[0] = 0.3f;
-        drive.values[1] = 0.5f;
-        drive.values[2] = 1.0f;
+        tInsertDriver drive(makeEffect(kDelay), 0.3f, 0.5f, 1.0f);
         const tStereoProcess process = [&](float* l, float* r, int n) {
             if (drive.processed >= kWarmUp + changeAt) c.change(drive);
             drive(l, r, n);
@@ -153,10 +143,7 @@ TEST_F(Delays, ChangeOfTempoTimeOrRateRestartsTheEcho) {
 TEST_F(Delays, LevelZeroMutesTheEchoesWhileTheLinesKeepRunning) {
     constexpr int d = 22050;
     const int unmuteAt = d + 2 * kBurst; // after the first echo
-    tInsertDrive drive{make(kDelay)};
-    drive.values[0] = 0.3f;
-    drive.values[1] = 1.0f;
-    drive.values[2] = 0.0f;
+    tInsertDriver drive(makeEffect(kDelay), 0.3f, 1.0f, 0.0f);
     const tStereoProcess process = [&](float* l, float* r, int n) {
         if (drive.processed >= kWarmUp + unmuteAt) drive.values[2] = 1.0f;
         drive(l, r, n);
@@ -174,10 +161,7 @@ TEST_F(Delays, LevelZeroMutesTheEchoesWhileTheLinesKeepRunning) {
 TEST_F(Delays, StereoDelayStartsTheRightChain7msLateAndSoftensTheLeft) {
     constexpr int d = 22050;
     for (float level : {1.0f, 0.5f}) {
-        tInsertDrive drive{make(kStereoDelay)};
-        drive.values[0] = 0.3f;
-        drive.values[1] = 0.0f;
-        drive.values[2] = level;
+        tInsertDriver drive(makeEffect(kStereoDelay), 0.3f, 0.0f, level);
         const tStereoSignal out = render(drive.process(), burst(), d + 309 + 3 * kBurst);
         const tEcho left = findEcho(burst(), out.left, kBurst);
         const tEcho right = findEcho(burst(), out.right, kBurst);
@@ -191,10 +175,7 @@ TEST_F(Delays, StereoDelayStartsTheRightChain7msLateAndSoftensTheLeft) {
 TEST_F(Delays, PingPongPutsTheRightEchoesBetweenTheLeftOnes) {
     constexpr int d = 22050;
     constexpr int h = 11025;
-    tInsertDrive drive{make(kPingPongDelay)};
-    drive.values[0] = 0.3f;
-    drive.values[1] = 0.5f;
-    drive.values[2] = 1.0f;
+    tInsertDriver drive(makeEffect(kPingPongDelay), 0.3f, 0.5f, 1.0f);
     const tStereoSignal out = render(drive.process(), burst(), 2 * d + 2 * kBurst);
 
     const struct {
@@ -231,11 +212,11 @@ TEST_F(Delays, DisplayTexts) {
     };
     for (const auto& c : cases) {
         char text[kEfxTextSize] = "";
-        make(c.type).value2string(c.index, c.value, text);
+        makeEffect(c.type).value2string(c.index, c.value, text);
         EXPECT_STREQ(text, c.text) << c.type << " parameter " << c.index << " at " << c.value;
     }
     char text[kEfxTextSize] = "untouched";
-    make(kDelay).value2string(3, 0.5f, text);
+    makeEffect(kDelay).value2string(3, 0.5f, text);
     EXPECT_STREQ(text, "untouched");
 }
 

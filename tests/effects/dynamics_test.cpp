@@ -1,4 +1,5 @@
 #include "tests/effects/effectFramework.h"
+#include "tests/effects/insertDriver.h"
 
 #include "effects/dynamics.h"
 
@@ -43,13 +44,13 @@ TEST_F(EffectFramework, CompressorGainFallsInOneMillisecondAndRecoversOverTheRel
         {kRMS, 1.0f, 5000 * 44.1, 5000 * 0.441},
     };
     for (const auto& c : cases) {
-        CIFX& fx = makeEffect(c.type);
+        tInsertDriver drive(makeEffect(c.type), kThrshHalf, 1.0f, c.rel);
         const int loudFrom = kSettle;
         const int quietFrom = loudFrom + 3000;
         const int length = quietFrom + static_cast<int>(c.releaseSamples * 1.1) + 200;
         const std::vector<float> input =
             levelSteps({{0.1f, loudFrom}, {0.8f, quietFrom - loudFrom}, {0.1f, length - quietFrom}});
-        const tStereoSignal out = render(engineDriven(fx, 44100.0f, {kThrshHalf, 1.0f, c.rel}), input);
+        const tStereoSignal out = render(drive.process(), input);
 
         // The gain of each sample, undoing the make-up gain.
         std::vector<float> gain(input.size());
@@ -83,10 +84,11 @@ TEST_F(EffectFramework, RmsDetectorFollowsFasterAtHigherSampleRates) {
         int delay, tolerance;
     } cases[] = {{kPeak, 44100.0f, 0, 0}, {kRMS, 44100.0f, 57, 2}, {kRMS, 96000.0f, 26, 2}};
     for (const auto& c : cases) {
-        CIFX& fx = makeEffect(c.type);
+        tInsertDriver drive(makeEffect(c.type), kThrshHalf, 1.0f, 0.0f);
+        drive.sampleRate = c.sampleRate;
         const int settle = static_cast<int>(c.sampleRate / 10);
         const std::vector<float> input = levelSteps({{0.1f, settle}, {0.8f, 500}});
-        const tStereoSignal out = render(engineDriven(fx, c.sampleRate, {kThrshHalf, 1.0f, 0.0f}), input);
+        const tStereoSignal out = render(drive.process(), input);
         const int falls = firstWhere(out.left, settle, [](float y) { return y < 0.8f / kHalf - 1e-4f; });
         EXPECT_NEAR(falls - settle, c.delay, c.tolerance) << c.type << " at " << c.sampleRate;
     }
@@ -111,12 +113,11 @@ TEST_F(EffectFramework, CompressorSteadyLevels) {
         {kRMS, kThrshHalf, 1.0f, 0.8f, 0.0f, 0.8f / kHalf, 1e-5f},
     };
     for (const auto& c : cases) {
-        CIFX& fx = makeEffect(c.type);
-        const tStereoProcess run = engineDriven(fx, 44100.0f, {c.thrsh, c.ratio, 0.0f});
+        tInsertDriver drive(makeEffect(c.type), c.thrsh, c.ratio, 0.0f);
         const tStereoSignal out = render(
             [&](float* left, float* right, int count) {
                 std::fill(right, right + count, c.right);
-                run(left, right, count);
+                drive(left, right, count);
             },
             levelSteps({{c.input, 4 * kSettle}}));
         EXPECT_NEAR(out.left.back(), c.output, c.tolerance)
@@ -144,9 +145,8 @@ TEST_F(EffectFramework, DriveLevelsOnDirectCurrent) {
         {kAmpDistortion, 0.5f, 0.0f, 0.5f, 0.0f, 1e-9f},      // LEVEL 0 is silence
     };
     for (const auto& c : cases) {
-        CIFX& fx = makeEffect(c.type);
-        const tStereoSignal out = render(engineDriven(fx, 44100.0f, {c.drive, 1.0f, c.level}),
-                                         levelSteps({{c.input, 2 * kSettle}}));
+        tInsertDriver drive(makeEffect(c.type), c.drive, 1.0f, c.level);
+        const tStereoSignal out = render(drive.process(), levelSteps({{c.input, 2 * kSettle}}));
         EXPECT_NEAR(out.left.back(), c.output, c.tolerance)
             << ifxName[c.type] << " " << c.drive << " " << c.input;
         EXPECT_NEAR(out.right.back(), c.output, c.tolerance)
@@ -168,18 +168,16 @@ TEST_F(EffectFramework, DriveToneCorners) {
     };
     for (const auto& c : cases) {
         const auto gainAt = [&](double hz) {
-            CIFX& fx = makeEffect(c.type);
-            return sineGain(engineDriven(fx, 44100.0f, {0.0f, c.tone, 1.0f}), hz, 44100.0, 0.25, 0.25, 0.1)
-                .left;
+            tInsertDriver drive(makeEffect(c.type), 0.0f, c.tone, 1.0f);
+            return sineGain(drive.process(), hz, 44100.0, 0.25, 0.25, 0.1).left;
         };
         EXPECT_NEAR(gainToDb(gainAt(c.hz) / gainAt(50.0)), c.db, c.tolerance)
             << ifxName[c.type] << " " << c.hz;
     }
     // The amplifier's dark tone: 8 kHz at least 6 dB below 1 kHz.
-    CIFX& amp = makeEffect(kAmpDistortion);
-    const tStereoProcess run = engineDriven(amp, 44100.0f, {0.0f, 1.0f, 1.0f});
-    const double at8k = sineGain(run, 8000.0, 44100.0, 0.25, 0.25, 0.1).left;
-    const double at1k = sineGain(run, 1000.0, 44100.0, 0.25, 0.25, 0.1).left;
+    tInsertDriver amp(makeEffect(kAmpDistortion), 0.0f, 1.0f, 1.0f);
+    const double at8k = sineGain(amp.process(), 8000.0, 44100.0, 0.25, 0.25, 0.1).left;
+    const double at1k = sineGain(amp.process(), 1000.0, 44100.0, 0.25, 0.25, 0.1).left;
     EXPECT_LE(gainToDb(at8k / at1k), -6.0);
 }
 
@@ -187,10 +185,10 @@ TEST_F(EffectFramework, DrivesTurnNonFiniteSamplesIntoSilence) {
     const float inf = std::numeric_limits<float>::infinity();
     for (int type : {kOverdrive, kDistortion, kAmpDistortion}) {
         for (float bad : {std::numeric_limits<float>::quiet_NaN(), inf, -inf}) {
-            CIFX& fx = makeEffect(type);
+            tInsertDriver drive(makeEffect(type), 1.0f, 0.5f, 1.0f);
             std::vector<float> input = sineSignal(440.0, 44100.0, 2000);
             input[1000] = bad;
-            const tStereoSignal out = render(engineDriven(fx, 44100.0f, {1.0f, 0.5f, 1.0f}), input);
+            const tStereoSignal out = render(drive.process(), input);
             for (size_t n = 0; n < input.size(); ++n) {
                 ASSERT_TRUE(std::isfinite(out.left[n])) << ifxName[type] << " " << bad << " sample " << n;
                 ASSERT_TRUE(std::isfinite(out.right[n])) << ifxName[type] << " " << bad << " sample " << n;
@@ -217,21 +215,22 @@ TEST_F(EffectFramework, CurveIndexRoundsHalfAwayFromZeroWithinTheCurve) {
 TEST_F(EffectFramework, InitClearsWhatEarlierAudioLeftBehind) {
     // After loud audio and init(), the effect answers a test signal as one that only ever heard
     // silence with the same settings.
-    const std::array<float, 3> values = {0.6f, 0.7f, 0.8f};
     for (int type : {2, 3, 4, kPeak, kRMS, kOverdrive, kDistortion, kAmpDistortion}) {
         tIFX fresh;
         fresh.on = true;
         _setIFX(&fresh, type);
-        render(engineDriven(*fresh.effect, 44100.0f, values), levelSteps({{0.0f, kSettle}}));
+        tInsertDriver freshDrive(*fresh.effect, 0.6f, 0.7f, 0.8f);
+        render(freshDrive.process(), levelSteps({{0.0f, kSettle}}));
 
         CIFX& used = makeEffect(type);
-        render(engineDriven(used, 44100.0f, values), levelSteps({{1.0f, kSettle}}));
+        tInsertDriver usedDrive(used, 0.6f, 0.7f, 0.8f);
+        render(usedDrive.process(), levelSteps({{1.0f, kSettle}}));
         used.init();
         EXPECT_TRUE(used.isClean()) << ifxName[type];
 
         const std::vector<float> probe = levelSteps({{0.05f, 64}});
-        const tStereoSignal a = render(engineDriven(*fresh.effect, 44100.0f, values), probe);
-        const tStereoSignal b = render(engineDriven(used, 44100.0f, values), probe);
+        const tStereoSignal a = render(freshDrive.process(), probe);
+        const tStereoSignal b = render(usedDrive.process(), probe);
         for (size_t n = 0; n < probe.size(); ++n) {
             EXPECT_NEAR(a.left[n], b.left[n], 1e-9f) << ifxName[type] << " sample " << n;
             EXPECT_NEAR(a.right[n], b.right[n], 1e-9f) << ifxName[type] << " sample " << n;
@@ -256,13 +255,12 @@ TEST_F(EffectFramework, ParameterJumpsGlideInsteadOfClicking) {
         {kAmpDistortion, 0, 0.0f, 1.0f, 0.1f}, // DRIVE
     };
     for (const auto& c : cases) {
-        CIFX& fx = makeEffect(c.type);
-        std::array<float, 3> values = {0.5f, 0.5f, 0.5f};
-        values[static_cast<size_t>(c.param)] = c.from;
+        tInsertDriver drive(makeEffect(c.type));
+        drive.values[c.param] = c.from;
         const std::vector<float> input = levelSteps({{c.input, 4 * kSettle}});
-        const float before = render(engineDriven(fx, 44100.0f, values), input).left.back();
-        values[static_cast<size_t>(c.param)] = c.to;
-        const tStereoSignal out = render(engineDriven(fx, 44100.0f, values), input);
+        const float before = render(drive.process(), input).left.back();
+        drive.values[c.param] = c.to;
+        const tStereoSignal out = render(drive.process(), input);
         const float change = out.left.back() - before;
         ASSERT_GT(std::fabs(change), 0.05f) << ifxName[c.type] << " param " << c.param;
         float previous = before;

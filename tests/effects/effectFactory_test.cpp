@@ -1,4 +1,5 @@
 #include "tests/effects/effectFramework.h"
+#include "tests/effects/insertDriver.h"
 
 #include "effects/CIFX.h"
 #include "effects/CSFX.h"
@@ -117,16 +118,8 @@ TEST_F(EffectFramework, PlainEffectPassesAudioUnchangedAndLeavesCleanOnlyThrough
     fx.process(nullptr, nullptr, 0);
     EXPECT_FALSE(fx.isClean()); // a call with no samples still counts as processing
 
-    const float values[3] = {0.2f, 0.4f, 0.6f};
-    const tStereoSignal response = impulseResponse(
-        [&](float* l, float* r, int n) {
-            fx.setSampleRate(44100.0f);
-            fx.setBPM(120.0);
-            fx.setPPQ(0.0);
-            fx.setParamValue(values);
-            fx.process(l, r, n);
-        },
-        40);
+    tInsertDriver drive(fx, 0.2f, 0.4f, 0.6f);
+    const tStereoSignal response = impulseResponse(drive.process(), 40);
     for (int n = 0; n < 40; ++n) {
         EXPECT_EQ(response.left[n], n == 0 ? 1.0f : 0.0f) << n;
         EXPECT_EQ(response.right[n], n == 0 ? 1.0f : 0.0f) << n;

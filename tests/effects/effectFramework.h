@@ -7,23 +7,8 @@
 #include "effects/efxTables.h"
 #include "effects/ifxFactory.h"
 #include "instrument/effectSlots.h"
-#include "tests/support/audioProbe.h"
 
 #include <gtest/gtest.h>
-
-#include <array>
-
-// An insert effect driven as the engine drives it, block by block: sample rate, tempo, position
-// and these parameter values before every process call.
-inline tStereoProcess engineDriven(CIFX& fx, float sampleRate, std::array<float, 3> values) {
-    return [&fx, sampleRate, values](float* left, float* right, int count) {
-        fx.setSampleRate(sampleRate);
-        fx.setBPM(120.0);
-        fx.setPPQ(0.0);
-        fx.setParamValue(values.data());
-        fx.process(left, right, count);
-    };
-}
 
 class EffectFramework : public ::testing::Test {
 protected:

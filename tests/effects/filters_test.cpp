@@ -1,4 +1,5 @@
 #include "tests/effects/effectFramework.h"
+#include "tests/effects/insertDriver.h"
 
 #include "effects/filters.h"
 
@@ -31,9 +32,9 @@ TEST_F(EffectFramework, MorphingFilterResponses) {
         {"top cutoff limited to 0.46 fs", kFilter12, 1.0f, 0.0f, 0.0f, 32000.0f, 14720.0, -3.0, 0.3},
     };
     for (const auto& c : cases) {
-        CIFX& fx = makeEffect(c.type);
-        const tStereoGain gain =
-            sineGain(engineDriven(fx, c.sampleRate, {c.cut, c.res, c.mix}), c.hz, c.sampleRate);
+        tInsertDriver drive(makeEffect(c.type), c.cut, c.res, c.mix);
+        drive.sampleRate = c.sampleRate;
+        const tStereoGain gain = sineGain(drive.process(), c.hz, c.sampleRate);
         EXPECT_NEAR(gainToDb(gain.left), c.db, c.tolerance) << c.what;
         EXPECT_NEAR(gainToDb(gain.right), c.db, c.tolerance) << c.what;
     }
@@ -43,9 +44,8 @@ TEST_F(EffectFramework, FullResonancePeaksAtTheCutoff) {
     double peakDb = -100.0;
     double peakHz = 0.0;
     for (double hz = 900.0; hz <= 1100.0; hz += 10.0) {
-        CIFX& fx = makeEffect(kFilter12);
-        const double db =
-            gainToDb(sineGain(engineDriven(fx, 44100.0f, {kCut1k, 1.0f, 0.0f}), hz, 44100.0).left);
+        tInsertDriver drive(makeEffect(kFilter12), kCut1k, 1.0f, 0.0f);
+        const double db = gainToDb(sineGain(drive.process(), hz, 44100.0).left);
         if (db > peakDb) {
             peakDb = db;
             peakHz = hz;
@@ -59,9 +59,9 @@ TEST_F(EffectFramework, HalfMixGivesHalfTheInputAtAnyCutoff) {
     // CUT and RES still sweep while the samples are compared.
     for (int type : {kFilter12, kFilter24}) {
         for (double hz : {100.0, 1000.0, 10000.0}) {
-            CIFX& fx = makeEffect(type);
+            tInsertDriver drive(makeEffect(type), 0.9f, 0.7f, 0.5f);
             const std::vector<float> input = sineSignal(hz, 44100.0, 4000);
-            const tStereoSignal out = render(engineDriven(fx, 44100.0f, {0.9f, 0.7f, 0.5f}), input);
+            const tStereoSignal out = render(drive.process(), input);
             for (size_t n = 0; n < input.size(); ++n) {
                 ASSERT_NEAR(out.left[n], 0.5f * input[n], 1e-6f)
                     << type << " at " << hz << " Hz, sample " << n;
@@ -84,9 +84,9 @@ TEST_F(EffectFramework, EqualiserBands) {
         {0.5f, 0.5f, 1.0f, 48000.0f, 18000.0, 4.57, 0.05},
     };
     for (const auto& c : cases) {
-        CIFX& fx = makeEffect(kEQ);
-        const tStereoGain gain =
-            sineGain(engineDriven(fx, c.sampleRate, {c.low, c.mid, c.high}), c.hz, c.sampleRate);
+        tInsertDriver drive(makeEffect(kEQ), c.low, c.mid, c.high);
+        drive.sampleRate = c.sampleRate;
+        const tStereoGain gain = sineGain(drive.process(), c.hz, c.sampleRate);
         EXPECT_NEAR(gain.left, c.gain, c.tolerance) << c.hz << " Hz";
         EXPECT_NEAR(gain.right, c.gain, c.tolerance) << c.hz << " Hz";
     }
@@ -95,9 +95,9 @@ TEST_F(EffectFramework, EqualiserBands) {
 TEST_F(EffectFramework, EqualiserInTheMiddleScalesByOnePointZeroOne) {
     // The gain law gives 1.01 at the middle position; stored patches sound with it, so it stays.
     for (double hz : {20.0, 1000.0, 15000.0}) {
-        CIFX& fx = makeEffect(kEQ);
+        tInsertDriver drive(makeEffect(kEQ), 0.5f, 0.5f, 0.5f);
         const std::vector<float> input = sineSignal(hz, 44100.0, 4000);
-        const tStereoSignal out = render(engineDriven(fx, 44100.0f, {0.5f, 0.5f, 0.5f}), input);
+        const tStereoSignal out = render(drive.process(), input);
         for (size_t n = 0; n < input.size(); ++n)
             ASSERT_NEAR(out.left[n], 1.01f * input[n], 1e-6f) << hz << " Hz, sample " << n;
     }
@@ -111,13 +111,12 @@ TEST_F(EffectFramework, PerCallParametersMoveOneStepPerCallEvenWithoutSamples) {
     } cases[] = {{kFilter12, 0}, {kFilter12, 1}, {kFilter24, 0}, {9, 1}, {11, 1}};
     for (const auto& c : cases) {
         CIFX& fx = makeEffect(c.type);
-        std::array<float, 3> values = {0.5f, 0.5f, 0.5f};
-        values[static_cast<size_t>(c.param)] = 1.0f;
-        const tStereoProcess run = engineDriven(fx, 44100.0f, values);
+        tInsertDriver drive(fx);
+        drive.values[c.param] = 1.0f;
         for (int call = 0; call < 104; ++call)
-            run(nullptr, nullptr, 0);
+            drive(nullptr, nullptr, 0);
         EXPECT_LT(fx.currentValue(c.param), 1.0f) << c.type << " param " << c.param;
-        run(nullptr, nullptr, 0);
+        drive(nullptr, nullptr, 0);
         EXPECT_EQ(fx.currentValue(c.param), 1.0f) << c.type << " param " << c.param;
         EXPECT_FALSE(fx.isClean());
     }

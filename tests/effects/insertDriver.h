@@ -1,8 +1,9 @@
 #pragma once
 
 // Drives one insert effect the way the engine does: for every call of at most 16 samples the
-// sample rate, the tempo, the song position, the three parameter values, then process; the song
-// position advances with the samples.
+// sample rate, the tempo, the song position and the three parameter values, in that order, then
+// process; the song position advances with the samples. Tests change the members between calls
+// to play a change of rate, tempo or value.
 
 #include "effects/CIFX.h"
 #include "tests/support/audioProbe.h"
@@ -10,25 +11,27 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
-#include <memory>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 struct tInsertDriver {
-    explicit tInsertDriver(std::unique_ptr<CIFX> effect, float a = 0.5f, float b = 0.5f, float c = 0.5f)
-        : fx(std::move(effect)), values{a, b, c} {}
+    explicit tInsertDriver(CIFX& effect, float a = 0.5f, float b = 0.5f, float c = 0.5f)
+        : fx(effect), values{a, b, c} {}
 
     void operator()(float* left, float* right, int count) {
-        fx->setSampleRate(sampleRate);
-        fx->setBPM(bpm);
-        fx->setPPQ(ppq);
-        fx->setParamValue(values);
-        fx->process(left, right, count);
+        fx.setSampleRate(sampleRate);
+        fx.setBPM(bpm);
+        fx.setPPQ(ppq);
+        fx.setParamValue(values);
+        fx.process(left, right, count);
+        processed += count;
         ppq += count * bpm / 60.0 / sampleRate;
     }
-    tStereoProcess process() {
-        return [this](float* left, float* right, int count) { (*this)(left, right, count); };
-    }
+    // This driver as a processor for the audio probes (by reference: the probes see every change).
+    tStereoProcess process() { return std::ref(*this); }
     // Renders `left` and `right` and returns the result.
     tStereoSignal render(std::vector<float> left, std::vector<float> right) {
         processInBlocks(process(), left, right);
@@ -40,11 +43,12 @@ struct tInsertDriver {
                std::vector<float>(static_cast<size_t>(samples), level));
     }
 
-    std::unique_ptr<CIFX> fx;
+    CIFX& fx;
     float values[3];
     float sampleRate = 44100.0f;
     double bpm = 120.0;
     double ppq = 0.0;
+    int64_t processed = 0; // samples processed so far
 };
 
 // Samples that let every per-sample slew (0.0003) cross the whole range, and every per-call slew

@@ -36,7 +36,8 @@ TEST_F(EffectFramework, CrusherQuantisesFromTwoLevelsTo17Bits) {
         {1.0f, 3.6f * lsb, 4.0f * lsb, 1e-9f},
     };
     for (const auto& c : cases) {
-        tInsertDriver drive(std::make_unique<CIFXCrusher>(), 1.0f, c.bits, 1.0f); // RATE, BITS, TONE
+        CIFXCrusher crusher;
+        tInsertDriver drive(crusher, 1.0f, c.bits, 1.0f); // RATE, BITS, TONE
         const tStereoSignal out =
             drive.render(constant(kSettleSamples + 200, c.dc), constant(kSettleSamples + 200, c.dc));
         for (size_t n = kSettleSamples; n < out.left.size(); ++n) {
@@ -49,7 +50,8 @@ TEST_F(EffectFramework, CrusherQuantisesFromTwoLevelsTo17Bits) {
 TEST_F(EffectFramework, CrusherAtTheLowestRateHoldsOneSamplePerSecond) {
     // A slowly rising input: every hold shows as one step of the output, and nothing moves in
     // between.
-    tInsertDriver drive(std::make_unique<CIFXCrusher>(), 0.0f, 1.0f, 1.0f);
+    CIFXCrusher crusher;
+    tInsertDriver drive(crusher, 0.0f, 1.0f, 1.0f);
     drive.warmUp(kSettleSamples, 0.1f);
     const size_t length = 4 * 44100;
     std::vector<float> ramp(length);
@@ -69,9 +71,10 @@ TEST_F(EffectFramework, CrusherAtTheLowestRateHoldsOneSamplePerSecond) {
 }
 
 TEST_F(EffectFramework, CrusherAfterInitHoldsItsFirstSample) {
-    tInsertDriver drive(std::make_unique<CIFXCrusher>(), 0.0f, 1.0f, 1.0f);
+    CIFXCrusher crusher;
+    tInsertDriver drive(crusher, 0.0f, 1.0f, 1.0f);
     drive.warmUp(kSettleSamples, -0.8f); // holds -0.8, and the next hold is far away
-    drive.fx->init();
+    crusher.init();
     std::vector<float> input = constant(64, 0.0f);
     input[0] = 0.5f;
     const tStereoSignal out = drive.render(input, input);
@@ -102,7 +105,8 @@ TEST_F(EffectFramework, RecordNoiseWithoutSampleRatePassesAudioBitExact) {
 }
 
 TEST_F(EffectFramework, RecordNoiseWithCrackleAndHissOffAddsPracticallyNothing) {
-    tInsertDriver drive(std::make_unique<CIFXLPNoise>(), 0.0f, 0.0f, 0.5f);
+    CIFXLPNoise noise;
+    tInsertDriver drive(noise, 0.0f, 0.0f, 0.5f);
     drive.warmUp(kSettleSamples);
     const std::vector<float> left = testNoise(4096, 3);
     const std::vector<float> right = testNoise(4096, 4);
@@ -114,9 +118,9 @@ TEST_F(EffectFramework, RecordNoiseWithCrackleAndHissOffAddsPracticallyNothing) 
 }
 
 TEST_F(EffectFramework, RecordNoiseOfTheOldestYearHissesInItsBandOnBothChannelsAlike) {
-    auto fx = std::make_unique<CIFXLPNoise>();
-    fx->setSeed(7);
-    tInsertDriver drive(std::move(fx), 0.0f, 1.0f, 0.0f); // no crackle, full hiss, 1950
+    CIFXLPNoise noise;
+    noise.setSeed(7);
+    tInsertDriver drive(noise, 0.0f, 1.0f, 0.0f); // no crackle, full hiss, 1950
     drive.warmUp(kSettleSamples);
     const tStereoSignal out = drive.render(constant(8192, 0.0f), constant(8192, 0.0f));
 
@@ -130,9 +134,9 @@ TEST_F(EffectFramework, RecordNoiseOfTheOldestYearHissesInItsBandOnBothChannelsA
 
 TEST_F(EffectFramework, RecordNoiseRepeatsForTheSameSeedOnly) {
     const auto run = [](uint64_t seed) {
-        auto fx = std::make_unique<CIFXLPNoise>();
-        fx->setSeed(seed);
-        tInsertDriver drive(std::move(fx), 1.0f, 1.0f, 0.5f);
+        CIFXLPNoise noise;
+        noise.setSeed(seed);
+        tInsertDriver drive(noise, 1.0f, 1.0f, 0.5f);
         return drive.render(constant(44100, 0.0f), constant(44100, 0.0f)).left;
     };
     const std::vector<float> first = run(11);
@@ -159,7 +163,8 @@ TEST_F(EffectFramework, StereoImageDelaysOneChannelThenSetsBalanceAndWidth) {
     const std::vector<float> inLeft = testNoise(kSettleSamples + 2000, 5);
     const std::vector<float> inRight = testNoise(kSettleSamples + 2000, 6);
     for (const auto& c : cases) {
-        tInsertDriver drive(std::make_unique<CIFXSImage>(), c.time, c.bal, c.wide);
+        CIFXSImage image;
+        tInsertDriver drive(image, c.time, c.bal, c.wide);
         const tStereoSignal out = drive.render(inLeft, inRight);
         for (size_t n = kSettleSamples; n < inLeft.size(); ++n) {
             const float l = inLeft[n - static_cast<size_t>(c.delayLeft)];
@@ -175,8 +180,10 @@ TEST_F(EffectFramework, StereoImageDelaysOneChannelThenSetsBalanceAndWidth) {
 TEST_F(EffectFramework, StereoImageWidthStopsAtNinetyFivePercent) {
     const std::vector<float> inLeft = testNoise(kSettleSamples + 1000, 7);
     const std::vector<float> inRight = testNoise(kSettleSamples + 1000, 8);
-    tInsertDriver full(std::make_unique<CIFXSImage>(), 0.5f, 0.3f, 1.0f);
-    tInsertDriver limit(std::make_unique<CIFXSImage>(), 0.5f, 0.3f, 0.95f);
+    CIFXSImage fullImage;
+    CIFXSImage limitImage;
+    tInsertDriver full(fullImage, 0.5f, 0.3f, 1.0f);
+    tInsertDriver limit(limitImage, 0.5f, 0.3f, 0.95f);
     const tStereoSignal a = full.render(inLeft, inRight);
     const tStereoSignal b = limit.render(inLeft, inRight);
     EXPECT_NE(a.left.back(), inLeft.back()); // not the identity of WIDE 0.5
@@ -187,7 +194,8 @@ TEST_F(EffectFramework, StereoImageWidthStopsAtNinetyFivePercent) {
 }
 
 TEST_F(EffectFramework, StereoImageRestartsItsLineWhenTimeChanges) {
-    tInsertDriver drive(std::make_unique<CIFXSImage>(), 0.25f, 0.5f, 0.5f);
+    CIFXSImage image;
+    tInsertDriver drive(image, 0.25f, 0.5f, 0.5f);
     drive.render(testNoise(2000, 9), testNoise(2000, 10));
     drive.values[0] = 0.3f; // 4 ms: 176 samples
     const std::vector<float> inRight = testNoise(1000, 11);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <numbers>
 
 namespace {
@@ -14,14 +15,6 @@ namespace {
 constexpr float kRate = 44100.0f;
 constexpr float kQuarterNote = 15.0f / 26.0f; // rate "1/4": one cycle per beat, 0.5 s at 120 bpm
 constexpr int kBeat = 22050;                  // samples per beat at 120 bpm
-
-std::vector<float> sine(size_t size, double hz, float level = 0.5f) {
-    std::vector<float> out(size);
-    for (size_t n = 0; n < size; ++n)
-        out[n] = level *
-                 static_cast<float>(std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(n) / kRate));
-    return out;
-}
 
 // Samples at which `signal` passes `level`, in either direction.
 std::vector<size_t> crossings(const std::vector<float>& signal, size_t from, float level) {
@@ -40,7 +33,8 @@ void expectEvenlySpaced(const std::vector<size_t>& at, double spacing, double to
 // ---- Auto wah ---------------------------------------------------------------------------------
 
 TEST_F(EffectFramework, AutoWahWithoutSweepIsABandPassAroundItsCentre) {
-    tInsertDriver drive(std::make_unique<CIFXAutoWah>(), 0.5f, 0.0f, 0.5f); // RATE, WIDTH, CENTR
+    CIFXAutoWah wah;
+    tInsertDriver drive(wah, 0.5f, 0.0f, 0.5f); // RATE, WIDTH, CENTR
     const auto db = [&](double hz) { return gainToDb(sineGain(drive.process(), hz, kRate).left); };
     double peakHz = 0.0;
     double peakDb = -INFINITY;
@@ -59,8 +53,9 @@ TEST_F(EffectFramework, AutoWahWithoutSweepIsABandPassAroundItsCentre) {
 
 TEST_F(EffectFramework, AutoWahSweepRepeatsOncePerSyncedCycle) {
     // 400 Hz fills every 10 ms window with whole periods; at "1/4" one LFO cycle is 50 windows.
-    tInsertDriver drive(std::make_unique<CIFXAutoWah>(), kQuarterNote, 1.0f, 0.5f);
-    const std::vector<float> input = sine(3 * 44100, 400.0);
+    CIFXAutoWah wah;
+    tInsertDriver drive(wah, kQuarterNote, 1.0f, 0.5f);
+    const std::vector<float> input = sineSignal(400.0, kRate, 3 * 44100);
     const tStereoSignal out = drive.render(input, input);
     std::vector<double> level; // RMS per 10 ms from 0.5 s on
     for (size_t from = 22050; from + 441 <= out.left.size(); from += 441) {
@@ -103,7 +98,8 @@ TEST_F(EffectFramework, CombKindsReadTheirLineAtTheSweptDelay) {
     const std::vector<float> inLeft = testNoise(kSettleSamples + 3000, 21);
     const std::vector<float> inRight = testNoise(kSettleSamples + 3000, 22);
     for (const auto& c : cases) {
-        tInsertDriver drive(makeComb(c.chorus), c.values[0], c.values[1], c.values[2]);
+        const std::unique_ptr<CIFX> comb = makeComb(c.chorus);
+        tInsertDriver drive(*comb, c.values[0], c.values[1], c.values[2]);
         const tStereoSignal out = drive.render(inLeft, inRight);
         if (c.wet == 1.0f) {
             const std::vector<float> tail(out.left.begin() + kSettleSamples, out.left.end());
@@ -141,7 +137,8 @@ TEST_F(EffectFramework, CombKindsRunTheRightSweepAheadOfTheLeft) {
     };
     const std::vector<float> ramp = testRamp(kSettleSamples + 4 * 5513);
     for (const auto& c : cases) {
-        tInsertDriver drive(makeComb(c.chorus), c.rate, 1.0f, c.chorus ? 1.0f : 0.0f);
+        const std::unique_ptr<CIFX> comb = makeComb(c.chorus);
+        tInsertDriver drive(*comb, c.rate, 1.0f, c.chorus ? 1.0f : 0.0f);
         const tStereoSignal out = drive.render(ramp, ramp);
         const double dryShare = c.chorus ? 0.0 : 0.5; // flanger: (x + y) / 2
         const double sweep = expectSweepAhead(rampDelays(out.left, dryShare), rampDelays(out.right, dryShare),
@@ -151,7 +148,8 @@ TEST_F(EffectFramework, CombKindsRunTheRightSweepAheadOfTheLeft) {
 }
 
 TEST_F(EffectFramework, FlangerCancelsAtOddMultiplesOfHalfItsDelay) {
-    tInsertDriver drive(std::make_unique<CIFXFlanger>(), 0.5f, 0.0f, 0.0f);
+    CIFXFlanger flanger;
+    tInsertDriver drive(flanger, 0.5f, 0.0f, 0.0f);
     const double notch = 44100.0 / 618.0; // 71.4 Hz: the 309-sample delay is half a period
     const struct {
         double hz;
@@ -165,9 +163,9 @@ TEST_F(EffectFramework, FlangerCancelsAtOddMultiplesOfHalfItsDelay) {
 }
 
 TEST_F(EffectFramework, FlangerFeedbackRepeatsAnImpulseAtNineTenths) {
-    tInsertDriver drive(std::make_unique<CIFXFlanger>(), 0.5f, 0.0f, 1.0f);
-    drive.warmUp(kSettleSamples);
-    const tStereoSignal out = impulseResponse(drive.process(), 6 * 309 + 10);
+    CIFXFlanger flanger;
+    tInsertDriver drive(flanger, 0.5f, 0.0f, 1.0f);
+    const tStereoSignal out = impulseResponse(drive.process(), 6 * 309 + 10, kSettleSamples);
     float echo = 0.5f;
     for (size_t n = 0; n < out.left.size(); ++n) {
         if (n % 309 != 0) {
@@ -204,7 +202,8 @@ TEST_F(EffectFramework, CombKindsWithoutSampleRatePassAudioUnchanged) {
 
 TEST_F(EffectFramework, PhaserPassesDirectCurrentWhateverItsSweep) {
     for (float width : {0.0f, 0.5f, 1.0f}) {
-        tInsertDriver drive(std::make_unique<CIFXPhaser>(), kQuarterNote, width, 0.0f);
+        CIFXPhaser phaser;
+        tInsertDriver drive(phaser, kQuarterNote, width, 0.0f);
         const tStereoSignal gain = gainEnvelope(drive.process(), 3 * 44100, 0.5f);
         for (size_t n = 2 * 44100; n < gain.left.size(); ++n) {
             ASSERT_NEAR(gain.left[n], 1.0f, 1e-4f) << width << " at " << n;
@@ -214,7 +213,8 @@ TEST_F(EffectFramework, PhaserPassesDirectCurrentWhateverItsSweep) {
 }
 
 TEST_F(EffectFramework, PhaserAtRestNotchesWhereFourStagesTurnHalfACycle) {
-    tInsertDriver drive(std::make_unique<CIFXPhaser>(), kQuarterNote, 0.0f, 0.0f);
+    CIFXPhaser phaser;
+    tInsertDriver drive(phaser, kQuarterNote, 0.0f, 0.0f);
     const struct {
         double hz;
         double maxDb, minDb;
@@ -229,7 +229,8 @@ TEST_F(EffectFramework, PhaserAtRestNotchesWhereFourStagesTurnHalfACycle) {
 }
 
 TEST_F(EffectFramework, PhaserAtFullFeedbackStaysBounded) {
-    tInsertDriver drive(std::make_unique<CIFXPhaser>(), kQuarterNote, 1.0f, 1.0f);
+    CIFXPhaser phaser;
+    tInsertDriver drive(phaser, kQuarterNote, 1.0f, 1.0f);
     const std::vector<float> noise = testNoise(10 * 44100, 25);
     const tStereoSignal out = drive.render(noise, noise);
     float peak = 0.0f;
@@ -243,7 +244,8 @@ TEST_F(EffectFramework, PhaserAtFullFeedbackStaysBounded) {
 // ---- Tremolo and auto pan ---------------------------------------------------------------------
 
 TEST_F(EffectFramework, TremoloSquareSwitchesTheGainByRampsEveryHalfCycle) {
-    tInsertDriver drive(std::make_unique<CIFXTremolo>(), 1.0f, kQuarterNote, 0.5f); // WAVE, RATE, DEPTH
+    CIFXTremolo tremolo;
+    tInsertDriver drive(tremolo, 1.0f, kQuarterNote, 0.5f); // WAVE, RATE, DEPTH
     const tStereoSignal gain = gainEnvelope(drive.process(), 3 * 44100);
     float largestStep = 0.0f;
     for (size_t n = 1; n < gain.left.size(); ++n) {
@@ -261,7 +263,8 @@ TEST_F(EffectFramework, TremoloSquareSwitchesTheGainByRampsEveryHalfCycle) {
 }
 
 TEST_F(EffectFramework, FreshTremoloStartsAtHalfGainAndRisesBySlew) {
-    tInsertDriver drive(std::make_unique<CIFXTremolo>(), 0.5f, kQuarterNote, 0.0f);
+    CIFXTremolo tremolo;
+    tInsertDriver drive(tremolo, 0.5f, kQuarterNote, 0.0f);
     const tStereoSignal gain = gainEnvelope(drive.process(), 2000);
     for (size_t n = 0; n < gain.left.size(); ++n) {
         const float expected = std::min(1.0f, 0.5f + 0.0003f * static_cast<float>(n + 1));
@@ -297,7 +300,8 @@ TEST_F(EffectFramework, TremoloWaveTargetSelectsTheShapeOfTheGain) {
     // At "4/1" a cycle lasts 8 s, so the slewed jumps of the saw and the square are short.
     const int cycle = 16 * kBeat;
     for (const auto& c : cases) {
-        tInsertDriver drive(std::make_unique<CIFXTremolo>(), c.target, 3.0f / 26.0f, 1.0f);
+        CIFXTremolo tremolo;
+        tInsertDriver drive(tremolo, c.target, 3.0f / 26.0f, 1.0f);
         const tStereoSignal gain = gainEnvelope(drive.process(), kSettleSamples + cycle);
         // The song position starts at 0, so sample n lies at x = (n / cycle) mod 1.
         int closest = -1;
@@ -319,14 +323,16 @@ TEST_F(EffectFramework, TremoloWaveTargetSelectsTheShapeOfTheGain) {
 }
 
 TEST_F(EffectFramework, AutoPanMovesTheSignalBetweenTheChannels) {
-    tInsertDriver centred(std::make_unique<CIFXAutoPan>(), 1.0f, kQuarterNote, 0.0f);
+    CIFXAutoPan centredPan;
+    tInsertDriver centred(centredPan, 1.0f, kQuarterNote, 0.0f);
     const tStereoSignal still = gainEnvelope(centred.process(), 3 * kBeat);
     for (size_t n = 0; n < still.left.size(); ++n) {
         ASSERT_EQ(still.left[n], 0.5f) << n;
         ASSERT_EQ(still.right[n], 0.5f) << n;
     }
 
-    tInsertDriver swinging(std::make_unique<CIFXAutoPan>(), 1.0f, kQuarterNote, 1.0f);
+    CIFXAutoPan swingingPan;
+    tInsertDriver swinging(swingingPan, 1.0f, kQuarterNote, 1.0f);
     const tStereoSignal gain = gainEnvelope(swinging.process(), 3 * 44100);
     for (size_t n = 0; n < gain.left.size(); ++n)
         ASSERT_NEAR(gain.left[n] + gain.right[n], 1.0f, 1e-6f) << n;

@@ -1,5 +1,6 @@
 #include "effects/reverbs.h"
-#include "tests/effects/insertDrive.h"
+#include "tests/effects/effectFramework.h"
+#include "tests/effects/insertDriver.h"
 #include "tests/support/echoProbe.h"
 
 #include <algorithm>
@@ -16,17 +17,10 @@ constexpr int kSpring = 33;
 // Long enough for TONE and LEVEL to slew from their start values to any target.
 constexpr int kWarmUp = 4096;
 
-class Reverbs : public InsertKinds {};
+class Reverbs : public EffectFramework {};
 
 bool differ(const std::vector<float>& a, const std::vector<float>& b) {
     return !std::equal(a.begin(), a.end(), b.begin());
-}
-
-float peakOf(const std::vector<float>& s, size_t from, size_t to) {
-    float peak = 0.0f;
-    for (size_t i = from; i < to; ++i)
-        peak = std::max(peak, std::fabs(s[i]));
-    return peak;
 }
 
 TEST_F(Reverbs, LineLengthsScaleToTheRateAndStayPrime) {
@@ -57,11 +51,8 @@ TEST_F(Reverbs, GateReverbStopsShortAtTimeZeroAndDecaysInFiveTimesTime) {
         double decaySeconds;   // 0: not measured
     } cases[] = {{0.0f, 0.3, 0.0}, {0.2f, 2.0, 1.0}};
     for (const auto& c : cases) {
-        tInsertDrive drive{make(kGate)};
-        drive.values[0] = c.time;
-        drive.values[1] = 1.0f;
-        drive.values[2] = 1.0f;
-        tStereoSignal out = captureImpulse(drive.process(), kWarmUp, 3 * 44100);
+        tInsertDriver drive(makeEffect(kGate), c.time, 1.0f, 1.0f);
+        tStereoSignal out = impulseResponse(drive.process(), 3 * 44100, kWarmUp);
         ASSERT_EQ(out.left[0], 1.0f);
         out.left[0] = out.right[0] = 0.0f; // the dry impulse; the rest is reverberation
 
@@ -91,12 +82,9 @@ TEST_F(Reverbs, NetworkReverbsAddAPreDelayedDryCopyBeforeTheirTail) {
     };
     const double t5 = (0.98 * 0.2 + 0.02) * 5.0; // TIME 0.2: 1.08 s
     for (const auto& c : cases) {
-        tInsertDrive drive{make(c.type)};
+        tInsertDriver drive(makeEffect(c.type), 0.2f, 1.0f, 1.0f);
         drive.sampleRate = c.rate;
-        drive.values[0] = 0.2f;
-        drive.values[1] = 1.0f;
-        drive.values[2] = 1.0f;
-        const tStereoSignal out = captureImpulse(drive.process(), kWarmUp, static_cast<int>(2.5 * c.rate));
+        const tStereoSignal out = impulseResponse(drive.process(), static_cast<int>(2.5 * c.rate), kWarmUp);
         const int tailStart = c.preDelay + c.shortestLine;
         for (const auto* channel : {&out.left, &out.right}) {
             const std::vector<float>& s = *channel;
@@ -126,15 +114,12 @@ TEST_F(Reverbs, ChangedTimeOrToneActsAtOnce) {
     for (const auto& c : cases) {
         tStereoSignal responses[2];
         for (int changed = 0; changed < 2; ++changed) {
-            tInsertDrive drive{make(c.type)};
-            drive.values[0] = 0.2f;
-            drive.values[1] = 0.1f;
-            drive.values[2] = 1.0f;
+            tInsertDriver drive(makeEffect(c.type), 0.2f, 0.1f, 1.0f);
             const tStereoProcess process = [&](float* l, float* r, int n) {
                 drive.values[c.index] = changed == 1 && drive.processed < kWarmUp ? 0.9f : 0.2f;
                 drive(l, r, n);
             };
-            responses[changed] = captureImpulse(process, kWarmUp, 44100);
+            responses[changed] = impulseResponse(process, 44100, kWarmUp);
         }
         EXPECT_EQ(responses[0].left, responses[1].left) << c.type << " parameter " << c.index;
         EXPECT_EQ(responses[0].right, responses[1].right) << c.type << " parameter " << c.index;
@@ -145,7 +130,7 @@ TEST_F(Reverbs, ChangedTimeOrToneActsAtOnce) {
 // state must not derive gains above 1 or a negative tone frequency.
 TEST_F(Reverbs, UnsetTargetsAtTheFirstCalcGiveAFiniteDecayingTail) {
     for (int type : {kGate, kRoom, kHall, kSpring}) {
-        CIFX& fx = make(type);
+        CIFX& fx = makeEffect(type);
         fx.setSampleRate(44100.0f);
         tStereoSignal out{std::vector<float>(3 * 44100), std::vector<float>(3 * 44100)};
         out.left[0] = out.right[0] = 1.0f;
@@ -182,12 +167,12 @@ TEST_F(Reverbs, DisplayTexts) {
     };
     for (const auto& c : cases) {
         char text[kEfxTextSize] = "";
-        make(c.type).value2string(c.index, c.value, text);
+        makeEffect(c.type).value2string(c.index, c.value, text);
         EXPECT_STREQ(text, c.text) << c.type << " parameter " << c.index << " at " << c.value;
     }
     for (int type : {kGate, kRoom}) {
         char text[kEfxTextSize] = "untouched";
-        make(type).value2string(3, 0.5f, text);
+        makeEffect(type).value2string(3, 0.5f, text);
         EXPECT_STREQ(text, "untouched") << type;
     }
 }

@@ -41,13 +41,6 @@ bool allFinite(const std::vector<float>& s) {
     return std::all_of(s.begin(), s.end(), [](float v) { return std::isfinite(v); });
 }
 
-float peakOf(const std::vector<float>& s, size_t from, size_t to) {
-    float peak = 0.0f;
-    for (size_t i = from; i < to; ++i)
-        peak = std::max(peak, std::fabs(s[i]));
-    return peak;
-}
-
 double correlation(const std::vector<float>& a, const std::vector<float>& b) {
     double ab = 0.0, aa = 0.0, bb = 0.0;
     for (size_t i = 0; i < a.size(); ++i) {
@@ -152,7 +145,7 @@ TEST_F(Sends, ReverbTailDecaysInItsTimeAndDiffersBetweenTheChannels) {
         const double t5 = (0.98 * time + 0.02) * 5.0;
         const auto fx = started<CSFXReverb>();
         tSendDrive drive{*fx, {0.0f, time, 1.0f, 1.0f}};
-        tStereoSignal out = captureImpulse(drive.process(), 4096, static_cast<int>(2.3 * t5 * kRate));
+        tStereoSignal out = impulseResponse(drive.process(), static_cast<int>(2.3 * t5 * kRate), 4096);
         for (auto* channel : {&out.left, &out.right}) {
             std::vector<float>& s = *channel;
             ASSERT_TRUE(allFinite(s)) << time;

@@ -44,7 +44,8 @@ TEST(EngineState, ResetLeavesOnlyTheLiveChannelDefaults) {
 
 TEST(EngineState, ProgramValuesSitAtTheirByteOffsets) {
     auto program = std::make_unique<tProgram>();
-    std::memset(program->bytes, 0xEE, sizeof program->bytes);
+    auto* bytes = reinterpret_cast<uint8_t*>(program.get());
+    std::memset(bytes, 0xEE, sizeof *program);
     const float marker = 0.6180339f;
     uint8_t expected[4];
     std::memcpy(expected, &marker, sizeof expected);
@@ -52,14 +53,14 @@ TEST(EngineState, ProgramValuesSitAtTheirByteOffsets) {
     for (int index : {0, 1, 17, tProgram::numParams - 1}) {
         program->setParamValue(index, marker);
         const std::size_t at = 29 + 4 * static_cast<std::size_t>(index);
-        EXPECT_EQ(std::memcmp(program->bytes + at, expected, 4), 0) << index;
+        EXPECT_EQ(std::memcmp(bytes + at, expected, 4), 0) << index;
         EXPECT_EQ(program->paramValue(index), marker) << index;
     }
     // The fields around the values are untouched: the name ends at byte 28, the channel
     // records start at byte 114,593.
-    EXPECT_EQ(program->bytes[28], 0xEE);
-    EXPECT_EQ(program->bytes[114593], 0xEE);
-    EXPECT_EQ(program->bytes[37], 0xEE); // the value of index 2
+    EXPECT_EQ(bytes[28], 0xEE);
+    EXPECT_EQ(bytes[114593], 0xEE);
+    EXPECT_EQ(bytes[37], 0xEE); // the value of index 2
 }
 
 TEST(EngineState, ConfigurationLockIsReentrantAndExclusive) {

@@ -90,13 +90,15 @@ TEST_F(OndrixPluginTest, AnswersEveryBlockWithSilence) {
     EXPECT_TRUE(allOutputsAre(0.0f, frames));
 }
 
-TEST_F(OndrixPluginTest, TextsAndStateQueriesAreAnsweredEmpty) {
+TEST_F(OndrixPluginTest, TextsAndStateQueriesOfAFreshInstance) {
     EXPECT_EQ(host.programName(), "");
-    EXPECT_EQ(host.parameterName(0), "");
-    EXPECT_EQ(host.parameterDisplay(0), "0.000000");
+    // No host parameter is assigned to an internal parameter yet.
+    EXPECT_EQ(host.parameterName(0), "<not assigned>");
+    EXPECT_EQ(host.parameterDisplay(0), "");
     EXPECT_EQ(host.parameterDisplay(128), "");
     EXPECT_EQ(host.getParameter(0), 0.0f);
-    EXPECT_TRUE(host.getChunk().empty());
+    // The chunk is the whole program record; four bytes are no record.
+    EXPECT_EQ(host.getChunk().size(), 115236u);
     EXPECT_EQ(host.setChunk({1, 2, 3, 4}), 0);
 }
 

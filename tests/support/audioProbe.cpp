@@ -4,6 +4,7 @@
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <utility>
 
 namespace {
 
@@ -48,16 +49,19 @@ double gainToDb(double gain) {
     return 20.0 * std::log10(gain);
 }
 
-tStereoSignal impulseResponse(const tStereoProcess& process, int length, bool impulseLeft,
-                              bool impulseRight) {
-    tStereoSignal out{std::vector<float>(static_cast<size_t>(length)),
-                      std::vector<float>(static_cast<size_t>(length))};
-    if (length > 0) {
-        out.left[0] = impulseLeft ? 1.0f : 0.0f;
-        out.right[0] = impulseRight ? 1.0f : 0.0f;
-    }
-    processInBlocks(process, out.left, out.right);
-    return out;
+tStereoSignal renderAfterWarmUp(const tStereoProcess& process, int warmUp, tStereoSignal input) {
+    std::vector<float> silenceL(static_cast<size_t>(std::max(0, warmUp)));
+    std::vector<float> silenceR(silenceL.size());
+    processInBlocks(process, silenceL, silenceR);
+    processInBlocks(process, input.left, input.right);
+    return input;
+}
+
+tStereoSignal impulseResponse(const tStereoProcess& process, int length, int warmUp) {
+    const auto size = static_cast<size_t>(std::max(0, length));
+    tStereoSignal input{std::vector<float>(size), std::vector<float>(size)};
+    if (size > 0) input.left[0] = input.right[0] = 1.0f;
+    return renderAfterWarmUp(process, warmUp, std::move(input));
 }
 
 std::vector<float> sineSignal(double hz, double sampleRate, size_t length, double amplitude) {
@@ -69,9 +73,7 @@ std::vector<float> sineSignal(double hz, double sampleRate, size_t length, doubl
 }
 
 tStereoSignal render(const tStereoProcess& process, const std::vector<float>& input) {
-    tStereoSignal out{input, input};
-    processInBlocks(process, out.left, out.right);
-    return out;
+    return renderAfterWarmUp(process, 0, {input, input});
 }
 
 std::vector<float> levelSteps(std::initializer_list<tLevel> segments) {
@@ -90,6 +92,13 @@ tStereoSignal gainEnvelope(const tStereoProcess& process, int length, float leve
         out.right[n] /= level;
     }
     return out;
+}
+
+float peakOf(const std::vector<float>& signal, size_t from, size_t to) {
+    float peak = 0.0f;
+    for (size_t i = from; i < to; ++i)
+        peak = std::max(peak, std::fabs(signal[i]));
+    return peak;
 }
 
 double bandPower(const std::vector<float>& signal, double sampleRate, double loHz, double hiHz) {

@@ -33,10 +33,13 @@ tStereoGain sineGain(const tStereoProcess& process, double hz, double sampleRate
 // The same gain in decibels.
 double gainToDb(double gain);
 
-// Response of the processor to a unit impulse at sample 0 on the chosen channels, `length`
-// samples long.
-tStereoSignal impulseResponse(const tStereoProcess& process, int length, bool impulseLeft = true,
-                              bool impulseRight = true);
+// Processes `warmUp` samples of silence, so that smoothed parameters settle, then `input`, and
+// returns the output of `input` alone (sample 0 is the first sample after the warm-up).
+tStereoSignal renderAfterWarmUp(const tStereoProcess& process, int warmUp, tStereoSignal input);
+
+// Response of the processor to a unit impulse on both channels after `warmUp` samples of
+// silence, `length` samples from the impulse on.
+tStereoSignal impulseResponse(const tStereoProcess& process, int length, int warmUp = 0);
 
 // `length` samples of a sine of `hz` at `sampleRate`, starting at phase 0.
 std::vector<float> sineSignal(double hz, double sampleRate, size_t length, double amplitude = 0.5);
@@ -54,6 +57,9 @@ std::vector<float> levelSteps(std::initializer_list<tLevel> segments);
 // Gain of the processor at every sample for a constant `level` on both channels: the output
 // divided by the level, `length` samples long.
 tStereoSignal gainEnvelope(const tStereoProcess& process, int length, float level = 1.0f);
+
+// The largest magnitude of the samples [from, to) of `signal`; 0 when there are none.
+float peakOf(const std::vector<float>& signal, size_t from, size_t to);
 
 // Power of `signal` between `loHz` and `hiHz`: the summed squared magnitudes of the bins of one
 // DFT over the whole signal that fall in the band, divided by the squared length.

@@ -2,35 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
-
-tStereoSignal renderAfterWarmUp(const tStereoProcess& process, int warmUp, tStereoSignal input) {
-    std::vector<float> silenceL(static_cast<size_t>(std::max(0, warmUp)));
-    std::vector<float> silenceR(silenceL.size());
-    processInBlocks(process, silenceL, silenceR);
-    processInBlocks(process, input.left, input.right);
-    return input;
-}
-
-tStereoSignal captureImpulse(const tStereoProcess& process, int warmUp, int length, float impulseLeft,
-                             float impulseRight) {
-    tStereoSignal input{std::vector<float>(static_cast<size_t>(length)),
-                        std::vector<float>(static_cast<size_t>(length))};
-    if (length > 0) {
-        input.left[0] = impulseLeft;
-        input.right[0] = impulseRight;
-    }
-    return renderAfterWarmUp(process, warmUp, std::move(input));
-}
-
-std::vector<float> sineBurst(double hz, double sampleRate, int periods) {
-    const auto length = static_cast<size_t>(std::lround(periods * sampleRate / hz));
-    std::vector<float> burst(length);
-    for (size_t n = 0; n < length; ++n)
-        burst[n] =
-            static_cast<float>(std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(n) / sampleRate));
-    return burst;
-}
 
 tEcho findEcho(const std::vector<float>& burst, const std::vector<float>& output, size_t from,
                double threshold) {
@@ -93,9 +64,7 @@ double decayTime(const std::vector<float>& signal, double sampleRate, size_t fro
 }
 
 size_t tailEnd(const std::vector<float>& signal, double dbBelowPeak, size_t from) {
-    float peak = 0.0f;
-    for (size_t i = from; i < signal.size(); ++i)
-        peak = std::max(peak, std::fabs(signal[i]));
+    const float peak = peakOf(signal, from, signal.size());
     const double floor = peak * std::pow(10.0, -dbBelowPeak / 20.0);
     size_t end = from;
     for (size_t i = from; i < signal.size(); ++i)

@@ -7,18 +7,6 @@
 #include <cstddef>
 #include <vector>
 
-// Processes `warmUp` samples of silence, so that smoothed parameters settle, then `input`, and
-// returns the output of `input` alone (sample 0 is the first sample after the warm-up).
-tStereoSignal renderAfterWarmUp(const tStereoProcess& process, int warmUp, tStereoSignal input);
-
-// Response to an impulse of the given heights on both channels after `warmUp` samples of
-// silence, `length` samples from the impulse on.
-tStereoSignal captureImpulse(const tStereoProcess& process, int warmUp, int length, float impulseLeft = 1.0f,
-                             float impulseRight = 1.0f);
-
-// `periods` whole periods of a sine of amplitude 1, starting at phase 0.
-std::vector<float> sineBurst(double hz, double sampleRate, int periods);
-
 struct tEcho {
     int lag = -1;      // samples from the start of the burst to the echo; -1 when none was found
     double gain = 0.0; // the echo's amplitude relative to the burst

@@ -1,7 +1,5 @@
 #include "tests/support/engineFixture.h"
 
-#include "platform/vst24/vstEntry.h"
-
 #include <bit>
 
 float tEditorNote::asFloat() const {
@@ -23,8 +21,8 @@ void tEditorNotes::clear() {
     list.clear();
 }
 
-tEngineInstance::tEngineInstance() {
-    if (!host.loadLinked(&vstEnterPlugin, "the linked instrument")) return;
+tEngineInstance::tEngineInstance(VstHost::EntryPoint entry) {
+    if (!host.loadLinked(entry, "the linked instrument")) return;
     instrument = static_cast<Ondrix*>(static_cast<AudioEffect*>(host.effect()->object));
     instrument->setEditor(new tEditorRecorder(notes));
 }
@@ -33,9 +31,21 @@ tEngineInstance::~tEngineInstance() {
     close();
 }
 
+void tEngineEditorRecorder::addParamChange(int index, float value) {
+    Ondrix_Editor::addParamChange(index, value);
+    notes->add(index, reinterpret_cast<void*>(static_cast<uintptr_t>(std::bit_cast<uint32_t>(value))));
+}
+
+void tEngineInstance::openEditor() {
+    engineEditor = std::make_unique<tEngineEditorRecorder>(notes);
+    instrument->editor = engineEditor.get();
+}
+
 void tEngineInstance::close() {
+    if (instrument) instrument->editor = nullptr;
     host.unload();
     instrument = nullptr;
+    engineEditor.reset();
 }
 
 void EngineTest::SetUp() {
@@ -43,6 +53,6 @@ void EngineTest::SetUp() {
     ASSERT_TRUE(instance->built()) << instance->error();
 }
 
-std::unique_ptr<tEngineInstance> EngineTest::makeInstance() {
-    return std::make_unique<tEngineInstance>();
+std::unique_ptr<tEngineInstance> EngineTest::makeInstance(VstHost::EntryPoint entry) {
+    return std::make_unique<tEngineInstance>(entry);
 }

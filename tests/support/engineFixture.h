@@ -9,6 +9,7 @@
 #include "framework/shell/kavoVSTParamQueue.h"
 #include "instrument/Ondrix.h"
 #include "platform/vst24/AEffEditor.h"
+#include "platform/vst24/vstEntry.h"
 #include "tests/support/InProcessHost.h"
 #include "tests/support/tempFolder.h"
 
@@ -52,10 +53,22 @@ private:
     std::shared_ptr<tEditorNotes> notes;
 };
 
+// The instrument's own editor in the tests: the values the engine re-sends to it join the shell's
+// changes in the same record, so that their order shows.
+class tEngineEditorRecorder final : public Ondrix_Editor {
+public:
+    explicit tEngineEditorRecorder(std::shared_ptr<tEditorNotes> notes) : notes(std::move(notes)) {}
+    void addParamChange(int index, float value) override;
+
+private:
+    std::shared_ptr<tEditorNotes> notes;
+};
+
 class tEngineInstance {
 public:
-    // Builds the instance; built() tells whether that worked, error() why not.
-    tEngineInstance();
+    // Builds the instance through the entry point (a test may give one that builds a class derived
+    // from Ondrix); built() tells whether that worked, error() why not.
+    explicit tEngineInstance(VstHost::EntryPoint entry = &vstEnterPlugin);
     // Closes the instance if it is still open.
     ~tEngineInstance();
     tEngineInstance(const tEngineInstance&) = delete;
@@ -68,12 +81,17 @@ public:
     void clearNotifications() { notes->clear(); }
     // The host's close request; the plug-in deletes itself.
     void close();
+    // Gives the instance its editor, as the host's open request will; the instance keeps it until
+    // it is closed.
+    void openEditor();
+    tEngineEditorRecorder& editor() { return *engineEditor; }
 
     InProcessHost host;
 
 private:
     std::shared_ptr<tEditorNotes> notes = std::make_shared<tEditorNotes>();
     Ondrix* instrument = nullptr;
+    std::unique_ptr<tEngineEditorRecorder> engineEditor;
 };
 
 // A test with one instance, built before the test body runs. Further instances come from
@@ -83,7 +101,7 @@ protected:
     void SetUp() override;
     void TearDown() override { instance.reset(); }
 
-    static std::unique_ptr<tEngineInstance> makeInstance();
+    static std::unique_ptr<tEngineInstance> makeInstance(VstHost::EntryPoint entry = &vstEnterPlugin);
     Ondrix& engine() { return instance->engine(); }
 
     tTempFolder temp;

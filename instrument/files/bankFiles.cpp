@@ -1,0 +1,51 @@
+#include "instrument/files/bankFiles.h"
+
+#include "framework/files/kavoFileFind.h"
+#include "framework/platform/kavoMsgBox.h"
+#include "framework/shell/KestrovaVST.h"
+#include "instrument/ondrixIdentity.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+void bankFileErrorBox(const char* message, const kavoStr& path) {
+    kavoStr title;
+    title.format("%s %s", Kestrova::vendorName, kOndrixProduct);
+    kavoErrorBox(message, path, title);
+}
+
+int listBankFiles(const kavoStr& folder, const char* extension, kavoStr (&names)[maxBankFiles]) {
+    const int extensionLength = static_cast<int>(std::strlen(extension));
+    kavoFileFind find(folder + "*" + extension, true);
+    kavoStr name;
+    unsigned attr = 0;
+    int count = 0;
+    for (bool more = find.first(folder + "*" + extension, &name, &attr); more && count < maxBankFiles;
+         more = find.next(&name, &attr)) {
+        if (attr & kavoFileAttrFolder) continue;
+        names[count++].c(name.c(), name.clen() - extensionLength);
+    }
+    find.close();
+
+    // Exchange sort: a position takes every later name that is smaller.
+    for (int i = 0; i + 1 < count; ++i) {
+        for (int j = i + 1; j < count; ++j) {
+            if (names[i].cmp(names[j]) > 0) std::swap(names[i], names[j]);
+        }
+    }
+    return count;
+}
+
+int bankNumber(const char* fileName) {
+    int number = 0;
+    for (int i = 0; i < 3 && fileName[i] >= '0' && fileName[i] <= '9'; ++i)
+        number = number * 10 + (fileName[i] - '0');
+    return number;
+}
+
+void bankName(const char* fileName, char (&name)[bankNameSize]) {
+    std::memset(name, 0, bankNameSize);
+    const std::size_t length = std::strlen(fileName);
+    if (length > 4) std::memcpy(name, fileName + 4, std::min(length - 4, bankNameSize - 1));
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+// What the factory bank loaders share: finding their files in the application data folder and
+// reading the number and the name out of a file name such as "012 Strings".
+
+#include "framework/core/kavoStr.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+// At most this many files of one kind are loaded.
+inline constexpr int maxBankFiles = 128;
+// File numbers run from 000 to 999; the `seqn` tables have one entry for each.
+inline constexpr int numBankNumbers = 1000;
+// A `seqn` table before anything is loaded: every number leads nowhere (-1).
+using tBankNumberTable = std::array<int32_t, numBankNumbers>;
+constexpr tBankNumberTable emptyBankNumberTable() {
+    tBankNumberTable table{};
+    table.fill(-1);
+    return table;
+}
+
+// Name fields of the bank records: 23 bytes and a zero.
+inline constexpr std::size_t bankNameSize = 24;
+
+// Shows the error box of a bank file that cannot be used: the message, the file's full path as the
+// detail, the title "Kestrova Ondrix". The box writes both to the log first.
+void bankFileErrorBox(const char* message, const kavoStr& path);
+
+// Lists the files "*<extension>" of the folder (which ends in "/"), keeps at most maxBankFiles
+// of them in listing order, drops the extension and sorts the names in natural order ("2 Pads"
+// before "10 Bass"). Folders are skipped. Returns the number of names.
+int listBankFiles(const kavoStr& folder, const char* extension, kavoStr (&names)[maxBankFiles]);
+
+// The number of a file name: the value of the decimal digits at its start, at most three of
+// them, so always 0..999 ("-1 x" and "abc" give 0).
+int bankNumber(const char* fileName);
+
+// The name part of a file name, from its fifth character on, cut to 23 bytes and ended by a
+// zero byte; a shorter file name gives an empty name.
+void bankName(const char* fileName, char (&name)[bankNameSize]);

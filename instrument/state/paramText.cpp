@@ -1,0 +1,710 @@
+#include "instrument/state/paramText.h"
+
+#include "framework/core/kavoStr.h"
+#include "instrument/lookupTables.h"
+#include "instrument/state/paramNames.h"
+#include "instrument/state/paramSpace.h"
+
+#include "effects/efxTables.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+namespace {
+
+// How a value reads as text.
+enum class tParamText : uint8_t {
+    none,       // no text
+    onOff,      // "ON" / "off"
+    decibel,    // gain 2 v^2 in dB, "-oo" for silence
+    tune,       // frequency of A
+    number,     // the integer form
+    sendEffect, // the chorus's or the reverb's own text
+    mode,
+    pan,
+    voiceLimit,
+    semitone, // "0", else signed
+    outputBus,
+    percent,
+    insertType,
+    insertParam, // the insert effect's own text
+    seqOrder,
+    seqRate,
+    seqSync,
+    swing,
+    seqPart,
+    rootPitch,
+    note,
+    stepCode,
+    stepVolume,
+    laneBase,
+    glideTime,
+    lfoWave,
+    lfoRate,
+    wave,
+    bipolar, // -100 .. 100
+    filterSlope,
+    cutoff,
+    time10, // 10 v^3 seconds
+    decay,
+    release,
+    arpPattern,
+    arpRate,
+    muteGroup,
+    toIFX,
+};
+
+// How typed text turns into a value.
+enum class tParamTyping : uint8_t {
+    notConverted,
+    plain, // the number itself
+    decibelHalf,
+    decibelFull,
+    chorusRate,
+    hundredth,
+    preDelay,
+    reverbTime,
+    pan,
+    voiceLimit,
+    semitone,
+    bipolar,
+    cutoff,
+    glideTime,
+    lfoRate,
+    time10,
+    decay,
+    release,
+    arpRate,
+    arpOctave,
+    insertType,
+};
+
+// Integer form of a value: R(scale x v) + offset, R rounding halves away from zero. A scale of 0
+// means the value rounded to the nearest integer with halves to even; slopeForm is the filter
+// slope's 1 or 2.
+constexpr int16_t slopeForm = -1;
+
+struct tParamDesc {
+    const char* name;
+    const char* label;
+    tParamText text;
+    tParamTyping typing;
+    int16_t scale;
+    int8_t offset;
+};
+
+using T = tParamText;
+using Y = tParamTyping;
+
+constexpr tParamDesc globalParamDesc[prm::numGlobal] = {
+    {"Master.Volume", "dB", T::decibel, Y::decibelHalf, 0, 0},
+    {"Master.Tune", "Hz", T::tune, Y::notConverted, 0, 0},
+    {"Master.Transpose", "semitones", T::number, Y::notConverted, 96, -48},
+    {"Master.Voice Limit", "voices", T::number, Y::notConverted, 1023, 1},
+    {"Master.IFX.On/off", "", T::onOff, Y::notConverted, 0, 0},
+    {"Priority Mode", "", T::onOff, Y::notConverted, 0, 0},
+    {"", "", T::none, Y::notConverted, 4, 0}, // the editor's page
+    {"SFX.Chorus.On/off", "", T::onOff, Y::notConverted, 0, 0},
+    {"SFX.Reverb.On/off", "", T::onOff, Y::notConverted, 0, 0},
+    {"SFX.Chorus.Rate", "", T::sendEffect, Y::chorusRate, 0, 0},
+    {"SFX.Chorus.Width", "", T::sendEffect, Y::hundredth, 0, 0},
+    {"SFX.Chorus.Spread", "", T::sendEffect, Y::hundredth, 0, 0},
+    {"SFX.Chorus.Level", "", T::sendEffect, Y::decibelFull, 0, 0},
+    {"SFX.Reverb.Pre-delay", "", T::sendEffect, Y::preDelay, 0, 0},
+    {"SFX.Reverb.Time", "", T::sendEffect, Y::reverbTime, 0, 0},
+    {"SFX.Reverb.Tone", "", T::sendEffect, Y::hundredth, 0, 0},
+    {"SFX.Reverb.Level", "", T::sendEffect, Y::decibelFull, 0, 0},
+};
+
+// Locals 17..36.
+constexpr tParamDesc commonParamDesc[prm::numCommon] = {
+    {"Chan.Mode", "mode", T::mode, Y::plain, 1, 0},
+    {"Chan.On/off", "", T::onOff, Y::plain, 0, 0},
+    {"Chan.Link", "", T::onOff, Y::plain, 0, 0},
+    {"Chan.Volume", "dB", T::decibel, Y::decibelHalf, 0, 0},
+    {"Chan.Pan", "", T::pan, Y::pan, 0, 0},
+    {"Chan.Voice Limit", "", T::voiceLimit, Y::voiceLimit, 64, 0},
+    {"Chan.Transpose", "semitones", T::semitone, Y::semitone, 96, -48},
+    {"Chan.Output Bus", "", T::outputBus, Y::plain, 1, 0},
+    {"Chan.SFX.Chorus", "%", T::percent, Y::hundredth, 0, 0},
+    {"Chan.SFX.Reverb", "%", T::percent, Y::hundredth, 0, 0},
+    {"IFX.1.On/off", "", T::onOff, Y::plain, 0, 0},
+    {"IFX.2.On/off", "", T::onOff, Y::plain, 0, 0},
+    {"IFX.1.Type", "", T::insertType, Y::insertType, 33, 0},
+    {"IFX.2.Type", "", T::insertType, Y::insertType, 33, 0},
+    // An insert parameter means what its effect kind makes of it, and no kind reads text back.
+    {"IFX.1.Param.1", "", T::insertParam, Y::notConverted, 0, 0},
+    {"IFX.1.Param.2", "", T::insertParam, Y::notConverted, 0, 0},
+    {"IFX.1.Param.3", "", T::insertParam, Y::notConverted, 0, 0},
+    {"IFX.2.Param.1", "", T::insertParam, Y::notConverted, 0, 0},
+    {"IFX.2.Param.2", "", T::insertParam, Y::notConverted, 0, 0},
+    {"IFX.2.Param.3", "", T::insertParam, Y::notConverted, 0, 0},
+};
+
+// Locals 37..47.
+constexpr tParamDesc seqParamDesc[prm::numSeq] = {
+    {"Seq.On", "", T::onOff, Y::notConverted, 0, 0},
+    {"Seq.Note Order", "", T::seqOrder, Y::notConverted, 2, 0},
+    {"Seq.Rate", "note", T::seqRate, Y::notConverted, 7, 0},
+    {"Seq.Triplet", "", T::onOff, Y::notConverted, 0, 0},
+    {"Seq.Swing", "%", T::swing, Y::notConverted, 0, 0},
+    {"Seq.Length", "steps", T::number, Y::notConverted, 63, 1},
+    {"Seq.Part", "step", T::seqPart, Y::notConverted, 3, 0},
+    {"Seq.Sync", "", T::seqSync, Y::notConverted, 2, 0},
+    {"Seq.Latch", "", T::onOff, Y::notConverted, 0, 0},
+    {"Seq.Root Pitch", "", T::rootPitch, Y::notConverted, 128, 0},
+    {"Seq.Vel.Amount", "%", T::percent, Y::notConverted, 0, 0},
+};
+
+// A step's code and volume, then a lane's "On" and "Base".
+constexpr tParamDesc stepParamDesc[2] = {
+    {"Note", "", T::stepCode, Y::notConverted, 100, -48},
+    {"Volume", "%", T::stepVolume, Y::notConverted, 0, 0},
+};
+constexpr tParamDesc laneParamDesc[2] = {
+    {"On", "", T::onOff, Y::notConverted, 0, 0},
+    {"Base", "", T::laneBase, Y::notConverted, 132, 0},
+};
+
+// Locals 698..743 of a melody channel.
+constexpr tParamDesc melodyParamDesc[prm::numMelody] = {
+    {"Key Range.Low", "", T::note, Y::notConverted, 127, 0},
+    {"Key Range.High", "", T::note, Y::notConverted, 127, 0},
+    {"Velocity Range.Low", "", T::number, Y::notConverted, 127, 0},
+    {"Velocity Range.High", "", T::number, Y::notConverted, 127, 0},
+    {"Glide.Time", "sec", T::glideTime, Y::glideTime, 0, 0},
+    {"Glide.Auto", "", T::onOff, Y::notConverted, 0, 0},
+    {"Pitch Bend Range", "semitones", T::number, Y::notConverted, 24, 0},
+    {"LFO.Wave", "", T::lfoWave, Y::notConverted, 9, 0},
+    {"LFO.Rate", "Hz", T::lfoRate, Y::lfoRate, 0, 0}, // "note" while synced to the tempo
+    {"LFO.Key Sync", "", T::onOff, Y::notConverted, 0, 0},
+    {"LFO.BPM Sync", "", T::onOff, Y::notConverted, 0, 0},
+    {"LFO.Level", "%", T::percent, Y::hundredth, 0, 0},
+    {"LFO.Delay Time", "sec", T::time10, Y::time10, 0, 0},
+    {"LFO.Attack Time", "sec", T::time10, Y::time10, 0, 0},
+    {"Osc.1.Wave", "", T::wave, Y::notConverted, 16384, 0},
+    {"Osc.2.Wave", "", T::wave, Y::notConverted, 16384, 0},
+    {"Osc.1.Semitone", "semitones", T::semitone, Y::semitone, 96, -48},
+    {"Osc.2.Semitone", "semitones", T::semitone, Y::semitone, 96, -48},
+    {"Osc.1.Finetone", "cents", T::bipolar, Y::bipolar, 0, 0},
+    {"Osc.2.Finetone", "cents", T::bipolar, Y::bipolar, 0, 0},
+    {"Osc.Mix", "", T::bipolar, Y::bipolar, 0, 0},
+    {"Osc.LFO Amount", "%", T::percent, Y::hundredth, 0, 0},
+    {"Filter.Slope", "dB/octave", T::filterSlope, Y::notConverted, slopeForm, 0},
+    {"Filter.Cutoff", "Hz", T::cutoff, Y::cutoff, 0, 0},
+    {"Filter.Resonance", "%", T::percent, Y::hundredth, 0, 0},
+    {"Filter.Mix", "%", T::percent, Y::hundredth, 0, 0},
+    {"Filter.Env.A", "sec", T::time10, Y::time10, 0, 0},
+    {"Filter.Env.D", "sec", T::decay, Y::decay, 0, 0},
+    {"Filter.Env.S", "%", T::percent, Y::hundredth, 0, 0},
+    {"Filter.Env.R", "sec", T::release, Y::release, 0, 0},
+    {"Filter.Env.Amount", "%", T::bipolar, Y::bipolar, 0, 0},
+    {"Filter.Env.Vel.Amount", "%", T::percent, Y::hundredth, 0, 0},
+    {"Filter.LFO Amount", "%", T::percent, Y::hundredth, 0, 0},
+    {"Filter.Kbd.Tracking", "%", T::bipolar, Y::bipolar, 0, 0},
+    {"Amp.Env.A", "sec", T::time10, Y::time10, 0, 0},
+    {"Amp.Env.D", "sec", T::decay, Y::decay, 0, 0},
+    {"Amp.Env.S", "%", T::percent, Y::hundredth, 0, 0},
+    {"Amp.Env.R", "sec", T::release, Y::release, 0, 0},
+    {"Amp.Env.Vel.Amount", "%", T::percent, Y::hundredth, 0, 0},
+    {"Arp.On/off", "", T::onOff, Y::notConverted, 0, 0},
+    {"Arp.KeySync", "", T::onOff, Y::notConverted, 0, 0},
+    {"Arp.GateTime", "%", T::percent, Y::hundredth, 0, 0},
+    {"Arp.Latch", "", T::onOff, Y::notConverted, 0, 0},
+    {"Arp.Pattern", "", T::arpPattern, Y::notConverted, 7, 0},
+    {"Arp.Rate", "note", T::arpRate, Y::arpRate, 17, 0},
+    {"Arp.Octave", "octaves", T::number, Y::arpOctave, 5, 1},
+};
+
+// The 17 values of one drum slot.
+constexpr tParamDesc drumSlotParamDesc[prm::drumSlotSize] = {
+    {"Osc.Wave", "", T::wave, Y::notConverted, 16384, 0},
+    {"Osc.Reverse", "", T::onOff, Y::notConverted, 0, 0},
+    {"Osc.Semitone", "semitones", T::semitone, Y::semitone, 96, -48},
+    {"Osc.Finetone", "cents", T::bipolar, Y::bipolar, 0, 0},
+    {"Filter.Cutoff", "Hz", T::cutoff, Y::cutoff, 0, 0},
+    {"Filter.Resonance", "%", T::percent, Y::hundredth, 0, 0},
+    {"Filter.Vel.Amount", "%", T::percent, Y::hundredth, 0, 0},
+    {"Amp.Volume", "dB", T::decibel, Y::decibelHalf, 0, 0},
+    {"Amp.Pan", "", T::bipolar, Y::bipolar, 0, 0},
+    {"Amp.Env.A", "sec", T::time10, Y::time10, 0, 0},
+    {"Amp.Env.R", "sec", T::release, Y::release, 0, 0},
+    {"Amp.Env.Hold", "", T::onOff, Y::notConverted, 0, 0},
+    {"Amp.Env.Vel.Amount", "%", T::percent, Y::hundredth, 0, 0},
+    {"Mute Group", "group", T::muteGroup, Y::notConverted, 2, 0},
+    {"To IFX", "", T::toIFX, Y::notConverted, 2, 0},
+    {"SFX.Chorus", "%", T::percent, Y::hundredth, 0, 0},
+    {"SFX.Reverb", "%", T::percent, Y::hundredth, 0, 0},
+};
+
+// Locals 1,803..1,805 of a drum channel.
+constexpr tParamDesc drumCommonParamDesc[prm::numDrumCommon] = {
+    {"Key Range.Low", "", T::note, Y::notConverted, 127, 0},
+    {"Key Range.High", "", T::note, Y::notConverted, 127, 0},
+    {"MIDI Select", "", T::onOff, Y::notConverted, 0, 0},
+};
+
+// Where an index sits: its part of the index space and its description.
+enum class tPart : uint8_t { none, global, common, seq, step, lane, melody, drumSlot, drumCommon };
+
+struct tPlace {
+    tPart part = tPart::none;
+    const tParamDesc* desc = nullptr;
+    int chan = 0;
+    int local = 0;
+    int lane = 0;
+    int step = 0;
+    int slot = 0;
+};
+
+// Locates a stored parameter; editor numbers, events and negative indices are none.
+tPlace locate(const tParamEnv& env, int index) {
+    tPlace p;
+    if (index < 0 || index > prm::lastParam) return p;
+    const int group = getParamInfo(index, &p.chan, &p.local);
+    const int l = p.local;
+    switch (group) {
+    case prm::groupGlobal:
+        p.part = tPart::global;
+        p.desc = &globalParamDesc[l];
+        break;
+    case prm::groupCommon:
+        p.part = tPart::common;
+        p.desc = &commonParamDesc[l - prm::commonFirst];
+        break;
+    case prm::groupSeq:
+        p.part = tPart::seq;
+        p.desc = &seqParamDesc[l - prm::seqFirst];
+        break;
+    case prm::groupLane: {
+        int field = 0;
+        if (getParamInfoSeq(l, &p.lane, &p.step, &field) == prm::kindStep) {
+            p.part = tPart::step;
+            p.desc = &stepParamDesc[field - prm::fieldStepCode];
+        } else {
+            p.part = tPart::lane;
+            p.desc = &laneParamDesc[field - prm::fieldLaneOn];
+        }
+        break;
+    }
+    default: // the melody or drum parameters, as the channel's mode has them now
+        if (env.chanMode(p.chan) == 0) {
+            if (l <= prm::melodyLast) {
+                p.part = tPart::melody;
+                p.desc = &melodyParamDesc[l - prm::modeFirst];
+            }
+        } else {
+            int field = 0;
+            if (getParamInfoDrumSlot(l, &p.slot, &field) == prm::kindDrumSlot) {
+                p.part = tPart::drumSlot;
+                p.desc = &drumSlotParamDesc[field - prm::modeFirst];
+            } else {
+                p.part = tPart::drumCommon;
+                p.desc = &drumCommonParamDesc[l - prm::drumCommonFirst];
+            }
+        }
+        break;
+    }
+    return p;
+}
+
+float limitValue(float value) {
+    if (!std::isfinite(value)) return 0.0f;
+    return std::clamp(value, 0.0f, 1.0f);
+}
+
+// R(x): halves away from zero.
+double roundAway(double x) {
+    return std::round(x);
+}
+
+int intForm(const tParamDesc* desc, float v) {
+    if (!desc || desc->scale == 0) return v > 0.5f ? 1 : 0; // nearest, halves to even
+    if (desc->scale == slopeForm) return v < 0.5f ? 1 : 2;
+    return static_cast<int>(roundAway(desc->scale * static_cast<double>(v))) + desc->offset;
+}
+
+void put(char* text, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void put(char* text, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, kParamTextSize, format, args);
+    va_end(args);
+}
+
+void putFixed(char* text, int decimals, double x) {
+    put(text, "%.*f", decimals, x);
+}
+
+void putNote(char* text, int note) {
+    put(text, "%s%d", noteName[note % 12], note / 12 - 2);
+}
+
+template <size_t N> const char* entry(const char* const (&names)[N], int i) {
+    return names[std::clamp(i, 0, static_cast<int>(N) - 1)];
+}
+
+// Position of `text` among `names`, letter case ignored; -1 when absent.
+template <size_t N> int findName(const char* const (&names)[N], const char* text) {
+    for (size_t k = 0; k < N; ++k)
+        if (strcasecmp(names[k], text) == 0) return static_cast<int>(k);
+    return -1;
+}
+
+double cube(double v) {
+    return v * v * v;
+}
+
+void putTune(char* text, float v) {
+    constexpr int last = 8191;
+    double hz;
+    if (v >= 0.5f)
+        hz = 440.0 * finetoneTable[static_cast<int>(roundAway(2.0 * (v - 0.5) * last))];
+    else
+        hz = 440.0 / finetoneTable[static_cast<int>(roundAway(2.0 * (0.5 - v) * last))];
+    putFixed(text, 1, hz);
+}
+
+void putPan(char* text, float v) {
+    if (v == 0.5f) {
+        put(text, "C00");
+        return;
+    }
+    const int amount = static_cast<int>(2.0 * std::fabs(v - 0.5) * 99.0 + 0.5);
+    put(text, "%c%02d", v > 0.5f ? 'R' : 'L', amount);
+}
+
+void putStepCode(char* text, int code) {
+    if (code >= firstTieCode && code < firstTieCode + 4)
+        put(text, "%s", stepTieName[code - firstTieCode]);
+    else if (code == 0)
+        put(text, "00");
+    else if (code < firstTieCode)
+        put(text, "%+02d", code);
+}
+
+bool isDigit(char ch) {
+    return ch >= '0' && ch <= '9';
+}
+
+// A text that starts like a number after blanks: a digit, after an optional sign and point.
+bool looksNumeric(const char* text) {
+    while (*text == ' ' || *text == '\t')
+        ++text;
+    if (*text == '-' || *text == '+') ++text;
+    if (*text == '.') ++text;
+    return isDigit(*text);
+}
+
+} // namespace
+
+void paramValue2param(const tParamEnv& env, int index, float value, float* f, int* i, bool* b) {
+    const float v = limitValue(value);
+    if (f) *f = v;
+    if (b) *b = v >= 0.5f;
+    if (i) *i = intForm(locate(env, index).desc, v);
+}
+
+bool paramValue2string(const tParamEnv& env, int index, float value, char* text) {
+    text[0] = '\0';
+    const tPlace p = locate(env, index);
+    if (!p.desc) return false;
+    const float v = limitValue(value);
+    const int i = intForm(p.desc, v);
+    switch (p.desc->text) {
+    case T::none:
+        break;
+    case T::onOff:
+        put(text, "%s", v >= 0.5f ? "ON" : "off");
+        break;
+    case T::decibel: {
+        const double gain = 2.0 * v * v;
+        if (gain == 0.0)
+            put(text, "-oo");
+        else
+            putFixed(text, 2, 20.0 * std::log10(gain));
+        break;
+    }
+    case T::tune:
+        putTune(text, v);
+        break;
+    case T::number:
+        put(text, "%d", i);
+        break;
+    case T::sendEffect: {
+        const int k = index - 9; // parameters 9..12 the chorus, 13..16 the reverb
+        env.sendText(k / 4, k % 4, v, text);
+        break;
+    }
+    case T::mode:
+        put(text, "%s", chanModeName[i == 0 ? 0 : 1]);
+        break;
+    case T::pan:
+        putPan(text, v);
+        break;
+    case T::voiceLimit:
+        if (i == 0)
+            put(text, "Mono Legato");
+        else if (i == 1)
+            put(text, "Mono Retrigger");
+        else
+            put(text, "%d voices", i);
+        break;
+    case T::semitone:
+        if (i == 0)
+            put(text, "0");
+        else
+            put(text, "%+d", i);
+        break;
+    case T::outputBus:
+        put(text, "%s", i == 0 ? "main" : "sub");
+        break;
+    case T::percent:
+        putFixed(text, 1, 100.0 * v);
+        break;
+    case T::insertType:
+        put(text, "%s", entry(ifxName, i));
+        break;
+    case T::insertParam: {
+        const int k = p.local - (prm::commonFirst + 14); // locals 31..33 insert 1, 34..36 insert 2
+        env.insertText(p.chan, k / 3, k % 3, v, text);
+        break;
+    }
+    case T::seqOrder:
+        put(text, "%s", entry(seqOrderSig, i));
+        break;
+    case T::seqRate:
+        put(text, "%s", entry(seqRateSig, i));
+        break;
+    case T::seqSync:
+        put(text, "%s", entry(seqSyncSig, i));
+        break;
+    case T::swing:
+        putFixed(text, 1, 200.0 * v);
+        break;
+    case T::seqPart:
+        put(text, "%02d~%02d", 16 * i + 1, 16 * i + 16);
+        break;
+    case T::rootPitch:
+        if (i > 127)
+            put(text, "off");
+        else
+            putNote(text, i);
+        break;
+    case T::note:
+        putNote(text, i);
+        break;
+    case T::stepCode:
+        putStepCode(text, i);
+        break;
+    case T::stepVolume:
+        putFixed(text, 1, 99.0 * v + 1.0);
+        break;
+    case T::laneBase:
+        if (i > 127)
+            put(text, "IN %d", i - 127);
+        else
+            putNote(text, i);
+        break;
+    case T::glideTime:
+        putFixed(text, 3, 5.0 * cube(v));
+        break;
+    case T::lfoWave:
+        put(text, "%s", entry(lfoWaveName, i));
+        break;
+    case T::lfoRate:
+        if (env.chanLFOBPMSync(p.chan))
+            put(text, "%s", entry(lfoRateSig, static_cast<int>(roundAway(26.0 * v))));
+        else
+            putFixed(text, 2, 49.99 * cube(v) + 0.01);
+        break;
+    case T::wave:
+        if (i == 0)
+            put(text, "<empty>");
+        else if (!env.wavetableName(i, text))
+            put(text, "missing #%d", i); // a wave of a bank that is not loaded
+        break;
+    case T::bipolar:
+        putFixed(text, 1, 200.0 * v - 100.0);
+        break;
+    case T::filterSlope:
+        put(text, "%s", i == 1 ? "-12" : "-24");
+        break;
+    case T::cutoff:
+        putFixed(text, 1, std::exp2(14.286341 * v) + 19.0);
+        break;
+    case T::time10:
+        putFixed(text, 3, 10.0 * cube(v));
+        break;
+    case T::decay:
+        putFixed(text, 3, 29.99 * cube(v) + 0.01);
+        break;
+    case T::release:
+        putFixed(text, 3, 19.99 * cube(v) + 0.01);
+        break;
+    case T::arpPattern:
+        put(text, "%s", entry(arpPattern, i));
+        break;
+    case T::arpRate:
+        put(text, "%s", entry(arpRateSig, i));
+        break;
+    case T::muteGroup:
+        put(text, "%s", i == 0 ? "no" : i == 1 ? "A" : "B");
+        break;
+    case T::toIFX:
+        if (i == 0)
+            put(text, "off");
+        else
+            put(text, "To IFX.%d", i);
+        break;
+    }
+    return text[0] != '\0';
+}
+
+bool paramString2value(const tParamEnv& env, int index, const char* text, float* value) {
+    if (!text) text = "";
+    const tPlace p = locate(env, index);
+    const double x = kavoStr(text).toF();
+    double result = x;
+    bool converted = true;
+    switch (p.desc ? p.desc->typing : Y::notConverted) {
+    case Y::notConverted:
+        converted = false;
+        break;
+    case Y::plain:
+        break;
+    case Y::decibelHalf:
+        result = x == 0.0 ? 0.7071068 : std::sqrt(std::pow(10.0, x / 20.0) / 2.0);
+        break;
+    case Y::decibelFull:
+        result = x == 0.0 ? 1.0 : std::sqrt(std::pow(10.0, x / 20.0));
+        break;
+    case Y::chorusRate:
+        result = std::cbrt((std::clamp(x, 0.1, 20.0) - 0.1) / 19.9);
+        break;
+    case Y::hundredth:
+        result = x / 100.0;
+        break;
+    case Y::preDelay: // a negative time has no root
+        result = std::sqrt(std::max(x, 0.0) / 150.0);
+        break;
+    case Y::reverbTime:
+        result = (x - 0.1) / 4.9;
+        break;
+    case Y::pan:
+        if (text[0] == 'C')
+            result = 0.5;
+        else if (text[0] == 'R')
+            result = 0.5 + kavoStr(text).toF(1) / 198.0;
+        else if (text[0] == 'L')
+            result = 0.5 - kavoStr(text).toF(1) / 198.0;
+        else
+            result = 0.5 + x / 198.0;
+        break;
+    case Y::voiceLimit:
+        result = roundAway(x) / 64.0;
+        break;
+    case Y::semitone:
+        result = (roundAway(x) + 48.0) / 96.0;
+        break;
+    case Y::bipolar:
+        result = (x / 100.0 + 1.0) / 2.0;
+        break;
+    case Y::cutoff:
+        result = std::log2(std::clamp(x, 20.0, 20000.0) - 19.0) / 14.286341167831864;
+        break;
+    case Y::glideTime:
+        result = std::cbrt(std::clamp(x, 0.0, 5.0) / 5.0);
+        break;
+    case Y::lfoRate:
+        if (env.chanLFOBPMSync(p.chan)) {
+            const int k = findName(lfoRateSig, text);
+            converted = k >= 0;
+            result = converted ? k / 26.0 : x;
+        } else {
+            result = std::cbrt((std::clamp(x, 0.01, 50.0) - 0.01) / 49.99);
+        }
+        break;
+    case Y::time10:
+        result = std::cbrt(std::clamp(x, 0.0, 10.0) / 10.0);
+        break;
+    case Y::decay:
+        result = std::cbrt((std::clamp(x, 0.01, 30.0) - 0.01) / 29.99);
+        break;
+    case Y::release:
+        result = std::cbrt((std::clamp(x, 0.01, 20.0) - 0.01) / 19.99);
+        break;
+    case Y::arpRate: {
+        const int k = findName(arpRateSig, text);
+        converted = k >= 0;
+        result = converted ? k / 17.0 : x;
+        break;
+    }
+    case Y::arpOctave:
+        result = roundAway(x - 1.0) / 5.0;
+        break;
+    case Y::insertType: {
+        // A type by its name, or by its number; the separators of the type list are no types.
+        int k = -1;
+        for (int t = 0; t < numIFXTypes && k < 0; ++t)
+            if (std::strcmp(ifxName[t], "-") != 0 && strcasecmp(ifxName[t], text) == 0) k = t;
+        if (k >= 0)
+            result = k / 33.0;
+        else if (looksNumeric(text))
+            result = x / 33.0;
+        else
+            converted = false;
+        break;
+    }
+    }
+    if (!std::isfinite(result)) {
+        result = 0.0;
+        converted = false;
+    }
+    *value = static_cast<float>(result);
+    return converted;
+}
+
+void paramName(const tParamEnv& env, int index, bool bare, char* text) {
+    text[0] = '\0';
+    const tPlace p = locate(env, index);
+    if (!p.desc || !p.desc->name[0]) return;
+    char name[kParamTextSize];
+    switch (p.part) {
+    case tPart::step:
+        put(name, "[LN%02d/ST%02d]%s", p.lane + 1, p.step + 1, p.desc->name);
+        break;
+    case tPart::lane:
+        put(name, "[LN%02d]%s", p.lane + 1, p.desc->name);
+        break;
+    case tPart::drumSlot:
+        put(name, "[%s%d]%s", noteName[p.slot % 12], p.slot / 12, p.desc->name);
+        break;
+    default:
+        put(name, "%s", p.desc->name);
+        break;
+    }
+    const bool modeParam =
+        p.part == tPart::melody || p.part == tPart::drumSlot || p.part == tPart::drumCommon;
+    if (p.part == tPart::global)
+        put(text, "%s", name);
+    else if (!bare)
+        put(text, "CH%02d:%s", p.chan + 1, name);
+    else if (modeParam)
+        put(text, "%s:%s", chanModeName[p.part == tPart::melody ? 0 : 1], name);
+    else
+        put(text, "%s", name);
+}
+
+void paramLabel(const tParamEnv& env, int index, char* text) {
+    text[0] = '\0';
+    const tPlace p = locate(env, index);
+    if (!p.desc) return;
+    const bool synced = p.desc->text == T::lfoRate && env.chanLFOBPMSync(p.chan);
+    put(text, "%s", synced ? "note" : p.desc->label);
+}

@@ -1,0 +1,81 @@
+// The instrument's factory banks as instances load and free them.
+#include "instrument/files/wavetableList.h"
+#include "tests/support/engineFixture.h"
+#include "tests/support/logLines.h"
+#include "tools/soundset/soundSet.h"
+
+#include <algorithm>
+
+namespace {
+
+class OndrixBanks : public EngineTest {
+protected:
+    // The fixture's first instance found no banks; this one starts with the default set in place.
+    void SetUp() override {
+        EngineTest::SetUp();
+        instance.reset();
+        ASSERT_EQ(writeSoundSet(temp.file("app/Kestrova/Ondrix")), 0);
+        log.clear();
+        instance = makeInstance();
+        ASSERT_TRUE(instance->built()) << instance->error();
+    }
+
+    // Position of the first log line that holds the text, -1 without one.
+    long lineOf(const std::string& text) const {
+        const std::vector<std::string> lines = log.lines();
+        const auto it = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.find(text) != std::string::npos;
+        });
+        return it == lines.end() ? -1 : it - lines.begin();
+    }
+
+    tLogLines log;
+};
+
+TEST_F(OndrixBanks, TheFirstInstanceLoadsSamplesThenWavetablesAndTheLastFreesThem) {
+    const long samples = lineOf("- Kestrova:Ondrix: Total 10 Samples (Loop 5, 1shot 5)");
+    const long wavetables = lineOf("- Kestrova:Ondrix: Total 10 Wavetables (Melody 5, Drum 5)");
+    ASSERT_GE(samples, 0);
+    // The wavetables' regions are checked against the samples, so these come first.
+    EXPECT_GT(wavetables, samples);
+    EXPECT_EQ(log.count("(warning)"), 0);
+    EXPECT_EQ(sampleList.numBanks, 1);
+    EXPECT_EQ(wavetableList.numCategories, 2);
+
+    // A second instance shares the banks; only the last one to go frees them.
+    std::unique_ptr<tEngineInstance> second = makeInstance();
+    ASSERT_TRUE(second->built());
+    EXPECT_EQ(log.count("Total 10 Samples"), 1);
+    instance.reset();
+    EXPECT_EQ(sampleList.numBanks, 1);
+    EXPECT_NE(sampleList.banks[0].samples[0].data, nullptr);
+    second.reset();
+    EXPECT_EQ(sampleList.numBanks, 0);
+    EXPECT_EQ(wavetableList.numCategories, 0);
+    EXPECT_EQ(seqnSample[0], -1);
+    EXPECT_EQ(seqnWavetable[1], -1);
+}
+
+TEST_F(OndrixBanks, AWavetablesSamplesComeBackAfterTheirDataWasFreed) {
+    const tSample& kick = sampleList.banks[0].samples[5];
+    const std::vector<int16_t> before(kick.data, kick.data + kick.numFrames + 3);
+    engine().freeSamples(false);
+    EXPECT_EQ(kick.data, nullptr);
+
+    Ondrix::tWavetableID drums{1, 1}; // "001 Drums", its first wavetable: the kick
+    EXPECT_TRUE(engine().load1WavetableSamples(&drums));
+    ASSERT_NE(kick.data, nullptr);
+    EXPECT_EQ(std::vector<int16_t>(kick.data, kick.data + kick.numFrames + 3), before);
+    // Only that wavetable's sample came back.
+    EXPECT_EQ(sampleList.banks[0].samples[6].data, nullptr);
+
+    Ondrix::tSampleID snare{0, 6, 60, 127};
+    EXPECT_TRUE(engine().load1Sample(&snare));
+    EXPECT_NE(sampleList.banks[0].samples[6].data, nullptr);
+    // Wavetables that do not exist load nothing and say nothing against it.
+    for (Ondrix::tWavetableID id : {Ondrix::tWavetableID{1, 6}, Ondrix::tWavetableID{2, 1},
+                                    Ondrix::tWavetableID{-1, 1}, Ondrix::tWavetableID{1, 0}})
+        EXPECT_TRUE(engine().load1WavetableSamples(&id));
+}
+
+} // namespace

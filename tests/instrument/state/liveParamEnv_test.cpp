@@ -1,0 +1,69 @@
+#include "effects/CIFX.h"
+#include "effects/efxTables.h"
+#include "effects/ifxFactory.h"
+#include "effects/sends.h"
+#include "instrument/engineState.h"
+#include "instrument/lookupTables.h"
+#include "instrument/state/liveParamEnv.h"
+#include "instrument/state/paramSpace.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+// The live engine state reaches the texts: modes, LFO sync and the effects in their slots.
+class LiveParamEnv : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        buildLookupTables();
+        efxInit();
+    }
+    void SetUp() override {
+        auto current = std::make_unique<tEngineState>();
+        resetEngineStates(*live, *current);
+    }
+    void TearDown() override {
+        for (tChanState& chan : live->chan)
+            for (tIFX& slot : chan.ifx)
+                delete slot.effect;
+        for (tSFX& slot : live->sfx)
+            delete slot.effect;
+    }
+
+    std::string display(int index, float value) {
+        const tLiveParamEnv env(*live);
+        char text[kParamTextSize];
+        paramValue2string(env, index, value, text);
+        return text;
+    }
+
+    std::unique_ptr<tEngineState> live = std::make_unique<tEngineState>();
+};
+
+TEST_F(LiveParamEnv, TextsReadTheChannelsLiveState) {
+    live->chan[2].melody.lfoBPMSync = true;
+    EXPECT_EQ(display(prm::chanIndex(2, 706), 15.0f / 26), "1/4");
+    EXPECT_EQ(display(prm::chanIndex(1, 706), 15.0f / 26), "9.61"); // not synced: hertz
+
+    live->chan[5].mode = 1;
+    EXPECT_EQ(display(prm::chanIndex(5, 711 + 17), 1.0f), "B"); // slot 1 "Mute Group"
+}
+
+TEST_F(LiveParamEnv, EffectParametersShowTheirEffectsText) {
+    tIFX& slot = live->chan[4].ifx[1];
+    _setIFX(&slot, 26); // a delay in insert 2
+    char own[kParamTextSize] = "";
+    slot.effect->value2string(2, 0.3f, own);
+    EXPECT_EQ(display(prm::chanIndex(4, 36), 0.3f), own);
+    EXPECT_EQ(display(prm::chanIndex(4, 31), 0.3f), ""); // insert 1 holds no effect
+
+    live->sfx[1].effect = new CSFXReverb;
+    live->sfx[1].effect->value2string(3, 0.4f, own);
+    EXPECT_EQ(display(16, 0.4f), own);
+    EXPECT_EQ(display(9, 0.4f), ""); // no chorus
+}
+
+} // namespace

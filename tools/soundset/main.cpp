@@ -1,0 +1,39 @@
+// ondrix-soundset: computes the instrument's default sound set and writes its bank files.
+#include "tools/soundset/soundSet.h"
+
+#include <cstring>
+#include <iostream>
+#include <string>
+
+namespace {
+
+const char* const kUsage = "usage: ondrix-soundset --out FOLDER\n"
+                           "Writes the default sample and wavetable banks into FOLDER (made when missing).\n";
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string folder;
+    for (int i = 1; i < argc; ++i) {
+        if ((!std::strcmp(argv[i], "--out") || !std::strcmp(argv[i], "-o")) && i + 1 < argc && *argv[i + 1]) {
+            folder = argv[++i];
+        } else if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
+            std::cout << kUsage;
+            return 0;
+        } else {
+            std::cerr << "ondrix-soundset: unexpected argument \"" << argv[i] << "\"\n" << kUsage;
+            return 2;
+        }
+    }
+    if (folder.empty()) {
+        std::cerr << "ondrix-soundset: --out is missing\n" << kUsage;
+        return 2;
+    }
+    std::string failed;
+    if (const int code = writeSoundSet(folder, &failed)) {
+        std::cerr << "ondrix-soundset: cannot write " << folder << "/" << failed << ": "
+                  << std::strerror(code) << "\n";
+        return 1;
+    }
+    return 0;
+}

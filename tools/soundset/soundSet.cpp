@@ -1,0 +1,201 @@
+#include "tools/soundset/soundSet.h"
+
+#include "framework/files/kavoFileUtil.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+constexpr uint32_t kCycleRate = 44000; // 100 frames a cycle: 440 Hz
+constexpr int kCycleFrames = 100;
+constexpr uint32_t kNoiseRate = 44100;
+constexpr int kNoiseFrames = 32768;
+constexpr uint32_t kDrumRate = 22050;
+// The last stretch of every one-shot fades to exactly 0, so that its end never clicks.
+constexpr double kTailFade = 0.02; // seconds
+
+// Scales the signal so that its largest magnitude is exactly the peak level.
+std::vector<int16_t> toFrames(const std::vector<double>& signal) {
+    double largest = 0.0;
+    for (const double x : signal)
+        largest = std::max(largest, std::fabs(x));
+    const double scale = largest > 0.0 ? kSoundSetPeak / largest : 0.0;
+    std::vector<int16_t> frames(signal.size());
+    for (size_t k = 0; k < signal.size(); ++k) {
+        const long value = std::lround(signal[k] * scale);
+        frames[k] = static_cast<int16_t>(std::clamp<long>(value, -kSoundSetPeak, kSoundSetPeak));
+    }
+    return frames;
+}
+
+// One cycle as a sum of sines: amplitude(h) for the harmonics 1..highest (0 leaves one out).
+template <typename Amplitude> tSampleData cycle(int highest, Amplitude amplitude) {
+    std::vector<double> signal(kCycleFrames, 0.0);
+    for (int h = 1; h <= highest; ++h) {
+        const double a = amplitude(h);
+        if (a == 0.0) continue;
+        for (int k = 0; k < kCycleFrames; ++k)
+            signal[k] += a * std::sin(kTwoPi * h * k / kCycleFrames);
+    }
+    return {kCycleRate, 1, toFrames(signal)};
+}
+
+int drumFrames(double seconds) {
+    return static_cast<int>(std::lround(seconds * kDrumRate));
+}
+
+// A one-shot from its signal: the tail fade applied, scaled to the peak, played once.
+tSampleData oneShot(std::vector<double> signal) {
+    const int fade = std::min<int>(drumFrames(kTailFade), static_cast<int>(signal.size()));
+    for (int i = 0; i < fade; ++i) {
+        // Raised cosine from 1 down to 0 at the very last frame.
+        const double x = fade > 1 ? static_cast<double>(i) / (fade - 1) : 1.0;
+        signal[signal.size() - fade + i] *= 0.5 * (1.0 + std::cos(std::numbers::pi * x));
+    }
+    return {kDrumRate, 0, toFrames(signal)};
+}
+
+// One-pole high-pass and low-pass filters with their corner in Hz.
+class tHighPass {
+public:
+    explicit tHighPass(double corner) {
+        const double rc = 1.0 / (kTwoPi * corner);
+        a = rc / (rc + 1.0 / kDrumRate);
+    }
+    double operator()(double x) {
+        y = a * (y + x - previous);
+        previous = x;
+        return y;
+    }
+
+private:
+    double a, y = 0.0, previous = 0.0;
+};
+
+class tLowPass {
+public:
+    explicit tLowPass(double corner) {
+        const double dt = 1.0 / kDrumRate;
+        a = dt / (1.0 / (kTwoPi * corner) + dt);
+    }
+    double operator()(double x) { return y += a * (x - y); }
+
+private:
+    double a, y = 0.0;
+};
+
+// Sine sweeping from 150 to 50 Hz under an exponential decay.
+tSampleData kick() {
+    std::vector<double> signal(drumFrames(0.25));
+    double phase = 0.0;
+    for (size_t k = 0; k < signal.size(); ++k) {
+        const double t = static_cast<double>(k) / kDrumRate;
+        signal[k] = std::sin(phase) * std::exp(-t / 0.07);
+        phase += kTwoPi * (50.0 + 100.0 * std::exp(-t / 0.04)) / kDrumRate;
+    }
+    return oneShot(std::move(signal));
+}
+
+// A 180 Hz body under a brighter burst of noise.
+tSampleData snare(tNoise& noise) {
+    std::vector<double> signal(drumFrames(0.2));
+    tHighPass bright(1500.0);
+    for (size_t k = 0; k < signal.size(); ++k) {
+        const double t = static_cast<double>(k) / kDrumRate;
+        const double tone = std::sin(kTwoPi * 180.0 * t) * std::exp(-t / 0.04);
+        signal[k] = 0.6 * tone + bright(noise.bipolar()) * std::exp(-t / 0.05);
+    }
+    return oneShot(std::move(signal));
+}
+
+// High-passed noise; the open hat only rings longer.
+tSampleData hat(tNoise& noise, double seconds, double decay) {
+    std::vector<double> signal(drumFrames(seconds));
+    tHighPass high(7000.0);
+    for (size_t k = 0; k < signal.size(); ++k) {
+        const double t = static_cast<double>(k) / kDrumRate;
+        signal[k] = high(noise.bipolar()) * std::exp(-t / decay);
+    }
+    return oneShot(std::move(signal));
+}
+
+// Three short bursts 10 ms apart, then a decaying tail, all of band-limited noise.
+tSampleData clap(tNoise& noise) {
+    std::vector<double> signal(drumFrames(0.2));
+    tHighPass high(900.0);
+    tLowPass low(5000.0);
+    for (size_t k = 0; k < signal.size(); ++k) {
+        const double t = static_cast<double>(k) / kDrumRate;
+        double level = 0.0;
+        for (const double start : {0.0, 0.01, 0.02})
+            if (t >= start && t < start + 0.01) level = std::exp(-(t - start) / 0.003);
+        if (t >= 0.03) level = 0.7 * std::exp(-(t - 0.03) / 0.04);
+        signal[k] = low(high(noise.bipolar())) * level;
+    }
+    return oneShot(std::move(signal));
+}
+
+std::vector<tWavetableData> oneRegionEach(const char* const (&names)[5], int16_t firstSample, int16_t rootKey,
+                                          uint8_t keyFollow) {
+    std::vector<tWavetableData> waves;
+    for (int16_t i = 0; i < 5; ++i)
+        waves.push_back({names[i], keyFollow, {{0, static_cast<int16_t>(firstSample + i), rootKey, 127}}});
+    return waves;
+}
+
+} // namespace
+
+std::vector<tSampleData> basicSamples() {
+    tNoise noise;
+    std::vector<tSampleData> samples;
+    samples.push_back(cycle(1, [](int) { return 1.0; }));
+    samples.push_back(cycle(40, [](int h) { return 1.0 / h; }));
+    samples.push_back(cycle(39, [](int h) { return h % 2 ? 1.0 / h : 0.0; }));
+    samples.push_back(cycle(39, [](int h) { return h % 2 ? (h % 4 == 1 ? 1.0 : -1.0) / (h * h) : 0.0; }));
+
+    std::vector<double> white(kNoiseFrames);
+    for (double& x : white)
+        x = noise.bipolar();
+    samples.push_back({kNoiseRate, 1, toFrames(white)});
+
+    samples.push_back(kick());
+    samples.push_back(snare(noise));
+    samples.push_back(hat(noise, 0.08, 0.02));
+    samples.push_back(hat(noise, 0.3, 0.09));
+    samples.push_back(clap(noise));
+    return samples;
+}
+
+std::vector<tWavetableData> basicWaves() {
+    static const char* const names[5] = {"Sine", "Saw", "Square", "Triangle", "Noise"};
+    return oneRegionEach(names, 0, 69, 1);
+}
+
+std::vector<tWavetableData> drumWaves() {
+    static const char* const names[5] = {"Kick", "Snare", "Closed Hat", "Open Hat", "Clap"};
+    return oneRegionEach(names, 5, 60, 0);
+}
+
+std::vector<tSoundSetFile> soundSetFiles() {
+    return {
+        {"000 Basic.smp", sampleBankImage(basicSamples())},
+        {"000 Basic Waves.wvt", wavetableBankImage(kWavetableMelody, basicWaves())},
+        {"001 Drums.wvt", wavetableBankImage(kWavetableDrum, drumWaves())},
+    };
+}
+
+int writeSoundSet(const std::string& folder, std::string* failedFile) {
+    kavoStr base(folder.c_str());
+    if (base.len() > 0 && folder.back() != '/') base.cat("/");
+    kavoDirectoryMake(base, true);
+    for (const tSoundSetFile& file : soundSetFiles()) {
+        if (const int code = writeBankFile(base + file.name.c_str(), file.image)) {
+            if (failedFile) *failedFile = file.name;
+            return code;
+        }
+    }
+    return 0;
+}

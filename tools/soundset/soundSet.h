@@ -1,0 +1,49 @@
+#pragma once
+
+// The default sound set that ships with the instrument, computed from formulas: one sample bank
+// of basic waves and drum sounds, and two wavetable banks that name them. Every run gives the
+// same bytes: the noise comes from a fixed-seed generator of our own, never from the C library.
+
+#include "tools/soundset/bankImage.h"
+
+#include <string>
+#include <vector>
+
+// Every sample peaks at this level, about -1 dBFS.
+inline constexpr int kSoundSetPeak = 29000;
+
+// xorshift32 with a fixed seed: the same sequence on every machine and library.
+class tNoise {
+public:
+    explicit tNoise(uint32_t seed = 0x4F6E6472u) : state(seed) {}
+    uint32_t next() {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    }
+    // Uniform in [-1, 1).
+    double bipolar() { return static_cast<int32_t>(next()) / 2147483648.0; }
+
+private:
+    uint32_t state;
+};
+
+// The samples of "000 Basic.smp", in bank order: sine, saw, square, triangle (one cycle of 100
+// frames at 44,000 Hz: exactly 440 Hz at their root key 69), white noise, then the one-shots
+// kick, snare, closed hat, open hat and clap.
+std::vector<tSampleData> basicSamples();
+// "000 Basic Waves.wvt" (melody) and "001 Drums.wvt" (drums), naming those samples.
+std::vector<tWavetableData> basicWaves();
+std::vector<tWavetableData> drumWaves();
+
+struct tSoundSetFile {
+    std::string name;
+    tBankImage image;
+};
+// The files of the set with their names.
+std::vector<tSoundSetFile> soundSetFiles();
+
+// Writes every file of the set into the folder (made when missing). 0, or the error code of the
+// first file that could not be written; its old content stays then.
+int writeSoundSet(const std::string& folder, std::string* failedFile = nullptr);
