@@ -322,6 +322,23 @@ TEST_F(BlockLoop, RampsTheMasterGainLinearlyAcrossEachSubBlock) {
     }
 }
 
+TEST_F(BlockLoop, SettlesOnTwiceTheSquareOfTheMasterVolume) {
+    play(0);
+    calls.onRender = [](int, float** bus, int count, float**, float**) {
+        for (int i = 0; i < count; ++i)
+            bus[0][i] += 1.0f;
+    };
+    const struct { float volume, gain; } cases[] = {{0.5f, 0.5f}, {1.0f, 2.0f}, {0.0f, 0.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.volume);
+        engine().setParam(0, c.volume); // "Master.Volume"
+        // Long enough for the slew to cross the whole range.
+        for (int k = 0; k < 8; ++k)
+            runBlock(512);
+        EXPECT_EQ(host().output(0)[511], c.gain);
+    }
+}
+
 TEST_F(BlockLoop, SlewsChannelValuesTowardTheirTargetsWithoutOvershoot) {
     using tField = std::function<float&(Ondrix&, int ch, int copy)>; // copy 0 current, 1 target
     const auto chanField = [](float tChanState::*member) {
@@ -607,6 +624,7 @@ TEST_F(BlockLoop, BeatLampShowsBarsAndBeats) {
         {4, 0.0, false, false, 0.0f}, {4, 0.0, false, true, 1.0f},
     };
     play(0);
+    engine().prmSetBPMSync(true);
     int32_t numerator = 4;
     // A numerator below 1 never comes from the shell; put it in place while the block runs.
     calls.onSeq = [&](Ondrix& e, int, int) {
@@ -635,6 +653,49 @@ TEST_F(BlockLoop, BeatLampShowsBarsAndBeats) {
         runBlock(1);
         EXPECT_EQ(lastNotified(28641), c.lamp);
     }
+}
+
+TEST_F(BlockLoop, OwnTempoRunsItsOwnClockAndHidesTheHostTransport) {
+    play(0);
+    engine().prmSetBPMSync(false);
+    engine().prmSetBPM(120.0f);
+    // The host plays at another tempo and position; neither reaches the block.
+    VstTimeInfo time{};
+    time.ppqPos = 37.0;
+    time.tempo = 90.0;
+    time.flags = kVstPpqPosValid | kVstTempoValid | kVstTransportPlaying;
+    host().setTimeInfo(time);
+    struct {
+        bool playing = true;
+        double tempo = 0.0, position = -1.0;
+    } seen;
+    calls.onSeq = [&](Ondrix& e, int, int) {
+        seen.playing = seen.playing && e.getTimeInfoIsPlaying();
+        seen.tempo = e.getTimeInfoBPM();
+        if (seen.position < 0.0) seen.position = e.getTimeInfoPPQ();
+    };
+    const double start = engine().ownPPQ;
+    // 12,000 samples in blocks of odd sizes: half a beat at 120 beats per minute and 48 kHz.
+    const int32_t sizes[] = {7, 17, 333, 1, 511};
+    int32_t done = 0;
+    for (int k = 0; done < 12000; ++k) {
+        const int32_t frames = std::min(sizes[k % 5], 12000 - done);
+        runBlock(frames);
+        done += frames;
+    }
+    EXPECT_NEAR(engine().ownPPQ - start, 0.5, 1e-9);
+    EXPECT_FALSE(seen.playing);
+    EXPECT_EQ(seen.tempo, 120.0);
+    EXPECT_EQ(seen.position, start);
+
+    // Following the host again, the block takes the host's position and transport.
+    engine().prmSetBPMSync(true);
+    seen = {};
+    runBlock(16);
+    EXPECT_TRUE(seen.playing);
+    EXPECT_EQ(seen.tempo, 90.0);
+    EXPECT_EQ(seen.position, 37.0);
+    EXPECT_NEAR(engine().ownPPQ, 37.0 + 16 * 90.0 / 60.0 / kRate, 1e-12);
 }
 
 // ---- Floating-point mode -------------------------------------------------------------------------
