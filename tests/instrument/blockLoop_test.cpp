@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <cfenv>
 #include <cmath>
-#include <cstring>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
