@@ -37,7 +37,7 @@ Ondrix::Ondrix(audioMasterCallback hostCallback)
     // read apart from the change, the shell's count lets two instances built at once both take
     // themselves for the second, and then nobody loads. The banks need this instance's folders,
     // so the work cannot run where the shell counts, before they exist.
-    tInstanceRegistry::tJoin joined(this);
+    tInstanceRegistry::tJoin joined(this, instanceLock);
     if (joined.count() == 1) loadData();
     if (!initProcess(joined.count())) constructorFailed = true;
     joined.done();
@@ -45,7 +45,7 @@ Ondrix::Ondrix(audioMasterCallback hostCallback)
 
 Ondrix::~Ondrix() {
     {
-        tInstanceRegistry::tLeave leaving(this);
+        tInstanceRegistry::tLeave leaving(this, instanceLock);
         __log(1, false, "%s:%s: closing... #%d", Kestrova::vendorName, kOndrixProduct, kavoVSTNumInstances);
         if (leaving.count() == 0) {
             // An instance that was never built completely holds nothing worth keeping; it may
