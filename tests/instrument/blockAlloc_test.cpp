@@ -1,81 +1,13 @@
 // The audio thread allocates nothing: every heap allocation of the process goes through the
-// replaced allocation functions below, which count those made while a block runs.
+// counting allocation functions, which count those made while a block or a note storm runs.
 #include "framework/shell/kavoVSTParamQueue.h"
 #include "platform/vst24/AEffEditor.h"
+#include "tests/support/allocationCounter.h"
 #include "tests/support/engineFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
-
-namespace {
-
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-
-void* allocate(std::size_t size, std::size_t alignment = 0) {
-    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
-    if (size == 0) size = 1;
-    void* memory = nullptr;
-    if (alignment > alignof(std::max_align_t)) {
-        if (posix_memalign(&memory, alignment, size) != 0) memory = nullptr;
-    } else {
-        memory = std::malloc(size);
-    }
-    return memory;
-}
-
-} // namespace
-
-void* operator new(std::size_t size) {
-    if (void* memory = allocate(size)) return memory;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    if (void* memory = allocate(size)) return memory;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, std::align_val_t alignment) {
-    if (void* memory = allocate(size, static_cast<std::size_t>(alignment))) return memory;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size, std::align_val_t alignment) {
-    if (void* memory = allocate(size, static_cast<std::size_t>(alignment))) return memory;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    return allocate(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    return allocate(size);
-}
-void operator delete(void* memory) noexcept {
-    std::free(memory);
-}
-void operator delete[](void* memory) noexcept {
-    std::free(memory);
-}
-void operator delete(void* memory, std::size_t) noexcept {
-    std::free(memory);
-}
-void operator delete[](void* memory, std::size_t) noexcept {
-    std::free(memory);
-}
-void operator delete(void* memory, std::align_val_t) noexcept {
-    std::free(memory);
-}
-void operator delete[](void* memory, std::align_val_t) noexcept {
-    std::free(memory);
-}
-void operator delete(void* memory, std::size_t, std::align_val_t) noexcept {
-    std::free(memory);
-}
-void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept {
-    std::free(memory);
-}
 
 namespace {
 
@@ -92,10 +24,10 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         // The counter must see the allocations it is meant to catch.
-        counting = true;
+        countAllocations = true;
         delete new std::vector<int>(4);
-        counting = false;
-        ASSERT_GE(allocations.exchange(0), 1);
+        countAllocations = false;
+        ASSERT_GE(allocationCount.exchange(0), 1);
 
         AEffEditor* recorder = engine().getEditor();
         editor = new tCountingEditor;
@@ -130,12 +62,12 @@ TEST_F(BlockAllocation, ABlockWithoutEventsAllocatesNothing) {
     for (const int32_t frames : {1, 16, 17, 512}) {
         SCOPED_TRACE(frames);
         const long changesBefore = editor->changes;
-        allocations = 0;
-        counting = true;
+        allocationCount = 0;
+        countAllocations = true;
         plugin->processReplacing(plugin, nullptr, outputs, frames);
         plugin->process(plugin, nullptr, outputs, frames);
-        counting = false;
-        EXPECT_EQ(allocations.load(), 0);
+        countAllocations = false;
+        EXPECT_EQ(allocationCount.load(), 0);
         EXPECT_GT(editor->changes, changesBefore);
     }
 }
@@ -166,8 +98,8 @@ TEST_F(BlockAllocation, ANoteStormAllocatesNothing) {
         random = random * 1664525u + 1013904223u;
         return static_cast<int>((random >> 8) % n);
     };
-    allocations = 0;
-    counting = true;
+    allocationCount = 0;
+    countAllocations = true;
     for (int step = 0; step < 4000; ++step) {
         const int ch = pick(16);
         const int op = pick(100);
@@ -180,8 +112,8 @@ TEST_F(BlockAllocation, ANoteStormAllocatesNothing) {
         } else
             e.allNotesOff(ch, 0.0f);
     }
-    counting = false;
-    EXPECT_EQ(allocations.load(), 0);
+    countAllocations = false;
+    EXPECT_EQ(allocationCount.load(), 0);
     EXPECT_GT(editor->changes, changesBefore);
     EXPECT_GT(e.voiceOrderCount, 0);
 }
