@@ -37,7 +37,7 @@ Ondrix::Ondrix(audioMasterCallback hostCallback)
     // read apart from the change, the shell's count lets two instances built at once both take
     // themselves for the second, and then nobody loads. The banks need this instance's folders,
     // so the work cannot run where the shell counts, before they exist.
-    tInstanceRegistry::tJoin joined(this);
+    tInstanceRegistry::tJoin joined(this, instanceLock);
     if (joined.count() == 1) loadData();
     if (!initProcess(joined.count())) constructorFailed = true;
     joined.done();
@@ -45,7 +45,7 @@ Ondrix::Ondrix(audioMasterCallback hostCallback)
 
 Ondrix::~Ondrix() {
     {
-        tInstanceRegistry::tLeave leaving(this);
+        tInstanceRegistry::tLeave leaving(this, instanceLock);
         __log(1, false, "%s:%s: closing... #%d", Kestrova::vendorName, kOndrixProduct, kavoVSTNumInstances);
         if (leaving.count() == 0) {
             // An instance that was never built completely holds nothing worth keeping; it may
@@ -141,11 +141,4 @@ bool Ondrix::initProcess(int32_t count) {
 
     allSoundOff(-1, false);
     return true;
-}
-
-void Ondrix::doProcessReplacing(float** inputs, float** outputs, int32_t sampleFrames) {
-    (void)inputs;
-    // Nothing renders yet: every block is silence.
-    for (int32_t i = 0; i < kOndrixOutputs; ++i)
-        std::memset(outputs[i], 0, sizeof(float) * static_cast<std::size_t>(sampleFrames));
 }

@@ -26,8 +26,8 @@ void unlist(Ondrix* instance) {
 
 } // namespace
 
-tInstanceRegistry::tJoin::tJoin(Ondrix* instance)
-    : gate(registryGate()), sync(kavoVSTSyncCS), instance(instance) {
+tInstanceRegistry::tJoin::tJoin(Ondrix* instance, kavoSyncCritical& instanceLock)
+    : gate(registryGate()), own(instanceLock), sync(kavoVSTSyncCS), instance(instance) {
     liveInstances().push_back(instance);
     counted = ++engineInstances;
 }
@@ -38,7 +38,8 @@ tInstanceRegistry::tJoin::~tJoin() {
     --engineInstances;
 }
 
-tInstanceRegistry::tLeave::tLeave(Ondrix* instance) : gate(registryGate()), sync(kavoVSTSyncCS) {
+tInstanceRegistry::tLeave::tLeave(Ondrix* instance, kavoSyncCritical& instanceLock)
+    : gate(registryGate()), own(instanceLock), sync(kavoVSTSyncCS) {
     unlist(instance);
     counted = engineInstances > 0 ? --engineInstances : 0;
 }

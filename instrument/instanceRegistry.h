@@ -5,12 +5,13 @@
 // process-wide data and the last one saves and frees it, so that the decision and the work cannot
 // be split by an instance built or destroyed on another thread.
 //
-// A gate of its own is taken before kavoVSTSyncCS while an instance is counted in or out. Holding
-// only the gate keeps every listed instance alive and lets no new one be counted, without holding
+// A gate of its own is taken first while an instance is counted in or out. Holding only the gate
+// keeps every listed instance alive and lets no new one be counted, without holding
 // kavoVSTSyncCS, which the open hook takes inside an instance lock: whoever holds the gate may
-// then take instance locks.
+// then take instance locks. The instance's own lock comes between the gate and kavoVSTSyncCS, as
+// in the open hook: the work of the first and the last instance calls operations that take it.
 //
-// Lock order: gate, then kavoVSTSyncCS or instance locks (these by ascending address).
+// Lock order: gate, instance locks (several by ascending address), kavoVSTSyncCS.
 
 #include "framework/core/kavoSyncCritical.h"
 
@@ -21,12 +22,12 @@ class Ondrix;
 
 class tInstanceRegistry {
 public:
-    // For the scope of building an instance: the gate and kavoVSTSyncCS held, the instance counted
-    // and listed. Unless done() is called, leaving the scope (an exception while building) counts
-    // it out and unlists it again.
+    // For the scope of building an instance: the gate, the instance's lock and kavoVSTSyncCS held,
+    // the instance counted and listed. Unless done() is called, leaving the scope (an exception
+    // while building) counts it out and unlists it again.
     class tJoin {
     public:
-        explicit tJoin(Ondrix* instance);
+        tJoin(Ondrix* instance, kavoSyncCritical& instanceLock);
         ~tJoin();
         tJoin(const tJoin&) = delete;
         tJoin& operator=(const tJoin&) = delete;
@@ -37,17 +38,18 @@ public:
 
     private:
         kavoSyncScope gate;
+        kavoSyncScope own;
         kavoSyncScope sync;
         Ondrix* const instance;
         int32_t counted;
         bool kept = false;
     };
 
-    // For the scope of taking an instance apart: the gate and kavoVSTSyncCS held, the instance
-    // counted out and unlisted.
+    // For the scope of taking an instance apart: the gate, the instance's lock and kavoVSTSyncCS
+    // held, the instance counted out and unlisted.
     class tLeave {
     public:
-        explicit tLeave(Ondrix* instance);
+        tLeave(Ondrix* instance, kavoSyncCritical& instanceLock);
         tLeave(const tLeave&) = delete;
         tLeave& operator=(const tLeave&) = delete;
 
@@ -56,6 +58,7 @@ public:
 
     private:
         kavoSyncScope gate;
+        kavoSyncScope own;
         kavoSyncScope sync;
         int32_t counted;
     };

@@ -1,0 +1,121 @@
+// The audio thread allocates nothing: every heap allocation of the process goes through the
+// counting allocation functions, which count those made while a block or a note storm runs.
+#include "framework/shell/kavoVSTParamQueue.h"
+#include "platform/vst24/AEffEditor.h"
+#include "tests/support/allocationCounter.h"
+#include "tests/support/engineFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// An editor whose queue only counts: the block's notifications still go out, without the
+// recorder's own allocations.
+class tCountingEditor final : public AEffEditor, public kavoVSTParamQueue {
+public:
+    void addParamChange(int, void*) override { ++changes; }
+    long changes = 0;
+};
+
+class BlockAllocation : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        // The counter must see the allocations it is meant to catch.
+        countAllocations = true;
+        delete new std::vector<int>(4);
+        countAllocations = false;
+        ASSERT_GE(allocationCount.exchange(0), 1);
+
+        AEffEditor* recorder = engine().getEditor();
+        editor = new tCountingEditor;
+        engine().setEditor(editor);
+        delete recorder;
+    }
+    tCountingEditor* editor = nullptr;
+};
+
+TEST_F(BlockAllocation, ABlockWithoutEventsAllocatesNothing) {
+    Ondrix& e = engine();
+
+    instance->host.start(48000.0f, 512);
+    // Everything on: all channels, both sends with their effects, detection passes.
+    for (tChanState& chan : e.stateLive.chan)
+        chan.on = true;
+    e.stateLive.chan[9].mode = 1;
+    e.stateLive.chan[3].outputBus = 1;
+    for (int k = 0; k < 2; ++k) {
+        tSFX& slot = e.stateLive.sfx[k];
+        slot.on = true;
+        ASSERT_NE(slot.effect, nullptr);
+    }
+    e.stateLive.masterVolume = 1.0f;
+    e.detectMode = true;
+
+    AEffect* plugin = instance->host.effect();
+    std::vector<std::vector<float>> buffers(4, std::vector<float>(512));
+    float* outputs[4] = {buffers[0].data(), buffers[1].data(), buffers[2].data(), buffers[3].data()};
+    plugin->processReplacing(plugin, nullptr, outputs, 512); // warm-up
+
+    for (const int32_t frames : {1, 16, 17, 512}) {
+        SCOPED_TRACE(frames);
+        const long changesBefore = editor->changes;
+        allocationCount = 0;
+        countAllocations = true;
+        plugin->processReplacing(plugin, nullptr, outputs, frames);
+        plugin->process(plugin, nullptr, outputs, frames);
+        countAllocations = false;
+        EXPECT_EQ(allocationCount.load(), 0);
+        EXPECT_GT(editor->changes, changesBefore);
+    }
+}
+
+// Notes arrive on the audio thread: starting, stealing, fading and deleting voices allocates nothing.
+TEST_F(BlockAllocation, ANoteStormAllocatesNothing) {
+    Ondrix& e = engine();
+    e.stateLive.masterVoiceLimit = 48;
+    for (int ch = 0; ch < 16; ++ch) {
+        tChanState& c = e.stateLive.chan[ch];
+        c.on = true;
+        c.mode = ch % 4 == 3 ? 1 : 0;
+        c.voiceLimit = ch % 4 == 0 ? ch / 4 % 2 : 4 + ch;
+        if (c.mode == 1) {
+            c.drum.keyLow = 0;
+            c.drum.keyHigh = 127;
+        } else {
+            c.melody.keyLow = c.melody.velLow = 0;
+            c.melody.keyHigh = c.melody.velHigh = 127;
+        }
+    }
+    e.allSoundOff(-1, true);
+    e.noteOn(0, 0, 60, 100, false, false, 0, -1); // warm-up
+
+    const long changesBefore = editor->changes;
+    uint32_t random = 1;
+    const auto pick = [&random](uint32_t n) {
+        random = random * 1664525u + 1013904223u;
+        return static_cast<int>((random >> 8) % n);
+    };
+    allocationCount = 0;
+    countAllocations = true;
+    for (int step = 0; step < 4000; ++step) {
+        const int ch = pick(16);
+        const int op = pick(100);
+        if (op < 40)
+            e.noteOn(ch, std::min(ch + pick(3), 15), 24 + pick(80), pick(128), false, pick(8) == 0, 0, -1);
+        else if (op < 65)
+            e.noteOff(ch, ch, 24 + pick(80), false);
+        else if (op < 98) {
+            if (e.stateLive.chan[ch].voiceCount > 0) e.polyDelete(ch, pick(e.stateLive.chan[ch].voiceCount));
+        } else
+            e.allNotesOff(ch, 0.0f);
+    }
+    countAllocations = false;
+    EXPECT_EQ(allocationCount.load(), 0);
+    EXPECT_GT(editor->changes, changesBefore);
+    EXPECT_GT(e.voiceOrderCount, 0);
+}
+
+} // namespace
