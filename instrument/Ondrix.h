@@ -137,7 +137,6 @@ public:
     virtual void freeWavetables();
 
     // ---- Engine state, in this order ---------------------------------------------------------------
-    int16_t learnCount[numLearnTables][numLearnCounters]{};
     double ownPPQ{};        // the instrument's own song position, in beats
     bool timeProgressing{}; // a sequencer or an arpeggiator is running on some channel
     float masterLevel[4]{}; // peak of main left, main right, sub left, sub right
@@ -187,5 +186,4 @@ private:
     tProgram chunkScratch{}; // where a chunk from the host is checked
 };
 
-static_assert(sizeof(Ondrix::learnCount) == 6 * 133 * sizeof(int16_t));
 static_assert(sizeof(Ondrix::voiceOrder) / sizeof(tVoiceOrderEntry) == 2048);
