@@ -35,6 +35,10 @@ template <class T> T clampTo(T value, T low, T high) {
     return std::min(std::max(value, low), high);
 }
 
+std::size_t centOffset(int scale, int pitch) {
+    return offsetof(tConfig, userScaleCents) + sizeof(int32_t) * static_cast<std::size_t>(12 * scale + pitch);
+}
+
 bool isOldVersion(uint32_t version) {
     return std::find(std::begin(configVersionsOld), std::end(configVersionsOld), version) !=
            std::end(configVersionsOld);
@@ -43,80 +47,37 @@ bool isOldVersion(uint32_t version) {
 } // namespace
 
 // Each field goes to its own offset; the offsets are those the record is pinned to, so a
-// payload and the record in memory hold the same bytes in the same places.
-#define CONFIG_PUT(field) put(bytes, offsetof(tConfig, field), record.field, swap)
-#define CONFIG_GET(field) record.field = get<decltype(tConfig::field)>(bytes, offsetof(tConfig, field), swap)
+// payload and the record in memory hold the same bytes in the same places. One list serves both
+// directions, so that neither can leave a field out. The cents and the skin name follow apart.
+// clang-format off
+#define CONFIG_NUMBERS(X)                                                                               \
+    X(velocityCurve) X(drumMasterTranspose) X(drumMasterTune) X(keepTempo) X(keepBendRange) X(mixDown) \
+    X(ramsSwitch) X(autoLoadPatch) X(computerKeyboard) X(paramHover) X(showAssignMap)                  \
+    X(rxProgramChange) X(rxSpare) X(rxExpression) X(rxSostenuto) X(rxSustain) X(rxNRPN) X(rxRPN)      \
+    X(rxOmni) X(tuningScale) X(seqPartFollow) X(rxVolume) X(rxPan) X(uiScale) X(subVoices)
+// clang-format on
+#define CONFIG_PUT(field) put(bytes, offsetof(tConfig, field), record.field, swap);
+#define CONFIG_GET(field) record.field = get<decltype(tConfig::field)>(bytes, offsetof(tConfig, field), swap);
 
 void configToBytes(const tConfig& record, std::span<uint8_t, configSize> bytes, bool swap) {
-    CONFIG_PUT(velocityCurve);
-    CONFIG_PUT(drumMasterTranspose);
-    CONFIG_PUT(drumMasterTune);
-    CONFIG_PUT(keepTempo);
-    CONFIG_PUT(keepBendRange);
-    CONFIG_PUT(mixDown);
-    CONFIG_PUT(ramsSwitch);
-    CONFIG_PUT(autoLoadPatch);
-    CONFIG_PUT(computerKeyboard);
-    CONFIG_PUT(paramHover);
-    CONFIG_PUT(showAssignMap);
-    CONFIG_PUT(rxProgramChange);
-    CONFIG_PUT(rxSpare);
-    CONFIG_PUT(rxExpression);
-    CONFIG_PUT(rxSostenuto);
-    CONFIG_PUT(rxSustain);
-    CONFIG_PUT(rxNRPN);
-    CONFIG_PUT(rxRPN);
-    CONFIG_PUT(rxOmni);
-    CONFIG_PUT(tuningScale);
+    CONFIG_NUMBERS(CONFIG_PUT)
     for (int scale = 0; scale < 8; ++scale) {
-        for (int pitch = 0; pitch < 12; ++pitch) {
-            put(bytes, offsetof(tConfig, userScaleCents) + 4 * (12 * scale + pitch),
-                record.userScaleCents[scale][pitch], swap);
-        }
+        for (int pitch = 0; pitch < 12; ++pitch)
+            put(bytes, centOffset(scale, pitch), record.userScaleCents[scale][pitch], swap);
     }
-    CONFIG_PUT(seqPartFollow);
-    CONFIG_PUT(rxVolume);
-    CONFIG_PUT(rxPan);
     std::memcpy(bytes.data() + offsetof(tConfig, skinName), record.skinName, sizeof record.skinName);
-    CONFIG_PUT(uiScale);
-    CONFIG_PUT(subVoices);
 }
 
 void configFromBytes(std::span<const uint8_t, configSize> bytes, tConfig& record, bool swap) {
-    CONFIG_GET(velocityCurve);
-    CONFIG_GET(drumMasterTranspose);
-    CONFIG_GET(drumMasterTune);
-    CONFIG_GET(keepTempo);
-    CONFIG_GET(keepBendRange);
-    CONFIG_GET(mixDown);
-    CONFIG_GET(ramsSwitch);
-    CONFIG_GET(autoLoadPatch);
-    CONFIG_GET(computerKeyboard);
-    CONFIG_GET(paramHover);
-    CONFIG_GET(showAssignMap);
-    CONFIG_GET(rxProgramChange);
-    CONFIG_GET(rxSpare);
-    CONFIG_GET(rxExpression);
-    CONFIG_GET(rxSostenuto);
-    CONFIG_GET(rxSustain);
-    CONFIG_GET(rxNRPN);
-    CONFIG_GET(rxRPN);
-    CONFIG_GET(rxOmni);
-    CONFIG_GET(tuningScale);
+    CONFIG_NUMBERS(CONFIG_GET)
     for (int scale = 0; scale < 8; ++scale) {
-        for (int pitch = 0; pitch < 12; ++pitch) {
-            record.userScaleCents[scale][pitch] =
-                get<int32_t>(bytes, offsetof(tConfig, userScaleCents) + 4 * (12 * scale + pitch), swap);
-        }
+        for (int pitch = 0; pitch < 12; ++pitch)
+            record.userScaleCents[scale][pitch] = get<int32_t>(bytes, centOffset(scale, pitch), swap);
     }
-    CONFIG_GET(seqPartFollow);
-    CONFIG_GET(rxVolume);
-    CONFIG_GET(rxPan);
     std::memcpy(record.skinName, bytes.data() + offsetof(tConfig, skinName), sizeof record.skinName);
-    CONFIG_GET(uiScale);
-    CONFIG_GET(subVoices);
 }
 
+#undef CONFIG_NUMBERS
 #undef CONFIG_PUT
 #undef CONFIG_GET
 

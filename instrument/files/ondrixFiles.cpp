@@ -1,0 +1,108 @@
+// The instrument object's operations on the process's configuration record and its file, and the
+// backup of a damaged data file.
+#include <cerrno>
+#include <cstring>
+
+#include "framework/core/kavoLog.h"
+#include "framework/core/kavoTime.h"
+#include "instrument/Ondrix.h"
+#include "instrument/files/backupFile.h"
+#include "instrument/files/config.h"
+#include "instrument/files/dataFileHeader.h"
+#include "instrument/syncConfig.h"
+
+namespace {
+
+// Serialises the saves of the record. No audio thread ever takes it, so a save may hold it while
+// it waits for the disk.
+kavoSyncCritical syncConfigWrite;
+
+// At most the bytes that fit before the field's terminating zero, never ending inside a UTF-8
+// character.
+void storeSkinName(char (&field)[sizeof tConfig::skinName], const char* name) {
+    std::size_t length = std::strlen(name);
+    if (length > sizeof field - 1) {
+        length = sizeof field - 1;
+        while (length > 0 && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80)
+            --length;
+    }
+    std::memset(field, 0, sizeof field);
+    std::memcpy(field, name, length);
+    if (!isSafeSkinName(field)) std::strcpy(field, tConfig{}.skinName);
+}
+
+} // namespace
+
+void Ondrix::loadDefaultConfig() {
+    kavoSyncScope instance(instanceLock);
+    kavoSyncScope hold(syncConfig);
+    config = tConfig{};
+}
+
+int Ondrix::loadConfig() {
+    const kavoStr& folder = getPathUser();
+    if (folder.isEmpty()) return fileNotAccessible;
+    // The file is read into a copy, so that no lock is held while the disk is slow and the shared
+    // record never holds a half-read or unforced value.
+    tConfig record;
+    getConfigValue(&record);
+    const int result = readConfigFile(folder + configFileName, record);
+    if (result == fileOK) {
+        kavoSyncScope instance(instanceLock);
+        kavoSyncScope hold(syncConfig);
+        config = record;
+    }
+    return result;
+}
+
+int Ondrix::saveConfig() {
+    // Taken before the copy: of two saves racing, the one that copies last also writes last, so
+    // the newest record is the one that ends on disk.
+    kavoSyncScope writing(syncConfigWrite);
+    tConfig record;
+    {
+        // syncConfig alone: the audio blocks of every instance wait for it, but only for the copy.
+        kavoSyncScope hold(syncConfig);
+        record = config;
+    }
+    if (configWriteSeam) configWriteSeam();
+    const kavoStr& folder = getPathUser();
+    if (folder.isEmpty()) {
+        __log(4, true, "file not created : %s [%08X]", configFileName, static_cast<unsigned>(ENOENT));
+        return fileNotAccessible;
+    }
+    return writeConfigFile(folder + configFileName, record);
+}
+
+void Ondrix::getConfigValue(tConfig* out) {
+    if (!out) return;
+    kavoSyncScope instance(instanceLock);
+    kavoSyncScope hold(syncConfig);
+    *out = config;
+}
+
+void Ondrix::setConfigValue(tConfig& record) {
+    {
+        kavoSyncScope instance(instanceLock);
+        kavoSyncScope hold(syncConfig);
+        config = record;
+    }
+    saveConfig();
+}
+
+void Ondrix::setSkin(const kavoStr& name, int percent) {
+    if (!name.isEmpty()) {
+        {
+            kavoSyncScope instance(instanceLock);
+            kavoSyncScope hold(syncConfig);
+            storeSkinName(config.skinName, name.c());
+        }
+        saveConfig();
+        sendParamChange(editorEventSkin, static_cast<void*>(config.skinName));
+    }
+    if (percent > 0) sendParamChange(editorEventScale, static_cast<unsigned int>(percent));
+}
+
+bool Ondrix::backupFile(kavoFile& file) {
+    return moveFileToBackup(file, kavoTime::getCurrentTimeAsMicrosec());
+}
