@@ -1,4 +1,4 @@
-// Resetting the MIDI controller state of the channels, and messages handed over as bytes.
+// Resetting the MIDI controller state of the channels.
 #include "instrument/Ondrix.h"
 
 namespace {
@@ -38,9 +38,4 @@ void Ondrix::resetMIDIControls(int ch, bool keep) {
         midi.rpn = noParameterNumber;
         midi.dataEntry = 0;
     }
-}
-
-void Ondrix::executeEvent(char* message) {
-    const auto byte = [message](int i) { return static_cast<int>(static_cast<unsigned char>(message[i])); };
-    executeEvent(byte(0) & 0x0F, byte(0) & 0xF0, byte(1) & 0x7F, byte(2) & 0x7F);
 }
