@@ -17,6 +17,7 @@
 struct tWavetable;
 class kavoFile;
 struct tConfig;
+struct tMIDIMessage;
 
 class Ondrix : public KestrovaVSTInstrument {
 public:
@@ -454,6 +455,12 @@ private:
     void recordStandInCall(const char* operation, int32_t a, int32_t b, int32_t c, int32_t d, float value);
     // Sustain and sostenuto of all 16 channels up.
     void releasePedals();
+    // A centred pitch bend executed on the channel as the wheels' messages are, so that the engine
+    // and the editor's wheel follow, except that it completes no MIDI learn: a controller reset
+    // (CC 121 at the host's transport start, a GM reset) must not teach an armed entry the bend.
+    void centreBend(int ch);
+    // One channel message under the instance lock and syncConfig.
+    void executeMessage(const tMIDIMessage& message, bool learn);
     // Reads the initial preset from the preferences and loads it into channel 1.
     void loadInitialPreset();
     // Frees the data of every sample of the process once no voice of any instance can read them.

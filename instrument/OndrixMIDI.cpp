@@ -60,13 +60,20 @@ void Ondrix::executeEvent(char* midi) {
 }
 
 void Ondrix::executeEvent(int ch, int type, int data1, int data2) {
+    executeMessage(midiMessageLimited(ch, type, data1, data2), true);
+}
+
+void Ondrix::centreBend(int ch) {
+    executeMessage(midiMessageLimited(ch, 0xE0, 0, 64), false);
+}
+
+void Ondrix::executeMessage(const tMIDIMessage& message, bool learn) {
     kavoSyncScope instance(instanceLock);
     kavoSyncScope configuration(syncConfig);
-    const tMIDIMessage message = midiMessageLimited(ch, type, data1, data2);
     if (tEngineCallHook* hook = engineCallHook())
         hook->midi(*this, message.chan, message.type, message.data1, message.data2);
     tOndrixMIDIEnv env(*this);
-    executeMIDIMessage(env, message);
+    executeMIDIMessage(env, message, learn);
 }
 
 void Ondrix::executeSysEx(const VstMidiSysexEvent* event) {

@@ -5,7 +5,6 @@ namespace {
 
 constexpr int rhythmChannel = 9; // channel 10 plays drum kits after a full reset
 constexpr int pitchBendCentre = 8192;
-constexpr int pitchBendMessage = 0xE0;
 constexpr int noParameterNumber = 0x7F7F; // no RPN or NRPN selected
 constexpr float resetVolume = 100.0f;
 constexpr float resetPan = 64.0f;
@@ -28,7 +27,7 @@ void Ondrix::resetMIDIControls(int ch, bool keep) {
         // Set here as well as through the message: every renderer reads it, and without the
         // centre every note would sound two semitones flat until the first bend message.
         midi.pitchBend = pitchBendCentre;
-        executeEvent(c, pitchBendMessage, pitchBendCentre & 0x7F, pitchBendCentre >> 7);
+        centreBend(c);
         midi.midiVolume[0] = midi.midiVolume[1] = resetVolume;
         midi.midiPan[0] = midi.midiPan[1] = resetPan;
         midi.midiExpression[0] = midi.midiExpression[1] = resetExpression;
