@@ -17,6 +17,7 @@
 struct tWavetable;
 class kavoFile;
 struct tConfig;
+struct tMIDIMessage;
 
 class Ondrix : public KestrovaVSTInstrument {
 public:
@@ -155,11 +156,38 @@ public:
     virtual bool getForcedStereoMixdown();
     virtual tProgram* getCurProgram();
 
-    // ---- Stand-ins until the MIDI interpreter and the rest of the wavetable lookup exist ------------
-    // Each records its call in standInCalls.
+    // ---- MIDI interpreter (OndrixMIDI.cpp) -------------------------------------------------------------
+    // Executes one channel message: channel 0..15, type 0x80..0xE0, data 0..127 (each limited to its
+    // range). Takes the instance lock, then syncConfig, for the whole message.
     virtual void executeEvent(int ch, int type, int data1, int data2);
-    // The three bytes of a message, status first, executed as the message of the host would be.
+    // The three bytes of a message, status first, executed as the message of the host would be;
+    // the data bytes count by their low 7 bits. Null does nothing.
     virtual void executeEvent(char* message);
+    // Executes a system-exclusive message of the host's list; the event and its bytes stay the
+    // host's and are only read, never past dumpBytes.
+    virtual void executeSysEx(const VstMidiSysexEvent* event);
+    // General MIDI reset: controllers, the program's parameters, patch 0 of the first category on
+    // every channel (of the second on the rhythm part, channel 10), program name "GM Default".
+    virtual void GMReset();
+    // GMReset keeping "Master.Volume".
+    virtual void GSReset();
+    // Set the controller assignment of the parameter at `index` of the table's range (GL global,
+    // CH channel, SQ sequencer, MD melody row 0 or drum row 1, CT editor controls) to the source
+    // `code` 0..131, mapped onto minimum..maximum, reversed or not. An index or code outside the
+    // table asserts in debug builds and is ignored otherwise. The assignments are shared by every
+    // instance of the process.
+    virtual void regMIDIassignGL(short code, int index, float minimum, float maximum, bool reversed);
+    virtual void regMIDIassignCH(short code, int index, float minimum, float maximum, bool reversed);
+    virtual void regMIDIassignMD(int row, short code, int index, float minimum, float maximum, bool reversed);
+    virtual void regMIDIassignSQ(short code, int index, float minimum, float maximum, bool reversed);
+    virtual void regMIDIassignCT(short code, int index, float minimum, float maximum, bool reversed);
+    // Saves the controller assignments when MIDI learn has changed them since the last save; learn
+    // runs on the audio thread, where no file is written. Never call it from the audio thread.
+    // The result of the save, 0 when there was nothing to save.
+    virtual int saveAutomationIfChanged();
+
+    // ---- Stand-ins until the rest of the wavetable lookup exists --------------------------------------
+    // Each records its call in standInCalls.
     // Points oscillator `index` of a melody channel, or drum slot `index` of a drum channel, at the
     // wavetable of a flat wave number; false, leaving the target without a wave, when the number
     // is not 0 and names no wavetable. A target that held a wave is silenced first while the
@@ -329,9 +357,6 @@ public:
     virtual void resetMIDIassign(bool factorySet, bool corvellSet);
     virtual int loadAutomation();
     virtual int saveAutomation();
-    virtual void GMReset();
-    // GMReset keeping the master volume.
-    virtual void GSReset();
 
     // ---- Audio block ---------------------------------------------------------------------------------
     // Sets the four output meters to full scale and clears both clip flags, so that the meters
@@ -344,12 +369,8 @@ public:
     // the sub pair.
     virtual void doProcessMelody(int chan, float** bus, int count, float** chorus, float** reverb);
     virtual void doProcessDrum(int chan, float** bus, int count, float** chorus, float** reverb);
-    // Executes a system-exclusive message of the host's list; the event and its bytes stay the
-    // host's and are only read.
-    virtual void executeSysEx(const VstMidiSysexEvent* event);
 
     // ---- Engine state, in this order ---------------------------------------------------------------
-    int16_t learnCount[numLearnTables][numLearnCounters]{};
     double ownPPQ{};        // the instrument's own song position, in beats
     bool timeProgressing{}; // a sequencer or an arpeggiator is running on some channel
     float masterLevel[4]{}; // peak of main left, main right, sub left, sub right
@@ -396,7 +417,10 @@ protected:
     // The host's open request: creates the editor object, resets the controllers, selects program 0
     // and loads the initial preset into channel 1.
     void doOpen() override;
-    // Pedals released, every channel silenced; the editor stops following.
+    // The host's close request: the controller assignments learnt since the last save are saved.
+    void doClose() override;
+    // Pedals released, every channel silenced; the editor stops following. Learnt controller
+    // assignments are saved.
     void doSuspend() override;
     void doResume() override;
     // Silences, and gives the sends and every insert the new rate, so that they size their lines
@@ -441,6 +465,12 @@ private:
     void recordStandInCall(const char* operation, int32_t a, int32_t b, int32_t c, int32_t d, float value);
     // Sustain and sostenuto of all 16 channels up.
     void releasePedals();
+    // A centred pitch bend executed on the channel as the wheels' messages are, so that the engine
+    // and the editor's wheel follow, except that it completes no MIDI learn: a controller reset
+    // (CC 121 at the host's transport start, a GM reset) must not teach an armed entry the bend.
+    void centreBend(int ch);
+    // One channel message under the instance lock and syncConfig.
+    void executeMessage(const tMIDIMessage& message, bool learn);
     // Reads the initial preset from the preferences and loads it into channel 1.
     void loadInitialPreset();
     // Frees the data of every sample of the process once no voice of any instance can read them.
@@ -509,5 +539,4 @@ private:
     std::bitset<maxMarkedEvents> executedEvents;
 };
 
-static_assert(sizeof(Ondrix::learnCount) == 6 * 133 * sizeof(int16_t));
 static_assert(sizeof(Ondrix::voiceOrder) / sizeof(tVoiceOrderEntry) == 2048);

@@ -1,5 +1,5 @@
-// Engine operations whose real bodies come with the user banks, the tuning scales, the controller
-// map and the MIDI interpreter. Each notes its call and does nothing else.
+// Engine operations whose real bodies come with the user banks, the tuning scales and the
+// controller map file. Each notes its call and does nothing else.
 #include "instrument/standIns.h"
 
 #include "instrument/Ondrix.h"
@@ -67,12 +67,4 @@ int Ondrix::loadAutomation() {
 int Ondrix::saveAutomation() {
     noteCall(this, callText("saveAutomation"));
     return 0;
-}
-
-void Ondrix::GMReset() {
-    noteCall(this, callText("GMReset"));
-}
-
-void Ondrix::GSReset() {
-    noteCall(this, callText("GSReset"));
 }

@@ -62,7 +62,7 @@ int Ondrix::loadPatch(int ch, int c, int p) {
     // under this lock, so the arrays read here stay as they are until the end.
     kavoSyncScope holdConfig(syncConfig);
     const tPatchCategory* ctg = categoryAt(c);
-    if (ctg == nullptr || ctg->numPatches <= 0) return 0;
+    if (ctg == nullptr || ctg->numPatches <= 0 || ctg->patches == nullptr) return 0;
     const int index = std::min(p, std::min(ctg->numPatches, maxPatches) - 1);
     const tPatch& patch = ctg->patches[index];
 
