@@ -1,5 +1,5 @@
-// Engine operations whose real bodies come with the banks, the tuning scales, the controller map
-// and the MIDI interpreter. Each notes its call and does nothing else.
+// Engine operations whose real bodies come with the banks, the tuning scales and the MIDI
+// interpreter. Each notes its call and does nothing else.
 #include "instrument/standIns.h"
 
 #include "instrument/Ondrix.h"
@@ -63,20 +63,6 @@ bool Ondrix::savePatchColor() {
 
 void Ondrix::setTuningScale(int n) {
     noteCall(this, callText("setTuningScale", n));
-}
-
-void Ondrix::resetMIDIassign(bool factorySet, bool corvellSet) {
-    noteCall(this, callText("resetMIDIassign", int(factorySet), int(corvellSet)));
-}
-
-int Ondrix::loadAutomation() {
-    noteCall(this, callText("loadAutomation"));
-    return standInAnswers.automationResult;
-}
-
-int Ondrix::saveAutomation() {
-    noteCall(this, callText("saveAutomation"));
-    return 0;
 }
 
 void Ondrix::GMReset() {
