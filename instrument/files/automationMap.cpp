@@ -94,21 +94,9 @@ int readTables(tDataFileReader& in, tAutomationMaps& maps) {
 } // namespace
 
 std::span<tMIDIAssign> tAutomationMaps::table(tLearnTable row) {
-    switch (row) {
-    case learnGL:
-        return gl;
-    case learnCH:
-        return ch;
-    case learnSQ:
-        return sq;
-    case learnMelody:
-        return md[0];
-    case learnDrum:
-        return md[1];
-    case learnCT:
-        return ct;
-    }
-    return {};
+    // In the order of the rows of learnCount.
+    tMIDIAssign* const starts[numLearnTables] = {gl, ch, md[0], md[1], sq, ct};
+    return {starts[row], static_cast<std::size_t>(assignTableSize(row))};
 }
 
 std::span<const tMIDIAssign> tAutomationMaps::table(tLearnTable row) const {

@@ -97,23 +97,9 @@ void registerDefault(const tDefaultAssign& a) {
     }
 }
 
-// The parameter index that entry 0 of a table assigns.
-int tableBase(tLearnTable row) {
-    switch (row) {
-    case learnGL:
-        return assignBaseGL;
-    case learnCH:
-        return assignBaseCH;
-    case learnSQ:
-        return assignBaseSQ;
-    case learnMelody:
-    case learnDrum:
-        return assignBaseMD;
-    case learnCT:
-        return assignBaseCT;
-    }
-    return 0;
-}
+// The parameter index that entry 0 of each table assigns, in the order of the rows of learnCount.
+constexpr int tableBase[numLearnTables] = {assignBaseGL, assignBaseCH, assignBaseMD,
+                                           assignBaseMD, assignBaseSQ, assignBaseCT};
 
 // The names of a mode row as that row's own parameters, whatever mode channel 1 is in: a drum
 // slot's assignment must not be listed under the melody parameter that shares its index.
@@ -180,7 +166,7 @@ std::string reportText(const tAutomationMaps& maps, const tParamEnv& env) {
                     text += std::string(27, ' ');
                 }
                 char name[kParamTextSize];
-                paramName(names, tableBase(row) + static_cast<int>(k), true, name);
+                paramName(names, tableBase[row] + static_cast<int>(k), true, name);
                 appendf(text, "%-30s  %f  %f", name, static_cast<double>(entry.minimum),
                         static_cast<double>(entry.maximum));
                 if (entry.reversed & 1) text += "  Reversed";
