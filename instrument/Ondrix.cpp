@@ -11,6 +11,7 @@
 #include "instrument/files/patchList.h"
 #include "instrument/instanceRegistry.h"
 #include "instrument/lookupTables.h"
+#include "instrument/midiAssign.h"
 #include "instrument/ondrixIdentity.h"
 #include "instrument/state/program.h"
 
@@ -51,6 +52,8 @@ Ondrix::~Ondrix() {
             // still be the one that frees.
             if (!constructorFailed) {
                 saveConfig();
+                // Saved whole, so nothing learnt is left to save.
+                takeMIDIassignChanged();
                 saveAutomation();
                 savePatchColor();
             }

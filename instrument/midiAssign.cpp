@@ -20,22 +20,18 @@ std::atomic<bool> assignChanged{false};
 // The learn order: global, channel, sequencer, melody, drum, control.
 constexpr tLearnTable learnOrder[] = {learnGL, learnCH, learnSQ, learnMelody, learnDrum, learnCT};
 
-int assignBase(tLearnTable row) {
-    switch (row) {
-    case learnGL:
-        return assignBaseGL;
-    case learnCH:
-        return assignBaseCH;
-    case learnSQ:
-        return assignBaseSQ;
-    case learnMelody:
-    case learnDrum:
-        return assignBaseMD;
-    case learnCT:
-        return assignBaseCT;
-    }
-    return 0;
-}
+struct tTableInfo {
+    tMIDIAssign* table;
+    int size;
+    int base; // the parameter index of entry 0
+};
+
+// By row of learnCount.
+const tTableInfo tables[numLearnTables] = {
+    {MIDIASSIGN_GL, numAssignGL, assignBaseGL},    {MIDIASSIGN_CH, numAssignCH, assignBaseCH},
+    {MIDIASSIGN_MD[0], numAssignMD, assignBaseMD}, {MIDIASSIGN_MD[1], numAssignMD, assignBaseMD},
+    {MIDIASSIGN_SQ, numAssignSQ, assignBaseSQ},    {MIDIASSIGN_CT, numAssignCT, assignBaseCT},
+};
 
 void countRow(tLearnTable row) {
     int16_t counts[numLearnCounters] = {};
@@ -60,7 +56,7 @@ void setEntry(tMIDIAssign& entry, int code, float minimum, float maximum, bool r
 }
 
 bool regMIDIassign(tLearnTable row, int code, int index, float minimum, float maximum, bool reversed) {
-    const int entry = index - assignBase(row);
+    const int entry = index - tables[row].base;
     const bool valid = entry >= 0 && entry < assignTableSize(row) && code >= 0 && code <= midiCodeLast;
     assert(valid && "assignment outside its table or code outside 0..131");
     if (!valid) return false;
@@ -73,38 +69,11 @@ bool regMIDIassign(tLearnTable row, int code, int index, float minimum, float ma
 } // namespace
 
 tMIDIAssign* assignTable(tLearnTable row) {
-    switch (row) {
-    case learnGL:
-        return MIDIASSIGN_GL;
-    case learnCH:
-        return MIDIASSIGN_CH;
-    case learnSQ:
-        return MIDIASSIGN_SQ;
-    case learnMelody:
-        return MIDIASSIGN_MD[0];
-    case learnDrum:
-        return MIDIASSIGN_MD[1];
-    case learnCT:
-        return MIDIASSIGN_CT;
-    }
-    return nullptr;
+    return tables[row].table;
 }
 
 int assignTableSize(tLearnTable row) {
-    switch (row) {
-    case learnGL:
-        return numAssignGL;
-    case learnCH:
-        return numAssignCH;
-    case learnSQ:
-        return numAssignSQ;
-    case learnMelody:
-    case learnDrum:
-        return numAssignMD;
-    case learnCT:
-        return numAssignCT;
-    }
-    return 0;
+    return tables[row].size;
 }
 
 bool regMIDIassignGL(int code, int index, float minimum, float maximum, bool reversed) {

@@ -104,7 +104,8 @@ struct tRange {
 
 class tInterpreter {
 public:
-    explicit tInterpreter(tMIDIEnv& env) : env(env), midi(env.midiState()), live(env.liveState()) {}
+    tInterpreter(tMIDIEnv& env, bool learn)
+        : env(env), midi(env.midiState()), live(env.liveState()), learn(learn) {}
 
     void execute(const tMIDIMessage& m);
     void sysEx(const uint8_t* d, std::size_t size);
@@ -121,6 +122,7 @@ private:
     tMIDIEnv& env;
     tChanMIDI* midi;
     tEngineState& live;
+    bool learn;
 };
 
 void tInterpreter::execute(const tMIDIMessage& m) {
@@ -324,7 +326,7 @@ void tInterpreter::programChange(int mc, int program) {
 }
 
 void tInterpreter::learnAndDispatch(tRange range, int code, float v) {
-    if (learnMIDIassign(code)) env.notify(eventAssignLearnt, -1.0f);
+    if (learn && learnMIDIassign(code)) env.notify(eventAssignLearnt, -1.0f);
     dispatch(range, code, v);
 }
 
@@ -411,10 +413,10 @@ tMIDIMessage midiMessageLimited(int chan, int type, int data1, int data2) {
             std::clamp(data2, 0, 127)};
 }
 
-void executeMIDIMessage(tMIDIEnv& env, const tMIDIMessage& message) {
-    tInterpreter(env).execute(message);
+void executeMIDIMessage(tMIDIEnv& env, const tMIDIMessage& message, bool learn) {
+    tInterpreter(env, learn).execute(message);
 }
 
 void executeMIDISysEx(tMIDIEnv& env, const uint8_t* data, std::size_t size) {
-    tInterpreter(env).sysEx(data, size);
+    tInterpreter(env, true).sysEx(data, size);
 }

@@ -65,8 +65,10 @@ tMIDIMessage midiMessageFromBytes(const char* bytes);
 // 0..127.
 tMIDIMessage midiMessageLimited(int chan, int type, int data1, int data2);
 
-// Executes a channel message (types 0x80..0xE0; any other type is ignored).
-void executeMIDIMessage(tMIDIEnv& env, const tMIDIMessage& message);
+// Executes a channel message (types 0x80..0xE0; any other type is ignored). Without `learn` the
+// message completes no MIDI learn: the instrument's own messages (the bend centred by a
+// controller reset) must not be taken for the controller the user is about to move.
+void executeMIDIMessage(tMIDIEnv& env, const tMIDIMessage& message, bool learn = true);
 
 // Executes a system-exclusive message of `size` bytes starting with 0xF0: GM System On, GM master
 // volume, GS reset, the GS rhythm-part setting and the GS effect settings. Anything else, a null

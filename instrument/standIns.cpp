@@ -1,5 +1,5 @@
-// Engine operations whose real bodies come with the banks, the tuning scales and the MIDI
-// interpreter. Each notes its call and does nothing else.
+// Engine operations whose real bodies come with the banks and the tuning scales. Each notes its
+// call and does nothing else.
 #include "instrument/standIns.h"
 
 #include "instrument/Ondrix.h"
@@ -63,12 +63,4 @@ bool Ondrix::savePatchColor() {
 
 void Ondrix::setTuningScale(int n) {
     noteCall(this, callText("setTuningScale", n));
-}
-
-void Ondrix::GMReset() {
-    noteCall(this, callText("GMReset"));
-}
-
-void Ondrix::GSReset() {
-    noteCall(this, callText("GSReset"));
 }

@@ -74,25 +74,26 @@ constexpr tDefaultAssign corvellSet[] = {
 constexpr int corvellDrumCode = 63;
 constexpr int drumVelAmountField = 12;
 
-void registerDefault(const tDefaultAssign& a) {
+void registerDefault(Ondrix& engine, const tDefaultAssign& a) {
+    const auto code = static_cast<short>(a.code);
     switch (a.table) {
     case learnGL:
-        ::regMIDIassignGL(a.code, a.index, 0.0f, 1.0f, false);
+        engine.regMIDIassignGL(code, a.index, 0.0f, 1.0f, false);
         break;
     case learnCH:
-        ::regMIDIassignCH(a.code, a.index, 0.0f, 1.0f, false);
+        engine.regMIDIassignCH(code, a.index, 0.0f, 1.0f, false);
         break;
     case learnSQ:
-        ::regMIDIassignSQ(a.code, a.index, 0.0f, 1.0f, false);
+        engine.regMIDIassignSQ(code, a.index, 0.0f, 1.0f, false);
         break;
     case learnMelody:
-        ::regMIDIassignMD(0, a.code, a.index, 0.0f, 1.0f, false);
+        engine.regMIDIassignMD(0, code, a.index, 0.0f, 1.0f, false);
         break;
     case learnDrum:
-        ::regMIDIassignMD(1, a.code, a.index, 0.0f, 1.0f, false);
+        engine.regMIDIassignMD(1, code, a.index, 0.0f, 1.0f, false);
         break;
     case learnCT:
-        ::regMIDIassignCT(a.code, a.index, 0.0f, 1.0f, false);
+        engine.regMIDIassignCT(code, a.index, 0.0f, 1.0f, false);
         break;
     }
 }
@@ -189,13 +190,13 @@ void Ondrix::resetMIDIassign(bool factory, bool corvell) {
     clearMIDIassign();
     if (!factory) return;
     for (const tDefaultAssign& a : factorySet)
-        registerDefault(a);
+        registerDefault(*this, a);
     if (!corvell) return;
     for (const tDefaultAssign& a : corvellSet)
-        registerDefault(a);
+        registerDefault(*this, a);
     for (int slot = 0; slot < prm::numDrumSlots; ++slot)
-        ::regMIDIassignMD(1, corvellDrumCode, prm::modeFirst + prm::drumSlotSize * slot + drumVelAmountField,
-                          0.0f, 1.0f, false);
+        regMIDIassignMD(1, corvellDrumCode, prm::modeFirst + prm::drumSlotSize * slot + drumVelAmountField,
+                        0.0f, 1.0f, false);
 }
 
 int Ondrix::importAutomationATM(const kavoStr& path) {

@@ -195,9 +195,12 @@ TEST_F(BlockLoop, LeavesTheHostsEventListAsItWasAndPassesSystemExclusive) {
     host().processReplacing(40);
 
     EXPECT_EQ(hostBytes(), before);
-    const std::vector<std::string> expected = {"midi(B0 00 01)", "midi(C0 05 00)", "seq(0,10)",
-                                               "midi(B0 07 64)", "seq(0,2)",       "sysEx(F0 7E 7F 09 01 F7)",
-                                               "seq(0,16)",      "seq(0,12)"};
+    std::vector<std::string> expected = {"midi(B0 00 01)", "midi(C0 05 00)", "seq(0,10)",
+                                         "midi(B0 07 64)", "seq(0,2)",       "sysEx(F0 7E 7F 09 01 F7)"};
+    // The General MIDI reset centres the bend of every channel through the interpreter.
+    for (const char* ch : {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "A", "B", "C", "D", "E", "F"})
+        expected.push_back(std::string("midi(E") + ch + " 00 40)");
+    expected.insert(expected.end(), {"seq(0,16)", "seq(0,12)"});
     EXPECT_EQ(calls.texts({tKind::seq, tKind::midi, tKind::sysEx}), expected);
 }
 
@@ -266,7 +269,13 @@ TEST_F(BlockLoop, RunsEveryEventOnceInAListLongerThanItsMarks) {
 TEST_F(BlockLoop, RemovesFinishedVoicesFromTheLastDown) {
     play(0);
     tChanState& c = chan(0);
-    c.voiceCount = 4;
+    c.voiceLimit = 16;
+    c.melody.keyLow = c.melody.velLow = 0;
+    c.melody.keyHigh = c.melody.velHigh = 127;
+    engine().stateLive.masterVoiceLimit = 1024;
+    for (int key = 60; key < 64; ++key)
+        engine().noteOn(0, 0, key, 100, false, false, 0, -1);
+    ASSERT_EQ(c.voiceCount, 4);
     const struct {
         int32_t state;
         double position;
@@ -276,18 +285,24 @@ TEST_F(BlockLoop, RemovesFinishedVoicesFromTheLastDown) {
         c.poly[v].ampEnv.position = voices[v].position;
     }
     runBlock(16);
-    EXPECT_EQ(calls.texts({tKind::polyDelete}),
-              (std::vector<std::string>{"polyDelete(0,3)", "polyDelete(0,0)"}));
+    // Records 3 and 0 are done. Deleting record 0 first would have moved record 3 out of reach.
+    ASSERT_EQ(c.voiceCount, 2);
+    EXPECT_EQ(c.poly[0].note, 61);
+    EXPECT_EQ(c.poly[1].note, 62);
 
-    // A count beyond the channel's voices reads no record past them.
-    calls.calls.clear();
+    // A count beyond the channel's voices reads no record past them. (A full channel whose voices
+    // all play: the renderer that would fade voices over a limit is not there to do it.)
+    engine().allSoundOff(0, true);
+    c.voiceLimit = maxChanVoices;
+    for (int key = 0; key < maxChanVoices; ++key)
+        engine().noteOn(0, 0, key, 100, false, false, 0, -1);
+    ASSERT_EQ(c.voiceCount, maxChanVoices);
     c.voiceCount = 100000;
     c.poly[maxChanVoices - 1].ampEnv.state = 5;
     c.poly[maxChanVoices - 1].ampEnv.position = 0.0;
     runBlock(16);
-    const std::vector<std::string> deleted = calls.texts({tKind::polyDelete});
-    ASSERT_FALSE(deleted.empty());
-    EXPECT_EQ(deleted.front(), "polyDelete(0,127)");
+    EXPECT_EQ(c.voiceCount, maxChanVoices - 1);
+    EXPECT_EQ(c.poly[maxChanVoices - 2].note, maxChanVoices - 2);
 }
 
 // ---- Gain, slews and outputs ------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "platform/vst24/vstEntry.h"
 #include "tests/framework/files/fileFixture.h"
 #include "tests/instrument/files/automationFileBytes.h"
+#include "tests/support/engineCallRecorder.h"
 #include "tests/support/engineFixture.h"
 #include "tests/support/logLines.h"
 
@@ -276,27 +277,24 @@ TEST_F(MIDIControls, ResetTouchesOnlyItsChannelsAndKeepsWhatItIsTold) {
         Ondrix& e = engine();
         for (tChanMIDI& midi : e.chanMIDI)
             midi = {1, 5, 6, 0, 7, {1, 2}, {3, 4}, {5, 6}, 99, 1, 3, 4, 5, 1};
-        e.standInCallCount = 0;
+        tEngineCallRecorder calls;
 
         e.resetMIDIControls(c.ch, c.keep);
 
-        int reset = 0;
+        std::vector<std::string> messages;
         for (int ch = 0; ch < numChannels; ++ch) {
             SCOPED_TRACE(ch);
             if (c.ch < 0 || c.ch == ch) {
                 expectReset(e.chanMIDI[ch], ch, c.keep);
                 // The message lets the engine and the editor's wheel follow.
-                ASSERT_LT(reset, e.standInCallCount);
-                const Ondrix::tStandInCall& call = e.standInCalls[reset++];
-                EXPECT_STREQ(call.operation, "executeEvent");
-                EXPECT_EQ(std::vector<int32_t>(call.args, call.args + 4),
-                          (std::vector<int32_t>{ch, 0xE0, 0, 64}));
+                const char hex[] = "0123456789ABCDEF";
+                messages.push_back(std::string("midi(E") + hex[ch] + " 00 40)");
             } else {
                 EXPECT_EQ(e.chanMIDI[ch].pitchBend, 0);
                 EXPECT_EQ(e.chanMIDI[ch].sustain, 1);
             }
         }
-        EXPECT_EQ(e.standInCallCount, reset);
+        EXPECT_EQ(calls.texts({tEngineCall::tKind::midi}), messages);
     }
 }
 

@@ -1,14 +1,23 @@
 // The MIDI interpreter: which channels a message reaches, the controller state it leaves, data
-// entry, program change, system exclusive, MIDI learn and the assignment dispatch. The interpreter
-// runs here against a recording stand-in of the instrument, so every call it makes is visible.
+// entry, program change, system exclusive, MIDI learn and the assignment dispatch. Most tests run
+// the interpreter against a recording stand-in of the instrument, so that every call it makes is
+// visible; the last ones run it inside an instance, with its voices, parameters and locks.
+#include "instrument/callRecord.h"
 #include "instrument/engineState.h"
+#include "instrument/files/automationMap.h"
 #include "instrument/files/config.h"
+#include "instrument/files/patchList.h"
 #include "instrument/midiAssign.h"
 #include "instrument/midiInterpreter.h"
 #include "instrument/state/paramSpace.h"
+#include "instrument/state/program.h"
+#include "tests/framework/files/fileFixture.h"
+#include "tests/support/engineFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -689,6 +698,257 @@ TEST(MIDIAssignDeathTest, RegistrationOutsideATableIsRefused) {
     for (int row = 0; row < numLearnTables; ++row)
         for (int k = 0; k < numLearnCounters; ++k)
             EXPECT_EQ(learnCount[row][k].load(), 0);
+}
+
+// ---- Inside the instance -------------------------------------------------------------------------
+
+constexpr int localLink = 19;
+constexpr int localVolume = 20;
+
+class MIDIInstance : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        clearMIDIassign();
+        takeMIDIassignChanged();
+        clearNotedCalls();
+        instance->clearNotifications();
+    }
+    void TearDown() override {
+        clearMIDIassign();
+        takeMIDIassignChanged();
+        EngineTest::TearDown();
+    }
+
+    tChanState& chan(int ch) { return engine().stateLive.chan[ch]; }
+    // A melody channel that takes every key and velocity.
+    void melody(int ch) {
+        tChanState& c = chan(ch);
+        c.on = true;
+        c.mode = 0;
+        c.voiceLimit = 8;
+        c.melody.keyLow = c.melody.velLow = 0;
+        c.melody.keyHigh = c.melody.velHigh = 127;
+    }
+    void send(int status, int d1, int d2 = 0) {
+        char bytes[3] = {static_cast<char>(status), static_cast<char>(d1), static_cast<char>(d2)};
+        engine().executeEvent(bytes);
+    }
+    std::vector<int> voiceCounts() {
+        std::vector<int> counts;
+        for (int ch = 0; ch < numChannels; ++ch)
+            counts.push_back(chan(ch).voiceCount);
+        return counts;
+    }
+    std::vector<int> notified(int first, int last) {
+        std::vector<int> found;
+        for (const tEditorNote& n : instance->notifications())
+            if (n.index >= first && n.index <= last) found.push_back(n.index);
+        return found;
+    }
+    std::vector<std::string> asked() {
+        std::vector<std::string> calls;
+        for (const tCallNote& note : notedCalls())
+            if (note.instance == &engine()) calls.push_back(note.call);
+        return calls;
+    }
+};
+
+// What a message may leave behind on channel 0: its controller state and its voices.
+std::vector<float> channelZero(Ondrix& e) {
+    const tChanMIDI& m = e.chanMIDI[0];
+    std::vector<float> seen = {
+        float(m.bankMSB), float(m.bankLSB),    float(m.pitchBend), float(m.modulation), m.midiVolume[1],
+        m.midiPan[1],     m.midiExpression[1], float(m.sostenuto), float(m.sustain),    float(m.nrpn),
+        float(m.rpn),     float(m.dataEntry),  float(m.polyMode),  float(m.rhythmPart)};
+    const tChanState& c = e.stateLive.chan[0];
+    seen.push_back(float(c.voiceCount));
+    for (int v = 0; v < c.voiceCount; ++v)
+        seen.insert(seen.end(), {float(c.poly[v].note), c.poly[v].targetVelGain, float(c.poly[v].flags)});
+    return seen;
+}
+
+TEST_F(MIDIInstance, HostBytesWithHighBitsActAsTheirLowSevenBits) {
+    const std::vector<std::vector<int>> messages = {
+        {0x90, 0x3C, 0xFF}, {0xB0, 0xFF, 0x40}, {0xE0, 0xFF, 0xFF}, {0x80, 0x80, 0x80}};
+    // An assignment on every code, so that a code outside 0..131 would be looked up too.
+    for (int code = 1; code <= midiCodeLast; ++code)
+        regMIDIassignCT(code, 28641, 0.0f, 1.0f, false);
+    for (const std::vector<int>& m : messages) {
+        SCOPED_TRACE(::testing::Message() << std::hex << m[0] << ' ' << m[1] << ' ' << m[2]);
+        std::vector<float> after[2];
+        for (const bool masked : {false, true}) {
+            engine().allSoundOff(-1, false);
+            engine().resetMIDIControls(-1, false);
+            melody(0);
+            send(0x90, 0, 90); // a note that the note-off with key 0 releases
+            const int mask = masked ? 0x7F : 0xFF;
+            send(m[0], m[1] & mask, m[2] & mask);
+            after[masked] = channelZero(engine());
+        }
+        EXPECT_EQ(after[0], after[1]);
+    }
+}
+
+TEST_F(MIDIInstance, NumbersOutsideTheirRangesAreLimited) {
+    melody(15);
+    engine().executeEvent(17, 0xE0, 300, -5);
+    EXPECT_EQ(engine().chanMIDI[15].pitchBend, 127);
+    engine().executeEvent(17, 0x90, -5, 300);
+    ASSERT_EQ(chan(15).voiceCount, 1);
+    EXPECT_EQ(chan(15).poly[0].note, 0);
+    engine().executeEvent(-3, 0xB0, 7, 300);
+    EXPECT_EQ(engine().chanMIDI[0].midiVolume[1], 127.0f);
+    engine().executeEvent(nullptr);
+}
+
+TEST_F(MIDIInstance, ALinkedLayerPlaysAndLightsEveryChannel) {
+    for (int ch : {2, 3, 4})
+        melody(ch);
+    engine().setParam(prm::chanIndex(3, localLink), 1.0f);
+    engine().setParam(prm::chanIndex(4, localLink), 1.0f);
+    instance->clearNotifications();
+    send(0x93, 60, 100);
+    EXPECT_EQ(voiceCounts(), (std::vector<int>{0, 0, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(notified(eventMIDILamp, eventMIDILamp + 15),
+              (std::vector<int>{eventMIDILamp + 2, eventMIDILamp + 3, eventMIDILamp + 4}));
+
+    int first = -1, last = -1;
+    engine().getLinkedChans(3, &first, nullptr);
+    engine().getLinkedChans(3, nullptr, &last);
+    engine().getLinkedChans(3, nullptr, nullptr);
+    EXPECT_EQ(first, 2);
+    EXPECT_EQ(last, 4);
+
+    // Priority mode sends every channel's messages to the channel being edited, and its layer.
+    engine().allSoundOff(-1, false);
+    engine().setParam(5, 1.0f);
+    engine().prmSetCurChan(3);
+    send(0x9F, 60, 100);
+    EXPECT_EQ(voiceCounts(), (std::vector<int>{0, 0, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+}
+
+TEST_F(MIDIInstance, PedalsAndChannelModeMessagesReachTheVoices) {
+    instance->host.start();
+    melody(2);
+    melody(3);
+    engine().setParam(prm::chanIndex(3, localLink), 1.0f);
+    send(0x92, 60, 100);
+    send(0xB2, 66, 127);
+    send(0x92, 62, 100);
+    for (int ch : {2, 3}) {
+        ASSERT_EQ(chan(ch).voiceCount, 2) << ch;
+        EXPECT_EQ(chan(ch).poly[0].sostenutoHeld, 1) << ch;
+        EXPECT_EQ(chan(ch).poly[1].sostenutoHeld, 0) << ch;
+    }
+    send(0xB3, 123, 0);
+    for (int ch : {2, 3})
+        for (int v = 0; v < 2; ++v)
+            EXPECT_NE(chan(ch).poly[v].flags & tPoly::fadeRequest, 0) << ch << v;
+    send(0xB3, 120, 0);
+    EXPECT_EQ(chan(2).voiceCount + chan(3).voiceCount, 0);
+    // Suspend lets both pedals go.
+    send(0xB2, 64, 127);
+    instance->host.suspend();
+    EXPECT_EQ(engine().chanMIDI[2].sustain, 0);
+    EXPECT_EQ(engine().chanMIDI[2].sostenuto, 0);
+}
+
+TEST_F(MIDIInstance, ProgramChangeFindsTheLoadedCategoryByNumber) {
+    const tPatchList savedList = patchList;
+    int32_t savedSeqn[numCategoryNumbers];
+    std::copy(std::begin(seqnPatch), std::end(seqnPatch), savedSeqn);
+    patchList.numCategories = 3;
+    patchList.categories[0] = {0, 128};
+    patchList.categories[1] = {1, 16};
+    patchList.categories[2] = {5, 20};
+    seqnPatch[0] = 0;
+    seqnPatch[1] = 1;
+    seqnPatch[5] = 2;
+
+    send(0xC9, 16);     // rhythm part: program / 8 of category 1
+    send(0xB0, 0, 127); // bank 127: the LSB is the category number
+    send(0xB0, 32, 5);
+    send(0xC0, 16);
+    send(0xC0, 20);    // beyond the category's 20 patches
+    send(0xB0, 32, 6); // a category that is not loaded
+    send(0xC0, 1);
+    EXPECT_EQ(asked(), (std::vector<std::string>{"loadPatch(9,1,2)", "loadPatch(0,2,16)"}));
+
+    patchList = savedList;
+    std::copy(std::begin(savedSeqn), std::end(savedSeqn), seqnPatch);
+}
+
+TEST_F(MIDIInstance, GeneralMIDIResetRestoresChannelsPatchesAndName) {
+    Ondrix& e = engine();
+    send(0xB3, 7, 20);
+    e.setParam(prm::chanIndex(2, localVolume), 0.1f);
+    e.chanMIDI[0].rhythmPart = 1;
+    e.chanMIDI[9].rhythmPart = 0;
+    e.GMReset();
+    EXPECT_EQ(e.chanMIDI[3].midiVolume[1], 100.0f);
+    EXPECT_EQ(e.getParam(prm::chanIndex(2, localVolume)),
+              defaultProgram.paramValue(prm::chanIndex(2, localVolume)));
+    for (int ch = 0; ch < numChannels; ++ch)
+        EXPECT_EQ(e.chanMIDI[ch].rhythmPart, ch == 9) << ch;
+    std::vector<std::string> patches;
+    for (int ch = 0; ch < numChannels; ++ch)
+        patches.push_back("loadPatch(" + std::to_string(ch) + "," + (ch == 9 ? "1" : "0") + ",0)");
+    EXPECT_EQ(asked(), patches);
+    EXPECT_EQ(instance->host.programName(), "GM Default");
+
+    e.setParam(0, 0.3f);
+    e.GSReset();
+    EXPECT_EQ(e.getParam(0), 0.3f);
+}
+
+TEST_F(MIDIInstance, LearningInTheBlockSavesOnlyOutsideIt) {
+    int saves = 0;
+    automationWriteSeam = [&] { ++saves; };
+    instance->host.start();
+    MIDIASSIGN_GL[1].state = tMIDIAssign::armed;
+    countMIDIassign();
+    // A controller reset centres the bend through the interpreter; that teaches nothing.
+    instance->host.sendMidi({{0, 0xB0, 121, 0}, {1, 0xB0, 74, 127}});
+    instance->host.processReplacing(16);
+
+    EXPECT_EQ(MIDIASSIGN_GL[1].code, 74);
+    EXPECT_EQ(engine().getParam(1), 1.0f); // the learning message is dispatched at once
+    const std::vector<tEditorNote> notes = instance->notifications();
+    EXPECT_NE(
+        std::find(notes.begin(), notes.end(), tEditorNote{eventAssignLearnt, std::bit_cast<uint32_t>(-1.0f)}),
+        notes.end());
+    EXPECT_TRUE(asked().empty());
+    EXPECT_EQ(saves, 0);
+
+    // The suspend saves what was learnt, once: "Ondrix.atm" then holds code 74 in global entry 1.
+    const std::string mapFile = std::string(engine().getPathUser().c()) + "Ondrix.atm";
+    instance->host.suspend();
+    instance->host.resume();
+    instance->host.suspend();
+    automationWriteSeam = nullptr;
+    EXPECT_EQ(saves, 1);
+    const std::string saved = slurp(mapFile);
+    ASSERT_EQ(saved.size(), 35588u);
+    const std::size_t globalEntry1 = 44 + 4 + 12;
+    EXPECT_EQ(saved[globalEntry1 + 1], 74);
+    EXPECT_EQ(saved[globalEntry1 + 2], 0);
+}
+
+TEST_F(MIDIInstance, AnAssignmentMadeInOneInstanceDrivesAnother) {
+    auto second = makeInstance();
+    ASSERT_TRUE(second->built());
+    engine().regMIDIassignCH(11, prm::commonFirst + 3, 0.0f, 1.0f, true); // "Chan.Volume", reversed
+    engine().regMIDIassignCT(1, 28642, 0.0f, 1.0f, false);
+    second->clearNotifications();
+
+    second->engine().executeEvent(4, 0xB0, 11, 127);
+    second->engine().executeEvent(4, 0xB0, 1, 127);
+    EXPECT_EQ(second->engine().getParam(prm::chanIndex(4, localVolume)), 0.0f);
+    EXPECT_NE(engine().getParam(prm::chanIndex(4, localVolume)), 0.0f);
+    const std::vector<tEditorNote> notes = second->notifications();
+    EXPECT_NE(std::find(notes.begin(), notes.end(), tEditorNote{28642, std::bit_cast<uint32_t>(1.0f)}),
+              notes.end());
 }
 
 } // namespace
