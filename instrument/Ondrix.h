@@ -349,7 +349,7 @@ public:
     // with the default application: 0, or 3 when the file cannot be written.
     virtual int reportMIDIassign();
 
-    // ---- Stand-ins until the patch banks, user banks, tuning and MIDI resets exist -----------------
+    // ---- Stand-ins until the patch banks, user banks and tuning exist ------------------------------
     // Each notes its call (callRecord.h) and does nothing else; a result that steers the start-up
     // comes from standInAnswers (standIns.h).
     virtual bool loadPatches();
