@@ -21,7 +21,6 @@ namespace {
 
 // Fewer user banks than this after loading: all of them are built anew, empty, and written.
 constexpr int minUserBanks = 4;
-constexpr const char* automationFileName = "Ondrix.atm";
 
 // The text of a file result code other than 0.
 const char* resultText(int code) {

@@ -1,5 +1,5 @@
-// Engine operations whose real bodies come with the user banks, the tuning scales and the
-// controller map file. Each notes its call and does nothing else.
+// Engine operations whose real bodies come with the user banks and the tuning scales. Each notes
+// its call and does nothing else.
 #include "instrument/standIns.h"
 
 #include "instrument/Ondrix.h"
@@ -53,18 +53,4 @@ bool Ondrix::savePatchColor() {
 
 void Ondrix::setTuningScale(int n) {
     noteCall(this, callText("setTuningScale", n));
-}
-
-void Ondrix::resetMIDIassign(bool factorySet, bool corvellSet) {
-    noteCall(this, callText("resetMIDIassign", int(factorySet), int(corvellSet)));
-}
-
-int Ondrix::loadAutomation() {
-    noteCall(this, callText("loadAutomation"));
-    return standInAnswers.automationResult;
-}
-
-int Ondrix::saveAutomation() {
-    noteCall(this, callText("saveAutomation"));
-    return 0;
 }

@@ -2,9 +2,12 @@
 // it, whatever the order and even when instances come and go on two threads at once; every
 // instance starts with its MIDI controllers reset.
 #include "instrument/callRecord.h"
+#include "instrument/files/automationMap.h"
 #include "instrument/files/patchList.h"
 #include "instrument/standIns.h"
 #include "platform/vst24/vstEntry.h"
+#include "tests/framework/files/fileFixture.h"
+#include "tests/instrument/files/automationFileBytes.h"
 #include "tests/support/engineCallRecorder.h"
 #include "tests/support/engineFixture.h"
 #include "tests/support/logLines.h"
@@ -13,11 +16,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <latch>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,13 +52,20 @@ protected:
         const std::filesystem::path bank = temp.file("app/Kestrova/Ondrix/000 Probe.pth");
         std::filesystem::create_directories(bank.parent_path());
         ASSERT_EQ(writeBankFile(bank.c_str(), patchBankImage({{"Probe", 1, {{"", {0.0f}}}, {}}})), 0);
+        mapSaves = 0;
+        automationWriteSeam = [this] { ++mapSaves; };
     }
     int loadedBanks() const { return log.count("Kestrova:Ondrix: Total 1 Patches"); }
-    void TearDown() override { standInAnswers = {}; }
+    void TearDown() override {
+        standInAnswers = {};
+        automationWriteSeam = nullptr;
+    }
 
     std::filesystem::path configFile() const { return temp.file("user/Kestrova/Ondrix/Ondrix.con"); }
+    std::filesystem::path mapFile() const { return temp.file("user/Kestrova/Ondrix/Ondrix.atm"); }
 
     tLogLines log;
+    std::atomic<int> mapSaves{0};
 };
 
 TEST_F(Lifecycle, FirstBuiltLoadsAndLastDestroyedSavesAndFrees) {
@@ -61,7 +73,9 @@ TEST_F(Lifecycle, FirstBuiltLoadsAndLastDestroyedSavesAndFrees) {
         SCOPED_TRACE(firstGoesFirst ? "first built goes first" : "last built goes first");
         clearNotedCalls();
         log.clear();
+        mapSaves = 0;
         std::filesystem::remove(configFile());
+        std::filesystem::remove(mapFile());
 
         auto first = makeInstance();
         auto second = makeInstance();
@@ -78,14 +92,17 @@ TEST_F(Lifecycle, FirstBuiltLoadsAndLastDestroyedSavesAndFrees) {
         auto& staying = firstGoesFirst ? second : first;
         const void* const stayingEngine = &staying->engine();
         leaving->close();
-        EXPECT_EQ(noted("saveAutomation()"), 0);
+        EXPECT_EQ(mapSaves, 0);
         EXPECT_EQ(patchList.numCategories, 1);
         EXPECT_FALSE(std::filesystem::exists(configFile()));
+        EXPECT_FALSE(std::filesystem::exists(mapFile()));
 
         staying->close();
-        EXPECT_EQ(callers("saveAutomation()"), std::vector<const void*>{stayingEngine});
+        EXPECT_EQ(mapSaves, 1);
+        EXPECT_EQ(callers("savePatchColor()"), std::vector<const void*>{stayingEngine});
         EXPECT_EQ(patchList.numCategories, 0);
         EXPECT_TRUE(std::filesystem::exists(configFile()));
+        EXPECT_TRUE(std::filesystem::exists(mapFile()));
 
         EXPECT_EQ(log.count("Kestrova:Ondrix: instance #1\n"), 1);
         EXPECT_EQ(log.count("Kestrova:Ondrix: instance #2\n"), 1);
@@ -110,6 +127,7 @@ TEST_F(Lifecycle, InstancesRacingToComeAndGoLoadOnceAndSaveOnce) {
     int wrongRounds = 0;
     for (int round = 0; round < 200; ++round) {
         clearNotedCalls();
+        mapSaves = 0;
         std::unique_ptr<tEngineInstance> built[2];
         const auto onTwoThreads = [](auto work) {
             std::latch start(2);
@@ -125,7 +143,7 @@ TEST_F(Lifecycle, InstancesRacingToComeAndGoLoadOnceAndSaveOnce) {
         ASSERT_TRUE(built[0]->built() && built[1]->built());
         const bool loadedOnce = noted("loadUser()") == 1 && patchList.numCategories == 1;
         onTwoThreads([&](int k) { built[k]->close(); });
-        if (!loadedOnce || noted("saveAutomation()") != 1 || patchList.numCategories != 0) ++wrongRounds;
+        if (!loadedOnce || mapSaves != 1 || patchList.numCategories != 0) ++wrongRounds;
     }
     EXPECT_EQ(wrongRounds, 0);
 }
@@ -139,7 +157,7 @@ TEST_F(Lifecycle, AFailedConstructionSavesNothing) {
     EXPECT_EQ(createEffectInstance(nullptr), nullptr);
     EXPECT_EQ(loadedBanks(), 1);
     EXPECT_EQ(patchList.numCategories, 0);
-    EXPECT_EQ(noted("saveAutomation()"), 0);
+    EXPECT_EQ(mapSaves, 0);
     EXPECT_EQ(noted("savePatchColor()"), 0);
     EXPECT_FALSE(std::filesystem::exists(configFile()));
 
@@ -150,7 +168,7 @@ TEST_F(Lifecycle, AFailedConstructionSavesNothing) {
     EXPECT_EQ(createEffectInstance(nullptr), nullptr);
     EXPECT_EQ(patchList.numCategories, 1);
     healthy->close();
-    EXPECT_EQ(noted("saveAutomation()"), 1);
+    EXPECT_EQ(mapSaves, 1);
     EXPECT_EQ(noted("savePatchColor()"), 1);
     EXPECT_TRUE(std::filesystem::exists(configFile()));
 }
@@ -172,32 +190,38 @@ TEST_F(Lifecycle, FewerThanFourUserBanksAreBuiltAndWritten) {
 }
 
 TEST_F(Lifecycle, UnreadableSettingsAreLoggedAndTheDefaultsStay) {
+    tAtmFile ownMap;
+    ownMap.tables[atmGL][0].code = 20;
+    tAtmFile newerMap;
+    newerMap.version = 7;
+    tAtmFile damagedMap;
+    damagedMap.countOverride[atmSQ] = -1;
+
     const struct {
         const char* name;
-        const char* configBytes; // null: no configuration file
-        int mapResult;
+        const char* configBytes;     // null: no configuration file
+        std::optional<tAtmFile> map; // none: no controller map file
         std::vector<std::string> errors;
     } cases[] = {
-        {"no files yet", nullptr, 3, {}},
+        {"no files yet", nullptr, std::nullopt, {}},
         {"foreign configuration",
          "not a configuration file, but long enough to hold a header",
-         3,
+         std::nullopt,
          {"[ERROR] Ondrix.con - file format doesn't matched.\n"}},
         {"controller map of an unknown version",
          nullptr,
-         5,
+         newerMap,
          {"[ERROR] Ondrix.atm - file version doesn't matched.\n"}},
-        {"controller map read", nullptr, 0, {}},
+        {"damaged controller map", nullptr, damagedMap, {"[ERROR] Ondrix.atm - file has invalid data.\n"}},
+        {"controller map read", nullptr, ownMap, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(configFile());
-        if (c.configBytes) {
-            std::filesystem::create_directories(configFile().parent_path());
-            std::ofstream(configFile()) << c.configBytes;
-        }
-        standInAnswers.automationResult = c.mapResult;
-        clearNotedCalls();
+        std::filesystem::remove(mapFile());
+        std::filesystem::create_directories(configFile().parent_path());
+        if (c.configBytes) std::ofstream(configFile()) << c.configBytes;
+        if (c.map) spill(mapFile().string(), c.map->bytes());
         log.clear();
 
         auto only = makeInstance();
@@ -209,8 +233,11 @@ TEST_F(Lifecycle, UnreadableSettingsAreLoggedAndTheDefaultsStay) {
                 line.find("Ondrix.atm - ") != std::string::npos)
                 errors.push_back(line.substr(line.find("[ERROR]")));
         EXPECT_EQ(errors, c.errors);
-        // The factory assignments come back after any map that was not read.
-        EXPECT_EQ(noted("resetMIDIassign(1,0)"), c.mapResult == 0 ? 1 : 2);
+        // The factory assignments (CC 1 on "LFO.Level" among them) come back after any map that was
+        // not read.
+        const bool mapRead = c.map && c.map->version == ownMap.version && !c.map->countOverride[atmSQ];
+        EXPECT_EQ(MIDIASSIGN_MD[0][709 - 698].code, mapRead ? 0 : 1);
+        EXPECT_EQ(MIDIASSIGN_GL[0].code, mapRead ? 20 : 0);
         only->close();
     }
 }
