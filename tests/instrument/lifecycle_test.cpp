@@ -97,9 +97,11 @@ TEST_F(Lifecycle, FirstBuiltLoadsAndLastDestroyedSavesAndFrees) {
         EXPECT_FALSE(std::filesystem::exists(configFile()));
         EXPECT_FALSE(std::filesystem::exists(mapFile()));
 
+        const size_t colourSaves = callers("savePatchColor()").size(); // the start-up writes one too
         staying->close();
         EXPECT_EQ(mapSaves, 1);
-        EXPECT_EQ(callers("savePatchColor()"), std::vector<const void*>{stayingEngine});
+        ASSERT_EQ(callers("savePatchColor()").size(), colourSaves + 1);
+        EXPECT_EQ(callers("savePatchColor()").back(), stayingEngine);
         EXPECT_EQ(patchList.numCategories, 0);
         EXPECT_TRUE(std::filesystem::exists(configFile()));
         EXPECT_TRUE(std::filesystem::exists(mapFile()));
