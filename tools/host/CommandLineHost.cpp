@@ -5,6 +5,7 @@
 #include "tools/host/HostFiles.h"
 #include "tools/host/MidiFileReader.h"
 #include "tools/host/NoteList.h"
+#include "tools/host/SongCursor.h"
 
 #include <sndfile.h>
 
@@ -303,24 +304,12 @@ int runHost(const RenderOptions& options, std::ostream& out, std::ostream& err) 
     }
 
     VstEventList events;
-    std::size_t nextEvent = 0;
+    SongCursor cursor(song, options.sampleRate);
     ProgressBar progress(options.progress);
     for (int64_t position = 0; position < totalFrames; position += options.blockSize) {
         const auto frames =
             static_cast<int32_t>(std::min<int64_t>(options.blockSize, totalFrames - position));
-        events.clear();
-        for (; nextEvent < song.events.size(); ++nextEvent) {
-            const SongEvent& event = song.events[nextEvent];
-            const int64_t at = std::llround(event.seconds * options.sampleRate);
-            if (at >= position + frames) break;
-            const auto delta = static_cast<int32_t>(std::max<int64_t>(0, at - position));
-            if (event.sysex >= 0) {
-                const std::vector<uint8_t>& message = song.sysex[static_cast<std::size_t>(event.sysex)];
-                events.addSysex(delta, message.data(), message.size());
-            } else {
-                events.addMidi(delta, event.bytes, event.size);
-            }
-        }
+        cursor.blockEvents(position, frames, events);
         // Hosts hand over a list before every block, an empty one too.
         host.dispatch(effProcessEvents, 0, 0, events.list());
         host.setTransport(position, song.tempo, position == 0);
