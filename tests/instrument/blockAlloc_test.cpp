@@ -4,6 +4,7 @@
 #include "platform/vst24/AEffEditor.h"
 #include "tests/support/allocationCounter.h"
 #include "tests/support/engineFixture.h"
+#include "tools/soundset/soundSet.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,9 @@ protected:
         delete new std::vector<int>(4);
         countAllocations = false;
         ASSERT_GE(allocationCount.exchange(0), 1);
-
+        countChanges();
+    }
+    void countChanges() {
         AEffEditor* recorder = engine().getEditor();
         editor = new tCountingEditor;
         engine().setEditor(editor);
@@ -119,3 +122,62 @@ TEST_F(BlockAllocation, ANoteStormAllocatesNothing) {
 }
 
 } // namespace
+
+// A host's busy block: 64 events of notes, controllers and a bank select, on the start patch's saw
+// and kit and on a second channel. The notes, the controllers and the voices they start allocate
+// nothing; a program change among them loads a patch, whose channel gets its two insert slots
+// anew: those two effect objects are all it may allocate.
+TEST_F(BlockAllocation, ABlockOfSixtyFourEventsAllocatesOnlyThePatchsInserts) {
+    instance.reset();
+    ASSERT_EQ(writeSoundSet(temp.file("app/Kestrova/Ondrix")), 0);
+    instance = makeInstance();
+    ASSERT_TRUE(instance->built());
+    countChanges();
+    instance->host.start(44100.0f, 512);
+    AEffect* plugin = instance->host.effect();
+    std::vector<std::vector<float>> buffers(4, std::vector<float>(512));
+    float* outputs[4] = {buffers[0].data(), buffers[1].data(), buffers[2].data(), buffers[3].data()};
+
+    const auto busyBlock = [](bool programChange) {
+        std::vector<InProcessHost::MidiMessage> events;
+        // Bank select MSB 127 names the category by the LSB: "000 Melody", whose patch 1 is "Saw".
+        events.push_back({0, 0xB1, 0, 127});
+        events.push_back({0, 0xB1, 32, 0});
+        events.push_back(programChange ? InProcessHost::MidiMessage{0, 0xC1, 1, 0}
+                                       : InProcessHost::MidiMessage{0, 0xB1, 7, 100});
+        constexpr int kit[] = {36, 38, 39, 42, 46};
+        for (int i = 0; i < 40; ++i) {
+            const int ch = i % 3 == 2 ? 9 : i % 3;
+            const auto key = static_cast<uint8_t>(ch == 9 ? kit[i % 5] : 48 + i);
+            events.push_back({i * 12, static_cast<uint8_t>(0x90 | ch), key, static_cast<uint8_t>(64 + i)});
+        }
+        constexpr uint8_t controllers[] = {7, 10, 11, 74, 1, 71, 91};
+        for (int i = 0; i < 21; ++i)
+            events.push_back({6 + i * 24, static_cast<uint8_t>(0xB0 | (i % 2)), controllers[i % 7],
+                              static_cast<uint8_t>(40 + i * 3)});
+        return events;
+    };
+    const auto allSoundOff = [&] {
+        instance->host.sendMidi({{0, 0xB0, 120, 0}, {0, 0xB1, 120, 0}, {0, 0xB9, 120, 0}});
+        plugin->processReplacing(plugin, nullptr, outputs, 512);
+    };
+    // Warm-up: the patch is loaded once and every path has run.
+    instance->host.sendMidi(busyBlock(true));
+    plugin->processReplacing(plugin, nullptr, outputs, 512);
+    allSoundOff();
+    ASSERT_TRUE(engine().stateLive.chan[1].on);
+
+    for (const bool programChange : {false, true}) {
+        SCOPED_TRACE(programChange ? "with a program change" : "without a program change");
+        const std::vector<InProcessHost::MidiMessage> events = busyBlock(programChange);
+        ASSERT_EQ(events.size(), 64u);
+        instance->host.sendMidi(events);
+        allocationCount = 0;
+        countAllocations = true;
+        plugin->processReplacing(plugin, nullptr, outputs, 512);
+        countAllocations = false;
+        EXPECT_EQ(allocationCount.load(), programChange ? 2 : 0);
+        EXPECT_GT(engine().stateLive.chan[0].voiceCount, 0);
+        allSoundOff();
+    }
+}

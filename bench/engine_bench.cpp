@@ -1,0 +1,345 @@
+// The engine as a host meets it: every instance is built through the plug-in's entry point, opened
+// and resumed at 44,100 Hz with blocks of 512 samples, and set up only through what a host or the
+// editor can reach - MIDI in the host's event list and the engine's public parameter calls - with
+// the default sound set in a temporary folder. The figures:
+//   BM_IdleBlock             all 16 channels on, no voices;
+//   BM_MelodyVoices/n        n sounding melody voices (two oscillators) spread over the channels;
+//   BM_DrumVoices/n          n sounding drum voices of the default kit, finished hits replaced;
+//   BM_EventBlock            one block carrying 64 events: note-ons, controllers, a program change;
+//   BM_DemoSong              the demo song (tools/demosong/demo.mid) as the command-line host plays it.
+// Counters, from the CPU time of the blocks alone: rtf is seconds of audio per second of CPU,
+// cpu_percent the CPU time as a share of the audio's duration, ns_per_voice_sample the CPU time
+// over the voices and samples rendered; allocations the heap allocations of the blocks per
+// iteration: 0, except the two insert effects that loading a patch gives its channel anew.
+
+#include "instrument/Ondrix.h"
+#include "instrument/state/paramSpace.h"
+#include "platform/vst24/vstEntry.h"
+#include "tests/support/allocationCounter.h"
+#include "tests/support/tempFolder.h"
+#include "tools/host/CommandLineHost.h"
+#include "tools/host/MidiFileReader.h"
+#include "tools/host/SongCursor.h"
+#include "tools/soundset/soundSet.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kSampleRate = 44100.0;
+constexpr int32_t kBlock = 512;
+constexpr int kChannels = 16;
+// A channel sounds at most 64 voices ("Chan.Voice Limit" 1.0): 1,024 voices take all 16 channels.
+
+// Programs of the default sound set. Bank select MSB 127 names the category by the LSB: 0 is
+// "000 Melody", 1 "001 Drum Kits" (other MSB values pick the kits on channel 10, the rhythm part).
+constexpr int kMelodyCategory = 0;
+constexpr int kSawProgram = 1;
+constexpr int kKitCategory = 1;
+// Wave numbers of "000 Basic Waves".
+constexpr int kSquareWave = 3;
+// The notes the default kit sounds.
+constexpr int kKitNotes[] = {36, 38, 39, 42, 46};
+
+// The sound set and the instances' own files stay in a temporary folder for the whole run.
+void prepareFolders() {
+    static tTempFolder folders;
+    static const bool written = writeSoundSet(folders.file("app/Kestrova/Ondrix")) == 0;
+    if (!written) std::abort();
+}
+
+// The CPU time of this thread spent in the blocks: the counters divide by it, so that the host's own
+// work between blocks and other work on the machine count as little as they can.
+class tCpuMeter {
+public:
+    // Times the work and counts its heap allocations.
+    template <class Work> void time(Work&& work) {
+        countAllocations = true;
+        const double start = now();
+        work();
+        seconds += now() - start;
+        countAllocations = false;
+    }
+    double seconds = 0.0;
+
+private:
+    static double now() {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+    }
+};
+
+// One instance as a host holds it, with the host's event list for its next block.
+class tEngineRig {
+public:
+    tEngineRig() : host(kSampleRate, kBlock) {
+        prepareFolders();
+        if (!host.loadLinked(&vstEnterPlugin, "Ondrix")) {
+            std::fprintf(stderr, "%s\n", host.error().c_str());
+            std::abort();
+        }
+        host.dispatch(effOpen);
+        host.dispatch(effSetSampleRate, 0, 0, nullptr, static_cast<float>(kSampleRate));
+        host.dispatch(effSetBlockSize, 0, kBlock);
+        host.dispatch(effMainsChanged, 0, 1);
+        for (auto& buffer : buffers)
+            buffer.resize(kBlock);
+        for (int k = 0; k < 4; ++k)
+            outputs[k] = buffers[k].data();
+    }
+
+    Ondrix& engine() { return *static_cast<Ondrix*>(static_cast<AudioEffect*>(host.effect()->object)); }
+
+    // A global parameter (ch -1) or one of channel ch, by the name the parameter list shows.
+    void set(int ch, const std::string& name, float value) {
+        const std::string wanted = ch < 0 ? name : "CH" + twoDigits(ch + 1) + ":" + name;
+        const int first = ch < 0 ? 0 : prm::chanIndex(ch, prm::firstChanLocal);
+        const int last = ch < 0 ? prm::numGlobal - 1 : prm::chanIndex(ch, prm::lastChanLocal);
+        char text[64];
+        for (int index = first; index <= last; ++index) {
+            engine().getParamName(index, text, false);
+            if (wanted == text) {
+                engine().setParam(index, value);
+                return;
+            }
+        }
+        std::fprintf(stderr, "no parameter %s\n", wanted.c_str());
+        std::abort();
+    }
+
+    void midi(int32_t offset, int status, int data1, int data2 = 0) {
+        const uint8_t bytes[3] = {static_cast<uint8_t>(status), static_cast<uint8_t>(data1),
+                                  static_cast<uint8_t>(data2)};
+        events.addMidi(offset, bytes, (status & 0xF0) == 0xC0 ? 2 : 3);
+    }
+    // Loads patch `program` of the category that the bank select names on channel ch.
+    void programChange(int32_t offset, int ch, int bankMSB, int bankLSB, int program) {
+        midi(offset, 0xB0 | ch, 0, bankMSB);
+        midi(offset, 0xB0 | ch, 32, bankLSB);
+        midi(offset, 0xC0 | ch, program);
+    }
+
+    // One block with the events given since the last one, as hosts hand them over; the plug-in's
+    // part is timed when a meter is given.
+    void block(tCpuMeter* meter = nullptr) {
+        VstEvents* list = events.list();
+        AEffect* plugin = host.effect();
+        const auto run = [&] {
+            host.dispatch(effProcessEvents, 0, 0, list);
+            plugin->processReplacing(plugin, nullptr, outputs, kBlock);
+        };
+        if (meter)
+            meter->time(run);
+        else
+            run();
+        events.clear();
+    }
+    void blocks(int64_t samples) {
+        for (int64_t done = 0; done < samples; done += kBlock)
+            block();
+    }
+
+    int voices() { return voicesOf(0, kChannels); }
+    int voicesOf(int first, int count) {
+        int sum = 0;
+        for (int ch = first; ch < first + count; ++ch)
+            sum += engine().stateLive.chan[ch].voiceCount;
+        return sum;
+    }
+
+    CommandLineHost host;
+    VstEventList events;
+
+private:
+    static std::string twoDigits(int n) {
+        return {static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
+    }
+
+    std::vector<float> buffers[4];
+    float* outputs[4] = {};
+};
+
+// The counters of a benchmark whose timed blocks rendered `samples` samples in all and
+// `voiceSamples` voice-samples.
+void report(benchmark::State& state, const tCpuMeter& cpu, double samples, double voiceSamples = 0.0) {
+    const double audioSeconds = samples / kSampleRate;
+    state.counters["rtf"] = audioSeconds / cpu.seconds;
+    state.counters["cpu_percent"] = 100.0 * cpu.seconds / audioSeconds;
+    if (voiceSamples > 0.0) state.counters["ns_per_voice_sample"] = 1e9 * cpu.seconds / voiceSamples;
+    state.counters["allocations"] =
+        benchmark::Counter(static_cast<double>(allocationCount.load()), benchmark::Counter::kAvgIterations);
+}
+
+// Every channel on, with both send effects of the default program, and nothing playing.
+void BM_IdleBlock(benchmark::State& state) {
+    tEngineRig rig;
+    for (int ch = 0; ch < kChannels; ++ch)
+        rig.set(ch, "Chan.On/off", 1.0f);
+    // One second: the smoothed values settle and the send effects fill their lines.
+    rig.blocks(static_cast<int64_t>(kSampleRate));
+
+    tCpuMeter cpu;
+    allocationCount = 0;
+    for (auto _ : state)
+        rig.block(&cpu);
+    report(state, cpu, static_cast<double>(state.iterations()) * kBlock);
+}
+BENCHMARK(BM_IdleBlock);
+
+// n held notes on "Saw" with a square on the second oscillator, as many channels as needed (at
+// most 64 voices a channel) and the master voice limit raised for them.
+void BM_MelodyVoices(benchmark::State& state) {
+    const int voices = static_cast<int>(state.range(0));
+    const int channels = std::min(voices, kChannels);
+    tEngineRig rig;
+    rig.set(-1, "Master.Voice Limit", 1.0f);
+    for (int ch = 0; ch < kChannels; ++ch)
+        rig.set(ch, "Chan.On/off", 0.0f);
+    for (int ch = 0; ch < channels; ++ch)
+        rig.programChange(0, ch, 127, kMelodyCategory, kSawProgram);
+    rig.block();
+    for (int ch = 0; ch < channels; ++ch) {
+        rig.set(ch, "Chan.Voice Limit", 1.0f);
+        rig.set(ch, "Osc.2.Wave", static_cast<float>(kSquareWave) / 16384.0f);
+    }
+    rig.blocks(8192);
+    for (int v = 0; v < voices; ++v)
+        rig.midi(0, 0x90 | (v % channels), 36 + v / channels, 100);
+    rig.block();
+    if (rig.voices() != voices) {
+        state.SkipWithError(("sounding voices: " + std::to_string(rig.voices())).c_str());
+        return;
+    }
+
+    tCpuMeter cpu;
+    allocationCount = 0;
+    for (auto _ : state)
+        rig.block(&cpu);
+    const int left = rig.voices();
+    const double samples = static_cast<double>(state.iterations()) * kBlock;
+    report(state, cpu, samples, samples * voices);
+    if (left != voices)
+        state.SkipWithError(("voices fell silent: " + std::to_string(left) + " left").c_str());
+}
+BENCHMARK(BM_MelodyVoices)->Arg(1)->Arg(16)->Arg(128)->Arg(1024);
+
+// n drum voices on the default kit, as many channels as needed; before every block each channel
+// gets note-ons for the hits that ended, in turn over the kit's notes. The one-shots end within
+// the block at different samples, so a block's voices count as the mean of its start and its end.
+void BM_DrumVoices(benchmark::State& state) {
+    const int voices = static_cast<int>(state.range(0));
+    const int channels = std::min(voices, kChannels);
+    tEngineRig rig;
+    rig.set(-1, "Master.Voice Limit", 1.0f);
+    for (int ch = 0; ch < kChannels; ++ch)
+        rig.set(ch, "Chan.On/off", 0.0f);
+    for (int ch = 0; ch < channels; ++ch)
+        rig.programChange(0, ch, 127, kKitCategory, 0);
+    rig.block();
+    for (int ch = 0; ch < channels; ++ch)
+        rig.set(ch, "Chan.Voice Limit", 1.0f);
+    rig.blocks(8192);
+
+    std::vector<int> wanted(channels), next(channels);
+    for (int v = 0; v < voices; ++v)
+        ++wanted[static_cast<size_t>(v % channels)];
+    const auto refill = [&] {
+        for (int ch = 0; ch < channels; ++ch) {
+            int& n = next[static_cast<size_t>(ch)];
+            for (int k = rig.voicesOf(ch, 1); k < wanted[static_cast<size_t>(ch)]; ++k, ++n)
+                rig.midi(0, 0x90 | ch, kKitNotes[n % std::size(kKitNotes)], 60 + n * 7 % 60);
+        }
+    };
+    refill();
+    rig.block();
+    if (rig.voices() != voices) {
+        state.SkipWithError(("sounding voices: " + std::to_string(rig.voices())).c_str());
+        return;
+    }
+
+    tCpuMeter cpu;
+    double voiceSamples = 0.0;
+    allocationCount = 0;
+    for (auto _ : state) {
+        refill();
+        rig.block(&cpu);
+        voiceSamples += 0.5 * (voices + rig.voices()) * kBlock;
+    }
+    report(state, cpu, static_cast<double>(state.iterations()) * kBlock, voiceSamples);
+}
+BENCHMARK(BM_DrumVoices)->Arg(1)->Arg(16)->Arg(128)->Arg(1024);
+
+// 64 events in one block on the start patch's saw and kit and a second channel that a program
+// change loads: 40 note-ons, 23 controllers and the program change, spread over the block. Between
+// the timed blocks, untimed, the notes are silenced.
+void BM_EventBlock(benchmark::State& state) {
+    tEngineRig rig;
+    rig.blocks(8192);
+    const auto fill = [&] {
+        rig.programChange(0, 1, 127, kMelodyCategory, kSawProgram); // 3 events
+        for (int i = 0; i < 40; ++i) {
+            const int ch = i % 3 == 2 ? 9 : i % 3;
+            const int key = ch == 9 ? kKitNotes[i % std::size(kKitNotes)] : 48 + i;
+            rig.midi(i * 12, 0x90 | ch, key, 64 + i);
+        }
+        constexpr int controllers[] = {7, 10, 11, 74, 1, 71, 91};
+        for (int i = 0; i < 21; ++i)
+            rig.midi(6 + i * 24, 0xB0 | (i % 2), controllers[i % std::size(controllers)], 40 + i * 3);
+    };
+    fill();
+    if (rig.events.size() != 64) {
+        state.SkipWithError("the block does not carry 64 events");
+        return;
+    }
+    rig.events.clear();
+
+    tCpuMeter cpu;
+    allocationCount = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const int ch : {0, 1, 9})
+            rig.midi(0, 0xB0 | ch, 120, 0); // all sound off
+        rig.block();
+        fill();
+        state.ResumeTiming();
+        rig.block(&cpu);
+    }
+    report(state, cpu, static_cast<double>(state.iterations()) * kBlock);
+}
+BENCHMARK(BM_EventBlock);
+
+// The whole demo song and a second of its tail per iteration, through the command-line host's
+// event cursor and time information.
+void BM_DemoSong(benchmark::State& state) {
+    MidiSong song;
+    std::string error;
+    if (!loadMidiFile(ONDRIX_DEMO_SONG, song, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    tEngineRig rig;
+    SongCursor cursor(song, kSampleRate);
+    const auto frames = static_cast<int64_t>((song.lengthSeconds + 1.0) * kSampleRate);
+    tCpuMeter cpu;
+    allocationCount = 0;
+    for (auto _ : state) {
+        cursor.rewind();
+        for (int64_t position = 0; position < frames; position += kBlock) {
+            cursor.blockEvents(position, kBlock, rig.events);
+            rig.host.setTransport(position, song.tempo, position == 0);
+            rig.block(&cpu);
+        }
+    }
+    report(state, cpu, static_cast<double>(state.iterations()) * static_cast<double>(frames));
+}
+BENCHMARK(BM_DemoSong)->Unit(benchmark::kMillisecond);
+
+} // namespace
