@@ -12,6 +12,7 @@
 // over the voices and samples rendered; allocations the heap allocations of the blocks per
 // iteration: 0, except the two insert effects that loading a patch gives its channel anew.
 
+#include "framework/core/kavoLog.h"
 #include "instrument/Ondrix.h"
 #include "instrument/state/paramSpace.h"
 #include "platform/vst24/vstEntry.h"
@@ -48,11 +49,13 @@ constexpr int kSquareWave = 3;
 // The notes the default kit sounds.
 constexpr int kKitNotes[] = {36, 38, 39, 42, 46};
 
-// The sound set and the instances' own files stay in a temporary folder for the whole run.
+// The sound set and the instances' own files stay in a temporary folder for the whole run, and
+// the instances' progress lines stay out of the figures.
 void prepareFolders() {
     static tTempFolder folders;
     static const bool written = writeSoundSet(folders.file("app/Kestrova/Ondrix")) == 0;
     if (!written) std::abort();
+    _logSetSink([](const char*) {});
 }
 
 // The CPU time of this thread spent in the blocks: the counters divide by it, so that the host's own

@@ -1,5 +1,6 @@
 // The command-line host as a user runs it: a separate process rendering the test synthesizer.
 #include "tests/support/InProcessHost.h"
+#include "tests/support/processRun.h"
 #include "tests/support/tempFolder.h"
 #include "tests/tools/host/midiFileBytes.h"
 
@@ -7,32 +8,15 @@
 #include <sndfile.h>
 
 #include <cmath>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <spawn.h>
-#include <sstream>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct HostRun {
-    int status;
-    std::string out, err;
-};
-
-struct Wav {
-    int channels = 0, rate = 0;
-    sf_count_t frames = 0;
-    std::vector<float> samples; // interleaved
-    float at(sf_count_t frame, int channel) const {
-        return samples[static_cast<std::size_t>(frame * channels + channel)];
-    }
-};
+using HostRun = tProcessRun;
+using Wav = tWavFile;
 
 // The host runs in the test's temporary folder, with every folder root of the environment it
 // inherits pointing inside it.
@@ -45,54 +29,13 @@ protected:
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
 
-    std::string readText(const std::string& name) const {
-        std::ifstream file(path(name));
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
-
     // Runs the host with its output captured, in the test's folder.
     HostRun run(std::vector<std::string> args) const {
         args.insert(args.begin(), ONDRIX_HOST_PATH);
-        std::vector<char*> argv;
-        for (auto& arg : args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, path("stdout.txt").c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, path("stderr.txt").c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-        pid_t pid = 0;
-        HostRun result{-1, "", ""};
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-            int status = 0;
-            waitpid(pid, &status, 0);
-            result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        result.out = readText("stdout.txt");
-        result.err = readText("stderr.txt");
-        return result;
+        return runProcess(args, folder.string());
     }
 
-    Wav readWav(const std::string& name) const {
-        Wav wav;
-        SF_INFO info{};
-        SNDFILE* file = sf_open(path(name).c_str(), SFM_READ, &info);
-        if (!file) return wav;
-        wav.channels = info.channels;
-        wav.rate = info.samplerate;
-        wav.frames = info.frames;
-        wav.samples.resize(static_cast<std::size_t>(info.frames * info.channels));
-        sf_readf_float(file, wav.samples.data(), info.frames);
-        sf_close(file);
-        return wav;
-    }
+    Wav readWav(const std::string& name) const { return readWavFile(path(name)); }
 
     tTempFolder temp;
     const fs::path folder{temp.path()};
