@@ -218,6 +218,20 @@ public:
     virtual void freeSamples(bool all);
     virtual bool loadWavetables();
     virtual void freeWavetables();
+    // Every factory patch category; false at the first file that stops the load (after its box).
+    virtual bool loadPatches();
+    // Every patch category, factory and user.
+    virtual void freePatches();
+    // Loads patch p of the category at list position c into the program from channel ch on (the
+    // last patch when p is beyond it), as one bulk update under the instance and configuration
+    // locks. Loads nothing for a channel outside 0..15, a category outside the list or without
+    // patches, or a negative p. Always 0.
+    virtual int loadPatch(int ch, int c, int p);
+    // Stores the channel being edited (all false) or every used channel (all true) as patch p of
+    // the category at list position c, replacing it, or appending when p is negative or not below
+    // the count. Writes no file. The first channel stored, or -1 when nothing was stored: a
+    // category outside the list, or a full one to append to.
+    virtual int savePatch(int c, int p, bool all);
 
     // ---- Configuration (files/ondrixFiles.cpp) ------------------------------------------------------------
     // The process's configuration record, shared by every instance. Each operation takes the
@@ -243,13 +257,9 @@ public:
     // Moves the open file aside to "<its path>.<local date and time>.bak"; true when it moved.
     virtual bool backupFile(kavoFile& file);
 
-    // ---- Stand-ins until the patch banks, user banks, tuning, controller map and MIDI resets exist ---
+    // ---- Stand-ins until the user banks, tuning, controller map and MIDI resets exist ---------------
     // Each notes its call (callRecord.h) and does nothing else; a result that steers the start-up
     // comes from standInAnswers (standIns.h).
-    virtual bool loadPatches();
-    virtual void freePatches();
-    // Loads patch p of the category at list position c into the channels from ch on.
-    virtual int loadPatch(int ch, int c, int p);
     virtual bool loadUser();
     virtual bool initUser(int c);
     virtual bool saveUser(int c);

@@ -190,26 +190,24 @@ TEST_F(VendorCommands, FreeSilencesEveryInstanceThenFreesTheSampleData) {
 
 // ---- The open request -----------------------------------------------------------------------------
 
-// A patch list of three loaded categories: number 50 with 1 patch, 12 and 13 with 5 each.
+// Three patch banks in the application folder: number 50 with 1 patch, 12 and 13 with 5 each,
+// every patch named after its category number and position.
 class OpenHook : public EngineTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        savedList = patchList;
-        std::memcpy(savedSeqn, seqnPatch, sizeof savedSeqn);
-        std::fill(std::begin(seqnPatch), std::end(seqnPatch), -1);
-        patchList = {};
+        const std::filesystem::path folder = temp.file("app/Kestrova/Ondrix");
+        std::filesystem::create_directories(folder);
         const int numbers[] = {50, 12, 13}, counts[] = {1, 5, 5};
-        for (int position = 0; position < 3; ++position) {
-            patchList.categories[position] = {numbers[position], counts[position]};
-            seqnPatch[numbers[position]] = position;
+        for (int c = 0; c < 3; ++c) {
+            std::vector<tPatchData> patches;
+            for (int p = 0; p < counts[c]; ++p) {
+                const std::string name = std::to_string(numbers[c]) + "/" + std::to_string(p);
+                patches.push_back({name, 1, {{name, {0.0f, 1.0f}}}, {}});
+            }
+            const std::filesystem::path bank = folder / (std::to_string(numbers[c]) + " Bank.pth");
+            ASSERT_EQ(writeBankFile(bank.c_str(), patchBankImage(patches)), 0);
         }
-        patchList.numCategories = 3;
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        patchList = savedList;
-        std::memcpy(seqnPatch, savedSeqn, sizeof savedSeqn);
+        EngineTest::SetUp();
     }
 
     // Stores the initial preset in the domain's preference file; none removes the file.
@@ -221,26 +219,23 @@ protected:
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         std::ofstream(path) << "Initial Preset=" << *value << "\n";
     }
-
-    tPatchList savedList;
-    int32_t savedSeqn[numCategoryNumbers];
 };
 
 TEST_F(OpenHook, LoadsTheInitialPresetIntoChannelOne) {
     const std::optional<std::string> none;
     const struct {
         std::optional<std::string> machine, user;
-        std::vector<std::string> loaded;
+        std::string loaded; // the patch in channel 1, empty for none
     } cases[] = {
-        {none, none, {"loadPatch(0,0,0)"}},          // category 50, patch 0
-        {"012003", none, {"loadPatch(0,1,3)"}},      // machine-wide
-        {"012003", "013004", {"loadPatch(0,2,4)"}},  // the user's wins
-        {"012003", "9999999", {"loadPatch(0,0,0)"}}, // no category number
-        {none, "-5", {"loadPatch(0,0,0)"}},          // negative
-        {none, "050200", {"loadPatch(0,0,0)"}},      // no patch number
-        {none, "twelve", {"loadPatch(0,0,0)"}},      // no number at all
-        {none, "020001", {}},                        // a category that is not loaded
-        {none, "012005", {}},                        // past the category's patches
+        {none, none, "50/0"},          // category 50, patch 0
+        {"012003", none, "12/3"},      // machine-wide
+        {"012003", "013004", "13/4"},  // the user's wins
+        {"012003", "9999999", "50/0"}, // no category number
+        {none, "-5", "50/0"},          // negative
+        {none, "050200", "50/0"},      // no patch number
+        {none, "twelve", "50/0"},      // no number at all
+        {none, "020001", ""},          // a category that is not loaded
+        {none, "012005", ""},          // past the category's patches
     };
     tLogLines log;
     Ondrix& e = engine();
@@ -249,14 +244,12 @@ TEST_F(OpenHook, LoadsTheInitialPresetIntoChannelOne) {
         storePreset(OsPreferenceDomain::machine, c.machine);
         storePreset(OsPreferenceDomain::user, c.user);
         e.chanMIDI[0].pitchBend = 0;
-        forget(e);
+        e.resetParams(-1);
 
         instance->host.dispatch(effOpen);
 
-        std::vector<std::string> loads;
-        for (const std::string& call : askedOf(e))
-            if (call.rfind("loadPatch", 0) == 0) loads.push_back(call);
-        EXPECT_EQ(loads, c.loaded);
+        EXPECT_EQ(e.getChanName(0), c.loaded);
+        EXPECT_EQ(e.program.chan[0].patch, c.loaded.empty() ? -1 : c.loaded.back() - '0');
         EXPECT_EQ(e.chanMIDI[0].pitchBend, 8192);
     }
     EXPECT_EQ(log.count("Kestrova:Ondrix: Global Initial Preset: 012/003\n"), 3);

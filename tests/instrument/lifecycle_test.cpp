@@ -7,6 +7,7 @@
 #include "platform/vst24/vstEntry.h"
 #include "tests/support/engineFixture.h"
 #include "tests/support/logLines.h"
+#include "tools/soundset/bankImage.h"
 
 #include <gtest/gtest.h>
 
@@ -35,12 +36,18 @@ int noted(const std::string& call) {
 }
 
 // Instances made by the test itself, in the fixture's temporary folders.
+// The application folder holds one patch bank, so that loading and freeing the banks shows in the
+// patch list and in the log.
 class Lifecycle : public EngineTest {
 protected:
     void SetUp() override {
         standInAnswers = {};
         clearNotedCalls();
+        const std::filesystem::path bank = temp.file("app/Kestrova/Ondrix/000 Probe.pth");
+        std::filesystem::create_directories(bank.parent_path());
+        ASSERT_EQ(writeBankFile(bank.c_str(), patchBankImage({{"Probe", 1, {{"", {0.0f}}}, {}}})), 0);
     }
+    int loadedBanks() const { return log.count("Kestrova:Ondrix: Total 1 Patches"); }
     void TearDown() override { standInAnswers = {}; }
 
     std::filesystem::path configFile() const { return temp.file("user/Kestrova/Ondrix/Ondrix.con"); }
@@ -63,7 +70,7 @@ TEST_F(Lifecycle, FirstBuiltLoadsAndLastDestroyedSavesAndFrees) {
             each->host.start();
             each->host.processReplacing(64);
         }
-        EXPECT_EQ(callers("loadPatches()"), std::vector<const void*>{firstEngine});
+        EXPECT_EQ(loadedBanks(), 1);
         EXPECT_EQ(callers("loadUser()"), std::vector<const void*>{firstEngine});
 
         auto& leaving = firstGoesFirst ? first : second;
@@ -71,12 +78,12 @@ TEST_F(Lifecycle, FirstBuiltLoadsAndLastDestroyedSavesAndFrees) {
         const void* const stayingEngine = &staying->engine();
         leaving->close();
         EXPECT_EQ(noted("saveAutomation()"), 0);
-        EXPECT_EQ(noted("freePatches()"), 0);
+        EXPECT_EQ(patchList.numCategories, 1);
         EXPECT_FALSE(std::filesystem::exists(configFile()));
 
         staying->close();
         EXPECT_EQ(callers("saveAutomation()"), std::vector<const void*>{stayingEngine});
-        EXPECT_EQ(callers("freePatches()"), std::vector<const void*>{stayingEngine});
+        EXPECT_EQ(patchList.numCategories, 0);
         EXPECT_TRUE(std::filesystem::exists(configFile()));
 
         EXPECT_EQ(log.count("Kestrova:Ondrix: instance #1\n"), 1);
@@ -94,7 +101,8 @@ TEST_F(Lifecycle, FirstBuiltLoadsAndLastDestroyedSavesAndFrees) {
     clearNotedCalls();
     auto again = makeInstance();
     ASSERT_TRUE(again->built());
-    EXPECT_EQ(callers("loadPatches()"), std::vector<const void*>{&again->engine()});
+    EXPECT_EQ(callers("loadUser()"), std::vector<const void*>{&again->engine()});
+    EXPECT_EQ(patchList.numCategories, 1);
 }
 
 TEST_F(Lifecycle, InstancesRacingToComeAndGoLoadOnceAndSaveOnce) {
@@ -114,9 +122,9 @@ TEST_F(Lifecycle, InstancesRacingToComeAndGoLoadOnceAndSaveOnce) {
         };
         onTwoThreads([&](int k) { built[k] = makeInstance(); });
         ASSERT_TRUE(built[0]->built() && built[1]->built());
-        const bool loadedOnce = noted("loadPatches()") == 1;
+        const bool loadedOnce = noted("loadUser()") == 1 && patchList.numCategories == 1;
         onTwoThreads([&](int k) { built[k]->close(); });
-        if (!loadedOnce || noted("saveAutomation()") != 1 || noted("freePatches()") != 1) ++wrongRounds;
+        if (!loadedOnce || noted("saveAutomation()") != 1 || patchList.numCategories != 0) ++wrongRounds;
     }
     EXPECT_EQ(wrongRounds, 0);
 }
@@ -128,8 +136,8 @@ TEST_F(Lifecycle, AFailedConstructionSavesNothing) {
 
     // No host callback: the build fails, and the failed instance is both the first and the last.
     EXPECT_EQ(createEffectInstance(nullptr), nullptr);
-    EXPECT_EQ(noted("loadPatches()"), 1);
-    EXPECT_EQ(noted("freePatches()"), 1);
+    EXPECT_EQ(loadedBanks(), 1);
+    EXPECT_EQ(patchList.numCategories, 0);
     EXPECT_EQ(noted("saveAutomation()"), 0);
     EXPECT_EQ(noted("savePatchColor()"), 0);
     EXPECT_FALSE(std::filesystem::exists(configFile()));
@@ -139,7 +147,7 @@ TEST_F(Lifecycle, AFailedConstructionSavesNothing) {
     ASSERT_TRUE(healthy->built());
     clearNotedCalls();
     EXPECT_EQ(createEffectInstance(nullptr), nullptr);
-    EXPECT_EQ(noted("freePatches()"), 0);
+    EXPECT_EQ(patchList.numCategories, 1);
     healthy->close();
     EXPECT_EQ(noted("saveAutomation()"), 1);
     EXPECT_EQ(noted("savePatchColor()"), 1);
@@ -147,7 +155,6 @@ TEST_F(Lifecycle, AFailedConstructionSavesNothing) {
 }
 
 TEST_F(Lifecycle, FewerThanFourUserBanksAreBuiltAndWritten) {
-    const tPatchList before = patchList;
     const struct {
         int userBanks;
         bool rebuilt;
@@ -155,15 +162,12 @@ TEST_F(Lifecycle, FewerThanFourUserBanksAreBuiltAndWritten) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.userBanks);
         clearNotedCalls();
-        // What the user-bank loader leaves behind it.
-        patchList.firstUser = 2;
-        patchList.numCategories = 2 + c.userBanks;
+        standInAnswers.userBanks = c.userBanks;
         auto only = makeInstance();
         ASSERT_TRUE(only->built());
         EXPECT_EQ(noted("initUser(-1)"), c.rebuilt ? 1 : 0);
         EXPECT_EQ(noted("saveUser(-1)"), c.rebuilt ? 1 : 0);
     }
-    patchList = before;
 }
 
 TEST_F(Lifecycle, UnreadableSettingsAreLoggedAndTheDefaultsStay) {

@@ -1,4 +1,5 @@
 // The instrument's factory banks as instances load and free them.
+#include "instrument/files/patchList.h"
 #include "instrument/files/wavetableList.h"
 #include "tests/support/engineFixture.h"
 #include "tests/support/logLines.h"
@@ -32,15 +33,18 @@ protected:
     tLogLines log;
 };
 
-TEST_F(OndrixBanks, TheFirstInstanceLoadsSamplesThenWavetablesAndTheLastFreesThem) {
+TEST_F(OndrixBanks, TheFirstInstanceLoadsSamplesWavetablesAndPatchesAndTheLastFreesThem) {
     const long samples = lineOf("- Kestrova:Ondrix: Total 10 Samples (Loop 5, 1shot 5)");
     const long wavetables = lineOf("- Kestrova:Ondrix: Total 10 Wavetables (Melody 5, Drum 5)");
+    const long patches = lineOf("- Kestrova:Ondrix: Total 7 Patches (Combi 1, Single 6)");
     ASSERT_GE(samples, 0);
     // The wavetables' regions are checked against the samples, so these come first.
     EXPECT_GT(wavetables, samples);
+    EXPECT_GT(patches, wavetables);
     EXPECT_EQ(log.count("(warning)"), 0);
     EXPECT_EQ(sampleList.numBanks, 1);
     EXPECT_EQ(wavetableList.numCategories, 2);
+    EXPECT_EQ(patchList.numCategories, 3);
 
     // A second instance shares the banks; only the last one to go frees them.
     std::unique_ptr<tEngineInstance> second = makeInstance();
@@ -49,9 +53,12 @@ TEST_F(OndrixBanks, TheFirstInstanceLoadsSamplesThenWavetablesAndTheLastFreesThe
     instance.reset();
     EXPECT_EQ(sampleList.numBanks, 1);
     EXPECT_NE(sampleList.banks[0].samples[0].data, nullptr);
+    EXPECT_EQ(patchList.categories[2].numPatches, 1);
     second.reset();
     EXPECT_EQ(sampleList.numBanks, 0);
     EXPECT_EQ(wavetableList.numCategories, 0);
+    EXPECT_EQ(patchList.numCategories, 0);
+    EXPECT_EQ(seqnPatch[50], -1);
     EXPECT_EQ(seqnSample[0], -1);
     EXPECT_EQ(seqnWavetable[1], -1);
 }
