@@ -62,6 +62,12 @@ tBankImage colourFile(const std::vector<std::pair<uint32_t, std::vector<int16_t>
     return image;
 }
 
+// The image with its last four bytes, a count, replaced.
+tBankImage endingIn(tBankImage image, int32_t count) {
+    poke(image, image.size() - 4, count);
+    return image;
+}
+
 // The file's identity on disk: a save through a temporary file gives the target a new one.
 ino_t fileIdentity(const std::string& path) {
     struct stat status {};
@@ -444,29 +450,17 @@ TEST_F(UserBanks, ColourFileTable) {
          {1, 1, 1},
          "[ERROR] Kestrova:Ondrix: Patch Color file corrupted. (0:absn = 1000)"},
         {"colour count beyond the end",
-         [] {
-             tBankImage file = colourFile({{120, {}}});
-             poke(file, file.size() - 4, int32_t{0x7FFFFFFF});
-             return file;
-         }(),
+         endingIn(colourFile({{120, {}}}), 0x7FFFFFFF),
          false,
          {1, 1, 1},
          "[ERROR] Kestrova:Ondrix: Patch Color file corrupted. ([120] numPatches = 2147483647)"},
         {"negative colour count",
-         [] {
-             tBankImage file = colourFile({{120, {}}});
-             poke(file, file.size() - 4, int32_t{-1});
-             return file;
-         }(),
+         endingIn(colourFile({{120, {}}}), -1),
          false,
          {1, 1, 1},
          "[ERROR] Kestrova:Ondrix: Patch Color file corrupted. ([120] numPatches = -1)"},
         {"negative record count",
-         [] {
-             tBankImage file = colourFile({});
-             poke(file, file.size() - 4, int32_t{-2});
-             return file;
-         }(),
+         endingIn(colourFile({}), -2),
          false,
          {1, 1, 1},
          "[ERROR] Kestrova:Ondrix: Patch Color file invalid data. (6:numCtgs = -2)"},
@@ -513,13 +507,7 @@ TEST_F(UserBanks, AColourFileThatCannotBeUsedIsWrittenAgainAtStartUp) {
         tBankImage file;
         std::string box; // empty: none
     } rows[] = {
-        {"negative record count",
-         [] {
-             tBankImage file = colourFile({});
-             poke(file, file.size() - 4, int32_t{-1});
-             return file;
-         }(),
-         ""},
+        {"negative record count", endingIn(colourFile({}), -1), ""},
         {"another kind of file", userBank(twoSingles), "Patch Color file ID is not correct."},
         {"another version",
          [] {
