@@ -85,4 +85,35 @@ TEST_F(OndrixBanks, AWavetablesSamplesComeBackAfterTheirDataWasFreed) {
         EXPECT_TRUE(engine().load1WavetableSamples(&id));
 }
 
+TEST_F(OndrixBanks, ANewInstancePlaysMelodyOnChannelOneAndDrumsOnChannelTen) {
+    instance->host.dispatch(effOpen);
+    const tEngineState& live = engine().stateLive;
+    const auto wave = [](const tWavetableID& id) { return std::pair<int, int>{id.category, id.wavetable}; };
+
+    const tChanState& melody = live.chan[0];
+    EXPECT_EQ(melody.mode, 0);
+    EXPECT_TRUE(melody.on);
+    EXPECT_EQ(wave(melody.melody.osc[0].wave), (std::pair{0, 2})); // "Saw"
+    EXPECT_EQ(wave(melody.melody.osc[1].wave), (std::pair{0, 0}));
+    for (int ch = 1; ch < 9; ++ch) {
+        EXPECT_EQ(live.chan[ch].mode, 0) << ch;
+        EXPECT_FALSE(live.chan[ch].on) << ch;
+    }
+    const tChanState& drums = live.chan[9];
+    EXPECT_EQ(drums.mode, 1);
+    EXPECT_TRUE(drums.on);
+    EXPECT_EQ(wave(drums.drum.slot[12].wave), (std::pair{1, 1})); // note 36: "Kick"
+    EXPECT_EQ(wave(drums.drum.slot[14].wave), (std::pair{1, 2})); // note 38: "Snare"
+
+    // Patch 0 of category 50 in channels 1 to 10, and nothing after them.
+    for (int ch = 0; ch < 10; ++ch) {
+        EXPECT_EQ(engine().program.chan[ch].category, 50) << ch;
+        EXPECT_EQ(engine().program.chan[ch].patch, 0) << ch;
+    }
+    EXPECT_EQ(engine().program.chan[10].patch, -1);
+    EXPECT_STREQ(engine().getChanName(0), "Saw");
+    EXPECT_STREQ(engine().getChanName(9), "Standard Kit");
+    EXPECT_STREQ(engine().program.name, "Start");
+}
+
 } // namespace
