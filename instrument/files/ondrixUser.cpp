@@ -110,6 +110,22 @@ void makeEmptyBank(int position, const tProgram& defaults) {
     userBankSources[position].clear();
 }
 
+// Leaves the user category at the position without patches, like a bank whose file could not be
+// opened, under the lock that every patch load holds.
+void dropPatches(int position) {
+    tPatchCategory& ctg = patchList.categories[position];
+    tPatch* old = nullptr;
+    int oldCount = 0;
+    {
+        kavoSyncScope hold(syncConfig);
+        old = ctg.patches;
+        oldCount = std::clamp(ctg.numPatches, 0, maxPatches);
+        ctg.patches = nullptr;
+        ctg.numPatches = 0;
+    }
+    deletePatches(old, oldCount);
+}
+
 class tUserBankWriter {
 public:
     explicit tUserBankWriter(const kavoStr& folder) : folder(folder) {}
@@ -198,11 +214,18 @@ bool Ondrix::loadUser() {
             __log(4, true, "[%d:%03d] %s : file open error (%s)", position, number, ctg.name, path.c());
             bankFileErrorBox("User file open error.", path);
         } else if (const char* damage = readUserBank(in, position)) {
-            // The damaged file goes aside for the user; an empty bank takes its place.
+            // The damaged file goes aside for the user; an empty bank takes its place. A file that
+            // cannot be moved aside stays where it is, and the bank stays as one that could not be
+            // opened: empty and never written, since the empty bank may have the file's very name.
             bankFileErrorBox(damage, path);
-            backupFile(in.getFile());
-            initUser(position);
-            saveUser(position);
+            if (backupFile(in.getFile())) {
+                initUser(position);
+                saveUser(position);
+            } else {
+                __log(4, true, "[%d:%03d] %s : backup failed, the file stays as it is (%s)", position,
+                      ctg.number, ctg.name, path.c());
+                dropPatches(position);
+            }
         }
         previous = ctg.number;
 

@@ -397,6 +397,24 @@ TEST_F(UserBanks, ADamagedBankIsMovedAsideMadeEmptyAndWrittenAndTheNextOneLoads)
     }
 }
 
+TEST_F(UserBanks, ADamagedBankThatCannotBeMovedAsideStaysOnDiskAsItIs) {
+    // The empty bank that would replace it has the very same name: writing it would destroy the
+    // only copy of the user's patches. A folder in the way of the backup name stops the move.
+    tBankImage damaged = userBank(twoSingles);
+    damaged[22] = 'X';
+    putUser("120 User 1.usr", damaged);
+    const std::string inTheWay = user + "120 User 1.usr" + backupStamp;
+    fs::create_directories(inTheWay + "/kept");
+    const std::string bytes(damaged.begin(), damaged.end());
+
+    start();
+    EXPECT_TRUE(slurp(user + "120 User 1.usr") == bytes);
+    EXPECT_EQ(userCategory(0).numPatches, 0); // like a bank that could not be opened: nothing to load
+    instance.reset();
+    EXPECT_TRUE(slurp(user + "120 User 1.usr") == bytes); // nor written on the way out
+    EXPECT_TRUE(fs::exists(inTheWay + "/kept"));
+}
+
 TEST_F(UserBanks, ABankOfTheOtherByteOrderReadsTheSame) {
     putUser("120 Mine.usr", userBank(twoSingles, tByteOrder::reversed));
     start();
