@@ -155,6 +155,29 @@ public:
     virtual bool getForcedStereoMixdown();
     virtual tProgram* getCurProgram();
 
+    // ---- Block edits of the sequencer page ----------------------------------------------------------
+    // On the channel being edited and its "Seq.Part": step s means step 16 x part + s. Every step is
+    // written through setParam, so the program and the editor follow. A range is cut to lanes 0..4
+    // and steps 0..15; an empty one, or a paste target outside them, changes nothing.
+    // The block goes to seqClipboard (at most 5 lanes of 16 steps).
+    virtual void copySeqBlock(int targetLane, int targetStep, int firstLane, int lastLane, int firstStep,
+                              int lastStep);
+    // Pastes the clipboard at the target (copying the block first when the clipboard is empty);
+    // `insert` moves the steps from the target on back to make room.
+    virtual void pasteSeqBlock(bool insert, int targetLane, int targetStep, int firstLane, int lastLane,
+                               int firstStep, int lastStep);
+    // Clears the block; `closeGap` moves the steps after it up.
+    virtual void deleteSeqBlock(bool closeGap, int targetLane, int targetStep, int firstLane, int lastLane,
+                                int firstStep, int lastStep);
+    // Stretches the block to twice its length, each step followed by "==="; `moveRest` moves the steps
+    // after it back. The block's length.
+    virtual int doubleSeqBlock(bool moveRest, int targetLane, int targetStep, int firstLane, int lastLane,
+                               int firstStep, int lastStep);
+    // Keeps every second step of the block in its first half (rounded up); `moveRest` moves the steps
+    // after it up behind that half. The block's length.
+    virtual int halfSeqBlock(bool moveRest, int targetLane, int targetStep, int firstLane, int lastLane,
+                             int firstStep, int lastStep);
+
     // ---- Stand-ins until the MIDI interpreter and the rest of the wavetable lookup exist ------------
     // Each records its call in standInCalls.
     virtual void executeEvent(int ch, int type, int data1, int data2);
@@ -428,6 +451,10 @@ private:
     template <class T, class Read> T readChan(int ch, bool inside, T outside, Read read);
     // Re-sends stored values first..last of the program to the engine or to the editor's queue.
     void resendParams(int first, int last, bool toEngine);
+    // Runs a block edit of the sequencer page on the channel being edited, under the instance lock.
+    template <class Edit>
+    auto editSeqBlock(int targetLane, int targetStep, int firstLane, int lastLane, int firstStep,
+                      int lastStep, Edit edit);
     void recordStandInCall(const char* operation, int32_t a, int32_t b, int32_t c, int32_t d, float value);
     // Sustain and sostenuto of all 16 channels up.
     void releasePedals();

@@ -1,0 +1,367 @@
+// The step sequencer: where a pattern starts, the keys it captures, what each step code does to
+// the lane's note, and (rendered through the instrument) when the steps sound.
+#include "instrument/lookupTables.h"
+#include "instrument/sequencer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// ---- The sequencer on one channel's state, with voices that only keep a log ---------------------
+
+// Sub-blocks of a quarter of a sixteenth step, so that every step starts on a sub-block's end.
+constexpr double stepBeats = 0.25;
+constexpr int subBlocksPerStep = 4;
+constexpr double beatsPerSubBlock = stepBeats / subBlocksPerStep;
+
+class tVoiceLog final : public tSeqVoices {
+public:
+    explicit tVoiceLog(tChanState& ch) : ch(ch) {}
+
+    int32_t noteOn(int, int note, int velocity, int transpose) override {
+        std::string line = "on " + std::to_string(note) + " v" + std::to_string(velocity);
+        if (transpose != 0) line += " t" + std::to_string(transpose);
+        log.push_back(line + " #" + std::to_string(nextSerial));
+        return nextSerial++;
+    }
+    void polyRelease(int, int32_t serial) override { log.push_back("off #" + std::to_string(serial)); }
+    int findPoly(int, int32_t serial) override {
+        for (int i = 0; i < ch.voiceCount; ++i)
+            if (ch.poly[i].serial == serial) return i;
+        return -1;
+    }
+    int velocityCurve() override { return 3; }
+    void stepPlayed(int, int rel) override { steps.push_back(rel); }
+
+    std::vector<std::string> log;
+    std::vector<int> steps;
+    int32_t nextSerial = 100;
+
+private:
+    tChanState& ch;
+};
+
+// A melody channel with its sequencer on at "1/16", lane 0 on with base 60 and every step empty
+// ("OFF"); the other lanes off.
+std::unique_ptr<tChanState> sequencerChannel() {
+    auto ch = std::make_unique<tChanState>();
+    ch->on = true;
+    ch->voiceLimit = 8;
+    ch->seqOn = true;
+    ch->seqRate = 4;
+    ch->seqLength = 16;
+    ch->seqRootPitch = seqRootOff;
+    ch->seqVelAmount = 1.0f;
+    ch->seqStep = ch->seqPlayStep = -1;
+    for (tSeqLane& lane : ch->lane) {
+        lane.base = 60;
+        lane.lastNote = lane.laneSerial = -1;
+        for (tSeqStep& step : lane.step)
+            step = {seqCodeOff, 1.0f};
+    }
+    ch->lane[0].on = true;
+    return ch;
+}
+
+void pressKey(tChanState& ch, int key, int velocity) {
+    seqCaptureKey(ch, key, velocity);
+    ch.heldKeys[ch.heldKeyCount++] = key;
+}
+
+void releaseKey(tChanState& ch, int key) {
+    --ch.heldKeyCount; // the tests release the newest key
+    if (!ch.seqLatch) seqReleaseKey(ch, key);
+}
+
+// Runs the sub-blocks that handle the next `steps` steps from song position `ppq` on, the host
+// playing, and stops before the one whose end reaches the step after them.
+void runSteps(tChanState& ch, tVoiceLog& voices, double& ppq, int steps) {
+    const double until = (std::floor((ppq + beatsPerSubBlock) / stepBeats) + steps) * stepBeats;
+    while (ppq + beatsPerSubBlock < until) {
+        seqTick(ch, 0, {ppq, beatsPerSubBlock, true}, 1, voices);
+        ppq += beatsPerSubBlock;
+    }
+}
+
+TEST(SequencerStart, SyncDecidesTheFirstPatternStepAndWhetherItIsDueNow) {
+    struct Row {
+        int sync;
+        bool playing;
+        bool onStep;
+        bool running;
+        int length;
+        int startStep; // 7 when the start step stays as it was
+        int step;      // -1: due now
+    };
+    // Positions 1.0 (on step 4) and 1.1 (inside step 4) of a sixteenth grid.
+    const Row rows[] = {
+        {seqSyncBPM, false, true, false, 16, 0, -1},    {seqSyncBPM, false, false, false, 16, 0, -1},
+        {seqSyncBPM, true, true, false, 16, 0, -1},     {seqSyncBPM, true, false, false, 16, 0, 4},
+        {seqSyncBPM, true, false, true, 16, 0, 4},      {seqSyncBPM, false, true, true, 16, 0, 4},
+        {seqSyncFirst, false, false, false, 16, 4, -1}, {seqSyncFirst, true, false, false, 16, 5, 4},
+        {seqSyncFirst, true, true, false, 16, 4, -1},   {seqSyncFirst, true, false, true, 16, 7, 4},
+        {seqSyncFirst, true, false, false, 5, 0, 4},    {seqSyncRetrig, false, true, false, 16, 4, -1},
+        {seqSyncRetrig, true, false, false, 16, 5, 4},  {seqSyncRetrig, true, true, false, 16, 4, -1},
+        {seqSyncRetrig, true, false, true, 16, 5, 4},   {seqSyncRetrig, false, false, true, 16, 5, 4},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "sync " << r.sync << (r.playing ? " playing" : " stopped")
+                                        << (r.onStep ? " on a step" : " inside a step")
+                                        << (r.running ? " running" : " idle") << " length " << r.length);
+        auto ch = sequencerChannel();
+        ch->seqSync = r.sync;
+        ch->seqLength = r.length;
+        ch->seqStartStep = 7;
+        seqSyncStart(*ch, r.onStep ? 1.0 : 1.1, r.playing, r.running);
+        EXPECT_EQ(ch->seqStartStep, r.startStep);
+        EXPECT_EQ(ch->seqStep, r.step);
+    }
+}
+
+TEST(SequencerKeys, ANewChordReplacesTheKeysAndASixthKeyDropsTheOldest) {
+    auto ch = sequencerChannel();
+    pressKey(*ch, 60, 100);
+    pressKey(*ch, 64, 90);
+    ch->heldKeyCount = 0;
+    pressKey(*ch, 50, 80); // every key was up: a new chord
+    ASSERT_EQ(ch->seqKeyCount, 1);
+    EXPECT_EQ(ch->seqKeys[0].key, 50);
+    for (int key : {51, 52, 53, 54, 55})
+        pressKey(*ch, key, 70);
+    ASSERT_EQ(ch->seqKeyCount, maxSeqKeys);
+    EXPECT_EQ(ch->seqKeys[0].key, 51);
+    EXPECT_EQ(ch->seqKeys[4].key, 55);
+    EXPECT_EQ(ch->seqLastKey, 55);
+    EXPECT_EQ(ch->seqLastVelocity, 70);
+}
+
+TEST(SequencerKeys, ReleasingTheLastCapturedKeyHandsOverToTheNewestHeldKey) {
+    auto ch = sequencerChannel();
+    ch->seqNoteOrder = 2; // "Note Down"
+    ch->lane[0].base = seqBaseFirstKey;
+    ch->lane[0].step[0] = {0, 1.0f};
+    for (int key : {40, 60, 61, 62, 63, 64}) // 40 stays held but is no longer captured
+        pressKey(*ch, key, 100);
+    for (int key : {64, 63, 62, 61})
+        releaseKey(*ch, key);
+    ASSERT_EQ(ch->seqKeyCount, 1);
+    releaseKey(*ch, 60);
+    ASSERT_EQ(ch->seqKeyCount, 1);
+    EXPECT_EQ(ch->seqKeys[0].key, 40);
+
+    // The lane plays the key that took over, not a stale entry of the order.
+    tVoiceLog voices(*ch);
+    ch->seqStep = -1;
+    double ppq = 0.0;
+    runSteps(*ch, voices, ppq, 1);
+    EXPECT_EQ(voices.log, (std::vector<std::string>{"on 40 v100 #100"}));
+}
+
+// ---- What the steps do to the lane's note ---------------------------------------------------------
+
+struct tLaneCase {
+    const char* name;
+    void (*setUp)(tChanState& ch);
+    int steps;
+    std::vector<std::string> log;
+};
+
+void setSteps(tSeqLane& lane, std::initializer_list<tSeqStep> list) {
+    int i = 0;
+    for (const tSeqStep& s : list)
+        lane.step[i++] = s;
+}
+
+const tLaneCase laneCases[] = {
+    {"a note step plays base + offset at the step's volume; a poly lane ends its old note after the new one",
+     [](tChanState& ch) {
+         ch.seqVelAmount = 0.5f; // key velocity 27 becomes 77
+         setSteps(ch.lane[0], {{0, 1.0f}, {12, 0.25f}, {seqCodeOff, 1.0f}});
+     },
+     3,
+     {"on 60 v77 #100", "on 72 v39 #101", "off #100", "off #101"}},
+    {"the root pitch hands the distance of the last key to it on as the transpose",
+     [](tChanState& ch) {
+         ch.seqRootPitch = 53;
+         setSteps(ch.lane[0], {{-12, 1.0f}});
+     },
+     1,
+     {"on 48 v27 t7 #100"}},
+    {"\"==|\" followed by an empty step ends the note at the empty step",
+     [](tChanState& ch) {
+         setSteps(ch.lane[0], {{0, 1.0f}, {seqCodeContinueEnd, 1.0f}, {53, 1.0f}, {53, 1.0f}});
+     },
+     4,
+     {"on 60 v27 #100", "off #100"}},
+    {"\"===\" and empty steps keep the note; 51 ends it",
+     [](tChanState& ch) {
+         setSteps(ch.lane[0], {{0, 1.0f}, {seqCodeContinue, 1.0f}, {53, 1.0f}, {seqCodeRelease, 1.0f}});
+     },
+     4,
+     {"on 60 v27 #100", "off #100"}},
+    {"Mono Legato plays the same note on consecutive steps once",
+     [](tChanState& ch) {
+         ch.voiceLimit = 0;
+         setSteps(ch.lane[0], {{0, 1.0f}, {0, 1.0f}, {2, 1.0f}});
+     },
+     3,
+     {"on 60 v27 #100", "on 62 v27 #101"}},
+    {"a drum channel with voice limit 1 ends the lane's note before the next",
+     [](tChanState& ch) {
+         ch.mode = 1;
+         ch.voiceLimit = 1;
+         setSteps(ch.lane[0], {{0, 1.0f}, {0, 1.0f}});
+     },
+     2,
+     {"on 60 v27 #100", "off #100", "on 60 v27 #101"}},
+    {"base 128 with two keys and \"Note Down\" plays the higher key, base 129 the lower",
+     [](tChanState& ch) {
+         pressKey(ch, 67, 90);
+         ch.seqNoteOrder = 2;
+         ch.lane[0].base = seqBaseFirstKey;
+         ch.lane[1].on = true;
+         ch.lane[1].base = seqBaseFirstKey + 1;
+         setSteps(ch.lane[0], {{0, 1.0f}});
+         setSteps(ch.lane[1], {{12, 1.0f}});
+     },
+     1,
+     {"on 67 v90 #100", "on 72 v27 #101"}},
+    {"base 128 \"As Played\" plays the first key; a key that is not there plays nothing",
+     [](tChanState& ch) {
+         pressKey(ch, 67, 90);
+         ch.lane[0].base = seqBaseFirstKey;
+         ch.lane[1].on = true;
+         ch.lane[1].base = seqBaseFirstKey + 2;
+         setSteps(ch.lane[0], {{0, 1.0f}});
+         setSteps(ch.lane[1], {{0, 1.0f}});
+     },
+     1,
+     {"on 60 v27 #100"}},
+    {"a step without volume plays nothing and leaves the note sounding",
+     [](tChanState& ch) {
+         setSteps(ch.lane[0], {{0, 1.0f}, {5, 0.0f}, {seqCodeOff, 1.0f}});
+     },
+     3,
+     {"on 60 v27 #100", "off #100"}},
+    {"a lane switched off ends its note",
+     [](tChanState& ch) {
+         ch.lane[1].laneSerial = 42;
+         ch.lane[1].lastNote = 64;
+     },
+     1,
+     {"off #42"}},
+};
+
+class SequencerLane : public ::testing::TestWithParam<tLaneCase> {};
+
+TEST_P(SequencerLane, PlaysTheStepsAsTheirCodesSay) {
+    const tLaneCase& c = GetParam();
+    SCOPED_TRACE(c.name);
+    auto ch = sequencerChannel();
+    pressKey(*ch, 60, 27);
+    c.setUp(*ch);
+    seqSyncStart(*ch, 0.0, false, false);
+    tVoiceLog voices(*ch);
+    double ppq = 0.0;
+    runSteps(*ch, voices, ppq, c.steps);
+    EXPECT_EQ(voices.log, c.log);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, SequencerLane, ::testing::ValuesIn(laneCases),
+                         [](const ::testing::TestParamInfo<tLaneCase>& info) {
+                             return "case" + std::to_string(info.index);
+                         });
+
+TEST(SequencerLane, ContinueGlidesTheSoundingNoteToTheStepsLevel) {
+    buildLookupTables();
+    auto ch = sequencerChannel();
+    pressKey(*ch, 60, 100);
+    setSteps(ch->lane[0], {{0, 1.0f}, {seqCodeContinue, 0.25f}});
+    seqSyncStart(*ch, 0.0, false, false);
+    tVoiceLog voices(*ch);
+    double ppq = 0.0;
+    runSteps(*ch, voices, ppq, 1);
+    // The voice the first step started, as noteOn left it.
+    ch->voiceCount = 1;
+    ch->poly[0].serial = 100;
+    ch->poly[0].velGain = ch->poly[0].targetVelGain = 100.0f / 127.0f;
+    runSteps(*ch, voices, ppq, 1);
+    EXPECT_FLOAT_EQ(ch->poly[0].targetVelGain, curveVelocity[3][50] / 127.0f); // sqrt(0.25) x 100
+    EXPECT_FLOAT_EQ(ch->poly[0].velGlideSpan, 100.0f / 127.0f - curveVelocity[3][50] / 127.0f);
+    EXPECT_TRUE(ch->poly[0].flags & tPoly::gliding);
+    EXPECT_EQ(voices.log.size(), 1u);
+}
+
+TEST(SequencerLane, WithoutLatchReleasingTheKeysStopsAtTheNextStepAndLatchPlaysOn) {
+    for (const bool latch : {false, true}) {
+        SCOPED_TRACE(latch ? "latch on" : "latch off");
+        auto ch = sequencerChannel();
+        ch->seqLatch = latch;
+        ch->lane[0].base = seqBaseFirstKey;
+        for (tSeqStep& step : ch->lane[0].step)
+            step = {0, 1.0f};
+        ch->voiceLimit = 1; // mono retrigger: no releases between the notes
+        pressKey(*ch, 60, 27);
+        seqSyncStart(*ch, 0.0, false, false);
+        tVoiceLog voices(*ch);
+        double ppq = 0.0;
+        runSteps(*ch, voices, ppq, 2);
+        releaseKey(*ch, 60);
+        runSteps(*ch, voices, ppq, 2);
+        if (latch) {
+            EXPECT_EQ(voices.log.size(), 4u);
+            EXPECT_EQ(voices.steps, (std::vector<int>{0, 1, 2, 3}));
+            // A new chord replaces the latched keys.
+            pressKey(*ch, 48, 27);
+            runSteps(*ch, voices, ppq, 1);
+            EXPECT_EQ(voices.log.back(), "on 48 v27 #104");
+        } else {
+            EXPECT_EQ(voices.log, (std::vector<std::string>{"on 60 v27 #100", "on 60 v27 #101", "off #101"}));
+            EXPECT_EQ(ch->seqPlayStep, -1);
+            EXPECT_EQ(ch->seqStep, -1);
+        }
+    }
+}
+
+TEST(SequencerClock, RatesAndLengthsOutsideTheirRangesStayOnTheTables) {
+    struct Row {
+        int rate;
+        bool triplet;
+        int length;
+        int stepsInFourBeats;
+        int lastRel;
+    };
+    const Row rows[] = {
+        {4, false, 16, 16, 15}, {4, true, 16, 24, 7}, {7, true, 64, 192, 63}, {99, true, 64, 192, 63},
+        {0, false, 1, 1, 0},    {-5, false, 0, 1, 0}, {4, false, 99, 16, 15}, {4, false, 5, 16, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message()
+                     << "rate " << r.rate << (r.triplet ? "T" : "") << " length " << r.length);
+        auto ch = sequencerChannel();
+        ch->seqRate = r.rate;
+        ch->seqTriplet = r.triplet;
+        ch->seqLength = r.length;
+        for (tSeqStep& step : ch->lane[0].step)
+            step = {0, 1.0f};
+        pressKey(*ch, 60, 27);
+        seqSyncStart(*ch, 0.0, false, false);
+        tVoiceLog voices(*ch);
+        // Sub-blocks of 1/192 beat, up to just before beat 4.
+        double ppq = 0.0;
+        for (int k = 0; k < 4 * 192 - 1; ++k) {
+            seqTick(*ch, 0, {ppq, 1.0 / 192, true}, 1, voices);
+            ppq += 1.0 / 192;
+        }
+        EXPECT_EQ(static_cast<int>(voices.steps.size()), r.stepsInFourBeats);
+        ASSERT_FALSE(voices.steps.empty());
+        EXPECT_EQ(voices.steps.back(), r.lastRel);
+    }
+}
+
+} // namespace
