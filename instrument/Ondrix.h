@@ -9,6 +9,7 @@
 #include "instrument/engineState.h"
 #include "instrument/files/sampleList.h"
 #include "instrument/state/program.h"
+#include "instrument/tuningScale.h"
 
 #include <cstdint>
 
@@ -30,6 +31,7 @@ public:
     using tWavetableID = ::tWavetableID;
     using tSampleID = ::tSampleID;
     using tSample = ::tSample;
+    using tTuningScale = ::tTuningScale;
 
     explicit Ondrix(audioMasterCallback hostCallback);
     ~Ondrix() override;
@@ -122,6 +124,19 @@ public:
     virtual void preserveGlobalParams(int n, bool withSFX);
     // Silences channel ch (-1: all); nothing sounds yet.
     virtual void allSoundOff(int ch, bool keepInserts);
+
+    // ---- Tuning scales (OndrixTuning.cpp) -------------------------------------------------------------
+    // Copies the program's scale number and offsets into out; nothing for null.
+    virtual void getTuningScale(tTuningScale* out);
+    // Selects scale n for the program: its number and a copy of its offsets, from the presets or
+    // from the configuration's user scales. n below 0 selects the program's own number again; a
+    // number that names no scale selects scale 0. Tells the editor (event 29185).
+    virtual void setTuningScale(int n);
+    // The program's offset of a pitch class (limited to 0..11), -99..99 cents.
+    virtual int getTuningScaleCent(int pitchClass);
+    // Sets the program's offset of a pitch class 0..11, limited to -99..99 cents; while a user
+    // scale is selected the configuration's copy of that scale gets it too.
+    virtual void setTuningScaleCent(int pitchClass, int cents);
 
     // ---- Factory banks, process-wide: loaded by the first instance, freed by the last --------------
     // Loads the banks of the application data folder: the sample banks first, since the wavetables'
