@@ -36,9 +36,9 @@ void Ondrix::setTuningScale(int n) {
         program.tuningIndex = static_cast<uint32_t>(number);
         // Element by element: the records are packed, so no pointer into them is taken.
         for (int p = 0; p < numPitchClasses; ++p)
-            program.tuningCents[p] = limitTuningCents(isUserScale(number)
-                                                          ? config.userScaleCents[number - numTuningPresets][p]
-                                                          : tuningScalePresets[number][p]);
+            program.tuningCents[p] =
+                limitTuningCents(isUserScale(number) ? config.userScaleCents[number - numTuningPresets][p]
+                                                     : tuningScalePresets[number][p]);
     }
     sendParamChange(tuningChangedEvent, -1.0f);
 }
