@@ -14,10 +14,17 @@ public:
     virtual void resetParamChanges() { ++resetParamChangesCalls; }
     // Shows the tempo, the tempo switch and channel 1's name again.
     virtual void updateGlobalParams() { ++updateGlobalParamsCalls; }
+    // Queues a stored value to be shown: the bulk re-sending of the engine comes this way.
+    virtual void addParamChange(int index, float value) {
+        (void)index;
+        (void)value;
+        ++addParamChangeCalls;
+    }
 
     // Channels of the patch last loaded into the current channel; a program change clears it.
     int patchChannelCount = 0;
 
     int resetParamChangesCalls = 0;
     int updateGlobalParamsCalls = 0;
+    int addParamChangeCalls = 0;
 };

@@ -74,14 +74,91 @@ public:
     // stored value again, which leaves the setting as it was and shows it again.
     virtual void setParamDirectInput(int index, const char* text);
 
-    // The stored value of a parameter; 0.0 outside the stored parameters. Reads only the program
-    // for now: applying values to the engine comes with parameter application.
+    // ---- Parameter application -----------------------------------------------------------------------
+    // The stored value of a parameter; 0.0 outside the stored parameters (negative indices too).
     virtual float getParam(int index);
-    // Stores the value of a parameter (0..28,640; others are ignored). Stores only, for now.
+    // Every change of a stored setting ends here. For a stored index: the value passes the value
+    // gate, is stored in the program, converted and applied to the live engine state with the side
+    // effects of the change, all under the instance lock; the stored value is then reported to the
+    // editor. An editor index (above 28,640) is only reported, a negative index ignored.
     virtual void setParam(int index, float value);
-    // The wavetable that a flat wave number selects, {0, 0} for none. No wavetable bank is
-    // loaded yet, so it knows none.
+    // A change from the editor: through the host parameter that the index owns, so that the host
+    // records it, or straight to setParam when it owns none.
+    virtual void setParamAutomated(int index, float value);
+    // Sets the bulk-update flag, reports it with event 29191 (1.0 or 0.0) after releasing the lock
+    // and returns the flag it replaced. Callers restore the old flag, so updates nest.
+    virtual bool setUpdatingParams(bool on);
+    // Re-send stored values as one bulk update: to the engine (every value applied again, without
+    // the side effects that keep playing notes consistent) or to the editor's queue. Channel -1
+    // means every channel.
+    virtual void updateParams(bool toEngine);
+    virtual void updateGlobalParams(bool toEngine);
+    virtual void updateSFXParams(bool toEngine);
+    virtual void updateChanParams(int ch, bool toEngine, bool keepDrumView);
+    virtual void updateChanCommonParams(int ch, bool toEngine);
+    virtual void updateChanSeqParams(int ch, bool toEngine);
+    virtual void updateChanMDParams(int ch, bool toEngine, bool keepDrumView);
+    // The 17 values of drum slot `slot` (-1: all 65) of the channel being edited.
+    virtual void updateChanDrumSlotParams(int slot, bool toEngine);
+    // Writes the live global values back into program n (-1: the current one), the send effects'
+    // switches and parameters too with `withSFX`.
+    virtual void preserveGlobalParams(int n, bool withSFX);
+    // The layer of linked channels around channel ch; either pointer may be null.
+    virtual void getLinkedChans(int ch, int* first, int* last);
+
+    // ---- The editor's accessors, each under the instance lock -------------------------------------
+    virtual float prmGetBPM();
+    // A tempo that is not finite is ignored; any other is limited to 1..999 beats per minute.
+    virtual void prmSetBPM(float bpm);
+    virtual bool prmGetBPMSync();
+    virtual void prmSetBPMSync(bool on);
+    virtual int prmGetMode();
+    virtual void prmSetMode(int mode);
+    virtual int prmGetCurChan();
+    virtual void prmSetCurChan(int ch);
+    virtual int prmGetCurDrumSlot(int ch);
+    virtual void prmSetCurDrumSlot(int ch, int slot);
+    virtual bool getPriority();
+    virtual bool getMasterIFXOn();
+    // Channel ch 0..15, insert k 0..1, drum slot s 0..64, lane l 0..4, step i 0..63; outside
+    // these the answer is false or 0.
+    virtual bool getChanOn(int ch);
+    virtual int getChanMode(int ch);
+    virtual int getChanBus(int ch);
+    virtual int getChanTranspose(int ch);
+    // Voices sounding on the channel.
+    virtual int getChanPoly(int ch);
+    virtual int getChanIFXType(int ch, int k);
+    virtual int getChanDrumMuteGroup(int ch, int s);
+    virtual bool getChanDrumMIDISelect(int ch);
+    virtual bool getSeqOn(int ch);
+    virtual int getSeqPart(int ch);
+    virtual bool getSeqTriplet(int ch);
+    virtual int getSeqLen(int ch);
+    virtual bool getSeqLaneOn(int ch, int l);
+    virtual int getSeqLaneBase(int ch, int l);
+    virtual int getSeqStepNote(int ch, int l, int i);
+    virtual float getSeqStepVolume(int ch, int l, int i);
+    virtual bool getTimeProgressing();
+    virtual bool getForcedStereoMixdown();
+    virtual tProgram* getCurProgram();
+
+    // ---- Stand-ins until the voices, the MIDI interpreter and the wavetable lookup exist ----------
+    // Each records its call in standInCalls.
+    virtual void allNotesOff(int ch, float meterValue);
+    virtual void allSoundOff(int ch, bool keepInserts);
+    virtual void executeEvent(int ch, int type, int data1, int data2);
+    // Points oscillator `index` of a melody channel, or drum slot `index` of a drum channel, at the
+    // wavetable of a flat wave number; false, leaving the target without a wave, when the number
+    // is not 0 and names no wavetable. A target that held a wave is silenced first while the
+    // channel sounds.
+    virtual bool setOscWavetable(int ch, int index, int number);
+    // The wavetable that a flat wave number selects, {0, 0} for none. Knows only the numbers
+    // registered with registerStandInWavetable.
     virtual void getWavetableID(int number, tWavetableID* out);
+    // Declares a flat wave number (category x 128 + wavetable) a loaded wavetable for the whole
+    // process; 0 forgets every number declared.
+    static void registerStandInWavetable(int number);
 
     // ---- Program record, default program and host chunk ----------------------------------------------
     // The program number n is always 0, the instance's one program; -1 also means it.
@@ -116,14 +193,6 @@ public:
     // Stores category (a list position) and patch as the preset a new instance loads into channel
     // 1; shows an error box when the preference cannot be written. True when stored.
     virtual bool setInitialPreset(int category, int patch);
-
-    // ---- Stand-ins until parameter application and the voices exist -----------------------------------
-    // Sets the bulk-update flag, reports it with event 29191 and returns the flag it replaced.
-    virtual bool setUpdatingParams(bool on);
-    // Writes the live global values back into program n; nothing yet.
-    virtual void preserveGlobalParams(int n, bool withSFX);
-    // Silences channel ch (-1: all); nothing sounds yet.
-    virtual void allSoundOff(int ch, bool keepInserts);
 
     // ---- Tuning scales (OndrixTuning.cpp) -------------------------------------------------------------
     // Copies the program's scale number and offsets into out; nothing for null.
@@ -200,6 +269,16 @@ public:
     // drives. Null until the host opens the instance.
     Ondrix_Editor* editor{};
 
+    // What the stand-ins were asked, oldest first; calls past the room are counted but not kept.
+    struct tStandInCall {
+        const char* operation; // "allNotesOff", "allSoundOff", "executeEvent", "setOscWavetable"
+        int32_t args[4];
+        float value;
+    };
+    static constexpr int kStandInCallRoom = 256;
+    tStandInCall standInCalls[kStandInCallRoom]{};
+    int32_t standInCallCount{};
+
 protected:
     void doProcessReplacing(float** inputs, float** outputs, int32_t sampleFrames) override;
     // The host's texts of host parameter `slot`: the name, label and display of the parameter
@@ -207,6 +286,12 @@ protected:
     void doGetParameterName(int32_t slot, char* text) override;
     void doGetParameterLabel(int32_t slot, char* text) override;
     void doGetParameterDisplay(int32_t slot, char* text) override;
+    // A host parameter drives the internal parameter its slot is assigned to; an unassigned slot
+    // changes nothing in the engine and reads back the value the host last set.
+    void doSetParameter(int32_t slot, float value) override;
+    float doGetParameter(int32_t slot) override;
+    // The end of an edit of the editor's pitch wheel centres the bend of the channel being edited.
+    void doEndEdit(int32_t index) override;
 
     // The host's chunk is a copy of the program taken under the instance lock, which stays valid
     // until the next request; a chunk handed in is checked in a scratch record and becomes the
@@ -224,6 +309,12 @@ protected:
 private:
     // The channel being edited, read without a lock for the classification.
     int editedChan() const;
+    // A field of channel ch's live state read under the instance lock; `outside` when the channel
+    // is outside 0..15 or the other indices are not `inside` their ranges.
+    template <class T, class Read> T readChan(int ch, bool inside, T outside, Read read);
+    // Re-sends stored values first..last of the program to the engine or to the editor's queue.
+    void resendParams(int first, int last, bool toEngine);
+    void recordStandInCall(const char* operation, int32_t a, int32_t b, int32_t c, int32_t d, float value);
 
     tProgram chunkOut{};     // what the host's last chunk request was handed
     tProgram chunkScratch{}; // where a chunk from the host is checked

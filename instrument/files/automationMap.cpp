@@ -1,3 +1,4 @@
 #include "instrument/files/automationMap.h"
 
 int32_t AUTOMATION_PRM[numHostParams] = {};
+int32_t AUTOMATION_IDX[prm::numParams] = {};

@@ -87,23 +87,6 @@ void Ondrix::setParamDirectInput(int index, const char* text) {
         setParam(index, getParam(index));
 }
 
-float Ondrix::getParam(int index) {
-    if (index < 0 || index > prm::lastParam) return 0.0f;
-    kavoSyncScope hold(instanceLock);
-    return program.paramValue(index);
-}
-
-void Ondrix::setParam(int index, float value) {
-    if (index < 0 || index > prm::lastParam) return;
-    kavoSyncScope hold(instanceLock);
-    program.setParamValue(index, value);
-}
-
-void Ondrix::getWavetableID(int number, tWavetableID* out) {
-    (void)number;
-    *out = {0, 0};
-}
-
 void Ondrix::doGetParameterName(int32_t slot, char* text) {
     kavoSyncScope hold(instanceLock);
     hostParamName(tOndrixParamEnv(*this), slot, text, kVstParamTextSize);
@@ -121,7 +104,6 @@ void Ondrix::doGetParameterDisplay(int32_t slot, char* text) {
     vstCopyText(text, display, kVstParamTextSize);
 }
 
-// The program record does not carry the edited channel yet: channel 1 is the one being edited.
 int Ondrix::editedChan() const {
-    return 0;
+    return static_cast<int>(std::min<uint32_t>(program.curChan, prm::numChans - 1));
 }

@@ -163,27 +163,6 @@ bool Ondrix::setInitialPreset(int category, int patch) {
     return false;
 }
 
-bool Ondrix::setUpdatingParams(bool on) {
-    bool old;
-    {
-        kavoSyncScope hold(instanceLock);
-        old = updatingParams;
-        updatingParams = on;
-    }
-    sendParamChange(evBulkUpdate, on ? 1.0f : 0.0f);
-    return old;
-}
-
-void Ondrix::preserveGlobalParams(int n, bool withSFX) {
-    (void)n;
-    (void)withSFX;
-}
-
-void Ondrix::allSoundOff(int ch, bool keepInserts) {
-    (void)ch;
-    (void)keepInserts;
-}
-
 int32_t Ondrix::doGetChunk(void** data, bool isPreset) {
     (void)isPreset;
     if (data == nullptr) return 0;

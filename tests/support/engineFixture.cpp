@@ -31,9 +31,21 @@ tEngineInstance::~tEngineInstance() {
     close();
 }
 
+void tEngineEditorRecorder::addParamChange(int index, float value) {
+    Ondrix_Editor::addParamChange(index, value);
+    notes->add(index, reinterpret_cast<void*>(static_cast<uintptr_t>(std::bit_cast<uint32_t>(value))));
+}
+
+void tEngineInstance::openEditor() {
+    engineEditor = std::make_unique<tEngineEditorRecorder>(notes);
+    instrument->editor = engineEditor.get();
+}
+
 void tEngineInstance::close() {
+    if (instrument) instrument->editor = nullptr;
     host.unload();
     instrument = nullptr;
+    engineEditor.reset();
 }
 
 void EngineTest::SetUp() {

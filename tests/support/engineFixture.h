@@ -53,6 +53,17 @@ private:
     std::shared_ptr<tEditorNotes> notes;
 };
 
+// The instrument's own editor in the tests: the values the engine re-sends to it join the shell's
+// changes in the same record, so that their order shows.
+class tEngineEditorRecorder final : public Ondrix_Editor {
+public:
+    explicit tEngineEditorRecorder(std::shared_ptr<tEditorNotes> notes) : notes(std::move(notes)) {}
+    void addParamChange(int index, float value) override;
+
+private:
+    std::shared_ptr<tEditorNotes> notes;
+};
+
 class tEngineInstance {
 public:
     // Builds the instance through the entry point (a test may give one that builds a class derived
@@ -70,12 +81,17 @@ public:
     void clearNotifications() { notes->clear(); }
     // The host's close request; the plug-in deletes itself.
     void close();
+    // Gives the instance its editor, as the host's open request will; the instance keeps it until
+    // it is closed.
+    void openEditor();
+    tEngineEditorRecorder& editor() { return *engineEditor; }
 
     InProcessHost host;
 
 private:
     std::shared_ptr<tEditorNotes> notes = std::make_shared<tEditorNotes>();
     Ondrix* instrument = nullptr;
+    std::unique_ptr<tEngineEditorRecorder> engineEditor;
 };
 
 // A test with one instance, built before the test body runs. Further instances come from

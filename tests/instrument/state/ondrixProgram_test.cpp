@@ -43,6 +43,22 @@ std::vector<tEditorNote> notesOf(const std::vector<tEditorNote>& notes, int inde
     return found;
 }
 
+// Two engine states hold the same values, apart from which effect objects their slots own.
+bool sameEngineState(const tEngineState& a, const tEngineState& b) {
+    const auto withoutEffects = [](const tEngineState& state) {
+        auto copy = std::make_unique<tEngineState>();
+        std::memcpy(static_cast<void*>(copy.get()), &state, sizeof state);
+        for (tSFX& slot : copy->sfx)
+            slot.effect = nullptr;
+        for (tChanState& chan : copy->chan)
+            for (tIFX& slot : chan.ifx)
+                slot.effect = nullptr;
+        return copy;
+    };
+    const auto left = withoutEffects(a), right = withoutEffects(b);
+    return std::memcmp(static_cast<const void*>(left.get()), right.get(), sizeof a) == 0;
+}
+
 // An instance that records, in order, the silencing and the values it applies.
 class SpyOndrix : public Ondrix {
 public:
@@ -140,6 +156,13 @@ TEST_F(HostChunkOfInstance, ChunkOfOneInstanceRestoresAnotherByteForByte) {
     EXPECT_EQ(second->host.getChunk(), chunk);
     EXPECT_EQ(second->engine().getParam(0), 0.25f);
     EXPECT_STREQ(second->engine().getChanName(9), "Kit");
+
+    // Both engines then play the same: the first applies its own program as a host's program
+    // selection does.
+    instance->host.dispatch(effSetProgram, 0, 0);
+    EXPECT_TRUE(sameEngineState(first.stateLive, second->engine().stateLive));
+    EXPECT_EQ(second->engine().stateLive.masterVolume, 0.25f);
+    EXPECT_EQ(second->engine().stateLive.chan[9].mode, 1);
 }
 
 TEST_F(HostChunkOfInstance, HandedOutChunkDoesNotFollowLaterChanges) {
