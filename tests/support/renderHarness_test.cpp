@@ -18,8 +18,9 @@ TEST(RenderHarness, FindsParametersByTheirNames) {
     EXPECT_EQ(h.paramIndex(2, "Osc.Mix"), prm::chanIndex(2, 718));
     EXPECT_EQ(h.paramIndex(0, "Osc.1.Wave"), prm::chanIndex(0, 712));
     EXPECT_EQ(h.paramIndex(0, "No Such Thing"), -1);
-    // Channel 10 is a drum channel: it has no oscillator mix.
-    EXPECT_EQ(h.paramIndex(9, "Osc.Mix"), -1);
+    // A drum channel has no oscillator mix.
+    h.set(2, "Chan.Mode", 1.0f);
+    EXPECT_EQ(h.paramIndex(2, "Osc.Mix"), -1);
 
     h.set(0, "Osc.Mix", 0.25f);
     EXPECT_FLOAT_EQ(h.engine().getParam(prm::chanIndex(0, 718)), 0.25f);
