@@ -8,6 +8,7 @@
 #include "effects/efxTables.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdarg>
 #include <cstdint>
@@ -388,17 +389,26 @@ void putStepCode(char* text, int code) {
         put(text, "%+02d", code);
 }
 
+const char* skipBlanks(const char* text) {
+    while (*text == ' ' || *text == '\t')
+        ++text;
+    return text;
+}
+
 bool isDigit(char ch) {
     return ch >= '0' && ch <= '9';
 }
 
 // A text that starts like a number after blanks: a digit, after an optional sign and point.
 bool looksNumeric(const char* text) {
-    while (*text == ' ' || *text == '\t')
-        ++text;
+    text = skipBlanks(text);
     if (*text == '-' || *text == '+') ++text;
     if (*text == '.') ++text;
     return isDigit(*text);
+}
+
+bool isSilence(const char* text) {
+    return std::strncmp(skipBlanks(text), "-oo", 3) == 0;
 }
 
 } // namespace
@@ -578,11 +588,15 @@ bool paramString2value(const tParamEnv& env, int index, const char* text, float*
         break;
     case Y::plain:
         break;
+    // "-oo", the text of silence, reads as no number at all, which would type 0 dB: it types
+    // silence again.
     case Y::decibelHalf:
-        result = x == 0.0 ? 0.7071068 : std::sqrt(std::pow(10.0, x / 20.0) / 2.0);
+        result = isSilence(text) ? 0.0 : x == 0.0 ? 0.7071068 : std::sqrt(std::pow(10.0, x / 20.0) / 2.0);
         break;
+    // The send levels show the decibels of the stored value (the square is what is applied), so
+    // the typed decibels are taken in that same law: what the user sees types back to itself.
     case Y::decibelFull:
-        result = x == 0.0 ? 1.0 : std::sqrt(std::pow(10.0, x / 20.0));
+        result = isSilence(text) ? 0.0 : std::pow(10.0, x / 20.0);
         break;
     case Y::chorusRate:
         result = std::cbrt((std::clamp(x, 0.1, 20.0) - 0.1) / 19.9);
@@ -590,22 +604,27 @@ bool paramString2value(const tParamEnv& env, int index, const char* text, float*
     case Y::hundredth:
         result = x / 100.0;
         break;
-    case Y::preDelay: // a negative time has no root
-        result = std::sqrt(std::max(x, 0.0) / 150.0);
+    // The pre-delay shows 150 v ms (the square is what is applied), so typed milliseconds are
+    // taken in that same law; a negative time is 0.
+    case Y::preDelay:
+        result = std::max(x, 0.0) / 150.0;
         break;
     case Y::reverbTime:
         result = (x - 0.1) / 4.9;
         break;
-    case Y::pan:
-        if (text[0] == 'C')
+    case Y::pan: {
+        // The editor upper-cases what it passes; a host's text may come in either case.
+        const char side = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+        if (side == 'C')
             result = 0.5;
-        else if (text[0] == 'R')
+        else if (side == 'R')
             result = 0.5 + kavoStr(text).toF(1) / 198.0;
-        else if (text[0] == 'L')
+        else if (side == 'L')
             result = 0.5 - kavoStr(text).toF(1) / 198.0;
         else
             result = 0.5 + x / 198.0;
         break;
+    }
     case Y::voiceLimit:
         result = roundAway(x) / 64.0;
         break;

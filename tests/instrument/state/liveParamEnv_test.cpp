@@ -52,6 +52,34 @@ TEST_F(LiveParamEnv, TextsReadTheChannelsLiveState) {
     EXPECT_EQ(display(prm::chanIndex(5, 711 + 17), 1.0f), "B"); // slot 1 "Mute Group"
 }
 
+// What the send effects show types back to the same setting: a user who types the text they
+// see gets that text again.
+TEST_F(LiveParamEnv, SendEffectTextsTypeBackToTheirValue) {
+    live->sfx[0].effect = new CSFXChorus;
+    live->sfx[1].effect = new CSFXReverb;
+    const struct {
+        int index;
+        float value;
+    } cases[] = {
+        {12, 0.5f},  // "SFX.Chorus.Level"
+        {12, 0.07f}, // a quiet level
+        {13, 0.5f},  // "SFX.Reverb.Pre-delay"
+        {13, 1.0f},
+        {16, 0.3f},  // "SFX.Reverb.Level"
+    };
+    const tLiveParamEnv env(*live);
+    for (const auto& c : cases) {
+        const std::string text = display(c.index, c.value);
+        float typed = -1.0f;
+        EXPECT_TRUE(paramString2value(env, c.index, text.c_str(), &typed)) << c.index << " " << text;
+        EXPECT_NEAR(typed, c.value, 1e-3f) << c.index << " " << text;
+        EXPECT_EQ(display(c.index, typed), text) << c.index;
+    }
+    float typed = -1.0f;
+    EXPECT_TRUE(paramString2value(env, 16, "-oo", &typed));
+    EXPECT_EQ(typed, 0.0f);
+}
+
 TEST_F(LiveParamEnv, EffectParametersShowTheirEffectsText) {
     tIFX& slot = live->chan[4].ifx[1];
     _setIFX(&slot, 26); // a delay in insert 2

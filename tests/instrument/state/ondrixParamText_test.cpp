@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -109,8 +110,13 @@ TEST_F(ParamHost, DirectInputStoresTheTypedValueOrKeepsTheSetting) {
     EXPECT_EQ(e.getParam(volume), 1.0f);
     e.setParamDirectInput(arpRate, "1/8T");
     EXPECT_FLOAT_EQ(e.getParam(arpRate), 15.0f / 17);
-    e.setParamDirectInput(arpRate, "fast");
+    instance->clearNotifications();
+    e.setParamDirectInput(arpRate, "fast"); // no rate: set again, so the editor shows it again
     EXPECT_FLOAT_EQ(e.getParam(arpRate), 15.0f / 17);
+    const std::vector<tEditorNote> notes = instance->notifications();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].index, arpRate);
+    EXPECT_FLOAT_EQ(notes[0].asFloat(), 15.0f / 17);
     e.setParamDirectInput(insertParam, "50");
     EXPECT_EQ(e.getParam(insertParam), 0.3f);
 

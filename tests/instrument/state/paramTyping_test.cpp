@@ -63,8 +63,11 @@ TEST_F(ParamTyping, TypedTexts) {
         {chan0(21), "R50", true, 0.5f + 50.0f / 198},
         {chan0(21), "L99", true, 0.0f},
         {chan0(21), "C", true, 0.5f},
+        {chan0(21), "r50", true, 0.5f + 50.0f / 198}, // a host may pass lower case
         {chan0(21), "-99", true, 0.0f},
         {chan0(20), "0", true, 0.7071068f},
+        {chan0(20), "-oo", true, 0.0f}, // the text of silence types silence, not 0 dB
+        {16, "-oo", true, 0.0f},
         {12, "0", true, 1.0f},
         {9, "20", true, 1.0f},
         {13, "-10", true, 0.0f}, // a negative pre-delay has no root: 0
