@@ -270,8 +270,6 @@ public:
     virtual bool saveUser(int c);
     virtual bool loadPatchColor();
     virtual bool savePatchColor();
-    // Selects tuning scale n for the program; -1: the program's own number again.
-    virtual void setTuningScale(int n);
     virtual void resetMIDIassign(bool factorySet, bool corvellSet);
     virtual int loadAutomation();
     virtual int saveAutomation();
