@@ -11,6 +11,7 @@
 #include "instrument/playClock.h"
 #include "instrument/randomSource.h"
 #include "instrument/state/program.h"
+#include "instrument/tuningScale.h"
 
 #include <bitset>
 #include <cstdint>
@@ -34,6 +35,7 @@ public:
     using tWavetableID = ::tWavetableID;
     using tSampleID = ::tSampleID;
     using tSample = ::tSample;
+    using tTuningScale = ::tTuningScale;
 
     explicit Ondrix(audioMasterCallback hostCallback);
     ~Ondrix() override;
@@ -224,6 +226,19 @@ public:
     // 1; shows an error box when the preference cannot be written. True when stored.
     virtual bool setInitialPreset(int category, int patch);
 
+    // ---- Tuning scales (OndrixTuning.cpp) -------------------------------------------------------------
+    // Copies the program's scale number and offsets into out; nothing for null.
+    virtual void getTuningScale(tTuningScale* out);
+    // Selects scale n for the program: its number and a copy of its offsets, from the presets or
+    // from the configuration's user scales. n below 0 selects the program's own number again; a
+    // number that names no scale selects scale 0. Tells the editor (event 29185).
+    virtual void setTuningScale(int n);
+    // The program's offset of a pitch class (limited to 0..11), -99..99 cents.
+    virtual int getTuningScaleCent(int pitchClass);
+    // Sets the program's offset of a pitch class 0..11, limited to -99..99 cents; while a user
+    // scale is selected the configuration's copy of that scale gets it too.
+    virtual void setTuningScaleCent(int pitchClass, int cents);
+
     // ---- Voices and polyphony ------------------------------------------------------------------------
     // Every note of the system starts here: a key 0..127 on the channels first..last (each limited to
     // 0..15, visited from the last to the first) with a velocity 0..127 (above 127 counts as 127),
@@ -341,8 +356,6 @@ public:
     virtual bool saveUser(int c);
     virtual bool loadPatchColor();
     virtual bool savePatchColor();
-    // Selects tuning scale n for the program; -1: the program's own number again.
-    virtual void setTuningScale(int n);
     virtual void resetMIDIassign(bool factorySet, bool corvellSet);
     virtual int loadAutomation();
     virtual int saveAutomation();

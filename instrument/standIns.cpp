@@ -61,10 +61,6 @@ bool Ondrix::savePatchColor() {
     return true;
 }
 
-void Ondrix::setTuningScale(int n) {
-    noteCall(this, callText("setTuningScale", n));
-}
-
 void Ondrix::resetMIDIassign(bool factorySet, bool corvellSet) {
     noteCall(this, callText("resetMIDIassign", int(factorySet), int(corvellSet)));
 }
