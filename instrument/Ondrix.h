@@ -8,6 +8,7 @@
 #include "instrument/chanMIDI.h"
 #include "instrument/engineState.h"
 #include "instrument/files/sampleList.h"
+#include "instrument/playClock.h"
 #include "instrument/randomSource.h"
 #include "instrument/state/program.h"
 #include "instrument/tuningScale.h"
@@ -280,10 +281,13 @@ public:
     virtual void playKeyboard(int ch, int note, bool on);
     virtual void playDrumSlot(int ch, int slot, bool on);
     // The sequencer's and the arpeggiator's side of a key that their channel captures instead of
-    // sounding it, and of its release.
+    // sounding it: the key joins the chord, the pattern finds its start by the sync setting, and the
+    // key counts as held. A capture while no player runs and the host stands still restarts the song
+    // position (and the instrument's own) from 0.
     virtual void seqCapture(int ch, int key, int velocity);
-    virtual void seqRelease(int ch, int key);
     virtual void arpCapture(int ch, int key, int velocity);
+    // A key released on such a channel leaves the chord, unless the player is latched.
+    virtual void seqRelease(int ch, int key);
     virtual void arpRelease(int ch, int key);
 
     // ---- Wavetable lookup ----------------------------------------------------------------------------
@@ -369,8 +373,12 @@ public:
     // Sets the four output meters to full scale and clears both clip flags, so that the meters
     // fall back from the top.
     virtual void resetMasterLevels();
-    // One sub-block of the sequencer of a channel that is on.
+    // One sub-block of the sequencer of a channel that is on: the steps whose time the end of the
+    // sub-block reaches. Allocates nothing.
     virtual void doSeq(int chan, int count);
+    // One sub-block of the arpeggiator of a melody channel, called by its renderer: the gate of the
+    // sounding note and the steps whose time the end of the sub-block reaches. Allocates nothing.
+    virtual void doArp(int chan, int count);
     // One sub-block of a melody or drum channel, added into `bus` (a stereo pair) and into the
     // send pairs `chorus` and `reverb`, each null while its send is off or the channel plays on
     // the sub pair.
@@ -516,6 +524,16 @@ private:
     tVoiceAlloc allocVoice(int ch);
     // Onto the channel's held keys; a full stack drops its oldest key.
     void pushHeldKey(int ch, int key);
+
+    // ---- Sequencer and arpeggiator ----
+    // The voices, random source and step lamp that their steps use.
+    class tPlayerVoices;
+    // The song position, its speed and the host's transport, as the players read them.
+    tPlayClock playClock() const;
+    // Whether some player is running: timeProgressing, or a channel for which `chanRunning` holds.
+    bool playersRunning(bool (*chanRunning)(const tChanState&)) const;
+    // When no player runs and the host stands still, the song starts again from its beginning.
+    void restartSongWhenIdle(bool running);
     // The key of a stolen melody voice is no longer held, and its lamp goes off.
     void releaseStolenKey(int ch, int key);
     // Counts the new voice, appends its entry and enforces the instrument's voice limit.

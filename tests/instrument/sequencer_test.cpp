@@ -2,6 +2,7 @@
 // the lane's note, and (rendered through the instrument) when the steps sound.
 #include "instrument/lookupTables.h"
 #include "instrument/sequencer.h"
+#include "tests/instrument/playerRig.h"
 
 #include <gtest/gtest.h>
 
@@ -362,6 +363,44 @@ TEST(SequencerClock, RatesAndLengthsOutsideTheirRangesStayOnTheTables) {
         ASSERT_FALSE(voices.steps.empty());
         EXPECT_EQ(voices.steps.back(), r.lastRel);
     }
+}
+
+// ---- Through the instrument ------------------------------------------------------------------------
+
+// Channel ch with its sequencer on at "1/16" over 16 steps, lane 0 alone on with base 60.
+void sequencerOn(tPlayerRig& rig, int ch) {
+    rig.constantChannel(ch);
+    rig.h.set(ch, "Seq.On", 1.0f);
+    rig.h.set(ch, "Seq.Rate", 4.0f / 7.0f);
+    rig.h.set(ch, "Seq.Length", 15.0f / 63.0f);
+    rig.lane(ch, 0, true, 60);
+    for (int l = 1; l < numSeqLanes; ++l)
+        rig.lane(ch, l, false, 60);
+}
+
+TEST(SequencerEngine, ReportsEveryStepAndRunsUntilItsNotesAreOff) {
+    tPlayerRig rig;
+    ASSERT_TRUE(rig.h.built()) << rig.h.error();
+    sequencerOn(rig, 2);
+    for (int s = 0; s < 16; ++s)
+        rig.step(2, 0, s, s % 2 == 0 ? 0 : seqCodeOff, 1.0f);
+    rig.h.setTime(120.0, 0.0, true);
+    rig.h.leadIn(4096);
+    // A key inside step 2 of the playing song: the key itself does not sound, and the pattern goes
+    // on from step 3.
+    rig.press(12100, 2, 64);
+    rig.h.render(12200 - rig.h.position());
+    EXPECT_EQ(rig.h.engine().stateLive.chan[2].voiceCount, 0);
+    rig.h.render(47000 - rig.h.position());
+    const std::vector<float> steps{3 / 63.0f, 4 / 63.0f, 5 / 63.0f, 6 / 63.0f, 7 / 63.0f};
+    EXPECT_EQ(rig.reports(seqStepEvent + 2), steps);
+    EXPECT_TRUE(rig.h.engine().getTimeProgressing());
+    EXPECT_EQ(rig.newestNote(2), 60);
+
+    rig.h.at(rig.h.position(), [](Ondrix& e) { e.allNotesOff(2, 0.0f); });
+    rig.h.render(2 * tPlayerRig::sixteenth);
+    EXPECT_FALSE(rig.h.engine().getTimeProgressing());
+    EXPECT_EQ(rig.reports(seqStepEvent + 2), steps);
 }
 
 } // namespace
