@@ -369,6 +369,69 @@ TEST_F(MelodyRender, AVoiceTakenByTheVoiceLimitFadesOutIn16Samples) {
     EXPECT_NEAR(out.out[2][1500], 0.25, 1e-4);
 }
 
+// ---- The wave of an oscillator or a drum slot ---------------------------------------------------
+
+TEST_F(MelodyRender, AWaveNumberChoosesAWavetableOrLeavesTheTargetWithout) {
+    Ondrix& e = h->engine();
+    constexpr int drumChan = 2;
+    h->set(drumChan, "Chan.Mode", 1.0f);
+    struct tCase {
+        int ch;
+        int index;
+        int number;
+        bool accepted;
+        Ondrix::tWavetableID id;
+    };
+    const tCase cases[] = {
+        {ch, 0, 0, true, {0, 0}},
+        {ch, 1, sawWave, true, {0, 2}},
+        {ch, 0, fixedSineWave, true, {2, 5}},
+        {ch, 0, 6, false, {0, 0}},           // the default melody bank holds five
+        {ch, 1, 3 * 128 + 1, false, {0, 0}}, // no category 3
+        {ch, 0, -4, false, {0, 0}},
+        {ch, 0, 128 * 128 + 1, false, {0, 0}},
+        {drumChan, 64, 128 + 2, true, {1, 2}},
+        {drumChan, 0, probeWave(9), false, {0, 0}},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "channel " << c.ch << ", target " << c.index << ", number " << c.number);
+        e.setOscWavetable(c.ch, c.index, sineWave); // something to replace
+        EXPECT_EQ(e.setOscWavetable(c.ch, c.index, c.number), c.accepted);
+        Ondrix::tWavetableID id{-1, -1};
+        if (c.ch == ch)
+            e.getOscWavetableM(c.ch, c.index, &id);
+        else
+            e.getOscWavetableD(c.ch, c.index, &id);
+        EXPECT_EQ(id.category, c.id.category);
+        EXPECT_EQ(id.wavetable, c.id.wavetable);
+    }
+    // Targets that do not exist take nothing and read as none.
+    EXPECT_FALSE(e.setOscWavetable(ch, 2, sineWave));
+    EXPECT_FALSE(e.setOscWavetable(drumChan, 65, sineWave));
+    EXPECT_FALSE(e.setOscWavetable(16, 0, sineWave));
+    Ondrix::tWavetableID id{-1, -1};
+    e.getOscWavetableD(ch, 0, &id); // a melody channel has no drum slots
+    EXPECT_EQ(id.wavetable, 0);
+    e.getOscWavetableM(drumChan, 0, &id);
+    EXPECT_EQ(id.wavetable, 0);
+    e.getOscWavetableM(ch, 0, nullptr);
+}
+
+TEST_F(MelodyRender, ChangingASoundingWaveSilencesTheChannelFirst) {
+    wave(sineWave);
+    play(69, 0.05);
+    Ondrix& e = h->engine();
+    const float stored = e.getParam(h->paramIndex(ch, "Osc.1.Wave"));
+    // Oscillator 2 had no wave: its voices read nothing of it, so they go on.
+    EXPECT_TRUE(e.setOscWavetable(ch, 1, sawWave));
+    EXPECT_EQ(e.stateLive.chan[ch].voiceCount, 1);
+    EXPECT_TRUE(e.setOscWavetable(ch, 0, squareWave));
+    EXPECT_EQ(e.stateLive.chan[ch].voiceCount, 0);
+    // The choice reaches the engine only; the program keeps what was stored.
+    EXPECT_EQ(e.getParam(h->paramIndex(ch, "Osc.1.Wave")), stored);
+}
+
 // ---- One-shots and samples without frames --------------------------------------------------------
 
 TEST_F(MelodyRender, AOneShotEndsTheVoiceAndASampleWithoutFramesNeverSounds) {
