@@ -2,6 +2,7 @@
 // how they continue and end, the sequence length, the import by MIDI channel, and damaged files,
 // each of which must end the import and leave a refused file's lanes as they were.
 #include "instrument/sequencer.h"
+#include "tests/instrument/playerRig.h"
 #include "tests/support/engineFixture.h"
 #include "tests/support/smfWriter.h"
 
@@ -82,17 +83,32 @@ protected:
     }
 };
 
-TEST_F(SmfImport, ATwoBarMelodyFillsItsStepsFromItsFirstNote) {
-    // Eight quarter notes, each held for three sixteenths and let go before the next.
-    const int keys[] = {64, 62, 60, 62, 64, 64, 64, 67};
+// Two bars of sixteenths: a note on every fourth step, held for two steps and let go, and the
+// last one held up to the end of the second bar.
+constexpr int melodyKeys[] = {64, 62, 60, 62, 64, 64, 64, 67};
+constexpr int melodyNotes = 8;
+
+int melodyVelocity(int n) {
+    return 40 + 10 * n;
+}
+
+tSmfTrack twoBarMelody(int ch) {
     tSmfTrack track;
-    tSteps expected;
-    for (int n = 0; n < 8; ++n) {
-        const int velocity = 40 + 10 * n;
-        track.on(n == 0 ? 0 : tick, 0, keys[n], velocity).off(3 * tick, 0, keys[n]);
-        expected.merge(held(4 * n, 4 * n + 3, keys[n] - keys[0], vel(velocity)));
+    for (int n = 0; n < melodyNotes; ++n) {
+        const int hold = n == melodyNotes - 1 ? 3 : 2;
+        track.on(n == 0 ? 0 : 2 * tick, ch, melodyKeys[n], melodyVelocity(n))
+            .off(hold * tick, ch, melodyKeys[n]);
     }
-    ASSERT_EQ(load(file(track), 0), 0);
+    return track;
+}
+
+TEST_F(SmfImport, ATwoBarMelodyFillsItsStepsFromItsFirstNote) {
+    tSteps expected;
+    for (int n = 0; n < melodyNotes; ++n) {
+        const int end = n == melodyNotes - 1 ? 31 : 4 * n + 2;
+        expected.merge(held(4 * n, end, melodyKeys[n] - melodyKeys[0], vel(melodyVelocity(n))));
+    }
+    ASSERT_EQ(load(file(twoBarMelody(0)), 0), 0);
     expectLane(0, expected);
     for (int lane = 1; lane < numSeqLanes; ++lane)
         expectLane(lane, {});
@@ -294,6 +310,44 @@ TEST_F(SmfImport, DamagedFilesEndTheImportAndRefusedOnesChangeNothing) {
         for (const tSeqLane& lane : chan().lane)
             EXPECT_EQ(lane.base, preparedBase);
         EXPECT_EQ(chan().seqLength, c.length);
+    }
+}
+
+TEST(SmfImportPlayback, ImportedNotesSoundOnTheirSteps) {
+    // The rig's grid: a sixteenth is 6,000 samples; the sequencer handles a step in the sub-block
+    // (at most 16 samples) whose end reaches it, so a note may start up to 16 samples early.
+    constexpr int ch = 3;
+    tPlayerRig rig;
+    ASSERT_TRUE(rig.h.built()) << rig.h.error();
+    rig.constantChannel(ch);
+    rig.h.set(ch, "Seq.On", 1.0f);
+    rig.h.set(ch, "Seq.Rate", 4.0f / 7.0f);
+    rig.h.set(ch, "Seq.Length", 15.0f / 63.0f);
+    for (int lane = 0; lane < numSeqLanes; ++lane) {
+        rig.lane(ch, lane, lane == 0, 60);
+        for (int s = 0; s < numSeqSteps; ++s)
+            rig.step(ch, lane, s, seqCodeOff, 0.0f);
+    }
+    const std::string path = rig.h.folder().file("melody.mid");
+    saveSmf(path, header(0, 1, division) + twoBarMelody(0).chunk());
+    kavoStr name(path.c_str());
+    ASSERT_EQ(rig.h.engine().smfLoad(name, ch, -1), 0);
+    EXPECT_EQ(rig.h.engine().stateLive.chan[ch].lane[0].base, melodyKeys[0]);
+    EXPECT_EQ(rig.h.engine().stateLive.chan[ch].seqLength, 32);
+
+    rig.h.leadIn(4096);
+    // The song starts at the key, which the sequencer holds instead of sounding it.
+    const int64_t start = rig.h.position();
+    rig.h.setTime(120.0, 0.0, true);
+    rig.press(start, ch, 48);
+    const tRenderOutput out = rig.h.render(32 * tPlayerRig::sixteenth);
+
+    const std::vector<int64_t> heard = onsets(out.left());
+    ASSERT_EQ(heard.size(), static_cast<size_t>(melodyNotes));
+    for (int n = 0; n < melodyNotes; ++n) {
+        const int64_t early = 4 * n * tPlayerRig::sixteenth - heard[n];
+        EXPECT_GE(early, 0) << "note " << n;
+        EXPECT_LE(early, 16) << "note " << n;
     }
 }
 
