@@ -155,14 +155,11 @@ private:
             if (!bytes.varLen(delta) || !bytes.next(first)) break;
             time = std::min(time + delta, timeLimit);
             uint8_t status = first;
-            bool haveData = false;
-            if (first & 0x80) {
-                status = first;
-            } else if (running) {
+            const bool haveData = !(first & 0x80); // running status: the byte is the first data byte
+            if (haveData) {
+                // A data byte with no status to use: nothing after it can be read.
+                if (!running) break;
                 status = running;
-                haveData = true;
-            } else {
-                break; // a data byte with no status to use: nothing after it can be read
             }
 
             if (status == 0xFF || status == 0xF0 || status == 0xF7) {
