@@ -8,7 +8,3 @@
 void Ondrix::doProcessDrum(int chan, float** bus, int count, float** chorus, float** reverb) {
     if (tEngineCallHook* hook = engineCallHook()) hook->drum(*this, chan, bus, count, chorus, reverb);
 }
-
-void Ondrix::executeSysEx(const VstMidiSysexEvent* event) {
-    if (tEngineCallHook* hook = engineCallHook(); hook && event) hook->sysEx(*this, *event);
-}
