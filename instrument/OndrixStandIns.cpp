@@ -1,6 +1,6 @@
 // Interim bodies of the operations that the audio block drives and that come later: the sequencer
-// tick, the drum renderer, the arpeggiator and the system-exclusive messages. They do nothing but
-// tell the test hook that they were called; the arpeggiator does nothing at all.
+// tick, the drum renderer and the arpeggiator. The first two do nothing but tell the test hook
+// that they were called; the arpeggiator does nothing at all.
 #include "instrument/Ondrix.h"
 
 #include "instrument/engineCallHook.h"
@@ -16,8 +16,4 @@ void Ondrix::doArp(int chan, int count) {
 
 void Ondrix::doProcessDrum(int chan, float** bus, int count, float** chorus, float** reverb) {
     if (tEngineCallHook* hook = engineCallHook()) hook->drum(*this, chan, bus, count, chorus, reverb);
-}
-
-void Ondrix::executeSysEx(const VstMidiSysexEvent* event) {
-    if (tEngineCallHook* hook = engineCallHook(); hook && event) hook->sysEx(*this, *event);
 }
