@@ -212,14 +212,6 @@ public:
     // The result of the save, 0 when there was nothing to save.
     virtual int saveAutomationIfChanged();
 
-    // ---- Stand-ins until the rest of the wavetable lookup exists --------------------------------------
-    // Each records its call in standInCalls.
-    // Points oscillator `index` of a melody channel, or drum slot `index` of a drum channel, at the
-    // wavetable of a flat wave number; false, leaving the target without a wave, when the number
-    // is not 0 and names no wavetable. A target that held a wave is silenced first while the
-    // channel sounds.
-    virtual bool setOscWavetable(int ch, int index, int number);
-
     // ---- Program record, default program and host chunk ----------------------------------------------
     // The program number n is always 0, the instance's one program; -1 also means it.
     // Sets the record's byte-order mark to the instance's own; null: the program.
@@ -326,6 +318,16 @@ public:
     // is at or above it. Null for no wavetable, one without regions, or a note above every region.
     virtual const tSampleID* findRegionWave(const tWavetableID* id, int note);
 
+    // Points oscillator `index` of a melody channel, or drum slot `index` of a drum channel, at the
+    // wavetable of a flat wave number, under the instance and configuration locks; false, leaving
+    // the target without a wave, when the number is not 0 and names no wavetable. A target that held
+    // a wave is silenced first while the channel sounds. Stores nothing in the program.
+    virtual bool setOscWavetable(int ch, int index, int number);
+    // Copies the wave of a melody oscillator 0..1, or of a drum slot 0..64, under the instance lock;
+    // {0, 0} for a channel of the other mode or an index outside. Nothing for null.
+    virtual void getOscWavetableM(int ch, int osc, tWavetableID* out);
+    virtual void getOscWavetableD(int ch, int slot, tWavetableID* out);
+
     // ---- LFO -----------------------------------------------------------------------------------------
     // The value -1..1 of the record's wave at its phase; normalises the record's phase and fraction
     // and moves the channel's random value for the random waves.
@@ -421,8 +423,9 @@ public:
     // One sub-block of the sequencer of a channel that is on: the steps whose time the end of the
     // sub-block reaches. Allocates nothing.
     virtual void doSeq(int chan, int count);
-    // One sub-block of the arpeggiator of a melody channel, called by its renderer: the gate of the
-    // sounding note and the steps whose time the end of the sub-block reaches. Allocates nothing.
+    // One sub-block of the arpeggiator of a melody channel; the melody renderer calls it after the
+    // LFO: the gate of the sounding note and the steps whose time the end of the sub-block reaches.
+    // Allocates nothing.
     virtual void doArp(int chan, int count);
     // One sub-block of a melody or drum channel, added into `bus` (a stereo pair) and into the
     // send pairs `chorus` and `reverb`, each null while its send is off or the channel plays on
@@ -454,7 +457,7 @@ public:
 
     // What the stand-ins were asked, oldest first; calls past the room are counted but not kept.
     struct tStandInCall {
-        const char* operation; // "executeEvent", "setOscWavetable"
+        const char* operation; // "executeEvent"
         int32_t args[4];
         float value;
     };
