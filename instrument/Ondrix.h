@@ -429,8 +429,9 @@ public:
     // One sub-block of the sequencer of a channel that is on: the steps whose time the end of the
     // sub-block reaches. Allocates nothing.
     virtual void doSeq(int chan, int count);
-    // One sub-block of the arpeggiator of a melody channel, called by its renderer: the gate of the
-    // sounding note and the steps whose time the end of the sub-block reaches. Allocates nothing.
+    // One sub-block of the arpeggiator of a melody channel; the melody renderer calls it after the
+    // LFO: the gate of the sounding note and the steps whose time the end of the sub-block reaches.
+    // Allocates nothing.
     virtual void doArp(int chan, int count);
     // One sub-block of a melody or drum channel, added into `bus` (a stereo pair) and into the
     // send pairs `chorus` and `reverb`, each null while its send is off or the channel plays on

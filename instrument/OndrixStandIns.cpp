@@ -1,6 +1,5 @@
 // Interim bodies of the operations that the audio block drives and that come later: the drum
-// renderer and the system-exclusive messages. They do nothing but tell the test hook that they
-// were called.
+// renderer. It does nothing but tell the test hook that it was called.
 #include "instrument/Ondrix.h"
 
 #include "instrument/engineCallHook.h"

@@ -64,6 +64,7 @@ tSample loopSample{44100, 1, 4, loopFrames, 60, 0, 0, 0};
 void giveSound(tChanState& c) {
     for (int v = 0; v < std::min(c.voiceCount, maxChanVoices); ++v) {
         c.poly[v].sample[0] = &loopSample;
+        c.poly[v].baseIncrement[0] = 0.01f;
         c.poly[v].increment[0] = 1.0f;
     }
 }

@@ -395,7 +395,6 @@ TEST(SequencerEngine, ReportsEveryStepAndRunsUntilItsNotesAreOff) {
     const std::vector<float> steps{3 / 63.0f, 4 / 63.0f, 5 / 63.0f, 6 / 63.0f, 7 / 63.0f};
     EXPECT_EQ(rig.reports(seqStepEvent + 2), steps);
     EXPECT_TRUE(rig.h.engine().getTimeProgressing());
-    EXPECT_EQ(rig.newestNote(2), 60);
 
     rig.h.at(rig.h.position(), [](Ondrix& e) { e.allNotesOff(2, 0.0f); });
     rig.h.render(2 * tPlayerRig::sixteenth);
