@@ -8,6 +8,7 @@
 #include "instrument/files/config.h"
 #include "instrument/state/paramSpace.h"
 #include "instrument/syncConfig.h"
+#include "platform/vst24/VstEventList.h"
 #include "platform/vst24/vstEntry.h"
 #include "tests/support/allocationCounter.h"
 #include "tests/support/tempFolder.h"
@@ -102,6 +103,10 @@ void setLocal(Ondrix& e, int ch, int local, float value) {
 constexpr int localOn = 18;
 constexpr int localVoiceLimit = 22;
 constexpr int localSendReverb = 26;
+constexpr int localKeyLow = 698;
+constexpr int localKeyHigh = 699;
+constexpr int localVelocityLow = 700;
+constexpr int localVelocityHigh = 701;
 constexpr int localWave1 = 712;
 constexpr int localWave2 = 713;
 constexpr int localSlope = 720;
@@ -126,6 +131,11 @@ void prepare(int voices, int n, int slope) {
         setLocal(e, ch, localOn, on ? 1.0f : 0.0f);
         if (!on) continue;
         setLocal(e, ch, localVoiceLimit, 1.0f); // 64 voices
+        // Every key and velocity: a channel that was a drum channel keeps other ranges.
+        setLocal(e, ch, localKeyLow, 0.0f);
+        setLocal(e, ch, localKeyHigh, 1.0f);
+        setLocal(e, ch, localVelocityLow, 0.0f);
+        setLocal(e, ch, localVelocityHigh, 1.0f);
         setLocal(e, ch, localSendReverb, 0.0f);
         setLocal(e, ch, localWave1, static_cast<float>(benchWave(n, 0)) / 16384.0f);
         setLocal(e, ch, localWave2, static_cast<float>(benchWave(n, 1)) / 16384.0f);
@@ -180,34 +190,46 @@ BENCHMARK(BM_MelodyVoices)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
-// 128 voices on two channels and 64 notes in every block of 512 samples, each taking the place of
-// a sounding voice. The notes are started between the blocks, in the same timed span as the block
-// that renders them. Reports the longest block and the heap allocations of all timed blocks.
+// 128 voices on two channels and 64 note-on events in every block of 512 samples, spread over the
+// block in the host's event list; every note takes the place of a sounding voice, which fades. The
+// host's list is built before the timed span, which holds the hand-over and the block. Reports the
+// longest block, the 99th percentile and the heap allocations of all timed blocks.
 void BM_WorstBlock(benchmark::State& state) {
     prepare(128, 1, 2);
-    Ondrix& e = *bench().engine;
-    double longest = 0.0;
+    tBench& b = bench();
+    VstEventList events;
+    std::vector<double> times;
+    times.reserve(static_cast<size_t>(state.max_iterations));
     long allocated = 0;
     int next = 0;
     for (auto _ : state) {
+        events.clear();
+        for (int k = 0; k < 64; ++k, ++next) {
+            const uint8_t bytes[3] = {static_cast<uint8_t>(0x90 | (next % 2)),
+                                      static_cast<uint8_t>(kLowestNote + next % 61), 100};
+            events.addMidi(k * (kBlock / 64), bytes, 3);
+        }
+        VstEvents* list = events.list();
         allocationCount = 0;
         countAllocations = true;
         const auto start = std::chrono::steady_clock::now();
-        for (int k = 0; k < 64; ++k, ++next) {
-            const int ch = next % 2;
-            e.noteOn(ch, ch, kLowestNote + next % 61, 100, false, false, 0, -1);
-        }
-        bench().block();
+        b.host.dispatch(effProcessEvents, 0, 0, list);
+        b.block();
         const auto end = std::chrono::steady_clock::now();
         countAllocations = false;
         allocated += allocationCount;
         const double seconds = std::chrono::duration<double>(end - start).count();
-        longest = std::max(longest, seconds);
+        times.push_back(seconds);
         state.SetIterationTime(seconds);
     }
+    std::sort(times.begin(), times.end());
+    const double longest = times.back();
+    const double p99 = times[times.size() * 99 / 100];
     state.counters["max_block_ms"] = longest * 1e3;
+    state.counters["p99_block_ms"] = p99 * 1e3;
     state.counters["budget_share"] = longest / (kBlock / kSampleRate);
     state.counters["allocations"] = static_cast<double>(allocated);
+    state.counters["voices"] = sounding();
 }
 
 BENCHMARK(BM_WorstBlock)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);

@@ -310,6 +310,9 @@ void Ondrix::doProcessMelody(int ch, float** bus, int count, float** chorus, flo
 
         // Step 12: render what plays. A voice with nothing to read is removed.
         const bool has[2] = {sampleHasData(v.sample[0]), sampleHasData(v.sample[1])};
+        // An oscillator without frames to read (none found, or freed since) counts as stopped.
+        for (int i = 0; i < 2; ++i)
+            if (!has[i]) v.increment[i] = 0.0f;
         if (!has[0] && !has[1]) {
             v.ampEnv.state = envRelease;
             v.ampEnv.position = 0.0;
