@@ -1,6 +1,7 @@
 // The arpeggiator: the patterns it builds from the captured keys, where a pattern starts, and
 // (rendered through the instrument) when its notes sound and end.
 #include "instrument/arpeggiator.h"
+#include "tests/instrument/playerRig.h"
 
 #include <gtest/gtest.h>
 
@@ -260,4 +261,169 @@ TEST(ArpBounds, RatesAndOctavesOutsideTheirRangesStayOnTheTables) {
     }
 }
 
+// ---- Through the instrument ------------------------------------------------------------------------
+
+constexpr float rate1_16 = 10.0f / 17.0f;
+
+// Channel ch with its arpeggiator on at "1/16", the pattern and octaves given, gate 0.5.
+void arpeggiatorOn(tPlayerRig& rig, int ch, int pattern, int octaves) {
+    rig.constantChannel(ch);
+    rig.h.set(ch, "Arp.On/off", 1.0f);
+    rig.h.set(ch, "Arp.Pattern", static_cast<float>(pattern) / 7.0f);
+    rig.h.set(ch, "Arp.Octave", static_cast<float>(octaves - 1) / 5.0f);
+    rig.h.set(ch, "Arp.Rate", rate1_16);
+    rig.h.set(ch, "Arp.GateTime", 0.5f);
+}
+
+struct tStepVoice {
+    int note;
+    int32_t serial;
+};
+
+// The newest voice of channel ch a little after each of `steps` sixteenths from `from` on.
+std::vector<tStepVoice> stepVoices(tPlayerRig& rig, int ch, int64_t from, int steps) {
+    std::vector<tStepVoice> voices;
+    for (int k = 0; k < steps; ++k)
+        rig.h.at(from + k * tPlayerRig::sixteenth + 100, [&voices, &rig, ch](Ondrix& e) {
+            const tChanState& c = e.stateLive.chan[ch];
+            tStepVoice newest{-1, -1};
+            for (int i = 0; i < c.voiceCount; ++i)
+                if (c.poly[i].serial > newest.serial) newest = {c.poly[i].note, c.poly[i].serial};
+            voices.push_back(newest);
+        });
+    rig.h.render(from + steps * tPlayerRig::sixteenth - rig.h.position());
+    return voices;
+}
+
+TEST(ArpEngine, RandomDrawsFromTheEnginesSourceAndRepeatsUnderItsSeed) {
+    std::vector<int> runs[2];
+    for (std::vector<int>& run : runs) {
+        tPlayerRig rig;
+        ASSERT_TRUE(rig.h.built()) << rig.h.error();
+        arpeggiatorOn(rig, 0, arpPatternRandom, 2);
+        rig.h.leadIn(4096);
+        rig.h.engine().randomSource.seed(1234);
+        for (int key : {60, 64, 67})
+            rig.press(5000, 0, key);
+        for (const tStepVoice& v : stepVoices(rig, 0, 5000, 24))
+            run.push_back(v.note);
+    }
+    EXPECT_EQ(runs[0], runs[1]);
+    const std::set<int> played(runs[0].begin(), runs[0].end());
+    EXPECT_EQ(played, (std::set<int>{60, 64, 67, 72, 76, 79}));
+}
+
+TEST(ArpEngine, NotesPushedAboveTheTopKeyAreSkipped) {
+    tPlayerRig rig;
+    ASSERT_TRUE(rig.h.built()) << rig.h.error();
+    arpeggiatorOn(rig, 0, arpPatternUp, 2);
+    // The host stands still: the first step sounds with the key.
+    rig.press(4100, 0, 120);
+    const tRenderOutput out = rig.h.render(4100 + 6 * tPlayerRig::sixteenth - 100);
+    // 120 on steps 0, 2 and 4; 132 on steps 1, 3 and 5 starts nothing.
+    expectOnGrid(onsets(out.left()), 4100, 2 * tPlayerRig::sixteenth, 3);
+}
+
+struct tArpTimingCase {
+    const char* name;
+    float rate; // "Arp.Rate"
+    int64_t spacing;
+};
+
+const tArpTimingCase arpTimingCases[] = {
+    {"1/16", rate1_16, 6000},
+    {"1/8T", 15.0f / 17.0f, 8000},
+    {"1/16D", 4.0f / 17.0f, 9000},
+};
+
+class ArpTiming : public ::testing::TestWithParam<tArpTimingCase> {};
+
+// The host plays from 0; a key inside step 0 starts the pattern with the next step.
+TEST_P(ArpTiming, StepsSoundOnTheGridOfTheRate) {
+    const tArpTimingCase& c = GetParam();
+    tPlayerRig rig;
+    ASSERT_TRUE(rig.h.built()) << rig.h.error();
+    arpeggiatorOn(rig, 0, arpPatternUp, 1);
+    rig.h.set(0, "Arp.Rate", c.rate);
+    rig.h.setTime(120.0, 0.0, true);
+    rig.press(4100, 0, 60);
+    const tRenderOutput out = rig.h.render(100000);
+    expectOnGrid(onsets(out.left()), c.spacing, c.spacing, static_cast<size_t>(99999 / c.spacing));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, ArpTiming, ::testing::ValuesIn(arpTimingCases),
+                         [](const ::testing::TestParamInfo<tArpTimingCase>& info) {
+                             return "case" + std::to_string(info.index);
+                         });
+
+TEST(ArpTiming, AHalfGateReleasesHalfWayThroughTheStep) {
+    tPlayerRig rig;
+    ASSERT_TRUE(rig.h.built()) << rig.h.error();
+    arpeggiatorOn(rig, 0, arpPatternUp, 1);
+    rig.h.set(0, "Arp.Rate", 9.0f / 17.0f); // "1/8"
+    rig.h.setTime(120.0, 0.0, true);
+    rig.press(4100, 0, 60);
+    const tRenderOutput out = rig.h.render(5 * tPlayerRig::eighth - 100);
+    const std::vector<float>& signal = out.left();
+    const std::vector<int64_t> found = onsets(signal);
+    ASSERT_EQ(found.size(), 4u);
+    for (size_t k = 0; k < found.size(); ++k) {
+        // The level falls from the first sample of the release.
+        const int64_t steady = found[k] + 1000;
+        int64_t falling = steady;
+        while (falling < static_cast<int64_t>(signal.size()) &&
+               std::fabs(signal[falling]) > 0.999 * std::fabs(signal[steady]))
+            ++falling;
+        const int64_t half = static_cast<int64_t>(k + 1) * tPlayerRig::eighth + tPlayerRig::sixteenth;
+        EXPECT_GE(falling, half - 16) << k;
+        EXPECT_LE(falling, half) << k;
+    }
+}
+
+// The least level between the end of the first attack and the end of the pattern's fourth step.
+double lowestAfterAttack(int gatePercent) {
+    tPlayerRig rig;
+    if (!rig.h.built()) return -1.0;
+    arpeggiatorOn(rig, 0, arpPatternUp, 1);
+    rig.h.set(0, "Chan.Voice Limit", 0.0f); // "Mono Legato"
+    rig.h.set(0, "Amp.Env.A", 0.1f);
+    rig.h.set(0, "Arp.GateTime", static_cast<float>(gatePercent) / 100.0f);
+    rig.h.leadIn(4096);
+    rig.press(5000, 0, 60);
+    rig.press(5000, 0, 64);
+    const tRenderOutput out = rig.h.render(5000 + 4 * tPlayerRig::sixteenth - 4096);
+    const std::vector<float>& signal = out.left();
+    double lowest = 1.0;
+    for (size_t i = 5000 - 4096 + 3000; i < signal.size(); ++i)
+        lowest = std::min(lowest, static_cast<double>(std::fabs(signal[i])));
+    return lowest / std::fabs(signal[5000 - 4096 + 5000]);
+}
+
+TEST(ArpTiming, MonoLegatoGlidesAtFullGateAndRetriggersBelowIt) {
+    // Gate 1.0: one voice glides from note to note, its level never falls.
+    EXPECT_GT(lowestAfterAttack(100), 0.95);
+    // Gate 0.9: each note is released and the next one attacks from silence.
+    EXPECT_LT(lowestAfterAttack(90), 0.5);
+}
+
+TEST(ArpPitch, UpDownPlaysItsNotesEighthByEighth) {
+    tPlayerRig rig;
+    ASSERT_TRUE(rig.h.built()) << rig.h.error();
+    arpeggiatorOn(rig, 0, arpPatternUpDown, 1);
+    rig.h.set(0, "Osc.1.Wave", waveValue(sineWave));
+    rig.h.set(0, "Arp.Rate", 9.0f / 17.0f); // "1/8"
+    rig.h.set(0, "Arp.GateTime", 0.9f);
+    rig.h.leadIn(4096);
+    for (int key : {64, 60, 67})
+        rig.press(5000, 0, key);
+    const tRenderOutput out = rig.h.render(6 * tPlayerRig::eighth);
+    const int expected[6] = {60, 64, 67, 64, 60, 64};
+    for (int k = 0; k < 6; ++k) {
+        const int64_t from = 5000 - 4096 + k * tPlayerRig::eighth + 1000;
+        const double hz =
+            dftPeakHz(slice(out.left(), from, from + 8000), tPlayerRig::sampleRate, 100.0, 1000.0);
+        const double expectedHz = 440.0 * std::pow(2.0, (expected[k] - 69) / 12.0);
+        EXPECT_NEAR(centsBetween(hz, expectedHz), 0.0, 20.0) << "eighth " << k;
+    }
+}
 } // namespace

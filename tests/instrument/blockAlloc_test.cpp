@@ -39,7 +39,16 @@ protected:
         engine().setEditor(editor);
         delete recorder;
     }
+    // One block of 512 samples, replacing, as the host asks for it.
+    void processBlock() {
+        AEffect* plugin = instance->host.effect();
+        float* outputs[4] = {blockBuffers[0].data(), blockBuffers[1].data(), blockBuffers[2].data(),
+                             blockBuffers[3].data()};
+        plugin->processReplacing(plugin, nullptr, outputs, 512);
+    }
     tCountingEditor* editor = nullptr;
+    std::vector<std::vector<float>> blockBuffers =
+        std::vector<std::vector<float>>(4, std::vector<float>(512));
 };
 
 TEST_F(BlockAllocation, ABlockWithoutEventsAllocatesNothing) {
@@ -195,15 +204,12 @@ TEST_F(BlockAllocation, RunningSequencersAndArpeggiatorsAllocateNothing) {
         for (int key = 0; key < 128; ++key)
             e.noteOn(ch, ch, key, 100, false, false, 0, -1);
 
-    AEffect* plugin = instance->host.effect();
-    std::vector<std::vector<float>> buffers(4, std::vector<float>(512));
-    float* outputs[4] = {buffers[0].data(), buffers[1].data(), buffers[2].data(), buffers[3].data()};
-    plugin->processReplacing(plugin, nullptr, outputs, 512); // warm-up
+    processBlock(); // warm-up
 
     allocationCount = 0;
     countAllocations = true;
     for (int block = 0; block < 20; ++block) {
-        plugin->processReplacing(plugin, nullptr, outputs, 512);
+        processBlock();
         for (int ch = 8; ch < 16; ++ch) {
             e.stateLive.chan[ch].melody.arpBuilt = 0;
             for (int k = 0; k < 32; ++k)

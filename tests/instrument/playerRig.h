@@ -123,3 +123,14 @@ inline std::vector<int64_t> onsets(const std::vector<float>& signal, int64_t gap
     }
     return found;
 }
+
+// Each onset lies within [-16, 0] samples of its grid position first + k x spacing: a step is
+// handled at the start of the sub-block (16 samples at most) whose end reaches it.
+inline void expectOnGrid(const std::vector<int64_t>& found, int64_t first, int64_t spacing, size_t count) {
+    EXPECT_EQ(found.size(), count);
+    for (size_t k = 0; k < found.size(); ++k) {
+        const int64_t grid = first + static_cast<int64_t>(k) * spacing;
+        EXPECT_GE(found[k], grid - 16) << "onset " << k;
+        EXPECT_LE(found[k], grid) << "onset " << k;
+    }
+}

@@ -1,5 +1,6 @@
 // The step sequencer: where a pattern starts, the keys it captures, what each step code does to
 // the lane's note, and (rendered through the instrument) when the steps sound.
+#include "instrument/files/config.h"
 #include "instrument/lookupTables.h"
 #include "instrument/sequencer.h"
 #include "tests/instrument/playerRig.h"
@@ -400,6 +401,122 @@ TEST(SequencerEngine, ReportsEveryStepAndRunsUntilItsNotesAreOff) {
     rig.h.render(2 * tPlayerRig::sixteenth);
     EXPECT_FALSE(rig.h.engine().getTimeProgressing());
     EXPECT_EQ(rig.reports(seqStepEvent + 2), steps);
+}
+
+// Lane 0 of channel 0 alternates a note (code 0) with a release, every `period` steps a note; the
+// other steps release. The gap between the notes lets every onset show.
+void notesEvery(tPlayerRig& rig, int period, int offset = 0) {
+    for (int s = 0; s < numSeqSteps; ++s)
+        rig.step(0, 0, s, s % period == offset ? 0 : seqCodeOff, 1.0f);
+}
+
+struct tTimingCase {
+    const char* name;
+    void (*setUp)(tPlayerRig& rig);
+    int64_t first;   // first grid position with a note
+    int64_t spacing; // samples between the notes
+    size_t count;
+};
+
+const tTimingCase timingCases[] = {
+    {"1/16: a note every other sixteenth", [](tPlayerRig& rig) { notesEvery(rig, 2); }, 12000, 12000, 8},
+    {"triplet 1/16: every other step of 4,000 samples",
+     [](tPlayerRig& rig) {
+         rig.h.set(0, "Seq.Triplet", 1.0f);
+         notesEvery(rig, 2);
+     },
+     8000, 8000, 12},
+    {"swing 0.75 holds the odd steps back by half a step",
+     [](tPlayerRig& rig) {
+         rig.h.set(0, "Seq.Swing", 0.75f);
+         notesEvery(rig, 2, 1);
+     },
+     6000 + 3000, 12000, 8},
+    {"length 5 repeats every 5 sixteenths from position 0",
+     [](tPlayerRig& rig) {
+         rig.h.set(0, "Seq.Length", 4.0f / 63.0f);
+         notesEvery(rig, 64);
+     },
+     30000, 30000, 3},
+};
+
+class SequencerTiming : public ::testing::TestWithParam<tTimingCase> {};
+
+// The host plays from position 0 at 120 beats per minute; a key pressed inside step 0 starts the
+// pattern with the next step.
+TEST_P(SequencerTiming, StepsSoundOnTheGridOfTheSongPosition) {
+    const tTimingCase& c = GetParam();
+    SCOPED_TRACE(c.name);
+    tPlayerRig rig;
+    ASSERT_TRUE(rig.h.built()) << rig.h.error();
+    sequencerOn(rig, 0);
+    c.setUp(rig);
+    rig.h.setTime(120.0, 0.0, true);
+    rig.press(4100, 0, 60);
+    const tRenderOutput out = rig.h.render(100000);
+    expectOnGrid(onsets(out.left()), c.first, c.spacing, c.count);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, SequencerTiming, ::testing::ValuesIn(timingCases),
+                         [](const ::testing::TestParamInfo<tTimingCase>& info) {
+                             return "case" + std::to_string(info.index);
+                         });
+
+TEST(SequencerTiming, AJumpOfTheHostsPositionPlaysFromTheNewPosition) {
+    tPlayerRig rig;
+    ASSERT_TRUE(rig.h.built()) << rig.h.error();
+    sequencerOn(rig, 0);
+    notesEvery(rig, 16);
+    rig.h.setTime(120.0, 0.0, true);
+    rig.press(4100, 0, 60);
+    tRenderOutput before = rig.h.render(60000);
+    EXPECT_TRUE(onsets(before.left()).empty());
+    // The host loops back to the start of the song at beat 2.5 (step 10).
+    rig.h.setTime(120.0, 0.0, true);
+    const tRenderOutput after = rig.h.render(100000);
+    expectOnGrid(onsets(after.left()), 0, 96000, 2);
+}
+
+TEST(SequencerTiming, OwnTempoPlaysFromTheInstrumentsOwnPosition) {
+    tPlayerRig rig;
+    ASSERT_TRUE(rig.h.built()) << rig.h.error();
+    sequencerOn(rig, 0);
+    notesEvery(rig, 2);
+    rig.h.engine().prmSetBPMSync(false);
+    rig.h.engine().prmSetBPM(120.0f);
+    // The host's time says otherwise; own-tempo mode does not listen.
+    rig.h.setTime(90.0, 7.3, true);
+    rig.h.leadIn(4096);
+    EXPECT_GT(rig.h.engine().ownPPQ, 0.0);
+    // Nothing runs: the key starts the instrument's song over from 0, step 0 sounds at once.
+    rig.press(10100, 0, 60);
+    rig.h.at(10100, [](Ondrix& e) { EXPECT_EQ(e.ownPPQ, 0.0); });
+    const tRenderOutput out = rig.h.render(110100 - rig.h.position());
+    expectOnGrid(onsets(out.left()), 10100 - 4096, 12000, 9);
+}
+
+TEST(SequencerLevels, ContinueTakesTheLevelOfItsStep) {
+    tPlayerRig rig;
+    ASSERT_TRUE(rig.h.built()) << rig.h.error();
+    sequencerOn(rig, 0);
+    rig.h.set(0, "Amp.Env.Vel.Amount", 1.0f);
+    rig.h.set(0, "Glide.Time", 0.0f);
+    rig.step(0, 0, 0, 0, 1.0f);
+    rig.step(0, 0, 1, seqCodeContinue, 0.25f);
+    rig.step(0, 0, 2, seqCodeOff, 1.0f);
+    rig.h.leadIn(4096);
+    rig.press(4100, 0, 60, 100);
+    const tRenderOutput out = rig.h.render(16000);
+    // Step 0 from sample 4, step 1 from 6,004 (the song restarted at the key).
+    const double full = std::fabs(out.left()[3000]);
+    const double relevelled = std::fabs(out.left()[9000]);
+    tConfig config{};
+    rig.h.engine().getConfigValue(&config);
+    // The level follows the cube of the velocity gain at a velocity amount of 1.
+    const double first = curveVelocity[3][100] / 127.0;
+    const double second = curveVelocity[config.velocityCurve][50] / 127.0; // sqrt(0.25) x 100
+    ASSERT_GT(full, 0.01);
+    EXPECT_NEAR(relevelled / full, std::pow(second / first, 3.0), 1e-3);
 }
 
 } // namespace
