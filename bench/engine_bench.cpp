@@ -197,25 +197,36 @@ void BM_IdleBlock(benchmark::State& state) {
 }
 BENCHMARK(BM_IdleBlock);
 
-// n held notes on "Saw" with a square on the second oscillator, as many channels as needed (at
-// most 64 voices a channel) and the master voice limit raised for them.
-void BM_MelodyVoices(benchmark::State& state) {
-    const int voices = static_cast<int>(state.range(0));
-    const int channels = std::min(voices, kChannels);
-    tEngineRig rig;
+// Only the first `channels` channels on, each with patch `program` of category `category`, 64
+// voices a channel and the master voice limit at its highest, 1,024.
+void prepareChannels(tEngineRig& rig, int channels, int category, int program) {
     rig.set(-1, "Master.Voice Limit", 1.0f);
     for (int ch = 0; ch < kChannels; ++ch)
         rig.set(ch, "Chan.On/off", 0.0f);
     for (int ch = 0; ch < channels; ++ch)
-        rig.programChange(0, ch, 127, kMelodyCategory, kSawProgram);
+        rig.programChange(0, ch, 127, category, program);
     rig.block();
-    for (int ch = 0; ch < channels; ++ch) {
+    for (int ch = 0; ch < channels; ++ch)
         rig.set(ch, "Chan.Voice Limit", 1.0f);
+}
+
+// n held notes on "Saw" with a square on the second oscillator, spread over as many channels as
+// needed, each channel's keys at the middles of equal slices of the 64 keys from lowest_key on.
+// Notes above A4, the waves' root, run 2 to 8 oscillator steps per output sample (the
+// configuration's sub-voices, 8x by default): from key 6 every voice runs one step, from key 36
+// (C2 to D#7) about half of them run more.
+void BM_MelodyVoices(benchmark::State& state) {
+    const int voices = static_cast<int>(state.range(0));
+    const int lowestKey = static_cast<int>(state.range(1));
+    const int channels = std::min(voices, kChannels);
+    tEngineRig rig;
+    prepareChannels(rig, channels, kMelodyCategory, kSawProgram);
+    for (int ch = 0; ch < channels; ++ch)
         rig.set(ch, "Osc.2.Wave", static_cast<float>(kSquareWave) / 16384.0f);
-    }
     rig.blocks(8192);
+    const int perChannel = voices / channels;
     for (int v = 0; v < voices; ++v)
-        rig.midi(0, 0x90 | (v % channels), 36 + v / channels, 100);
+        rig.midi(0, 0x90 | (v % channels), lowestKey + (64 * (v / channels) + 32) / perChannel, 100);
     rig.block();
     if (rig.voices() != voices) {
         state.SkipWithError(("sounding voices: " + std::to_string(rig.voices())).c_str());
@@ -232,7 +243,7 @@ void BM_MelodyVoices(benchmark::State& state) {
     if (left != voices)
         state.SkipWithError(("voices fell silent: " + std::to_string(left) + " left").c_str());
 }
-BENCHMARK(BM_MelodyVoices)->Arg(1)->Arg(16)->Arg(128)->Arg(1024);
+BENCHMARK(BM_MelodyVoices)->ArgNames({"voices", "lowest_key"})->ArgsProduct({{1, 16, 128, 1024}, {6, 36}});
 
 // n drum voices on the default kit, as many channels as needed; before every block each channel
 // gets note-ons for the hits that ended, in turn over the kit's notes. The one-shots end within
@@ -241,14 +252,7 @@ void BM_DrumVoices(benchmark::State& state) {
     const int voices = static_cast<int>(state.range(0));
     const int channels = std::min(voices, kChannels);
     tEngineRig rig;
-    rig.set(-1, "Master.Voice Limit", 1.0f);
-    for (int ch = 0; ch < kChannels; ++ch)
-        rig.set(ch, "Chan.On/off", 0.0f);
-    for (int ch = 0; ch < channels; ++ch)
-        rig.programChange(0, ch, 127, kKitCategory, 0);
-    rig.block();
-    for (int ch = 0; ch < channels; ++ch)
-        rig.set(ch, "Chan.Voice Limit", 1.0f);
+    prepareChannels(rig, channels, kKitCategory, 0);
     rig.blocks(8192);
 
     std::vector<int> wanted(channels), next(channels);
@@ -278,7 +282,7 @@ void BM_DrumVoices(benchmark::State& state) {
     }
     report(state, cpu, static_cast<double>(state.iterations()) * kBlock, voiceSamples);
 }
-BENCHMARK(BM_DrumVoices)->Arg(1)->Arg(16)->Arg(128)->Arg(1024);
+BENCHMARK(BM_DrumVoices)->ArgName("voices")->Arg(1)->Arg(16)->Arg(128)->Arg(1024);
 
 // 64 events in one block on the start patch's saw and kit and a second channel that a program
 // change loads: 40 note-ons, 23 controllers and the program change, spread over the block. Between
