@@ -60,10 +60,3 @@ bool Ondrix::initProcess(int32_t count) {
     program = defaultProgram;
     return true;
 }
-
-void Ondrix::doProcessReplacing(float** inputs, float** outputs, int32_t sampleFrames) {
-    (void)inputs;
-    // Nothing renders yet: every block is silence.
-    for (int32_t i = 0; i < kOndrixOutputs; ++i)
-        std::memset(outputs[i], 0, sizeof(float) * static_cast<std::size_t>(sampleFrames));
-}

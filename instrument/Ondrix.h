@@ -9,7 +9,9 @@
 #include "instrument/engineState.h"
 #include "instrument/files/sampleList.h"
 #include "instrument/state/program.h"
+#include "instrument/tuningScale.h"
 
+#include <bitset>
 #include <cstdint>
 
 class kavoFile;
@@ -30,6 +32,7 @@ public:
     using tWavetableID = ::tWavetableID;
     using tSampleID = ::tSampleID;
     using tSample = ::tSample;
+    using tTuningScale = ::tTuningScale;
 
     explicit Ondrix(audioMasterCallback hostCallback);
     ~Ondrix() override;
@@ -192,6 +195,19 @@ public:
     // 1; shows an error box when the preference cannot be written. True when stored.
     virtual bool setInitialPreset(int category, int patch);
 
+    // ---- Tuning scales (OndrixTuning.cpp) -------------------------------------------------------------
+    // Copies the program's scale number and offsets into out; nothing for null.
+    virtual void getTuningScale(tTuningScale* out);
+    // Selects scale n for the program: its number and a copy of its offsets, from the presets or
+    // from the configuration's user scales. n below 0 selects the program's own number again; a
+    // number that names no scale selects scale 0. Tells the editor (event 29185).
+    virtual void setTuningScale(int n);
+    // The program's offset of a pitch class (limited to 0..11), -99..99 cents.
+    virtual int getTuningScaleCent(int pitchClass);
+    // Sets the program's offset of a pitch class 0..11, limited to -99..99 cents; while a user
+    // scale is selected the configuration's copy of that scale gets it too.
+    virtual void setTuningScaleCent(int pitchClass, int cents);
+
     // ---- Factory banks, process-wide: loaded by the first instance, freed by the last --------------
     // Loads the banks of the application data folder: the sample banks first, since the wavetables'
     // key regions are checked against them.
@@ -232,6 +248,25 @@ public:
     // Moves the open file aside to "<its path>.<local date and time>.bak"; true when it moved.
     virtual bool backupFile(kavoFile& file);
 
+    // ---- Audio block ---------------------------------------------------------------------------------
+    // Sets the four output meters to full scale and clears both clip flags, so that the meters
+    // fall back from the top.
+    virtual void resetMasterLevels();
+    // One sub-block of the sequencer of a channel that is on.
+    virtual void doSeq(int chan, int count);
+    // One sub-block of a melody or drum channel, added into `bus` (a stereo pair) and into the
+    // send pairs `chorus` and `reverb`, each null while its send is off or the channel plays on
+    // the sub pair.
+    virtual void doProcessMelody(int chan, float** bus, int count, float** chorus, float** reverb);
+    virtual void doProcessDrum(int chan, float** bus, int count, float** chorus, float** reverb);
+    // Removes a finished voice of a channel.
+    virtual void polyDelete(int chan, int voice);
+    // Executes a MIDI message: status, data 1 and data 2.
+    virtual void executeEvent(const char* midi);
+    // Executes a system-exclusive message of the host's list; the event and its bytes stay the
+    // host's and are only read.
+    virtual void executeSysEx(const VstMidiSysexEvent* event);
+
     // ---- Engine state, in this order ---------------------------------------------------------------
     int16_t learnCount[numLearnTables][numLearnCounters]{};
     double ownPPQ{};        // the instrument's own song position, in beats
@@ -264,8 +299,19 @@ public:
     tStandInCall standInCalls[kStandInCallRoom]{};
     int32_t standInCallCount{};
 
+    // Events of one host list whose bank select or program change the block has pulled forward
+    // to the control change before it; the host's list itself is never written. Events past this
+    // many run in list order without being pulled forward.
+    static constexpr int32_t maxMarkedEvents = 4096;
+
 protected:
+    // Both forms run with denormal numbers flushed to zero (tDenormalGuard).
     void doProcessReplacing(float** inputs, float** outputs, int32_t sampleFrames) override;
+    void doProcess(float** inputs, float** outputs, int32_t sampleFrames) override;
+    // The block: outputs 0 and 1 are the main pair, 2 and 3 the sub pair; with `replacing` false
+    // the block adds into them. Runs under the instance lock and takes the configuration lock.
+    virtual void _doProcess(float** outputs, int32_t n, bool replacing);
+
     // The host's texts of host parameter `slot`: the name, label and display of the parameter
     // its slot drives, at most kVstParamTextSize bytes. Run without the shell's lock.
     void doGetParameterName(int32_t slot, char* text) override;
@@ -303,6 +349,21 @@ private:
 
     tProgram chunkOut{};     // what the host's last chunk request was handed
     tProgram chunkScratch{}; // where a chunk from the host is checked
+
+    // The sub-block buses, filled by the renderers.
+    struct tBlockBuses;
+
+    // Renders `count` samples of the block into the outputs from sample `at` on.
+    void renderSamples(float** outputs, int32_t at, int32_t count, bool replacing, bool mixDown,
+                       double beatsPerSample);
+    void renderSubBlock(float** outputs, int32_t at, int count, bool replacing, bool mixDown);
+    // Executes at once the bank selects and the program change that follow the control change of
+    // event `index` at the rendering position `position`, and marks them.
+    void pullProgramForward(const VstEvents* events, int32_t index, int32_t position);
+    void runDetectPasses(int count);
+    void sendBlockNotifications();
+
+    std::bitset<maxMarkedEvents> executedEvents;
 };
 
 static_assert(sizeof(Ondrix::learnCount) == 6 * 133 * sizeof(int16_t));

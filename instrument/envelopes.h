@@ -1,7 +1,8 @@
 #pragma once
 
-// Records of the envelope followers and the LFO. Data only: the stepping and the wave functions
-// work on them from the renderers.
+// Records of the envelope followers and the LFO, and the envelope's stepping, its time laws and
+// the curve lookup. The envelope moves once per sub-block: it sets a level change per sample that
+// the renderer adds sample by sample, so nothing here runs per sample.
 
 #include <cstdint>
 
@@ -29,3 +30,54 @@ struct tLFO {
     int32_t phase;  // 0..255 once normalised
     float fraction; // 0..1 once normalised
 };
+
+// The LFO's output after its depth at the start and at the end of a sub-block.
+struct tLFOOutput {
+    float start;
+    float end;
+};
+
+// States of tEnvFollower.
+inline constexpr int32_t envIdle = 0;
+inline constexpr int32_t envAttack = 1;
+inline constexpr int32_t envDecay = 2;
+inline constexpr int32_t envSustain = 3;
+inline constexpr int32_t envHold = 4;
+inline constexpr int32_t envRelease = 5;
+
+// The top of the envelope's position scale: the curve is 1 there and 0 at position 0.
+inline constexpr double envTop = 255.0;
+
+// Positions in the rates handed to envADSRProcess: the position change per sub-block of each
+// segment.
+inline constexpr int envRateAttack = 0;
+inline constexpr int envRateDecay = 1;
+inline constexpr int envRateRelease = 2;
+inline constexpr int numEnvRates = 3;
+
+// Time laws for a sub-block of `count` samples at `sampleRate`, from a 0..1 time parameter p. The
+// cube gives the short times most of the parameter's travel. An attack takes up to 10 s (0 is
+// instant), a decay 0.01 to 30 s, a release 0.01 to 20 s, on the 0..255 position scale; the LFO's
+// delay and fade-in take up to 10 s each on a 0..1 scale.
+double envAttackRate(float p, int count, double sampleRate);
+double envDecayRate(float p, int count, double sampleRate);
+double envReleaseRate(float p, int count, double sampleRate);
+double lfoFadeRate(float p, int count, double sampleRate);
+// The three rates of a melody envelope.
+void envRates(const tEnvADSR& params, int count, double sampleRate, double (&rates)[numEnvRates]);
+
+// The Catmull-Rom cubic through q0..q3 at t, which runs from q1 (t = 0) to q2 (t = 1).
+inline float catmullRom(float q0, float q1, float q2, float q3, float t) {
+    return q1 + 0.5f * t *
+                    ((q2 - q0) +
+                     t * ((2.0f * q0 - 5.0f * q1 + 4.0f * q2 - q3) + t * (3.0f * (q1 - q2) + q3 - q0)));
+}
+
+// The envelope curve at a position of 0..255 (limited to it), interpolated between the entries of
+// curveEnvelope: 0 at position 0, 1 at position 255.
+float curveEnvelopeAt(double position);
+
+// Advances the follower by one sub-block of `count` samples: moves its state and position and sets
+// the level change per sample for the sub-block. The level itself changes here only where a
+// segment begins at a fixed level (the top after the attack). rates: numEnvRates values.
+void envADSRProcess(tEnvADSR* params, tEnvFollower* follower, const double* rates, int count);

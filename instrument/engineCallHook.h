@@ -1,0 +1,31 @@
+#pragma once
+
+// What the engine's interim operations report. The sequencer tick, the two renderers, the voice
+// removal and the MIDI interpreter do nothing yet; each tells a hook that it was called, so that
+// tests can watch the block loop drive them (and write into the buses it hands over). No hook is
+// set in the plug-in, and then the calls cost one atomic load each.
+
+#include <cstdint>
+
+class Ondrix;
+struct VstMidiSysexEvent;
+
+class tEngineCallHook {
+public:
+    virtual void seq(Ondrix& instance, int chan, int count) = 0;
+    // bus, chorus and reverb are stereo pairs; chorus and reverb may be null.
+    virtual void melody(Ondrix& instance, int chan, float** bus, int count, float** chorus,
+                        float** reverb) = 0;
+    virtual void drum(Ondrix& instance, int chan, float** bus, int count, float** chorus, float** reverb) = 0;
+    virtual void polyDelete(Ondrix& instance, int chan, int voice) = 0;
+    // The three bytes of a MIDI event: status, data 1, data 2.
+    virtual void midi(Ondrix& instance, const char* bytes) = 0;
+    virtual void sysEx(Ondrix& instance, const VstMidiSysexEvent& event) = 0;
+
+protected:
+    ~tEngineCallHook() = default;
+};
+
+// The hook of the process; null for none. Set it while no block runs.
+void setEngineCallHook(tEngineCallHook* hook);
+tEngineCallHook* engineCallHook();
