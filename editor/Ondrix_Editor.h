@@ -1,11 +1,15 @@
 #pragma once
 
+class Ondrix;
+
 // The instrument's editor. For now only the object that the instrument owns from the host's
 // open request on, with the calls the engine makes into it; until the editor itself exists they
 // only count how often the engine made them.
 class Ondrix_Editor {
 public:
     Ondrix_Editor() = default;
+    // The editor of that instrument, which owns it and deletes it.
+    explicit Ondrix_Editor(Ondrix* instrument) : instrument(instrument) {}
     Ondrix_Editor(const Ondrix_Editor&) = delete;
     Ondrix_Editor& operator=(const Ondrix_Editor&) = delete;
     virtual ~Ondrix_Editor() = default;
@@ -27,4 +31,12 @@ public:
     int resetParamChangesCalls = 0;
     int updateGlobalParamsCalls = 0;
     int addParamChangeCalls = 0;
+
+    // The host suspends or resumes the instrument: the display stops or starts following it.
+    virtual void suspend() { ++suspendCalls; }
+    virtual void resume() { ++resumeCalls; }
+
+    Ondrix* const instrument = nullptr;
+    int suspendCalls = 0;
+    int resumeCalls = 0;
 };

@@ -2,27 +2,60 @@
 
 #include "effects/CIFX.h"
 #include "effects/CSFX.h"
+#include "effects/efxTables.h"
+#include "effects/sends.h"
+#include "framework/core/kavoLog.h"
+#include "instrument/files/automationMap.h"
+#include "instrument/files/config.h"
+#include "instrument/files/dataFileHeader.h"
+#include "instrument/files/patchList.h"
+#include "instrument/instanceRegistry.h"
 #include "instrument/lookupTables.h"
 #include "instrument/ondrixIdentity.h"
+#include "instrument/state/program.h"
 
 #include <cstring>
+
+namespace {
+
+// Fewer user banks than this after loading: all of them are built anew, empty, and written.
+constexpr int minUserBanks = 4;
+constexpr const char* automationFileName = "Ondrix.atm";
+
+// The text of a file result code other than 0.
+const char* resultText(int code) {
+    return code >= 1 && code <= 7 ? errorString[code - 1] : errorString[fileUnknownError - 1];
+}
+
+} // namespace
 
 Ondrix::Ondrix(audioMasterCallback hostCallback)
     : KestrovaVSTInstrument(hostCallback, kOndrixPrograms, kOndrixHostParams, kOndrixInputs, kOndrixOutputs,
                             kOndrixWrapperId, kOndrixProduct, kOndrixVersion, kOndrixUniqueId,
                             kOndrixBundleId, kOndrixFolderName) {
-    // The count decides which instance builds the process-wide data; reading it and building
-    // under the same lock keeps a second instance from starting meanwhile.
-    kavoSyncScope hold(kavoVSTSyncCS);
-    if (kavoVSTNumInstances < 2) loadData();
-    if (!initProcess(kavoVSTNumInstances)) constructorFailed = true;
+    // The engine counts its own instances, in the same section that loads the process-wide data:
+    // read apart from the change, the shell's count lets two instances built at once both take
+    // themselves for the second, and then nobody loads. The banks need this instance's folders,
+    // so the work cannot run where the shell counts, before they exist.
+    tInstanceRegistry::tJoin joined(this, instanceLock);
+    if (joined.count() == 1) loadData();
+    if (!initProcess(joined.count())) constructorFailed = true;
+    joined.done();
 }
 
 Ondrix::~Ondrix() {
     {
-        // The shell counts this instance out only after this destructor, so the last one reads 1.
-        kavoSyncScope hold(kavoVSTSyncCS);
-        if (kavoVSTNumInstances <= 1) {
+        tInstanceRegistry::tLeave leaving(this, instanceLock);
+        __log(1, false, "%s:%s: closing... #%d", Kestrova::vendorName, kOndrixProduct, kavoVSTNumInstances);
+        if (leaving.count() == 0) {
+            // An instance that was never built completely holds nothing worth keeping; it may
+            // still be the one that frees.
+            if (!constructorFailed) {
+                saveConfig();
+                saveAutomation();
+                savePatchColor();
+            }
+            freePatches();
             freeWavetables();
             freeSamples(true);
         }
@@ -37,6 +70,9 @@ Ondrix::~Ondrix() {
             delete slot.effect;
             slot.effect = nullptr;
         }
+    // Never handed to the shell, which would otherwise delete it.
+    delete editor;
+    editor = nullptr;
 }
 
 void Ondrix::resetState() {
@@ -51,12 +87,58 @@ void Ondrix::resetState() {
     std::memset(static_cast<void*>(&seqClipboard), 0, sizeof seqClipboard);
 }
 
-bool Ondrix::initProcess(int32_t count) {
-    resetState();
-    if (count < 2) {
-        buildLookupTables();
-        makeDefaultProgram();
+void Ondrix::loadData() {
+    loadSamples();
+    loadWavetables();
+    loadPatches();
+    loadUser();
+    if (patchList.numCategories - patchList.firstUser < minUserBanks) {
+        initUser(-1);
+        saveUser(-1);
     }
+}
+
+bool Ondrix::initProcess(int32_t count) {
+    const bool first = count < 2;
+    if (first && !loadPatchColor()) savePatchColor();
+
+    resetState();
+
+    if (first) {
+        buildLookupTables();
+
+        loadDefaultConfig();
+        const int configResult = loadConfig();
+        if (configResult != fileOK && configResult != fileNotAccessible) {
+            __log(4, true, "%s - %s", configFileName, resultText(configResult));
+            loadDefaultConfig();
+        }
+
+        setTuningScale(-1);
+        makeDefaultProgram();
+
+        std::memset(AUTOMATION_PRM, 0, sizeof AUTOMATION_PRM);
+        std::memset(AUTOMATION_IDX, 0, sizeof AUTOMATION_IDX);
+        resetMIDIassign(true, false);
+        const int mapResult = loadAutomation();
+        if (mapResult != fileOK) {
+            if (mapResult != fileNotAccessible)
+                __log(4, true, "%s - %s", automationFileName, resultText(mapResult));
+            resetMIDIassign(true, false);
+        }
+
+        efxInit();
+    }
+
     program = defaultProgram;
+    resetMIDIControls(-1, false);
+
+    CSFX* const sends[2] = {new CSFXChorus, new CSFXReverb};
+    for (int i = 0; i < 2; ++i) {
+        sends[i]->init();
+        stateLive.sfx[i].effect = sends[i];
+    }
+
+    allSoundOff(-1, false);
     return true;
 }

@@ -44,6 +44,17 @@ public:
     // below 2) also builds the process-wide tables and the default program, which every instance
     // then starts from. True when the instance can run.
     virtual bool initProcess(int32_t count);
+    // Loads the process-wide banks: the sample banks first, since the wavetables' key regions are
+    // checked against them, then the wavetables, the factory and the user patches, and four empty
+    // user banks when fewer exist. The first instance does it while it is built.
+    virtual void loadData();
+    // Resets the MIDI controller state of channel ch, or of all 16 when ch is negative: pitch bend
+    // centred, volume 100, pan 64, expression 127, pedals up, no RPN or NRPN selected. keep leaves
+    // bank select, modulation, the rhythm-part flag and the poly flag as they were.
+    virtual void resetMIDIControls(int ch, bool keep);
+    // "Ondrix main" for outputs 0 and 1, "Ondrix sub" for 2 and 3, each active and stereo; false
+    // and nothing written for any other index.
+    bool getOutputProperties(int32_t index, VstPinProperties* properties) override;
 
     // ---- Parameter index space, forms and texts ------------------------------------------------------
     // Classification of an index (instrument/state/paramSpace.h); the editor's page buttons
@@ -149,6 +160,8 @@ public:
     virtual void allNotesOff(int ch, float meterValue);
     virtual void allSoundOff(int ch, bool keepInserts);
     virtual void executeEvent(int ch, int type, int data1, int data2);
+    // The three bytes of a message, status first, executed as the message of the host would be.
+    virtual void executeEvent(char* message);
     // Points oscillator `index` of a melody channel, or drum slot `index` of a drum channel, at the
     // wavetable of a flat wave number; false, leaving the target without a wave, when the number
     // is not 0 and names no wavetable. A target that held a wave is silenced first while the
@@ -209,9 +222,6 @@ public:
     virtual void setTuningScaleCent(int pitchClass, int cents);
 
     // ---- Factory banks, process-wide: loaded by the first instance, freed by the last --------------
-    // Loads the banks of the application data folder: the sample banks first, since the wavetables'
-    // key regions are checked against them.
-    virtual void loadData();
     // Every sample bank with its data; false at the first bank that cannot be used (after its box).
     virtual bool loadSamples();
     // The data of the region's sample, read from its bank when they are not in memory. Never on the
@@ -248,6 +258,25 @@ public:
     // Moves the open file aside to "<its path>.<local date and time>.bak"; true when it moved.
     virtual bool backupFile(kavoFile& file);
 
+    // ---- Stand-ins until the patch banks, user banks, tuning, controller map and MIDI resets exist ---
+    // Each notes its call (callRecord.h) and does nothing else; a result that steers the start-up
+    // comes from standInAnswers (standIns.h).
+    virtual bool loadPatches();
+    virtual void freePatches();
+    // Loads patch p of the category at list position c into the channels from ch on.
+    virtual int loadPatch(int ch, int c, int p);
+    virtual bool loadUser();
+    virtual bool initUser(int c);
+    virtual bool saveUser(int c);
+    virtual bool loadPatchColor();
+    virtual bool savePatchColor();
+    virtual void resetMIDIassign(bool factorySet, bool corvellSet);
+    virtual int loadAutomation();
+    virtual int saveAutomation();
+    virtual void GMReset();
+    // GMReset keeping the master volume.
+    virtual void GSReset();
+
     // ---- Audio block ---------------------------------------------------------------------------------
     // Sets the four output meters to full scale and clears both clip flags, so that the meters
     // fall back from the top.
@@ -261,8 +290,6 @@ public:
     virtual void doProcessDrum(int chan, float** bus, int count, float** chorus, float** reverb);
     // Removes a finished voice of a channel.
     virtual void polyDelete(int chan, int voice);
-    // Executes a MIDI message: status, data 1 and data 2.
-    virtual void executeEvent(const char* midi);
     // Executes a system-exclusive message of the host's list; the event and its bytes stay the
     // host's and are only read.
     virtual void executeSysEx(const VstMidiSysexEvent* event);
@@ -311,7 +338,18 @@ protected:
     // The block: outputs 0 and 1 are the main pair, 2 and 3 the sub pair; with `replacing` false
     // the block adds into them. Runs under the instance lock and takes the configuration lock.
     virtual void _doProcess(float** outputs, int32_t n, bool replacing);
-
+    // The host's open request: creates the editor object, resets the controllers, selects program 0
+    // and loads the initial preset into channel 1.
+    void doOpen() override;
+    // Pedals released, every channel silenced; the editor stops following.
+    void doSuspend() override;
+    void doResume() override;
+    // Silences, and gives the sends and every insert the new rate, so that they size their lines
+    // here and not in the next audio block.
+    void doSetSampleRate(float rate) override;
+    // The engine's commands under the index "host"; the answer is always 0, so that the shell's
+    // own answer stands.
+    intptr_t doVendorSpecific(int32_t index, int32_t value, void* ptr, float opt) override;
     // The host's texts of host parameter `slot`: the name, label and display of the parameter
     // its slot drives, at most kVstParamTextSize bytes. Run without the shell's lock.
     void doGetParameterName(int32_t slot, char* text) override;
@@ -346,6 +384,12 @@ private:
     // Re-sends stored values first..last of the program to the engine or to the editor's queue.
     void resendParams(int first, int last, bool toEngine);
     void recordStandInCall(const char* operation, int32_t a, int32_t b, int32_t c, int32_t d, float value);
+    // Sustain and sostenuto of all 16 channels up.
+    void releasePedals();
+    // Reads the initial preset from the preferences and loads it into channel 1.
+    void loadInitialPreset();
+    // Frees the data of every sample of the process once no voice of any instance can read them.
+    void freeSampleData();
 
     tProgram chunkOut{};     // what the host's last chunk request was handed
     tProgram chunkScratch{}; // where a chunk from the host is checked
@@ -360,6 +404,7 @@ private:
     // Executes at once the bank selects and the program change that follow the control change of
     // event `index` at the rendering position `position`, and marks them.
     void pullProgramForward(const VstEvents* events, int32_t index, int32_t position);
+    void executeMidi(const VstMidiEvent& event);
     void runDetectPasses(int count);
     void sendBlockNotifications();
 

@@ -125,7 +125,7 @@ void Ondrix::_doProcess(float** outputs, int32_t n, bool replacing) {
         renderSamples(outputs, from, position - from, replacing, mixDown, beatsPerSample);
         if (!event || (k < maxMarkedEvents && executedEvents[static_cast<std::size_t>(k)])) continue;
         if (const VstMidiEvent* midi = vstMidiEvent(event))
-            executeEvent(midi->midiData);
+            executeMidi(*midi);
         else if (const VstMidiSysexEvent* sysex = vstSysexEvent(event))
             executeSysEx(sysex);
     }
@@ -159,10 +159,17 @@ void Ondrix::pullProgramForward(const VstEvents* events, int32_t index, int32_t 
         // run again; it still ends the scan when it is the program change.
         if (!executedEvents[static_cast<std::size_t>(k)]) {
             executedEvents.set(static_cast<std::size_t>(k));
-            executeEvent(midi->midiData);
+            executeMidi(*midi);
         }
         if (program) return;
     }
+}
+
+// The interpreter takes the three bytes as its own; the host's copy is never handed out.
+void Ondrix::executeMidi(const VstMidiEvent& event) {
+    char message[3];
+    std::copy_n(event.midiData, 3, message);
+    executeEvent(message);
 }
 
 void Ondrix::renderSamples(float** outputs, int32_t at, int32_t count, bool replacing, bool mixDown,

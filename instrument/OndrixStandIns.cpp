@@ -1,6 +1,6 @@
 // Interim bodies of the operations that the audio block drives and that come later: the sequencer
-// tick, the melody and drum renderers, voice removal and the MIDI interpreter. They do nothing but
-// tell the test hook that they were called.
+// tick, the melody and drum renderers, voice removal and the system-exclusive messages. They do
+// nothing but tell the test hook that they were called.
 #include "instrument/Ondrix.h"
 
 #include "instrument/engineCallHook.h"
@@ -19,10 +19,6 @@ void Ondrix::doProcessDrum(int chan, float** bus, int count, float** chorus, flo
 
 void Ondrix::polyDelete(int chan, int voice) {
     if (tEngineCallHook* hook = engineCallHook()) hook->polyDelete(*this, chan, voice);
-}
-
-void Ondrix::executeEvent(const char* midi) {
-    if (tEngineCallHook* hook = engineCallHook()) hook->midi(*this, midi);
 }
 
 void Ondrix::executeSysEx(const VstMidiSysexEvent* event) {

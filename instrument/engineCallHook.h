@@ -18,8 +18,8 @@ public:
                         float** reverb) = 0;
     virtual void drum(Ondrix& instance, int chan, float** bus, int count, float** chorus, float** reverb) = 0;
     virtual void polyDelete(Ondrix& instance, int chan, int voice) = 0;
-    // The three bytes of a MIDI event: status, data 1, data 2.
-    virtual void midi(Ondrix& instance, const char* bytes) = 0;
+    // A MIDI message: channel 0..15, message type 0x80..0xF0, its two data bytes.
+    virtual void midi(Ondrix& instance, int chan, int type, int data1, int data2) = 0;
     virtual void sysEx(Ondrix& instance, const VstMidiSysexEvent& event) = 0;
 
 protected:

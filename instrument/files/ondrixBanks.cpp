@@ -3,11 +3,6 @@
 #include "instrument/Ondrix.h"
 #include "instrument/files/wavetableList.h"
 
-void Ondrix::loadData() {
-    loadSamples();
-    loadWavetables();
-}
-
 bool Ondrix::loadSamples() {
     return loadSampleBanks(getPathApp());
 }

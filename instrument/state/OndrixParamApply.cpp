@@ -3,6 +3,7 @@
 // editor reads through.
 
 #include "instrument/Ondrix.h"
+#include "instrument/engineCallHook.h"
 #include "instrument/files/automationMap.h"
 #include "instrument/state/hostParamText.h"
 #include "instrument/state/ondrixParamEnv.h"
@@ -444,6 +445,7 @@ void Ondrix::allSoundOff(int ch, bool keepInserts) {
 
 void Ondrix::executeEvent(int ch, int type, int data1, int data2) {
     recordStandInCall("executeEvent", ch, type, data1, data2, 0.0f);
+    if (tEngineCallHook* hook = engineCallHook()) hook->midi(*this, ch, type, data1, data2);
 }
 
 bool Ondrix::setOscWavetable(int ch, int index, int number) {

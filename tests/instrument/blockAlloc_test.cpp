@@ -1,6 +1,5 @@
 // The audio thread allocates nothing: every heap allocation of the process goes through the
 // replaced allocation functions below, which count those made while a block runs.
-#include "effects/sends.h"
 #include "framework/shell/kavoVSTParamQueue.h"
 #include "platform/vst24/AEffEditor.h"
 #include "tests/support/engineFixture.h"
@@ -112,8 +111,7 @@ TEST_F(BlockAllocation, ABlockWithoutEventsAllocatesNothing) {
     for (int k = 0; k < 2; ++k) {
         tSFX& slot = e.stateLive.sfx[k];
         slot.on = true;
-        if (!slot.effect) slot.effect = k == 0 ? static_cast<CSFX*>(new CSFXChorus) : new CSFXReverb;
-        slot.effect->setSampleRate(48000.0f);
+        ASSERT_NE(slot.effect, nullptr);
     }
     e.stateLive.masterVolume = 1.0f;
     e.detectMode = true;

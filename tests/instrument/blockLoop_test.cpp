@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <cfenv>
 #include <cmath>
-#include <cstring>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -50,6 +50,11 @@ struct tProbeSFX : CSFX {
         }
     }
 };
+
+// The engine's vendor commands: forced mix-down on with 0, detection on from 0.5.
+constexpr int32_t hostCommands = vstFourCC('h', 'o', 's', 't');
+constexpr int32_t forcedMixDownCommand = vstFourCC('b', 'M', 't', 'O');
+constexpr int32_t detectCommand = vstFourCC('D', 't', 'c', 't');
 
 class BlockLoop : public EngineTest {
 protected:
@@ -414,7 +419,8 @@ TEST_F(BlockLoop, FillsTheOutputPairsWithAndWithoutMixDown) {
             kavoSyncScope hold(syncConfig);
             config.mixDown = c.mix == configured ? 1 : 0;
         }
-        engine().forcedStereoMixdown = c.mix == forced;
+        host().dispatch(effVendorSpecific, hostCommands, forcedMixDownCommand, nullptr,
+                        c.mix == forced ? 0.0f : 1.0f);
         host().setOutputConnected(2, c.subConnected);
         host().setOutputConnected(3, c.subConnected);
         host().fillOutputs(1.0f, 20);
@@ -482,7 +488,7 @@ TEST_F(BlockLoop, DetectModeRunsEachSendFiveMoreTimesOnSilenceAndDiscardsIt) {
     engine().stateLive.sfx[0].on = true; // the reverb slot stays off
     for (const bool detect : {false, true}) {
         SCOPED_TRACE(detect ? "detecting" : "not detecting");
-        engine().detectMode = detect;
+        host().dispatch(effVendorSpecific, hostCommands, detectCommand, nullptr, detect ? 1.0f : 0.0f);
         chorus.calls = chorus.silentCalls = reverb.calls = reverb.silentCalls = 0;
         runBlock(32);
         const int extra = detect ? 5 : 0;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <string>
 
@@ -23,6 +24,14 @@ protected:
         for (int32_t channel = 0; channel < 4; ++channel)
             for (int32_t i = 0; i < frames; ++i)
                 if (host.output(channel)[static_cast<std::size_t>(i)] != value) return false;
+        return true;
+    }
+    // Below `limit` on every output: the instrument's buses carry a noise of about 1e-16 that keeps
+    // its filters out of denormal numbers, far below anything audible.
+    bool allOutputsBelow(float limit, int32_t frames) const {
+        for (int32_t channel = 0; channel < 4; ++channel)
+            for (int32_t i = 0; i < frames; ++i)
+                if (!(std::fabs(host.output(channel)[static_cast<std::size_t>(i)]) < limit)) return false;
         return true;
     }
 
@@ -87,7 +96,7 @@ TEST_F(OndrixPluginTest, AnswersEveryBlockWithSilence) {
     host.sendMidi({{0, 0x90, 60, 100}, {10, 0x90, 64, 100}});
     host.fillOutputs(0.25f, frames);
     host.processReplacing(frames);
-    EXPECT_TRUE(allOutputsAre(0.0f, frames));
+    EXPECT_TRUE(allOutputsBelow(1e-12f, frames)); // no voices yet
 }
 
 TEST_F(OndrixPluginTest, TextsAndStateQueriesOfAFreshInstance) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 
@@ -87,7 +88,8 @@ TEST_F(OndrixEngine, InstancesComeAndGoInEitherOrder) {
         staying->host.start();
         staying->host.fillOutputs(0.5f, 64);
         staying->host.processReplacing(64);
-        EXPECT_EQ(staying->host.output(0)[63], 0.0f);
+        // No voices yet: nothing above the buses' anti-denormal noise.
+        EXPECT_LT(std::fabs(staying->host.output(0)[63]), 1e-12f);
         EXPECT_EQ(staying->engine().stateLive.chan[15].melody.bendRange, 2);
         staying->close();
         EXPECT_EQ(kavoVSTGetNumInstances(), 0);

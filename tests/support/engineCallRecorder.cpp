@@ -104,10 +104,10 @@ void tEngineCallRecorder::polyDelete(Ondrix& instance, int chan, int voice) {
     calls.push_back(std::move(call));
 }
 
-void tEngineCallRecorder::midi(Ondrix& instance, const char* bytes) {
-    const auto* b = reinterpret_cast<const uint8_t*>(bytes);
-    tEngineCall call = makeCall(tEngineCall::tKind::midi, instance);
-    call.bytes = {b[0], b[1], b[2]};
+void tEngineCallRecorder::midi(Ondrix& instance, int chan, int type, int data1, int data2) {
+    tEngineCall call = makeCall(tEngineCall::tKind::midi, instance, chan);
+    call.bytes = {static_cast<uint8_t>(type | chan), static_cast<uint8_t>(data1),
+                  static_cast<uint8_t>(data2)};
     calls.push_back(std::move(call));
 }
 

@@ -24,7 +24,7 @@ struct tEngineCall {
     float* bus[2] = {};
     float* chorus[2] = {};
     float* reverb[2] = {};
-    std::vector<uint8_t> bytes; // midi: status and two data bytes; sysEx: the whole message
+    std::vector<uint8_t> bytes; // midi: status (type and channel) and two data bytes; sysEx: the message
 
     // "seq(0,16)", "melody(0,16)", "drum(9,5)", "polyDelete(2,7)", "midi(B0 07 64)", "sysEx(F0 .. F7)".
     std::string text() const;
@@ -53,7 +53,7 @@ public:
     void melody(Ondrix& instance, int chan, float** bus, int count, float** chorus, float** reverb) override;
     void drum(Ondrix& instance, int chan, float** bus, int count, float** chorus, float** reverb) override;
     void polyDelete(Ondrix& instance, int chan, int voice) override;
-    void midi(Ondrix& instance, const char* bytes) override;
+    void midi(Ondrix& instance, int chan, int type, int data1, int data2) override;
     void sysEx(Ondrix& instance, const VstMidiSysexEvent& event) override;
 
 private:

@@ -37,15 +37,16 @@ void tEngineEditorRecorder::addParamChange(int index, float value) {
 }
 
 void tEngineInstance::openEditor() {
-    engineEditor = std::make_unique<tEngineEditorRecorder>(notes);
-    instrument->editor = engineEditor.get();
+    // The instance owns its editor, as it owns the one the host's open request creates.
+    delete instrument->editor;
+    engineEditor = new tEngineEditorRecorder(notes);
+    instrument->editor = engineEditor;
 }
 
 void tEngineInstance::close() {
-    if (instrument) instrument->editor = nullptr;
     host.unload();
     instrument = nullptr;
-    engineEditor.reset();
+    engineEditor = nullptr;
 }
 
 void EngineTest::SetUp() {

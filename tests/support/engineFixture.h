@@ -81,8 +81,8 @@ public:
     void clearNotifications() { notes->clear(); }
     // The host's close request; the plug-in deletes itself.
     void close();
-    // Gives the instance its editor, as the host's open request will; the instance keeps it until
-    // it is closed.
+    // Gives the instance a recording editor in place of the one it has, if any; the instance keeps
+    // it and deletes it when it is closed.
     void openEditor();
     tEngineEditorRecorder& editor() { return *engineEditor; }
 
@@ -91,7 +91,7 @@ public:
 private:
     std::shared_ptr<tEditorNotes> notes = std::make_shared<tEditorNotes>();
     Ondrix* instrument = nullptr;
-    std::unique_ptr<tEngineEditorRecorder> engineEditor;
+    tEngineEditorRecorder* engineEditor = nullptr; // owned by the instance
 };
 
 // A test with one instance, built before the test body runs. Further instances come from

@@ -65,18 +65,44 @@ double parabolaVertex(double left, double centre, double right) {
     return std::clamp(0.5 * (left - right) / denominator, -1.0, 1.0);
 }
 
-} // namespace
-
-double dftPeakHz(const std::vector<float>& signal, double sampleRate, double loHz, double hiHz) {
-    if (signal.empty()) return 0.0;
-    const std::vector<double> x = hannWindowed(signal);
+// The transform of the windowed signal, zero-padded to a power of two.
+std::vector<tComplex> windowedSpectrum(const std::vector<double>& x) {
     size_t size = 1;
     while (size < x.size())
         size <<= 1;
     std::vector<tComplex> spectrum(size);
     std::copy(x.begin(), x.end(), spectrum.begin());
     fft(spectrum);
+    return spectrum;
+}
 
+} // namespace
+
+tPowerSpectrum powerSpectrum(const std::vector<float>& signal, double sampleRate) {
+    tPowerSpectrum result;
+    if (signal.empty()) return result;
+    const std::vector<tComplex> spectrum = windowedSpectrum(hannWindowed(signal));
+    result.binHz = sampleRate / static_cast<double>(spectrum.size());
+    for (size_t k = 0; k <= spectrum.size() / 2; ++k)
+        result.bins.push_back(std::norm(spectrum[k]));
+    return result;
+}
+
+double tPowerSpectrum::band(double loHz, double hiHz) const {
+    if (bins.empty() || binHz <= 0.0) return 0.0;
+    const auto first = static_cast<size_t>(std::max(0.0, std::ceil(loHz / binHz)));
+    const auto last = std::min(bins.size() - 1, static_cast<size_t>(std::max(0.0, std::floor(hiHz / binHz))));
+    double sum = 0.0;
+    for (size_t k = first; k <= last; ++k)
+        sum += bins[k];
+    return sum;
+}
+
+double dftPeakHz(const std::vector<float>& signal, double sampleRate, double loHz, double hiHz) {
+    if (signal.empty()) return 0.0;
+    const std::vector<double> x = hannWindowed(signal);
+    const std::vector<tComplex> spectrum = windowedSpectrum(x);
+    const size_t size = spectrum.size();
     const double binHz = sampleRate / static_cast<double>(size);
     const auto first = static_cast<size_t>(std::max(1.0, std::ceil(loHz / binHz)));
     const auto last =

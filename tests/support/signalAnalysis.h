@@ -12,6 +12,18 @@
 // second or more of a steady tone it is good to a hundredth of a cent. 0 for an empty signal.
 double dftPeakHz(const std::vector<float>& signal, double sampleRate, double loHz, double hiHz);
 
+// The power spectrum of the Hann-windowed signal, zero-padded to a power of two: bin k holds the
+// squared magnitude at k x binHz, for k = 0 .. size / 2. Sidelobes fall fast, so weak components
+// between strong ones stay visible.
+struct tPowerSpectrum {
+    std::vector<double> bins;
+    double binHz = 0.0;
+
+    // The summed power of the bins from loHz to hiHz (both included).
+    double band(double loHz, double hiHz) const;
+};
+tPowerSpectrum powerSpectrum(const std::vector<float>& signal, double sampleRate);
+
 // The distances in samples between successive upward zero crossings, each crossing placed between
 // its two samples by linear interpolation.
 std::vector<double> zeroCrossingPeriods(const std::vector<float>& signal);

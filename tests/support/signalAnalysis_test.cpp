@@ -84,4 +84,18 @@ TEST(SignalAnalysis, BandPowerSeparatesTwoTones) {
     EXPECT_NEAR(10.0 * std::log10(low / top), 20.0, 0.1);
 }
 
+TEST(SignalAnalysis, TheWindowedSpectrumShowsAWeakToneBesideAStrongOne) {
+    // A tone 80 dB down, 300 Hz away from a strong one that falls between the bins.
+    std::vector<float> mixed = sine(2637.02, 0.1, 0.5);
+    const std::vector<float> weak = sine(2937.0, 0.1, 0.00005);
+    for (size_t i = 0; i < mixed.size(); ++i)
+        mixed[i] += weak[i];
+    const tPowerSpectrum spectrum = powerSpectrum(mixed, rate);
+    const double strong = spectrum.band(2500.0, 2780.0);
+    const double near = spectrum.band(2880.0, 3000.0);
+    const double empty = spectrum.band(3300.0, 5000.0);
+    EXPECT_NEAR(10.0 * std::log10(strong / near), 80.0, 1.0);
+    EXPECT_LT(empty, near * 1e-3);
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <cmath>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -97,9 +98,10 @@ protected:
     const fs::path folder{temp.path()};
 };
 
-sf_count_t firstSounding(const Wav& wav, int channel) {
+// The first frame louder than `floor`; -1 for none.
+sf_count_t firstSounding(const Wav& wav, int channel, float floor = 0.0f) {
     for (sf_count_t i = 0; i < wav.frames; ++i)
-        if (wav.at(i, channel) != 0.0f) return i;
+        if (std::fabs(wav.at(i, channel)) > floor) return i;
     return -1;
 }
 
@@ -150,7 +152,8 @@ TEST_F(CommandLineHostTest, RendersAMidiFileThroughTheInstrumentsLibrary) {
         const Wav wav = readWav(name);
         EXPECT_EQ(wav.channels, 2);
         EXPECT_EQ(wav.frames, 48000);
-        EXPECT_EQ(firstSounding(wav, 0), -1); // no sound engine yet
+        // No voices yet: nothing but the instrument's anti-denormal noise, far below anything audible.
+        EXPECT_EQ(firstSounding(wav, 0, 1e-12f), -1);
     }
 }
 

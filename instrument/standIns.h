@@ -1,0 +1,10 @@
+#pragma once
+
+// The answers of the stand-ins whose results steer the start-up, as a fresh user folder would give
+// them. Tests change them before they build an instance.
+struct tStandInAnswers {
+    bool patchColorLoaded = false; // no colour file yet: the start-up writes one
+    int automationResult = 3;      // no controller map yet: the factory assignments stay
+};
+
+extern tStandInAnswers standInAnswers;

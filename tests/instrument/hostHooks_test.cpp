@@ -1,0 +1,362 @@
+// The host's requests beside parameters, programs and audio: the engine's vendor commands, the
+// open request with the initial preset, suspend and resume, the sample rate and the output pins.
+#include "effects/CIFX.h"
+#include "effects/CSFX.h"
+#include "instrument/callRecord.h"
+#include "instrument/files/config.h"
+#include "instrument/files/patchList.h"
+#include "instrument/files/sampleList.h"
+#include "instrument/syncConfig.h"
+#include "platform/os/osPreferences.h"
+#include "tests/support/engineFixture.h"
+#include "tests/support/logLines.h"
+#include "tools/soundset/bankImage.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int32_t hostIndex = vstFourCC('h', 'o', 's', 't');
+
+// What the stand-ins were asked since the last forget(): the voices' and the MIDI interpreter's
+// (per instance) and the life cycle's (process-wide).
+std::vector<std::string> askedOf(const Ondrix& e) {
+    std::vector<std::string> calls;
+    for (int k = 0; k < std::min(e.standInCallCount, Ondrix::kStandInCallRoom); ++k) {
+        const Ondrix::tStandInCall& c = e.standInCalls[k];
+        std::string text = c.operation;
+        const int shown = text == "executeEvent" ? 4 : 2;
+        for (int a = 0; a < shown; ++a)
+            text += " " + std::to_string(c.args[a]);
+        calls.push_back(text);
+    }
+    for (const tCallNote& note : notedCalls())
+        if (note.instance == &e) calls.push_back(note.call);
+    return calls;
+}
+
+void forget(Ondrix& e) {
+    e.standInCallCount = 0;
+    clearNotedCalls();
+}
+
+// ---- Vendor commands --------------------------------------------------------------------------------
+
+// What the commands may change.
+struct tSeen {
+    int voiceLimit;
+    float volume;
+    bool detect;
+    bool mixdown;
+    int rams;
+    std::vector<std::string> calls;
+
+    bool operator==(const tSeen&) const = default;
+};
+
+tSeen seen(Ondrix& e) {
+    kavoSyncScope hold(syncConfig);
+    return {e.stateLive.masterVoiceLimit, e.stateLive.masterVolume, e.detectMode,
+            e.forcedStereoMixdown,        config.ramsSwitch,        askedOf(e)};
+}
+
+std::ostream& operator<<(std::ostream& out, const tSeen& s) {
+    out << "limit " << s.voiceLimit << ", volume " << s.volume << ", detect " << s.detect << ", mixdown "
+        << s.mixdown << ", RAMs " << s.rams << ", calls";
+    for (const std::string& call : s.calls)
+        out << " [" << call << "]";
+    return out;
+}
+
+using VendorCommands = EngineTest;
+
+TEST_F(VendorCommands, EachCommandDoesItsOneThingAndAnswersZero) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    char noteOn[3] = {char(0x91), char(0xBC), char(0xE4)}; // data bytes with their top bit set
+    const struct {
+        const char* name;
+        int32_t index;
+        const char* command;
+        float opt;
+        void* ptr;
+        std::function<void(Ondrix&)> before;
+        std::function<void(tSeen&)> change;
+    } cases[] = {
+        {"poly 2000", hostIndex, "poly", 2000.0f, nullptr, {}, [](tSeen& s) { s.voiceLimit = 1024; }},
+        {"poly 64", hostIndex, "poly", 64.0f, nullptr, {}, [](tSeen& s) { s.voiceLimit = 64; }},
+        {"poly 64.9", hostIndex, "poly", 64.9f, nullptr, {}, [](tSeen& s) { s.voiceLimit = 64; }},
+        {"poly 0", hostIndex, "poly", 0.0f, nullptr, {}, [](tSeen& s) { s.voiceLimit = 1; }},
+        {"poly -5", hostIndex, "poly", -5.0f, nullptr, {}, [](tSeen& s) { s.voiceLimit = 1; }},
+        {"poly NaN", hostIndex, "poly", nan, nullptr, {}, [](tSeen&) {}},
+        {"SetV", hostIndex, "SetV", 0.25f, nullptr, {}, [](tSeen& s) { s.volume = 0.25f; }},
+        {"bMtO 0", hostIndex, "bMtO", 0.0f, nullptr, {}, [](tSeen& s) { s.mixdown = true; }},
+        {"bMtO 1", hostIndex, "bMtO", 1.0f, nullptr, [](Ondrix& e) { e.forcedStereoMixdown = true; },
+         [](tSeen& s) { s.mixdown = false; }},
+        {"Dtct 0.5", hostIndex, "Dtct", 0.5f, nullptr, {}, [](tSeen& s) { s.detect = true; }},
+        {"Dtct 0.49", hostIndex, "Dtct", 0.49f, nullptr, [](Ondrix& e) { e.detectMode = true; },
+         [](tSeen& s) { s.detect = false; }},
+        {"RAMs", hostIndex, "RAMs", 0.0f, nullptr,
+         [](Ondrix&) {
+             kavoSyncScope hold(syncConfig);
+             config.ramsSwitch = 0;
+         },
+         [](tSeen& s) { s.rams = 1; }},
+        {"anof", hostIndex, "anof", 0.0f, nullptr, {}, [](tSeen& s) { s.calls = {"allNotesOff -1 0"}; }},
+        {"GSrs", hostIndex, "GSrs", 0.0f, nullptr, {}, [](tSeen& s) { s.calls = {"GSReset()"}; }},
+        {"GMrs", hostIndex, "GMrs", 0.0f, nullptr, {}, [](tSeen& s) { s.calls = {"GMReset()"}; }},
+        {"load",
+         hostIndex,
+         "load",
+         0.0f,
+         noteOn,
+         {},
+         [](tSeen& s) { s.calls = {"executeEvent 1 144 60 100"}; }},
+        {"load without a message", hostIndex, "load", 0.0f, nullptr, {}, [](tSeen&) {}},
+        {"unknown command", hostIndex, "pol?", 64.0f, nullptr, {}, [](tSeen&) {}},
+        {"other index", vstFourCC('h', 'o', 's', 'T'), "poly", 64.0f, nullptr, {}, [](tSeen&) {}},
+    };
+    instance->host.start();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ondrix& e = engine();
+        e.setParam(0, 0.5f);
+        e.setParam(3, 99.0f / 1023.0f); // 100 voices
+        e.detectMode = false;
+        e.forcedStereoMixdown = false;
+        if (c.before) c.before(e);
+        forget(e);
+        tSeen expected = seen(e);
+        c.change(expected);
+
+        const int32_t command = vstFourCC(c.command[0], c.command[1], c.command[2], c.command[3]);
+        EXPECT_EQ(instance->host.dispatch(effVendorSpecific, c.index, command, c.ptr, c.opt), 0);
+
+        EXPECT_EQ(seen(e), expected);
+    }
+}
+
+// A sample bank of two looped samples in the application folder, for the instances built next.
+void putSampleBank(const tTempFolder& temp) {
+    const std::string folder = temp.file("app/Kestrova/Ondrix/");
+    std::filesystem::create_directories(folder);
+    const tBankImage bank = sampleBankImage({{44100, 1, {1, 2, 3, 4}}, {22050, 1, {5, 6, 7}}});
+    ASSERT_EQ(writeBankFile((folder + "000 Test.smp").c_str(), bank), 0);
+}
+
+TEST_F(VendorCommands, FreeSilencesEveryInstanceThenFreesTheSampleData) {
+    instance.reset();
+    putSampleBank(temp);
+    auto one = makeInstance();
+    auto two = makeInstance();
+    ASSERT_TRUE(one->built() && two->built());
+    ASSERT_EQ(sampleList.numBanks, 1);
+    ASSERT_NE(sampleList.banks[0].samples[1].data, nullptr);
+    for (auto* each : {one.get(), two.get()}) {
+        each->host.start();
+        forget(each->engine());
+    }
+
+    // The other instance stays busy under its own lock all along.
+    std::atomic<bool> stop{false};
+    std::thread busy([&] {
+        while (!stop.load())
+            two->engine().getTimeInfoSec();
+    });
+    EXPECT_EQ(one->host.dispatch(effVendorSpecific, hostIndex, vstFourCC('f', 'r', 'e', 'e')), 0);
+    stop = true;
+    busy.join();
+
+    for (auto* each : {one.get(), two.get()})
+        EXPECT_EQ(askedOf(each->engine()), std::vector<std::string>{"allSoundOff -1 0"});
+    // The banks stay; their samples have no data and no frames.
+    ASSERT_EQ(sampleList.numBanks, 1);
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_EQ(sampleList.banks[0].samples[k].data, nullptr);
+        EXPECT_EQ(sampleList.banks[0].samples[k].numFrames, 0);
+    }
+}
+
+// ---- The open request -----------------------------------------------------------------------------
+
+// A patch list of three loaded categories: number 50 with 1 patch, 12 and 13 with 5 each.
+class OpenHook : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        savedList = patchList;
+        std::memcpy(savedSeqn, seqnPatch, sizeof savedSeqn);
+        std::fill(std::begin(seqnPatch), std::end(seqnPatch), -1);
+        patchList = {};
+        const int numbers[] = {50, 12, 13}, counts[] = {1, 5, 5};
+        for (int position = 0; position < 3; ++position) {
+            patchList.categories[position] = {numbers[position], counts[position]};
+            seqnPatch[numbers[position]] = position;
+        }
+        patchList.numCategories = 3;
+    }
+    void TearDown() override {
+        EngineTest::TearDown();
+        patchList = savedList;
+        std::memcpy(seqnPatch, savedSeqn, sizeof savedSeqn);
+    }
+
+    // Stores the initial preset in the domain's preference file; none removes the file.
+    static void storePreset(OsPreferenceDomain domain, const std::optional<std::string>& value) {
+        std::string path;
+        ASSERT_TRUE(osPreferenceFile(domain, "com.kestrova.ondrix", &path));
+        std::filesystem::remove(path);
+        if (!value) return;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream(path) << "Initial Preset=" << *value << "\n";
+    }
+
+    tPatchList savedList;
+    int32_t savedSeqn[numCategoryNumbers];
+};
+
+TEST_F(OpenHook, LoadsTheInitialPresetIntoChannelOne) {
+    const std::optional<std::string> none;
+    const struct {
+        std::optional<std::string> machine, user;
+        std::vector<std::string> loaded;
+    } cases[] = {
+        {none, none, {"loadPatch(0,0,0)"}},          // category 50, patch 0
+        {"012003", none, {"loadPatch(0,1,3)"}},      // machine-wide
+        {"012003", "013004", {"loadPatch(0,2,4)"}},  // the user's wins
+        {"012003", "9999999", {"loadPatch(0,0,0)"}}, // no category number
+        {none, "-5", {"loadPatch(0,0,0)"}},          // negative
+        {none, "050200", {"loadPatch(0,0,0)"}},      // no patch number
+        {none, "twelve", {"loadPatch(0,0,0)"}},      // no number at all
+        {none, "020001", {}},                        // a category that is not loaded
+        {none, "012005", {}},                        // past the category's patches
+    };
+    tLogLines log;
+    Ondrix& e = engine();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.machine.value_or("-") << " / " << c.user.value_or("-"));
+        storePreset(OsPreferenceDomain::machine, c.machine);
+        storePreset(OsPreferenceDomain::user, c.user);
+        e.chanMIDI[0].pitchBend = 0;
+        forget(e);
+
+        instance->host.dispatch(effOpen);
+
+        std::vector<std::string> loads;
+        for (const std::string& call : askedOf(e))
+            if (call.rfind("loadPatch", 0) == 0) loads.push_back(call);
+        EXPECT_EQ(loads, c.loaded);
+        EXPECT_EQ(e.chanMIDI[0].pitchBend, 8192);
+    }
+    EXPECT_EQ(log.count("Kestrova:Ondrix: Global Initial Preset: 012/003\n"), 3);
+    EXPECT_EQ(log.count("Kestrova:Ondrix: User Initial Preset: 013/004\n"), 1);
+}
+
+TEST_F(OpenHook, CreatesTheEditorObjectOnce) {
+    EXPECT_EQ(engine().editor, nullptr);
+    instance->host.dispatch(effOpen);
+    Ondrix_Editor* const editor = engine().editor;
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->instrument, &engine());
+    instance->host.dispatch(effOpen);
+    EXPECT_EQ(engine().editor, editor);
+}
+
+// ---- Suspend, resume, sample rate, output pins ----------------------------------------------------------
+
+using HostHooks = EngineTest;
+
+TEST_F(HostHooks, SuspendReleasesThePedalsAndSilences) {
+    for (const bool opened : {false, true}) {
+        SCOPED_TRACE(opened ? "opened" : "never opened");
+        auto fresh = makeInstance();
+        Ondrix& e = fresh->engine();
+        if (opened) fresh->host.dispatch(effOpen);
+        fresh->host.resume();
+        for (tChanMIDI& midi : e.chanMIDI) {
+            midi.sustain = 1;
+            midi.sostenuto = 127;
+        }
+        forget(e);
+
+        fresh->host.suspend();
+
+        for (const tChanMIDI& midi : e.chanMIDI) {
+            EXPECT_EQ(midi.sustain, 0);
+            EXPECT_EQ(midi.sostenuto, 0);
+        }
+        EXPECT_EQ(askedOf(e), std::vector<std::string>{"allSoundOff -1 0"});
+        ASSERT_EQ(e.editor != nullptr, opened);
+        if (!opened) continue;
+        EXPECT_EQ(e.editor->suspendCalls, 1);
+        fresh->host.resume();
+        EXPECT_EQ(e.editor->resumeCalls, 2);
+    }
+}
+
+// Effects that remember the last rate they were given.
+struct RateIFX : CIFX {
+    void setSampleRate(float r) override { rate = r; }
+    float rate = 0.0f;
+};
+struct RateSFX : CSFX {
+    void setSampleRate(float r) override { rate = r; }
+    float rate = 0.0f;
+};
+
+TEST_F(HostHooks, ASampleRateReachesBothSendsAndEveryInsert) {
+    tEngineState& live = engine().stateLive;
+    std::vector<float*> rates;
+    const auto replace = [&rates](auto& slot, auto* effect) {
+        delete slot.effect;
+        slot.effect = effect;
+        rates.push_back(&effect->rate);
+    };
+    replace(live.sfx[0], new RateSFX);
+    replace(live.sfx[1], new RateSFX);
+    replace(live.chan[0].ifx[0], new RateIFX);
+    replace(live.chan[7].ifx[1], new RateIFX);
+    replace(live.chan[15].ifx[0], new RateIFX);
+    forget(engine());
+
+    instance->host.dispatch(effSetSampleRate, 0, 0, nullptr, 96000.0f);
+
+    for (const float* rate : rates)
+        EXPECT_EQ(*rate, 96000.0f);
+    EXPECT_EQ(askedOf(engine()), std::vector<std::string>{"allSoundOff -1 0"});
+}
+
+TEST_F(HostHooks, OutputPinsNameTheMainAndTheSubPair) {
+    const struct {
+        int32_t index;
+        const char* label; // null: no such output
+    } cases[] = {{0, "Ondrix main"}, {1, "Ondrix main"}, {2, "Ondrix sub"},
+                 {3, "Ondrix sub"},  {4, nullptr},       {-1, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        VstPinProperties pin;
+        std::memset(&pin, 0x5A, sizeof pin);
+        VstPinProperties untouched = pin;
+        const bool answered = engine().getOutputProperties(c.index, &pin);
+        EXPECT_EQ(answered, c.label != nullptr);
+        if (!c.label) {
+            EXPECT_EQ(std::memcmp(&pin, &untouched, sizeof pin), 0);
+            continue;
+        }
+        EXPECT_STREQ(pin.label, c.label);
+        EXPECT_EQ(pin.flags, 3);
+    }
+}
+
+} // namespace
