@@ -8,12 +8,14 @@
 #include "instrument/chanMIDI.h"
 #include "instrument/engineState.h"
 #include "instrument/files/sampleList.h"
+#include "instrument/randomSource.h"
 #include "instrument/state/program.h"
 #include "instrument/tuningScale.h"
 
 #include <bitset>
 #include <cstdint>
 
+struct tWavetable;
 class kavoFile;
 struct tConfig;
 
@@ -155,10 +157,8 @@ public:
     virtual bool getForcedStereoMixdown();
     virtual tProgram* getCurProgram();
 
-    // ---- Stand-ins until the voices, the MIDI interpreter and the wavetable lookup exist ----------
+    // ---- Stand-ins until the MIDI interpreter and the rest of the wavetable lookup exist ------------
     // Each records its call in standInCalls.
-    virtual void allNotesOff(int ch, float meterValue);
-    virtual void allSoundOff(int ch, bool keepInserts);
     virtual void executeEvent(int ch, int type, int data1, int data2);
     // The three bytes of a message, status first, executed as the message of the host would be.
     virtual void executeEvent(char* message);
@@ -167,12 +167,6 @@ public:
     // is not 0 and names no wavetable. A target that held a wave is silenced first while the
     // channel sounds.
     virtual bool setOscWavetable(int ch, int index, int number);
-    // The wavetable that a flat wave number selects, {0, 0} for none. Knows only the numbers
-    // registered with registerStandInWavetable.
-    virtual void getWavetableID(int number, tWavetableID* out);
-    // Declares a flat wave number (category x 128 + wavetable) a loaded wavetable for the whole
-    // process; 0 forgets every number declared.
-    static void registerStandInWavetable(int number);
 
     // ---- Program record, default program and host chunk ----------------------------------------------
     // The program number n is always 0, the instance's one program; -1 also means it.
@@ -220,6 +214,71 @@ public:
     // Sets the program's offset of a pitch class 0..11, limited to -99..99 cents; while a user
     // scale is selected the configuration's copy of that scale gets it too.
     virtual void setTuningScaleCent(int pitchClass, int cents);
+
+    // ---- Voices and polyphony ------------------------------------------------------------------------
+    // Every note of the system starts here: a key 0..127 on the channels first..last (each limited to
+    // 0..15, visited from the last to the first) with a velocity 0..127 (above 127 counts as 127),
+    // or below 0 to move the pitch of a monophonic melody channel only. `transpose` (-48..48)
+    // retunes drum notes of the sequencer; `velocityCurve` 0..6, or below 0 for the configured one.
+    // Returns the serial shared by every voice the call started. Takes the instance lock, then the
+    // configuration lock.
+    virtual int32_t noteOn(int firstChan, int lastChan, int key, int velocity, bool fromArp, bool fromSeq,
+                           int transpose, int velocityCurve);
+    // Releases a key on the channels first..last (limited to 0..15): a key below 0 releases no held
+    // key. Takes the instance lock.
+    virtual void noteOff(int firstChan, int lastChan, int key, bool fromSeqOrArp);
+    // Removes the voice order's entry of (ch, serial); true when there was one.
+    virtual bool removeVoice(int ch, int32_t serial);
+    // Frees a record of a full channel for a new voice: the record after the last one set up, in
+    // rotation. The caller sets it up and counts it again.
+    virtual void overridePoly(int ch);
+    // Fades the channel's oldest voice that is not fading yet; true when there was one.
+    virtual bool fadeOldestPoly(int ch);
+    // Removes a finished voice (record `voice`) of the channel. Takes both locks.
+    virtual void polyDelete(int ch, int voice);
+    // The record of the channel's voice of this serial, or -1.
+    virtual int findPoly(int ch, int32_t serial);
+    // The key of the channel's voice of this serial counts as released.
+    virtual void polyRelease(int ch, int32_t serial);
+    // Reports the voice counts to the editor; with `rebuild` the voice order first keeps only the
+    // entries of sounding voices of channels that are on.
+    virtual void updateVoices(bool rebuild);
+    // Whether a sequencer or an arpeggiator holds keys anywhere (timeProgressing).
+    virtual void updateProgressing();
+    // Drops every voice of channel ch (-1: all channels) at once, without a fade, and resets its
+    // inserts unless `keepInserts`; then the notes-off below.
+    virtual void allSoundOff(int ch, bool keepInserts);
+    // Fades every voice of channel ch (-1: all), forgets its held keys and the running state of its
+    // sequencer, arpeggiator and LFO, and sets its meter to `meterValue`.
+    virtual void allNotesOff(int ch, float meterValue);
+    // Notes off on every channel with the meters at full scale, and the pedals up.
+    virtual void panic();
+    // The key lamp of a note (21..108 only) and the pad lamp of a drum slot, in the editor.
+    virtual void playKeyboard(int ch, int note, bool on);
+    virtual void playDrumSlot(int ch, int slot, bool on);
+    // The sequencer's and the arpeggiator's side of a key that their channel captures instead of
+    // sounding it, and of its release.
+    virtual void seqCapture(int ch, int key, int velocity);
+    virtual void seqRelease(int ch, int key);
+    virtual void arpCapture(int ch, int key, int velocity);
+    virtual void arpRelease(int ch, int key);
+
+    // ---- Wavetable lookup ----------------------------------------------------------------------------
+    // The wavetable that a flat wave number (category x 128 + wavetable) selects: {0, 0} for 0 and
+    // for a number whose category is not loaded or holds no such wavetable.
+    virtual void getWavetableID(int number, tWavetableID* out);
+    // The key region of the wavetable that plays the note: the first, in stored order, whose top key
+    // is at or above it. Null for no wavetable, one without regions, or a note above every region.
+    virtual const tSampleID* findRegionWave(const tWavetableID* id, int note);
+
+    // ---- LFO -----------------------------------------------------------------------------------------
+    // The value -1..1 of the record's wave at its phase; normalises the record's phase and fraction
+    // and moves the channel's random value for the random waves.
+    virtual float lfoGetPosition(int ch, tLFO* lfo);
+    // One sub-block of `count` samples of a melody channel's LFO: rate or tempo sync, delay, fade-in
+    // and depth. Sets the channel's lfoOut and gives the output after depth at the start and the end
+    // of the sub-block.
+    virtual tLFOOutput lfoProcess(int ch, int count);
 
     // ---- Factory banks, process-wide: loaded by the first instance, freed by the last --------------
     // Every sample bank with its data; false at the first bank that cannot be used (after its box).
@@ -288,8 +347,6 @@ public:
     // the sub pair.
     virtual void doProcessMelody(int chan, float** bus, int count, float** chorus, float** reverb);
     virtual void doProcessDrum(int chan, float** bus, int count, float** chorus, float** reverb);
-    // Removes a finished voice of a channel.
-    virtual void polyDelete(int chan, int voice);
     // Executes a system-exclusive message of the host's list; the event and its bytes stay the
     // host's and are only read.
     virtual void executeSysEx(const VstMidiSysexEvent* event);
@@ -309,16 +366,17 @@ public:
     bool updatingParams{};       // a bulk update of parameters is running
     tSeqClipboard seqClipboard{};
     tChanMIDI chanMIDI[numChannels]{};
-    int16_t voiceSerial{};
+    int32_t voiceSerial{}; // the serial of the next noteOn; wraps from the top to 1
     int32_t voiceOrderCount{};
     tVoiceOrderEntry voiceOrder[voiceOrderSize]{}; // sounding voices, oldest first
+    tRandomSource randomSource; // the random LFO waves and the arpeggiator's random pattern
     // The instrument's side of the editor; the shell's own editor pointer is the part the host
     // drives. Null until the host opens the instance.
     Ondrix_Editor* editor{};
 
     // What the stand-ins were asked, oldest first; calls past the room are counted but not kept.
     struct tStandInCall {
-        const char* operation; // "allNotesOff", "allSoundOff", "executeEvent", "setOscWavetable"
+        const char* operation; // "executeEvent", "setOscWavetable"
         int32_t args[4];
         float value;
     };
@@ -390,6 +448,49 @@ private:
     void loadInitialPreset();
     // Frees the data of every sample of the process once no voice of any instance can read them.
     void freeSampleData();
+
+    // ---- Voices ----
+    // What every channel of one noteOn call starts from.
+    struct tNoteStart {
+        int key;
+        int velocity; // at most 127; below 0: a pitch move
+        float velGain;
+        int32_t serial;
+        bool fromArp;
+        bool fromSeq;
+        int transpose;
+    };
+    // The record a new voice takes and, when it was taken from a sounding voice, that voice's key
+    // and drum slot.
+    struct tVoiceAlloc {
+        int record;
+        bool stole;
+        int16_t stolenKey;
+        int16_t stolenSlot;
+    };
+    // True when the channel's sequencer takes the key instead of a voice.
+    bool capturedBySeq(int ch, const tNoteStart& start);
+    void drumNote(int ch, const tNoteStart& start);
+    void melodyNote(int ch, const tNoteStart& start);
+    void polyNote(int ch, int note, const tNoteStart& start);
+    void monoNote(int ch, int note, const tNoteStart& start);
+    // The newest held key (or the last released) as the note the voice glides from.
+    void glideFromHeldKey(const tChanState& c, tPoly& v);
+    // Both oscillators of a melody voice from the key regions of their waves for the note.
+    void setupOscillators(int ch, tPoly& v, int note);
+    // The steps per output sample the note's pitch needs, within the configured most.
+    void setSubVoices(tChanState& c, tPoly& v);
+    tVoiceAlloc allocVoice(int ch);
+    // Onto the channel's held keys; a full stack drops its oldest key.
+    void pushHeldKey(int ch, int key);
+    // The key of a stolen melody voice is no longer held, and its lamp goes off.
+    void releaseStolenKey(int ch, int key);
+    // Counts the new voice, appends its entry and enforces the instrument's voice limit.
+    void addToVoiceOrder(int ch, int32_t serial);
+    void removeOrderEntry(int i);
+    // The first voice of the note whose flags under mask are just keyHeld loses keyHeld.
+    void releaseFirst(tChanState& c, int note, uint8_t mask);
+    static const tWavetable* findWavetable(const tWavetableID* id);
 
     tProgram chunkOut{};     // what the host's last chunk request was handed
     tProgram chunkScratch{}; // where a chunk from the host is checked

@@ -1,5 +1,5 @@
 // Interim bodies of the operations that the audio block drives and that come later: the sequencer
-// tick, the melody and drum renderers, voice removal and the system-exclusive messages. They do
+// tick, the melody and drum renderers and the system-exclusive messages. They do
 // nothing but tell the test hook that they were called.
 #include "instrument/Ondrix.h"
 
@@ -15,10 +15,6 @@ void Ondrix::doProcessMelody(int chan, float** bus, int count, float** chorus, f
 
 void Ondrix::doProcessDrum(int chan, float** bus, int count, float** chorus, float** reverb) {
     if (tEngineCallHook* hook = engineCallHook()) hook->drum(*this, chan, bus, count, chorus, reverb);
-}
-
-void Ondrix::polyDelete(int chan, int voice) {
-    if (tEngineCallHook* hook = engineCallHook()) hook->polyDelete(*this, chan, voice);
 }
 
 void Ondrix::executeSysEx(const VstMidiSysexEvent* event) {

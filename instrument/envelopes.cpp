@@ -11,8 +11,9 @@ double cube(float p) {
     return static_cast<double>(p) * p * p;
 }
 
+// Written so that a position that is not a number reads as 0 and never reaches a table index.
 double limitPosition(double position) {
-    return std::clamp(position, 0.0, envTop);
+    return position > 0.0 ? std::min(position, envTop) : 0.0;
 }
 
 } // namespace
@@ -82,12 +83,14 @@ void envADSRProcess(tEnvADSR* params, tEnvFollower* follower, const double* rate
         // Follows the sustain parameter while it moves.
         f.step = (params->sustain - f.level) / n;
         return;
-    case envRelease: {
-        const double old = f.position;
-        f.position = limitPosition(old - rates[envRateRelease]);
-        f.step = f.releaseLevel * (curveEnvelopeAt(f.position) - curveEnvelopeAt(old)) / n;
+    case envRelease:
+        // Along the curve scaled by the level the release began at. The step aims at the curve's
+        // next point from the level actually reached, which is the same slope as long as the level
+        // is on the curve; summed sample by sample over seconds, the plain slope would leave the
+        // level off zero when the position arrives there.
+        f.position = limitPosition(f.position - rates[envRateRelease]);
+        f.step = (f.releaseLevel * curveEnvelopeAt(f.position) - f.level) / n;
         return;
-    }
     default: // idle, or the hold of a drum voice, which its own renderer steps
         return;
     }

@@ -29,18 +29,22 @@ struct tPoly {
 
     uint8_t firstRender; // 1: the next render computes the filter control from scratch
     uint8_t flags;
-    int16_t serial;    // serial of the noteOn call that started or last moved the voice
+    int32_t serial;    // serial of the noteOn call that started or last moved the voice
     int16_t glideNote; // melody: the note the pitch glides from; drum: the slot 0..64
     int16_t note;      // key plus transposes
+    int16_t key;       // the key played, which the held keys and the key lamps know it by
     float pitch;       // in 1/8,192 semitone
     float targetPitch;
     float pitchGlideSpan; // |targetPitch - pitch| at the start: sets the glide speed
     float velGain;        // 0..1
     float targetVelGain;
     float velGlideSpan;
-    float filterControl;   // normalised filter control at the end of the last sub-block
-    int32_t subVoices;     // oscillator and filter steps per output sample, 1 or more
-    tSample* sample[2];    // per oscillator; the silent sample when no key region was found
+    float filterControl; // normalised filter control at the end of the last sub-block
+    int32_t subVoices;   // oscillator and filter steps per output sample, 1 or more
+    tSample* sample[2];  // per oscillator; the silent sample when no key region was found
+    // Per oscillator, the key at which its sample sounds at its recorded pitch, from the key region.
+    // Kept in the voice: one sample may serve regions of several wavetables with other root keys.
+    int16_t rootKey[2];
     tPosition position[2]; // a new voice starts at index 1, fraction 0
     float increment[2];    // 0: the oscillator has stopped
     float baseIncrement[2];

@@ -34,7 +34,9 @@ struct tSample {
     // at loopStart and loopStart + 1, so that the four-point interpolation needs no bounds tests.
     // Null while the data are not in memory; numFrames and loopStart are 0 then.
     int16_t* data;
-    int32_t rootKey; // set by the voice code from the key region; the loader leaves it 0
+    // Left 0 by the loader and never written afterwards: a sample can serve regions with other root
+    // keys, so every voice keeps the root key of its own region (tPoly::rootKey).
+    int32_t rootKey;
 
     // Where the frames lie in the bank file and what loopStart and numFrames are once they are
     // read, so that the data can come back after freeSampleBanks(false).

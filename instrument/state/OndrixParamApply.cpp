@@ -64,11 +64,6 @@ private:
     Ondrix& engine;
 };
 
-// Flat wave numbers that the wavetable stand-in knows, for the whole process as the banks are.
-constexpr int standInWaveRoom = 16;
-int standInWaves[standInWaveRoom] = {};
-int standInWaveCount = 0;
-
 } // namespace
 
 // ---- setParam and its routes ---------------------------------------------------------------------
@@ -435,14 +430,6 @@ void Ondrix::recordStandInCall(const char* operation, int32_t a, int32_t b, int3
     if (standInCallCount < INT32_MAX) ++standInCallCount;
 }
 
-void Ondrix::allNotesOff(int ch, float meterValue) {
-    recordStandInCall("allNotesOff", ch, 0, 0, 0, meterValue);
-}
-
-void Ondrix::allSoundOff(int ch, bool keepInserts) {
-    recordStandInCall("allSoundOff", ch, keepInserts ? 1 : 0, 0, 0, 0.0f);
-}
-
 void Ondrix::executeEvent(int ch, int type, int data1, int data2) {
     recordStandInCall("executeEvent", ch, type, data1, data2, 0.0f);
     if (tEngineCallHook* hook = engineCallHook()) hook->midi(*this, ch, type, data1, data2);
@@ -461,23 +448,4 @@ bool Ondrix::setOscWavetable(int ch, int index, int number) {
     if (target->wavetable != 0 && chan.voiceCount > 0) allSoundOff(ch, false);
     getWavetableID(number, target);
     return number == 0 || target->wavetable != 0;
-}
-
-void Ondrix::getWavetableID(int number, tWavetableID* out) {
-    *out = {0, 0};
-    if (number <= 0) return;
-    for (int k = 0; k < standInWaveCount; ++k)
-        if (standInWaves[k] == number) {
-            const int flat = number - 1;
-            *out = {static_cast<int16_t>(flat / 128), static_cast<int16_t>(flat % 128 + 1)};
-            return;
-        }
-}
-
-// Tests declare their wavetables before any instance looks them up.
-void Ondrix::registerStandInWavetable(int number) {
-    if (number == 0)
-        standInWaveCount = 0;
-    else if (standInWaveCount < standInWaveRoom)
-        standInWaves[standInWaveCount++] = number;
 }

@@ -3,6 +3,7 @@
 #include "instrument/files/automationMap.h"
 #include "instrument/state/paramSpace.h"
 #include "tests/support/engineFixture.h"
+#include "tools/soundset/soundSet.h"
 
 #include <gtest/gtest.h>
 
@@ -28,8 +29,7 @@ int chanIdx(int ch, int local) {
     return prm::chanIndex(ch, local);
 }
 
-// What the stand-ins of the voices and the MIDI interpreter were asked (the wavetable lookup
-// aside).
+// What the stand-in of the MIDI interpreter was asked (the wavetable lookup aside).
 std::vector<std::string> standInCalls(const Ondrix& e) {
     std::vector<std::string> calls;
     for (int k = 0; k < std::min(e.standInCallCount, Ondrix::kStandInCallRoom); ++k) {
@@ -131,41 +131,61 @@ TEST_F(SetParam, TheValueGateDecidesWhatIsStoredAppliedAndReported) {
     EXPECT_GE(e().stateLive.chan[0].seqLength, 1);
 }
 
+// What the voices of channels 0 and 1 went through: channel 0's gone ("silenced 0"), every voice of
+// both asked to fade ("faded all"), channel 0's alone ("faded 0"), or nothing ("").
+std::string voiceEffect(const Ondrix& o) {
+    const auto faded = [&](int ch) {
+        const tChanState& c = o.stateLive.chan[ch];
+        for (int r = 0; r < c.voiceCount; ++r)
+            if (!(c.poly[r].flags & tPoly::fadeRequest)) return false;
+        return c.voiceCount > 0;
+    };
+    if (o.stateLive.chan[0].voiceCount == 0) return "silenced 0";
+    if (faded(0)) return faded(1) ? "faded all" : "faded 0";
+    return "";
+}
+
 TEST_F(SetParam, ChangesReachTheVoicesExceptInABulkUpdate) {
     Ondrix& o = e();
-    o.stateLive.chan[0].voiceCount = 3;
-    o.voiceOrderCount = 3;
     struct Case {
         int index;
         float value;
-        std::vector<std::string> calls;
+        const char* effect;
     };
     const Case cases[] = {
-        {chanIdx(0, 23), 0.75f, {"allNotesOff 0"}}, // "Chan.Transpose"
-        {2, 0.25f, {"allNotesOff -1"}},             // "Master.Transpose"
-        {chanIdx(0, 17), 1.0f, {"allSoundOff 0"}},  // to drum mode
-        {chanIdx(0, 17), 1.0f, {}},                 // the same mode again
-        {chanIdx(0, 18), 0.0f, {"allSoundOff 0"}},  // channel off
+        {chanIdx(0, 23), 0.75f, "faded 0"},   // "Chan.Transpose"
+        {2, 0.25f, "faded all"},              // "Master.Transpose"
+        {chanIdx(0, 17), 1.0f, "silenced 0"}, // to drum mode
+        {chanIdx(0, 17), 1.0f, ""},           // the same mode again
+        {chanIdx(0, 18), 0.0f, "silenced 0"}, // channel off
     };
+    o.setParam(chanIdx(1, 18), 1.0f); // a second channel that plays
     for (const bool bulk : {false, true}) {
         o.setParam(chanIdx(0, 17), 0.0f);
         o.setParam(chanIdx(0, 18), 1.0f);
         const bool old = o.setUpdatingParams(bulk);
         for (const Case& c : cases) {
-            clearRecords();
+            o.allSoundOff(-1, true);
+            o.noteOn(0, 1, 60, 100, false, false, 0, -1);
+            o.noteOn(0, 1, 64, 100, false, false, 0, -1);
+            ASSERT_EQ(o.stateLive.chan[0].voiceCount, 2) << c.index;
+            ASSERT_EQ(o.stateLive.chan[1].voiceCount, 2) << c.index;
             o.setParam(c.index, c.value);
-            EXPECT_EQ(standInCalls(o), bulk ? std::vector<std::string>{} : c.calls)
-                << c.index << " bulk " << bulk;
+            EXPECT_EQ(voiceEffect(o), bulk ? "" : c.effect) << c.index << " bulk " << bulk;
         }
         o.setUpdatingParams(old);
     }
 }
 
 TEST_F(SetParam, ARejectedWaveKeepsItsNumberAndLeavesTheOscillatorSilent) {
-    Ondrix::registerStandInWavetable(0);
-    Ondrix::registerStandInWavetable(129); // category 1, wavetable 1
-    const float known = 129.0f / 16384.0f;
-    const float missing = 300.0f / 16384.0f; // its bank is not loaded
+    // An instance that found the default sound set: its category 1 holds the drum waves.
+    instance.reset();
+    ASSERT_EQ(writeSoundSet(temp.file("app/Kestrova/Ondrix")), 0);
+    instance = makeInstance();
+    ASSERT_TRUE(instance->built()) << instance->error();
+    e().updateParams(true);
+    const float known = 129.0f / 16384.0f;   // category 1, wavetable 1
+    const float missing = 300.0f / 16384.0f; // category 2: its bank is not loaded
     struct Case {
         int ch;
         int index;
@@ -187,7 +207,6 @@ TEST_F(SetParam, ARejectedWaveKeepsItsNumberAndLeavesTheOscillatorSilent) {
         EXPECT_EQ(c.wave(e()).wavetable, 0);
         EXPECT_EQ(notesOf(instance->notifications(), c.index).back().asFloat(), missing);
     }
-    Ondrix::registerStandInWavetable(0);
 }
 
 TEST_F(SetParam, ALoadedDrumRangeStaysAsLoaded) {
@@ -351,13 +370,15 @@ TEST_F(UpdateFamily, AReSendIsFramedByTheBulkFlag) {
 
 TEST_F(UpdateFamily, AReSendToTheEngineAppliesWithoutSideEffects) {
     Ondrix& o = e();
-    o.stateLive.chan[0].voiceCount = 2;
-    o.voiceOrderCount = 2;
+    o.noteOn(0, 0, 60, 100, false, false, 0, -1);
+    o.noteOn(0, 0, 64, 100, false, false, 0, -1);
     o.program.setParamValue(chanIdx(0, 23), 1.0f); // transpose +48
     o.program.setParamValue(chanIdx(0, 37), 1.0f); // sequencer on
     o.updateChanParams(0, true, false);
     EXPECT_EQ(o.stateLive.chan[0].transpose, 48);
     EXPECT_TRUE(o.stateLive.chan[0].seqOn);
+    EXPECT_EQ(voiceEffect(o), "");
+    EXPECT_EQ(o.stateLive.chan[0].voiceCount, 2);
     EXPECT_EQ(standInCalls(o), std::vector<std::string>{});
     EXPECT_FALSE(o.updatingParams);
 }
