@@ -4,6 +4,7 @@
 #include "instrument/Ondrix.h"
 
 #include "effects/CSFX.h"
+#include "instrument/chanMix.h"
 #include "instrument/denormalGuard.h"
 #include "instrument/files/config.h"
 #include "instrument/lookupTables.h"
@@ -18,8 +19,6 @@ namespace {
 
 // Samples per sub-block: the grain of event timing and of every slew.
 constexpr int subBlockSize = 16;
-// Largest change of a smoothed value per sample, in parts of its full range.
-constexpr float maxSlewPerSample = 0.0003f;
 // Meters fall by this share of their level per second, and read 0 below the floor.
 constexpr float meterDecayRate = 20.0f;
 constexpr float meterFloor = 1e-6f;
@@ -34,11 +33,6 @@ constexpr int masterClipEvent = 29176;
 
 constexpr uint8_t controlChange = 0xB0;
 constexpr uint8_t programChange = 0xC0;
-
-// Moves `value` toward `target` by at most `step`, never past it.
-float moveToward(float value, float target, float step) {
-    return value < target ? std::min(value + step, target) : std::max(value - step, target);
-}
 
 void decayMeter(float& level, float decay) {
     level -= level * decay;

@@ -1,6 +1,6 @@
 // Interim bodies of the operations that the audio block drives and that come later: the sequencer
-// tick, the melody and drum renderers and the system-exclusive messages. They do
-// nothing but tell the test hook that they were called.
+// tick, the melody renderer and the system-exclusive messages. They do nothing but tell the test
+// hook that they were called.
 #include "instrument/Ondrix.h"
 
 #include "instrument/engineCallHook.h"
@@ -11,10 +11,6 @@ void Ondrix::doSeq(int chan, int count) {
 
 void Ondrix::doProcessMelody(int chan, float** bus, int count, float** chorus, float** reverb) {
     if (tEngineCallHook* hook = engineCallHook()) hook->melody(*this, chan, bus, count, chorus, reverb);
-}
-
-void Ondrix::doProcessDrum(int chan, float** bus, int count, float** chorus, float** reverb) {
-    if (tEngineCallHook* hook = engineCallHook()) hook->drum(*this, chan, bus, count, chorus, reverb);
 }
 
 void Ondrix::executeSysEx(const VstMidiSysexEvent* event) {
