@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <utility>
 
 namespace {
 
@@ -35,49 +36,87 @@ struct tDrumVoiceRun {
     float* sendBus[2][2];       // chorus, reverb; left, right
 };
 
-// Renders one voice into its pair and the send buses. The voice is killed when its sample has been
-// played through: silent from that sample on, and removed after the sub-block.
-template <bool Reverse, bool Sends> void renderDrumVoice(tPoly& v, tDrumVoiceRun& run, int count) {
+// Renders one voice into its pair and the send buses; `Sweep` when the filter's coefficients move
+// in this sub-block. The voice is killed when its sample has been played through: silent from that
+// sample on, and removed after the sub-block. The voice's running values are kept in locals for the
+// loop: the buses it writes could otherwise be the voice's own fields for all the compiler knows.
+template <bool Reverse, bool Sends, bool Sweep>
+void renderDrumVoice(tPoly& v, tDrumVoiceRun& run, int count) {
     const tSample& sample = *v.sample[0];
-    tEnvFollower& amp = v.ampEnv;
-    double* state = v.filterState;
-    float level = amp.level;
+    tPoly::tPosition position = v.position[0];
+    float increment = v.increment[0];
+    double coef[numFilterCoefs];
+    double state[numFilterStates];
+    std::copy_n(run.coef, numFilterCoefs, coef);
+    std::copy_n(v.filterState, numFilterStates, state);
+    float level = v.ampEnv.level;
+    const float levelStep = v.ampEnv.step;
+    float gain = run.gain;
+    float pan = run.pan;
+    float send[2] = {run.send[0], run.send[1]};
+    float* const left = run.pair[0];
+    float* const right = run.pair[1];
+    bool ended = false;
     for (int k = 0; k < count; ++k) {
-        for (int j = 0; j < numFilterCoefs; ++j)
-            run.coef[j] += run.coefStep[j];
-        bool ended = false;
-        const float o = Reverse ? oscReadReverse(sample, v.position[0], v.increment[0], ended)
-                                : oscRead(sample, v.position[0], v.increment[0], ended);
-        if (ended) {
-            killVoice(v);
-            return;
+        if constexpr (Sweep) {
+            for (int j = 0; j < numFilterCoefs; ++j)
+                coef[j] += run.coefStep[j];
         }
-        const double f = filterStage(filterStage(o, run.coef, state), run.coef + 3, state + 2);
-        level = std::max(level + amp.step, 0.0f);
-        run.gain += run.gainStep;
-        run.pan += run.panStep;
-        const float x = level * run.gain * static_cast<float>(f);
-        const float right = run.pan * x;
-        const float left = x - right;
-        run.pair[0][k] += left;
-        run.pair[1][k] += right;
+        const float o = Reverse ? oscReadReverse(sample, position, increment, ended)
+                                : oscRead(sample, position, increment, ended);
+        if (ended) break;
+        const double f = filterStage(filterStage(o, coef, state), coef + 3, state + 2);
+        level = std::max(level + levelStep, 0.0f);
+        gain += run.gainStep;
+        pan += run.panStep;
+        const float x = level * gain * static_cast<float>(f);
+        const float r = pan * x;
+        const float l = x - r;
+        left[k] += l;
+        right[k] += r;
         if constexpr (Sends) {
-            for (int s = 0; s < 2; ++s) {
-                run.send[s] += run.sendStep[s];
-                run.sendBus[s][0][k] += left * run.send[s];
-                run.sendBus[s][1][k] += right * run.send[s];
+            for (int b = 0; b < 2; ++b) {
+                send[b] += run.sendStep[b];
+                run.sendBus[b][0][k] += l * send[b];
+                run.sendBus[b][1][k] += r * send[b];
             }
         }
     }
-    amp.level = level;
+    v.position[0] = position;
+    v.increment[0] = increment;
+    std::copy_n(state, numFilterStates, v.filterState);
+    v.ampEnv.level = level;
+    if (ended) killVoice(v);
 }
 
-void renderDrumVoice(tPoly& v, tDrumVoiceRun& run, int count, bool reverse, bool sends) {
-    if (reverse)
-        sends ? renderDrumVoice<true, true>(v, run, count) : renderDrumVoice<true, false>(v, run, count);
-    else
-        sends ? renderDrumVoice<false, true>(v, run, count) : renderDrumVoice<false, false>(v, run, count);
-}
+using tRenderVoice = void (*)(tPoly&, tDrumVoiceRun&, int);
+// By direction, sends given and filter sweeping.
+constexpr tRenderVoice renderVoice[2][2][2] = {
+    {{renderDrumVoice<false, false, false>, renderDrumVoice<false, false, true>},
+     {renderDrumVoice<false, true, false>, renderDrumVoice<false, true, true>}},
+    {{renderDrumVoice<true, false, false>, renderDrumVoice<true, false, true>},
+     {renderDrumVoice<true, true, false>, renderDrumVoice<true, true, true>}},
+};
+
+// The smoothed values of a slot at the end of the sub-block: moved toward the live ones, limited to
+// 0..1. The voices ramp to them, and they become the slot's smoothed values afterwards, so that the
+// next sub-block starts exactly where this one ended.
+struct tSlotEnd {
+    float cutoff, resonance, filterVelAmount, volume, pan, attack, release, ampVelAmount, sendChorus,
+        sendReverb;
+};
+constexpr std::pair<float tDrumSlot::*, float tSlotEnd::*> smoothedFields[] = {
+    {&tDrumSlot::cutoff, &tSlotEnd::cutoff},
+    {&tDrumSlot::resonance, &tSlotEnd::resonance},
+    {&tDrumSlot::filterVelAmount, &tSlotEnd::filterVelAmount},
+    {&tDrumSlot::volume, &tSlotEnd::volume},
+    {&tDrumSlot::pan, &tSlotEnd::pan},
+    {&tDrumSlot::attack, &tSlotEnd::attack},
+    {&tDrumSlot::release, &tSlotEnd::release},
+    {&tDrumSlot::ampVelAmount, &tSlotEnd::ampVelAmount},
+    {&tDrumSlot::sendChorus, &tSlotEnd::sendChorus},
+    {&tDrumSlot::sendReverb, &tSlotEnd::sendReverb},
+};
 
 void setRamp(float& value, float& step, float from, float to, float n) {
     value = from;
@@ -121,12 +160,18 @@ void Ondrix::doProcessDrum(int ch, float** bus, int count, float** chorus, float
     float** sendBus[2] = {chorus, reverb};
     const bool sends = chorus || reverb;
 
+    tSlotEnd next[numDrumSlots];
+    for (int s = 0; s < numDrumSlots; ++s)
+        for (const auto& [slotField, endField] : smoothedFields)
+            next[s].*endField = limitUnit(moveToward(cd.slot[s].*slotField, ld.slot[s].*slotField, step));
+
     const int voices = std::clamp(live.voiceCount, 0, maxChanVoices);
     for (int vi = 0; vi < voices; ++vi) {
         tPoly& v = live.poly[vi];
         const int s = std::clamp<int>(v.glideNote, 0, numDrumSlots - 1);
         const tDrumSlot& cs = cd.slot[s];
         const tDrumSlot& ls = ld.slot[s];
+        const tSlotEnd& ns = next[s];
 
         // A slot without a playable wave: removed at once.
         if (!sampleHasData(v.sample[0])) {
@@ -148,31 +193,34 @@ void Ondrix::doProcessDrum(int ch, float** bus, int count, float** chorus, float
         const float u = velocityCube(v.targetVelGain);
         tDrumVoiceRun run{};
         setRamp(run.gain, run.gainStep, drumVoiceGain(cs.volume, cs.ampVelAmount, u),
-                drumVoiceGain(moveToward(cs.volume, ls.volume, step),
-                              moveToward(cs.ampVelAmount, ls.ampVelAmount, step), u),
-                n);
+                drumVoiceGain(ns.volume, ns.ampVelAmount, u), n);
         setRamp(run.pan, run.panStep, drumVoicePan(cs.pan, current.pan, midi.pan[0]),
-                drumVoicePan(moveToward(cs.pan, ls.pan, step), current.pan, midi.pan[1]), n);
+                drumVoicePan(ns.pan, current.pan, midi.pan[1]), n);
 
-        // The cutoff follows the hit's strength, not an envelope.
+        // The cutoff follows the hit's strength, not an envelope. The filter starts from the set it
+        // ended the last sub-block with, and keeps it while its control and resonance stay: the
+        // same control and resonance give the same set.
         if (v.firstRender) {
             v.filterControl = drumFilterControl(cs.cutoff, cs.filterVelAmount, u);
+            filterDesign(v.filterControl, cs.resonance, drumFilterSlope, rate, v.filterCoef);
             v.firstRender = 0;
         }
-        const float controlStart = v.filterControl;
-        v.filterControl = moveToward(controlStart, drumFilterControl(ls.cutoff, ls.filterVelAmount, u), step);
-        filterDesign(controlStart, cs.resonance, drumFilterSlope, rate, run.coef);
-        filterDesign(v.filterControl, moveToward(cs.resonance, ls.resonance, step), drumFilterSlope, rate,
-                     v.filterCoef);
-        for (int j = 0; j < numFilterCoefs; ++j)
-            run.coefStep[j] = (v.filterCoef[j] - run.coef[j]) / count;
+        std::copy_n(v.filterCoef, numFilterCoefs, run.coef);
+        const float control =
+            moveToward(v.filterControl, drumFilterControl(ls.cutoff, ls.filterVelAmount, u), step);
+        const bool sweep = control != v.filterControl || ns.resonance != cs.resonance;
+        if (sweep) {
+            v.filterControl = control;
+            filterDesign(control, ns.resonance, drumFilterSlope, rate, v.filterCoef);
+            for (int j = 0; j < numFilterCoefs; ++j)
+                run.coefStep[j] = (v.filterCoef[j] - run.coef[j]) / count;
+        }
 
         auto& pair = pairs[std::clamp<int>(ls.toIFX, 0, numDrumPairs - 1)];
         run.pair[0] = pair[0];
         run.pair[1] = pair[1];
         if (sends) {
-            const float slotSend[2][2] = {{cs.sendChorus, moveToward(cs.sendChorus, ls.sendChorus, step)},
-                                          {cs.sendReverb, moveToward(cs.sendReverb, ls.sendReverb, step)}};
+            const float slotSend[2][2] = {{cs.sendChorus, ns.sendChorus}, {cs.sendReverb, ns.sendReverb}};
             for (int b = 0; b < 2; ++b) {
                 float from = 0.0f, to = 0.0f;
                 if (sendBus[b]) {
@@ -184,7 +232,7 @@ void Ondrix::doProcessDrum(int ch, float** bus, int count, float** chorus, float
                 run.sendBus[b][1] = sendBus[b] ? sendBus[b][1] : spare[1];
             }
         }
-        renderDrumVoice(v, run, count, sharedFlag(ls.reverse), sends);
+        renderVoice[sharedFlag(ls.reverse)][sends][sweep](v, run, count);
     }
 
     // Insert k processes pair k while inserts run at all.
@@ -209,12 +257,7 @@ void Ondrix::doProcessDrum(int ch, float** bus, int count, float** chorus, float
     chanLevel[ch] = meter;
 
     // Every slot's smoothed values move toward the live ones, whether it sounds or not.
-    for (int s = 0; s < numDrumSlots; ++s) {
-        tDrumSlot& cs = cd.slot[s];
-        const tDrumSlot& ls = ld.slot[s];
-        for (const auto field : {&tDrumSlot::cutoff, &tDrumSlot::resonance, &tDrumSlot::filterVelAmount,
-                                 &tDrumSlot::volume, &tDrumSlot::pan, &tDrumSlot::attack, &tDrumSlot::release,
-                                 &tDrumSlot::ampVelAmount, &tDrumSlot::sendChorus, &tDrumSlot::sendReverb})
-            cs.*field = limitUnit(moveToward(cs.*field, ls.*field, step));
-    }
+    for (int s = 0; s < numDrumSlots; ++s)
+        for (const auto& [slotField, endField] : smoothedFields)
+            cd.slot[s].*slotField = next[s].*endField;
 }
