@@ -2,8 +2,8 @@
 // all 16 channels on without voices, both send effects on, 48 kHz. Later work adds voices and
 // renderers; this is the floor they build on.
 
+#include "bench/benchHost.h"
 #include "instrument/Ondrix.h"
-#include "platform/vst24/VstHost.h"
 #include "platform/vst24/vstEntry.h"
 #include "tests/support/tempFolder.h"
 
@@ -14,17 +14,6 @@
 namespace {
 
 constexpr float kSampleRate = 48000.0f;
-
-// A host that answers only its version: no time information, every output connected.
-class tBenchHost final : public VstHost {
-public:
-    ~tBenchHost() override { unload(); }
-
-protected:
-    intptr_t hostCall(int32_t opcode, int32_t, intptr_t, void*, float) override {
-        return opcode == audioMasterVersion ? kVstVersion : 0;
-    }
-};
 
 void BM_IdleBlock(benchmark::State& state) {
     // The instance's files (log, preferences, user banks) go to a temporary folder, never to the

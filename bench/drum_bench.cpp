@@ -4,60 +4,18 @@
 // plug-in record as a host drives it. Reports the time per voice and sample, the real-time factor
 // and the heap allocations while the blocks and the hits run.
 
+#include "bench/benchHost.h"
 #include "instrument/Ondrix.h"
-#include "platform/vst24/VstHost.h"
 #include "platform/vst24/vstEntry.h"
+#include "tests/support/allocationCounter.h"
+#include "tests/support/tempFolder.h"
 #include "tools/soundset/soundSet.h"
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <new>
-#include <string>
 #include <vector>
-
-// ---- Heap allocations counted while the blocks run -----------------------------------------------------
-
-namespace {
-
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-
-// Out of line, as the replaced functions below: the compiler then does not pair a new of the
-// library with the free inside them.
-[[gnu::noinline]] void* allocate(std::size_t size) {
-    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size == 0 ? 1 : size);
-}
-
-[[gnu::noinline]] void release(void* memory) {
-    std::free(memory);
-}
-
-} // namespace
-
-void* operator new(std::size_t size) {
-    if (void* memory = allocate(size)) return memory;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    if (void* memory = allocate(size)) return memory;
-    throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept {
-    release(memory);
-}
-void operator delete[](void* memory) noexcept {
-    release(memory);
-}
-void operator delete(void* memory, std::size_t) noexcept {
-    release(memory);
-}
-void operator delete[](void* memory, std::size_t) noexcept {
-    release(memory);
-}
 
 namespace {
 
@@ -69,27 +27,15 @@ constexpr int kDrumChan = 9;
 constexpr int kKitCategory = 1;
 constexpr int kKitWaves = 5;
 
-class tBenchHost final : public VstHost {
-public:
-    ~tBenchHost() override { unload(); }
-
-protected:
-    intptr_t hostCall(int32_t opcode, int32_t, intptr_t, void*, float) override {
-        return opcode == audioMasterVersion ? 2400 : 0;
-    }
-};
-
-// One instrument for every benchmark of the run, its folders in a temporary folder.
+// One instrument for every benchmark of the run, its folders in a temporary folder with the
+// default sound set.
 tBenchHost& host() {
+    static tTempFolder folders;
     static tBenchHost bench;
     static const bool loaded = [] {
-        char pattern[] = "/tmp/ondrix-bench-XXXXXX";
-        const std::string root = mkdtemp(pattern);
-        setenv("KAVO_APP_DATA_ROOT", (root + "/app").c_str(), 1);
-        setenv("KAVO_USER_DATA_ROOT", (root + "/user").c_str(), 1);
-        if (writeSoundSet(root + "/app/Kestrova/Ondrix") != 0 || !bench.loadLinked(&vstEnterPlugin, "Ondrix"))
+        if (writeSoundSet(folders.file("app/Kestrova/Ondrix")) != 0 ||
+            !bench.loadLinked(&vstEnterPlugin, "Ondrix"))
             std::abort();
-        std::atexit([] { bench.unload(); });
         bench.dispatch(effOpen);
         bench.dispatch(effSetSampleRate, 0, 0, nullptr, kSampleRate);
         bench.dispatch(effSetBlockSize, 0, kBlock);
@@ -167,10 +113,10 @@ void BM_DrumVoices(benchmark::State& state) {
     const int blocks = kSeconds * static_cast<int>(kSampleRate) / kBlock;
     double seconds = 0.0;
     double voiceSamples = 0.0;
-    allocations = 0;
+    allocationCount = 0;
     for (auto _ : state) {
         double rendering = 0.0;
-        counting = true;
+        countAllocations = true;
         for (int b = 0; b < blocks; ++b) {
             refill();
             voiceSamples += static_cast<double>(c.voiceCount) * kBlock;
@@ -178,7 +124,7 @@ void BM_DrumVoices(benchmark::State& state) {
             plugin->processReplacing(plugin, nullptr, outputs, kBlock);
             rendering += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         }
-        counting = false;
+        countAllocations = false;
         benchmark::DoNotOptimize(buffers[0].data());
         state.SetIterationTime(rendering);
         seconds += rendering;
@@ -186,7 +132,7 @@ void BM_DrumVoices(benchmark::State& state) {
     const double audioSeconds = static_cast<double>(state.iterations()) * blocks * kBlock / kSampleRate;
     state.counters["ns_per_voice_sample"] = seconds / voiceSamples * 1e9;
     state.counters["rtf"] = audioSeconds / seconds;
-    state.counters["allocations"] = static_cast<double>(allocations.load());
+    state.counters["allocations"] = static_cast<double>(allocationCount.load());
     e.allSoundOff(-1, false);
 }
 BENCHMARK(BM_DrumVoices)->Arg(16)->Arg(64)->UseManualTime()->Unit(benchmark::kMillisecond);

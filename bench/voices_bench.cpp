@@ -2,64 +2,22 @@
 // and the envelopes and the LFO per sub-block. The instrument is built as a host builds it, with
 // its folders in a temporary folder that holds the default sound set.
 
+#include "bench/benchHost.h"
 #include "instrument/Ondrix.h"
 #include "instrument/envelopes.h"
-#include "platform/vst24/VstHost.h"
 #include "platform/vst24/vstEntry.h"
+#include "tests/support/allocationCounter.h"
+#include "tests/support/tempFolder.h"
 #include "tools/soundset/soundSet.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
-#include <new>
 #include <random>
 #include <string>
 #include <vector>
-
-// ---- Heap allocations counted while a burst runs -------------------------------------------------------
-
-namespace {
-
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-
-// Out of line, as the replaced functions below: the compiler then does not pair a new of the
-// library with the free inside them.
-[[gnu::noinline]] void* allocate(std::size_t size) {
-    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size == 0 ? 1 : size);
-}
-
-[[gnu::noinline]] void release(void* memory) {
-    std::free(memory);
-}
-
-} // namespace
-
-void* operator new(std::size_t size) {
-    if (void* memory = allocate(size)) return memory;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    if (void* memory = allocate(size)) return memory;
-    throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept {
-    release(memory);
-}
-void operator delete[](void* memory) noexcept {
-    release(memory);
-}
-void operator delete(void* memory, std::size_t) noexcept {
-    release(memory);
-}
-void operator delete[](void* memory, std::size_t) noexcept {
-    release(memory);
-}
 
 namespace {
 
@@ -68,27 +26,15 @@ constexpr int kBurst = 256;
 constexpr int kVoices = 128;
 constexpr float kSampleRate = 48000.0f;
 
-class tBenchHost final : public VstHost {
-public:
-    ~tBenchHost() override { unload(); }
-
-protected:
-    intptr_t hostCall(int32_t opcode, int32_t, intptr_t, void*, float) override {
-        return opcode == audioMasterVersion ? 2400 : 0;
-    }
-};
-
-// One instrument for every benchmark of the run, its folders in a temporary folder.
+// One instrument for every benchmark of the run, its folders in a temporary folder with the
+// default sound set.
 Ondrix& instrument() {
+    static tTempFolder folders;
     static tBenchHost host;
     static Ondrix* engine = [] {
-        char pattern[] = "/tmp/ondrix-bench-XXXXXX";
-        const std::string root = mkdtemp(pattern);
-        setenv("KAVO_APP_DATA_ROOT", (root + "/app").c_str(), 1);
-        setenv("KAVO_USER_DATA_ROOT", (root + "/user").c_str(), 1);
-        if (writeSoundSet(root + "/app/Kestrova/Ondrix") != 0 || !host.loadLinked(&vstEnterPlugin, "Ondrix"))
+        if (writeSoundSet(folders.file("app/Kestrova/Ondrix")) != 0 ||
+            !host.loadLinked(&vstEnterPlugin, "Ondrix"))
             std::abort();
-        std::atexit([] { host.unload(); });
         auto* e = static_cast<Ondrix*>(static_cast<AudioEffect*>(host.effect()->object));
         e->setSampleRate(kSampleRate);
         return e;
@@ -131,16 +77,16 @@ void BM_NoteBurst(benchmark::State& state) {
     double slowest = 0.0;
     double total = 0.0;
     long bursts = 0;
-    allocations = 0;
+    allocationCount = 0;
     for (auto _ : state) {
         prepareChannels(e);
         burst();
-        counting = true;
+        countAllocations = true;
         const auto start = std::chrono::steady_clock::now();
         burst();
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        counting = false;
+        countAllocations = false;
         state.SetIterationTime(seconds);
         slowest = std::max(slowest, seconds);
         total += seconds;
@@ -148,7 +94,7 @@ void BM_NoteBurst(benchmark::State& state) {
     }
     state.counters["mean_us"] = total / static_cast<double>(bursts) * 1e6;
     state.counters["max_us"] = slowest * 1e6;
-    state.counters["allocations"] = static_cast<double>(allocations.load());
+    state.counters["allocations"] = static_cast<double>(allocationCount.load());
     state.counters["voices_in_order"] = e.voiceOrderCount;
     e.allSoundOff(-1, true);
 }

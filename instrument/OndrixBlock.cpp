@@ -4,10 +4,10 @@
 #include "instrument/Ondrix.h"
 
 #include "effects/CSFX.h"
-#include "instrument/chanMix.h"
 #include "instrument/denormalGuard.h"
 #include "instrument/files/config.h"
 #include "instrument/lookupTables.h"
+#include "instrument/slew.h"
 #include "instrument/syncConfig.h"
 #include "platform/vst24/vstEvents.h"
 

@@ -2,6 +2,7 @@
 #include "instrument/Ondrix.h"
 
 #include "instrument/lookupTables.h"
+#include "instrument/slew.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,13 +13,6 @@ constexpr int lfoWaveRndGlide = 8;
 constexpr int lfoWaveRndHold = 9;
 constexpr int lfoPhaseSteps = 256; // phase units of one cycle
 constexpr int maxLFOSyncIndex = static_cast<int>(std::size(lfoRateTime)) - 1;
-// Largest move per sample of a depth toward its target, on the 0..1 scale.
-constexpr float slewPerSample = 0.0003f;
-
-// Moves x toward target by at most maxStep.
-float slew(float x, float target, float maxStep) {
-    return x < target ? std::min(x + maxStep, target) : std::max(x - maxStep, target);
-}
 
 } // namespace
 
@@ -130,7 +124,7 @@ tLFOOutput Ondrix::lfoProcess(int ch, int count) {
 
     const auto depthFade = static_cast<float>(lfo.lfoDepthFade * lfo.lfoDepthFade);
     const float m0 = stateCurrent.chan[ch].melody.lfoLevel * depthFade;
-    const float m1 = slew(m0, lfo.lfoLevel * depthFade, slewPerSample * static_cast<float>(count));
+    const float m1 = moveToward(m0, lfo.lfoLevel * depthFade, maxSlewPerSample * static_cast<float>(count));
     chan.lfoOut[0] = y1;
     chan.lfoOut[1] = m1 * m1 * y1;
     return {m0 * m0 * y0, chan.lfoOut[1]};

@@ -4,7 +4,6 @@
 
 #include "effects/CIFX.h"
 #include "effects/CSFX.h"
-#include "instrument/engineCallHook.h"
 #include "instrument/files/config.h"
 #include "instrument/files/wavetableList.h"
 #include "instrument/lookupTables.h"
@@ -545,8 +544,6 @@ void Ondrix::polyRelease(int ch, int32_t serial) {
 void Ondrix::polyDelete(int ch, int voice) {
     kavoSyncScope instance(instanceLock);
     kavoSyncScope configuration(syncConfig);
-    // Tests watch the block loop hand finished voices over.
-    if (tEngineCallHook* hook = engineCallHook()) hook->polyDelete(*this, ch, voice);
     if (ch < 0 || ch >= numChannels) return;
     tChanState& c = stateLive.chan[ch];
     const int count = voiceCount(c);

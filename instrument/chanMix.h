@@ -1,23 +1,14 @@
 #pragma once
 
-// What the two renderers share at the end of a channel's sub-block: the slews of smoothed values,
-// the channel's MIDI volume, expression and pan at the start and the end of the sub-block, the
-// channel gain, and one insert effect's run over a stereo pair.
+// What the two renderers share at the end of a channel's sub-block: the channel's MIDI volume,
+// expression and pan at the start and the end of the sub-block, the channel gain, and one insert
+// effect's run over a stereo pair.
 
 #include "instrument/chanMIDI.h"
 #include "instrument/effectSlots.h"
-
-#include <algorithm>
+#include "instrument/slew.h"
 
 struct tConfig;
-
-// Largest change of a smoothed value per sample, in parts of its full range.
-inline constexpr float maxSlewPerSample = 0.0003f;
-
-// Moves `value` toward `target` by at most `step`, never past it.
-inline float moveToward(float value, float target, float step) {
-    return value < target ? std::min(value + step, target) : std::max(value - step, target);
-}
 
 // The channel's MIDI values at the start ([0]) and the end ([1]) of a sub-block, on the 0..127
 // scale: the smoothed value, and the same moved toward the latest message by at most 127 x `step`.

@@ -1,9 +1,9 @@
 #pragma once
 
-// What the engine's interim operations report. The sequencer tick, the two renderers, the voice
-// removal and the MIDI interpreter do nothing yet; each tells a hook that it was called, so that
-// tests can watch the block loop drive them (and write into the buses it hands over). No hook is
-// set in the plug-in, and then the calls cost one atomic load each.
+// What the engine's interim operations report. The sequencer tick, the two renderers and the MIDI
+// interpreter do nothing yet; each tells a hook that it was called, so that tests can watch the
+// block loop drive them (and write into the buses it hands over). No hook is set in the plug-in,
+// and then the calls cost one atomic load each.
 
 #include <cstdint>
 
@@ -17,7 +17,6 @@ public:
     virtual void melody(Ondrix& instance, int chan, float** bus, int count, float** chorus,
                         float** reverb) = 0;
     virtual void drum(Ondrix& instance, int chan, float** bus, int count, float** chorus, float** reverb) = 0;
-    virtual void polyDelete(Ondrix& instance, int chan, int voice) = 0;
     // A MIDI message: channel 0..15, message type 0x80..0xF0, its two data bytes.
     virtual void midi(Ondrix& instance, int chan, int type, int data1, int data2) = 0;
     virtual void sysEx(Ondrix& instance, const VstMidiSysexEvent& event) = 0;

@@ -1,81 +1,13 @@
 // The audio thread allocates nothing: every heap allocation of the process goes through the
-// replaced allocation functions below, which count those made while a block runs.
+// counting allocation functions, which count those made while a block or a note storm runs.
 #include "framework/shell/kavoVSTParamQueue.h"
 #include "platform/vst24/AEffEditor.h"
+#include "tests/support/allocationCounter.h"
 #include "tests/support/engineFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
-
-namespace {
-
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-
-void* allocate(std::size_t size, std::size_t alignment = 0) {
-    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
-    if (size == 0) size = 1;
-    void* memory = nullptr;
-    if (alignment > alignof(std::max_align_t)) {
-        if (posix_memalign(&memory, alignment, size) != 0) memory = nullptr;
-    } else {
-        memory = std::malloc(size);
-    }
-    return memory;
-}
-
-} // namespace
-
-void* operator new(std::size_t size) {
-    if (void* memory = allocate(size)) return memory;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    if (void* memory = allocate(size)) return memory;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, std::align_val_t alignment) {
-    if (void* memory = allocate(size, static_cast<std::size_t>(alignment))) return memory;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size, std::align_val_t alignment) {
-    if (void* memory = allocate(size, static_cast<std::size_t>(alignment))) return memory;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    return allocate(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    return allocate(size);
-}
-void operator delete(void* memory) noexcept {
-    std::free(memory);
-}
-void operator delete[](void* memory) noexcept {
-    std::free(memory);
-}
-void operator delete(void* memory, std::size_t) noexcept {
-    std::free(memory);
-}
-void operator delete[](void* memory, std::size_t) noexcept {
-    std::free(memory);
-}
-void operator delete(void* memory, std::align_val_t) noexcept {
-    std::free(memory);
-}
-void operator delete[](void* memory, std::align_val_t) noexcept {
-    std::free(memory);
-}
-void operator delete(void* memory, std::size_t, std::align_val_t) noexcept {
-    std::free(memory);
-}
-void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept {
-    std::free(memory);
-}
 
 namespace {
 
@@ -87,20 +19,26 @@ public:
     long changes = 0;
 };
 
-using BlockAllocation = EngineTest;
+class BlockAllocation : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        // The counter must see the allocations it is meant to catch.
+        countAllocations = true;
+        delete new std::vector<int>(4);
+        countAllocations = false;
+        ASSERT_GE(allocationCount.exchange(0), 1);
+
+        AEffEditor* recorder = engine().getEditor();
+        editor = new tCountingEditor;
+        engine().setEditor(editor);
+        delete recorder;
+    }
+    tCountingEditor* editor = nullptr;
+};
 
 TEST_F(BlockAllocation, ABlockWithoutEventsAllocatesNothing) {
-    // The counter must see the allocations it is meant to catch.
-    counting = true;
-    delete new std::vector<int>(4);
-    counting = false;
-    ASSERT_GE(allocations.exchange(0), 1);
-
     Ondrix& e = engine();
-    AEffEditor* recorder = e.getEditor();
-    auto* editor = new tCountingEditor;
-    e.setEditor(editor);
-    delete recorder;
 
     instance->host.start(48000.0f, 512);
     // Everything on: all channels, both sends with their effects, detection passes.
@@ -124,14 +62,60 @@ TEST_F(BlockAllocation, ABlockWithoutEventsAllocatesNothing) {
     for (const int32_t frames : {1, 16, 17, 512}) {
         SCOPED_TRACE(frames);
         const long changesBefore = editor->changes;
-        allocations = 0;
-        counting = true;
+        allocationCount = 0;
+        countAllocations = true;
         plugin->processReplacing(plugin, nullptr, outputs, frames);
         plugin->process(plugin, nullptr, outputs, frames);
-        counting = false;
-        EXPECT_EQ(allocations.load(), 0);
+        countAllocations = false;
+        EXPECT_EQ(allocationCount.load(), 0);
         EXPECT_GT(editor->changes, changesBefore);
     }
+}
+
+// Notes arrive on the audio thread: starting, stealing, fading and deleting voices allocates nothing.
+TEST_F(BlockAllocation, ANoteStormAllocatesNothing) {
+    Ondrix& e = engine();
+    e.stateLive.masterVoiceLimit = 48;
+    for (int ch = 0; ch < 16; ++ch) {
+        tChanState& c = e.stateLive.chan[ch];
+        c.on = true;
+        c.mode = ch % 4 == 3 ? 1 : 0;
+        c.voiceLimit = ch % 4 == 0 ? ch / 4 % 2 : 4 + ch;
+        if (c.mode == 1) {
+            c.drum.keyLow = 0;
+            c.drum.keyHigh = 127;
+        } else {
+            c.melody.keyLow = c.melody.velLow = 0;
+            c.melody.keyHigh = c.melody.velHigh = 127;
+        }
+    }
+    e.allSoundOff(-1, true);
+    e.noteOn(0, 0, 60, 100, false, false, 0, -1); // warm-up
+
+    const long changesBefore = editor->changes;
+    uint32_t random = 1;
+    const auto pick = [&random](uint32_t n) {
+        random = random * 1664525u + 1013904223u;
+        return static_cast<int>((random >> 8) % n);
+    };
+    allocationCount = 0;
+    countAllocations = true;
+    for (int step = 0; step < 4000; ++step) {
+        const int ch = pick(16);
+        const int op = pick(100);
+        if (op < 40)
+            e.noteOn(ch, std::min(ch + pick(3), 15), 24 + pick(80), pick(128), false, pick(8) == 0, 0, -1);
+        else if (op < 65)
+            e.noteOff(ch, ch, 24 + pick(80), false);
+        else if (op < 98) {
+            if (e.stateLive.chan[ch].voiceCount > 0) e.polyDelete(ch, pick(e.stateLive.chan[ch].voiceCount));
+        } else
+            e.allNotesOff(ch, 0.0f);
+    }
+    countAllocations = false;
+    EXPECT_EQ(allocationCount.load(), 0);
+    EXPECT_GT(editor->changes, changesBefore);
+    EXPECT_GT(e.voiceOrderCount, 0);
 }
 
 } // namespace

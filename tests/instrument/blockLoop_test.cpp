@@ -266,7 +266,13 @@ TEST_F(BlockLoop, RunsEveryEventOnceInAListLongerThanItsMarks) {
 TEST_F(BlockLoop, RemovesFinishedVoicesFromTheLastDown) {
     play(0);
     tChanState& c = chan(0);
-    c.voiceCount = 4;
+    c.voiceLimit = 16;
+    c.melody.keyLow = c.melody.velLow = 0;
+    c.melody.keyHigh = c.melody.velHigh = 127;
+    engine().stateLive.masterVoiceLimit = 1024;
+    for (int key = 60; key < 64; ++key)
+        engine().noteOn(0, 0, key, 100, false, false, 0, -1);
+    ASSERT_EQ(c.voiceCount, 4);
     const struct {
         int32_t state;
         double position;
@@ -276,18 +282,24 @@ TEST_F(BlockLoop, RemovesFinishedVoicesFromTheLastDown) {
         c.poly[v].ampEnv.position = voices[v].position;
     }
     runBlock(16);
-    EXPECT_EQ(calls.texts({tKind::polyDelete}),
-              (std::vector<std::string>{"polyDelete(0,3)", "polyDelete(0,0)"}));
+    // Records 3 and 0 are done. Deleting record 0 first would have moved record 3 out of reach.
+    ASSERT_EQ(c.voiceCount, 2);
+    EXPECT_EQ(c.poly[0].note, 61);
+    EXPECT_EQ(c.poly[1].note, 62);
 
-    // A count beyond the channel's voices reads no record past them.
-    calls.calls.clear();
+    // A count beyond the channel's voices reads no record past them. (A full channel whose voices
+    // all play: the renderer that would fade voices over a limit is not there to do it.)
+    engine().allSoundOff(0, true);
+    c.voiceLimit = maxChanVoices;
+    for (int key = 0; key < maxChanVoices; ++key)
+        engine().noteOn(0, 0, key, 100, false, false, 0, -1);
+    ASSERT_EQ(c.voiceCount, maxChanVoices);
     c.voiceCount = 100000;
     c.poly[maxChanVoices - 1].ampEnv.state = 5;
     c.poly[maxChanVoices - 1].ampEnv.position = 0.0;
     runBlock(16);
-    const std::vector<std::string> deleted = calls.texts({tKind::polyDelete});
-    ASSERT_FALSE(deleted.empty());
-    EXPECT_EQ(deleted.front(), "polyDelete(0,127)");
+    EXPECT_EQ(c.voiceCount, maxChanVoices - 1);
+    EXPECT_EQ(c.poly[maxChanVoices - 2].note, maxChanVoices - 2);
 }
 
 // ---- Gain, slews and outputs ------------------------------------------------------------------------

@@ -30,8 +30,12 @@ namespace {
 
 constexpr int32_t hostIndex = vstFourCC('h', 'o', 's', 't');
 
-// What the stand-ins were asked since the last forget(): the voices' and the MIDI interpreter's
-// (per instance) and the life cycle's (process-wide).
+// The channels that hold a note from forget() on, so that silencing them shows.
+constexpr int heldChans[] = {0, 15};
+
+// What the instance was asked since the last forget(): the MIDI interpreter's stand-in, what its
+// voices show of all-sound-off (every voice gone, the serials restarted) or all-notes-off (every
+// voice fading, no key held) on every channel, and the life cycle's stand-ins (process-wide).
 std::vector<std::string> askedOf(const Ondrix& e) {
     std::vector<std::string> calls;
     for (int k = 0; k < std::min(e.standInCallCount, Ondrix::kStandInCallRoom); ++k) {
@@ -42,12 +46,32 @@ std::vector<std::string> askedOf(const Ondrix& e) {
             text += " " + std::to_string(c.args[a]);
         calls.push_back(text);
     }
+    bool silenced = e.voiceSerial == 0;
+    bool fading = true;
+    for (int ch : heldChans) {
+        const tChanState& c = e.stateLive.chan[ch];
+        silenced = silenced && c.voiceCount == 0;
+        fading = fading && c.voiceCount > 0 && c.heldKeyCount == 0;
+        for (int r = 0; r < c.voiceCount; ++r)
+            fading = fading && (c.poly[r].flags & tPoly::fadeRequest) != 0;
+    }
+    if (silenced) calls.push_back("allSoundOff -1 0");
+    if (fading) calls.push_back("allNotesOff -1 0");
     for (const tCallNote& note : notedCalls())
         if (note.instance == &e) calls.push_back(note.call);
     return calls;
 }
 
 void forget(Ondrix& e) {
+    for (int ch : heldChans) {
+        tChanState& c = e.stateLive.chan[ch];
+        c.on = true;
+        c.mode = 0;
+        c.voiceLimit = 8;
+        c.melody.keyLow = c.melody.velLow = 0;
+        c.melody.keyHigh = c.melody.velHigh = 127;
+    }
+    e.noteOn(heldChans[0], heldChans[1], 60, 100, false, false, 0, -1);
     e.standInCallCount = 0;
     clearNotedCalls();
 }
@@ -85,6 +109,8 @@ using VendorCommands = EngineTest;
 TEST_F(VendorCommands, EachCommandDoesItsOneThingAndAnswersZero) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     char noteOn[3] = {char(0x91), char(0xBC), char(0xE4)}; // data bytes with their top bit set
+    // A new voice limit fades the notes that sound.
+    const std::vector<std::string> fadeAll = {"allNotesOff -1 0"};
     const struct {
         const char* name;
         int32_t index;
@@ -94,11 +120,41 @@ TEST_F(VendorCommands, EachCommandDoesItsOneThingAndAnswersZero) {
         std::function<void(Ondrix&)> before;
         std::function<void(tSeen&)> change;
     } cases[] = {
-        {"poly 2000", hostIndex, "poly", 2000.0f, nullptr, {}, [](tSeen& s) { s.voiceLimit = 1024; }},
-        {"poly 64", hostIndex, "poly", 64.0f, nullptr, {}, [](tSeen& s) { s.voiceLimit = 64; }},
-        {"poly 64.9", hostIndex, "poly", 64.9f, nullptr, {}, [](tSeen& s) { s.voiceLimit = 64; }},
-        {"poly 0", hostIndex, "poly", 0.0f, nullptr, {}, [](tSeen& s) { s.voiceLimit = 1; }},
-        {"poly -5", hostIndex, "poly", -5.0f, nullptr, {}, [](tSeen& s) { s.voiceLimit = 1; }},
+        {"poly 2000",
+         hostIndex,
+         "poly",
+         2000.0f,
+         nullptr,
+         {},
+         [&](tSeen& s) { s.voiceLimit = 1024, s.calls = fadeAll; }},
+        {"poly 64",
+         hostIndex,
+         "poly",
+         64.0f,
+         nullptr,
+         {},
+         [&](tSeen& s) { s.voiceLimit = 64, s.calls = fadeAll; }},
+        {"poly 64.9",
+         hostIndex,
+         "poly",
+         64.9f,
+         nullptr,
+         {},
+         [&](tSeen& s) { s.voiceLimit = 64, s.calls = fadeAll; }},
+        {"poly 0",
+         hostIndex,
+         "poly",
+         0.0f,
+         nullptr,
+         {},
+         [&](tSeen& s) { s.voiceLimit = 1, s.calls = fadeAll; }},
+        {"poly -5",
+         hostIndex,
+         "poly",
+         -5.0f,
+         nullptr,
+         {},
+         [&](tSeen& s) { s.voiceLimit = 1, s.calls = fadeAll; }},
         {"poly NaN", hostIndex, "poly", nan, nullptr, {}, [](tSeen&) {}},
         {"SetV", hostIndex, "SetV", 0.25f, nullptr, {}, [](tSeen& s) { s.volume = 0.25f; }},
         {"bMtO 0", hostIndex, "bMtO", 0.0f, nullptr, {}, [](tSeen& s) { s.mixdown = true; }},

@@ -45,8 +45,6 @@ std::string tEngineCall::text() const {
         return args("melody", chan, count);
     case tKind::drum:
         return args("drum", chan, count);
-    case tKind::polyDelete:
-        return args("polyDelete", chan, voice);
     case tKind::midi:
         return "midi(" + hexBytes(bytes) + ")";
     case tKind::sysEx:
@@ -96,12 +94,6 @@ void tEngineCallRecorder::render(tEngineCall::tKind kind, Ondrix& instance, int 
     copyPair(reverb, call.reverb);
     calls.push_back(std::move(call));
     if (onRender) onRender(chan, bus, count, chorus, reverb);
-}
-
-void tEngineCallRecorder::polyDelete(Ondrix& instance, int chan, int voice) {
-    tEngineCall call = makeCall(tEngineCall::tKind::polyDelete, instance, chan);
-    call.voice = voice;
-    calls.push_back(std::move(call));
 }
 
 void tEngineCallRecorder::midi(Ondrix& instance, int chan, int type, int data1, int data2) {

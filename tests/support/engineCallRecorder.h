@@ -13,20 +13,19 @@
 #include <vector>
 
 struct tEngineCall {
-    enum class tKind { seq, melody, drum, polyDelete, midi, sysEx };
+    enum class tKind { seq, melody, drum, midi, sysEx };
 
     tKind kind = tKind::seq;
     const Ondrix* instance = nullptr;
-    int chan = -1;  // seq, melody, drum, polyDelete
-    int count = 0;  // samples of seq, melody and drum
-    int voice = -1; // polyDelete
+    int chan = -1; // seq, melody, drum
+    int count = 0; // samples of seq, melody and drum
     // melody and drum: the pairs handed over, null where none was.
     float* bus[2] = {};
     float* chorus[2] = {};
     float* reverb[2] = {};
     std::vector<uint8_t> bytes; // midi: status (type and channel) and two data bytes; sysEx: the message
 
-    // "seq(0,16)", "melody(0,16)", "drum(9,5)", "polyDelete(2,7)", "midi(B0 07 64)", "sysEx(F0 .. F7)".
+    // "seq(0,16)", "melody(0,16)", "drum(9,5)", "midi(B0 07 64)", "sysEx(F0 .. F7)".
     std::string text() const;
 };
 
@@ -52,7 +51,6 @@ public:
     void seq(Ondrix& instance, int chan, int count) override;
     void melody(Ondrix& instance, int chan, float** bus, int count, float** chorus, float** reverb) override;
     void drum(Ondrix& instance, int chan, float** bus, int count, float** chorus, float** reverb) override;
-    void polyDelete(Ondrix& instance, int chan, int voice) override;
     void midi(Ondrix& instance, int chan, int type, int data1, int data2) override;
     void sysEx(Ondrix& instance, const VstMidiSysexEvent& event) override;
 
