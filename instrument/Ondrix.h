@@ -157,16 +157,11 @@ public:
     virtual bool getForcedStereoMixdown();
     virtual tProgram* getCurProgram();
 
-    // ---- Stand-ins until the MIDI interpreter and the rest of the wavetable lookup exist ------------
+    // ---- Stand-ins until the MIDI interpreter exists --------------------------------------------------
     // Each records its call in standInCalls.
     virtual void executeEvent(int ch, int type, int data1, int data2);
     // The three bytes of a message, status first, executed as the message of the host would be.
     virtual void executeEvent(char* message);
-    // Points oscillator `index` of a melody channel, or drum slot `index` of a drum channel, at the
-    // wavetable of a flat wave number; false, leaving the target without a wave, when the number
-    // is not 0 and names no wavetable. A target that held a wave is silenced first while the
-    // channel sounds.
-    virtual bool setOscWavetable(int ch, int index, int number);
 
     // ---- Program record, default program and host chunk ----------------------------------------------
     // The program number n is always 0, the instance's one program; -1 also means it.
@@ -271,6 +266,16 @@ public:
     // is at or above it. Null for no wavetable, one without regions, or a note above every region.
     virtual const tSampleID* findRegionWave(const tWavetableID* id, int note);
 
+    // Points oscillator `index` of a melody channel, or drum slot `index` of a drum channel, at the
+    // wavetable of a flat wave number, under the instance and configuration locks; false, leaving
+    // the target without a wave, when the number is not 0 and names no wavetable. A target that held
+    // a wave is silenced first while the channel sounds. Stores nothing in the program.
+    virtual bool setOscWavetable(int ch, int index, int number);
+    // Copies the wave of a melody oscillator 0..1, or of a drum slot 0..64, under the instance lock;
+    // {0, 0} for a channel of the other mode or an index outside. Nothing for null.
+    virtual void getOscWavetableM(int ch, int osc, tWavetableID* out);
+    virtual void getOscWavetableD(int ch, int slot, tWavetableID* out);
+
     // ---- LFO -----------------------------------------------------------------------------------------
     // The value -1..1 of the record's wave at its phase; normalises the record's phase and fraction
     // and moves the channel's random value for the random waves.
@@ -346,6 +351,8 @@ public:
     // send pairs `chorus` and `reverb`, each null while its send is off or the channel plays on
     // the sub pair.
     virtual void doProcessMelody(int chan, float** bus, int count, float** chorus, float** reverb);
+    // One sub-block of a melody channel's arpeggiator; the melody renderer calls it after the LFO.
+    virtual void doArp(int chan, int count);
     virtual void doProcessDrum(int chan, float** bus, int count, float** chorus, float** reverb);
     // Executes a system-exclusive message of the host's list; the event and its bytes stay the
     // host's and are only read.
@@ -376,7 +383,7 @@ public:
 
     // What the stand-ins were asked, oldest first; calls past the room are counted but not kept.
     struct tStandInCall {
-        const char* operation; // "executeEvent", "setOscWavetable"
+        const char* operation; // "executeEvent"
         int32_t args[4];
         float value;
     };

@@ -1,6 +1,6 @@
 // Interim bodies of the operations that the audio block drives and that come later: the sequencer
-// tick, the melody renderer and the system-exclusive messages. They do nothing but tell the test
-// hook that they were called.
+// tick, the arpeggiator and the system-exclusive messages. They do nothing but tell the test hook
+// that they were called; the arpeggiator does nothing at all.
 #include "instrument/Ondrix.h"
 
 #include "instrument/engineCallHook.h"
@@ -9,8 +9,9 @@ void Ondrix::doSeq(int chan, int count) {
     if (tEngineCallHook* hook = engineCallHook()) hook->seq(*this, chan, count);
 }
 
-void Ondrix::doProcessMelody(int chan, float** bus, int count, float** chorus, float** reverb) {
-    if (tEngineCallHook* hook = engineCallHook()) hook->melody(*this, chan, bus, count, chorus, reverb);
+void Ondrix::doArp(int chan, int count) {
+    (void)chan;
+    (void)count;
 }
 
 void Ondrix::executeSysEx(const VstMidiSysexEvent* event) {

@@ -102,7 +102,10 @@ void tRenderHarness::midi(int64_t when, uint8_t status, uint8_t data1, uint8_t d
 }
 
 void tRenderHarness::at(int64_t when, std::function<void(Ondrix&)> action) {
-    calls.push_back({when, callOrder++, std::move(action)});
+    const auto place =
+        std::upper_bound(calls.begin(), calls.end(), when,
+                         [](int64_t position, const tCall& call) { return position < call.at; });
+    calls.insert(place, {when, std::move(action)});
 }
 
 tRenderOutput tRenderHarness::render(int64_t samples) {
@@ -112,12 +115,9 @@ tRenderOutput tRenderHarness::render(int64_t samples) {
     const int64_t end = rendered + samples;
     while (rendered < end) {
         // The calls that are due, in the order they were queued.
-        std::stable_sort(calls.begin(), calls.end(), [](const tCall& a, const tCall& b) {
-            return a.at < b.at || (a.at == b.at && a.order < b.order);
-        });
         while (!calls.empty() && calls.front().at <= rendered) {
-            const tCall call = calls.front();
-            calls.erase(calls.begin());
+            const tCall call = std::move(calls.front());
+            calls.pop_front();
             call.action(engine());
         }
         int64_t length = std::min<int64_t>(setup.blockSize, end - rendered);

@@ -22,6 +22,7 @@
 #include "tools/soundset/bankImage.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -105,7 +106,6 @@ public:
 private:
     struct tCall {
         int64_t at;
-        int64_t order;
         std::function<void(Ondrix&)> action;
     };
     struct tMessage {
@@ -118,9 +118,8 @@ private:
     tRenderSetup setup;
     tTempFolder temp;
     std::unique_ptr<tEngineInstance> instance;
-    std::vector<tCall> calls;
+    std::deque<tCall> calls; // by position, then in the order they were queued
     std::vector<tMessage> messages;
-    int64_t callOrder = 0;
     int64_t rendered = 0;
     bool timeGiven = false;
     double tempo = 120.0;
