@@ -11,6 +11,7 @@
 #include "instrument/files/config.h"
 #include "instrument/lookupTables.h"
 #include "instrument/melodyDsp.h"
+#include "instrument/voiceFade.h"
 
 #include <algorithm>
 #include <cassert>

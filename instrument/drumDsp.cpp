@@ -6,9 +6,6 @@
 
 namespace {
 
-// A fade takes this many samples, whatever the sub-block length.
-constexpr float fadeSamples = 16.0f;
-
 // The 16-bit samples read as -1..1.
 constexpr float sampleScale = 1.0f / 32768.0f;
 
@@ -56,25 +53,6 @@ void drumEnvProcess(tEnvFollower& env, const tDrumEnvInput& in, int count) {
     default:
         return;
     }
-}
-
-void fadeVoiceProcess(tPoly& voice, int count) {
-    tEnvFollower& env = voice.ampEnv;
-    if (!(voice.flags & tPoly::fading)) {
-        voice.flags |= tPoly::fading;
-        env.step = -env.level / fadeSamples;
-        env.position = envTop;
-    }
-    env.position = std::max(0.0, env.position - fadeSamples * count);
-}
-
-void killVoice(tPoly& voice) {
-    voice.velGain = 0.0f;
-    voice.flags |= tPoly::fadeRequest;
-    voice.ampEnv.state = envRelease;
-    voice.ampEnv.position = 0.0;
-    voice.ampEnv.level = 0.0f;
-    voice.ampEnv.step = 0.0f;
 }
 
 float drumVoiceGain(float volume, float ampVelAmount, float u) {

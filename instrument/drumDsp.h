@@ -28,14 +28,6 @@ struct tDrumEnvInput {
 // envelope curve, whatever the sub-block in which it starts.
 void drumEnvProcess(tEnvFollower& env, const tDrumEnvInput& in, int count);
 
-// One sub-block of a voice's fade of 16 samples: the first call starts it from the present level;
-// the position runs down so that the voice is removed once the level has reached 0.
-void fadeVoiceProcess(tPoly& voice, int count);
-
-// Silences a voice at once and marks it for removal after this sub-block: what happens when its
-// oscillator has run out.
-void killVoice(tPoly& voice);
-
 // One step of an oscillator reading a sample that has data backwards: the first step gives the
 // sample's end, the position counts up as it does forward. Once the position has passed the frame
 // count the sample has been played through, even a looped one: the result is true in `ended` and

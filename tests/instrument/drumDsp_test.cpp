@@ -2,6 +2,7 @@
 // backward read on tiny samples.
 #include "instrument/drumDsp.h"
 #include "instrument/lookupTables.h"
+#include "instrument/voiceFade.h"
 #include "tests/instrument/fixtureSample.h"
 
 #include <gtest/gtest.h>
