@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstddef>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -119,6 +121,26 @@ constexpr std::pair<float tDrumSlot::*, float tSlotEnd::*> smoothedFields[] = {
     {&tDrumSlot::sendReverb, &tSlotEnd::sendReverb},
 };
 
+// The smoothed values of a slot as they stand.
+tSlotEnd smoothedValues(const tDrumSlot& slot) {
+    tSlotEnd values;
+    for (const auto& [slotField, endField] : smoothedFields)
+        values.*endField = slot.*slotField;
+    return values;
+}
+
+// True when every smoothed value of the slot is the live one to the bit, so that it has nothing to
+// move: most slots of a kit, most of the time. The smoothed values lie in 0..1, so a live value
+// outside the range or not a number never compares equal.
+bool settled(const tDrumSlot& current, const tDrumSlot& live) {
+    static_assert(offsetof(tDrumSlot, pan) == offsetof(tDrumSlot, cutoff) + 4 * sizeof(float));
+    static_assert(offsetof(tDrumSlot, ampVelAmount) == offsetof(tDrumSlot, attack) + 2 * sizeof(float));
+    static_assert(offsetof(tDrumSlot, sendReverb) == offsetof(tDrumSlot, sendChorus) + sizeof(float));
+    return std::memcmp(&current.cutoff, &live.cutoff, 5 * sizeof(float)) == 0 &&
+           std::memcmp(&current.attack, &live.attack, 3 * sizeof(float)) == 0 &&
+           std::memcmp(&current.sendChorus, &live.sendChorus, 2 * sizeof(float)) == 0;
+}
+
 void setRamp(float& value, float& step, float from, float to, float n) {
     value = from;
     step = (to - from) / n;
@@ -161,10 +183,14 @@ void Ondrix::doProcessDrum(int ch, float** bus, int count, float** chorus, float
     float** sendBus[2] = {chorus, reverb};
     const bool sends = chorus || reverb;
 
+    bool moving[numDrumSlots];
     tSlotEnd next[numDrumSlots];
-    for (int s = 0; s < numDrumSlots; ++s)
+    for (int s = 0; s < numDrumSlots; ++s) {
+        moving[s] = !settled(cd.slot[s], ld.slot[s]);
+        if (!moving[s]) continue;
         for (const auto& [slotField, endField] : smoothedFields)
             next[s].*endField = limitUnit(moveToward(cd.slot[s].*slotField, ld.slot[s].*slotField, step));
+    }
 
     const int voices = std::clamp(live.voiceCount, 0, maxChanVoices);
     for (int vi = 0; vi < voices; ++vi) {
@@ -172,7 +198,7 @@ void Ondrix::doProcessDrum(int ch, float** bus, int count, float** chorus, float
         const int s = std::clamp<int>(v.glideNote, 0, numDrumSlots - 1);
         const tDrumSlot& cs = cd.slot[s];
         const tDrumSlot& ls = ld.slot[s];
-        const tSlotEnd& ns = next[s];
+        const tSlotEnd ns = moving[s] ? next[s] : smoothedValues(cs);
 
         // A slot without a playable wave: removed at once.
         if (!sampleHasData(v.sample[0])) {
@@ -259,6 +285,7 @@ void Ondrix::doProcessDrum(int ch, float** bus, int count, float** chorus, float
 
     // Every slot's smoothed values move toward the live ones, whether it sounds or not.
     for (int s = 0; s < numDrumSlots; ++s)
-        for (const auto& [slotField, endField] : smoothedFields)
-            cd.slot[s].*slotField = next[s].*endField;
+        if (moving[s])
+            for (const auto& [slotField, endField] : smoothedFields)
+                cd.slot[s].*slotField = next[s].*endField;
 }
