@@ -11,6 +11,7 @@
 #include "instrument/files/patchList.h"
 #include "instrument/instanceRegistry.h"
 #include "instrument/lookupTables.h"
+#include "instrument/midiAssign.h"
 #include "instrument/ondrixIdentity.h"
 #include "instrument/state/program.h"
 
@@ -20,7 +21,6 @@ namespace {
 
 // Fewer user banks than this after loading: all of them are built anew, empty, and written.
 constexpr int minUserBanks = 4;
-constexpr const char* automationFileName = "Ondrix.atm";
 
 // The text of a file result code other than 0.
 const char* resultText(int code) {
@@ -52,6 +52,8 @@ Ondrix::~Ondrix() {
             // still be the one that frees.
             if (!constructorFailed) {
                 saveConfig();
+                // Saved whole, so nothing learnt is left to save.
+                takeMIDIassignChanged();
                 saveAutomation();
                 savePatchColor();
             }

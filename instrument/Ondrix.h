@@ -18,6 +18,7 @@
 struct tWavetable;
 class kavoFile;
 struct tConfig;
+struct tMIDIMessage;
 
 class Ondrix : public KestrovaVSTInstrument {
 public:
@@ -157,11 +158,35 @@ public:
     virtual bool getForcedStereoMixdown();
     virtual tProgram* getCurProgram();
 
-    // ---- Stand-ins until the MIDI interpreter exists --------------------------------------------------
-    // Each records its call in standInCalls.
+    // ---- MIDI interpreter (OndrixMIDI.cpp) -------------------------------------------------------------
+    // Executes one channel message: channel 0..15, type 0x80..0xE0, data 0..127 (each limited to its
+    // range). Takes the instance lock, then syncConfig, for the whole message.
     virtual void executeEvent(int ch, int type, int data1, int data2);
-    // The three bytes of a message, status first, executed as the message of the host would be.
+    // The three bytes of a message, status first, executed as the message of the host would be;
+    // the data bytes count by their low 7 bits. Null does nothing.
     virtual void executeEvent(char* message);
+    // Executes a system-exclusive message of the host's list; the event and its bytes stay the
+    // host's and are only read, never past dumpBytes.
+    virtual void executeSysEx(const VstMidiSysexEvent* event);
+    // General MIDI reset: controllers, the program's parameters, patch 0 of the first category on
+    // every channel (of the second on the rhythm part, channel 10), program name "GM Default".
+    virtual void GMReset();
+    // GMReset keeping "Master.Volume".
+    virtual void GSReset();
+    // Set the controller assignment of the parameter at `index` of the table's range (GL global,
+    // CH channel, SQ sequencer, MD melody row 0 or drum row 1, CT editor controls) to the source
+    // `code` 0..131, mapped onto minimum..maximum, reversed or not. An index or code outside the
+    // table asserts in debug builds and is ignored otherwise. The assignments are shared by every
+    // instance of the process.
+    virtual void regMIDIassignGL(short code, int index, float minimum, float maximum, bool reversed);
+    virtual void regMIDIassignCH(short code, int index, float minimum, float maximum, bool reversed);
+    virtual void regMIDIassignMD(int row, short code, int index, float minimum, float maximum, bool reversed);
+    virtual void regMIDIassignSQ(short code, int index, float minimum, float maximum, bool reversed);
+    virtual void regMIDIassignCT(short code, int index, float minimum, float maximum, bool reversed);
+    // Saves the controller assignments when MIDI learn has changed them since the last save; learn
+    // runs on the audio thread, where no file is written. Never call it from the audio thread.
+    // The result of the save, 0 when there was nothing to save.
+    virtual int saveAutomationIfChanged();
 
     // ---- Program record, default program and host chunk ----------------------------------------------
     // The program number n is always 0, the instance's one program; -1 also means it.
@@ -297,6 +322,20 @@ public:
     virtual void freeSamples(bool all);
     virtual bool loadWavetables();
     virtual void freeWavetables();
+    // Every factory patch category; false at the first file that stops the load (after its box).
+    virtual bool loadPatches();
+    // Every patch category, factory and user.
+    virtual void freePatches();
+    // Loads patch p of the category at list position c into the program from channel ch on (the
+    // last patch when p is beyond it), as one bulk update under the instance and configuration
+    // locks. Loads nothing for a channel outside 0..15, a category outside the list or without
+    // patches, or a negative p. Always 0.
+    virtual int loadPatch(int ch, int c, int p);
+    // Stores the channel being edited (all false) or every used channel (all true) as patch p of
+    // the category at list position c, replacing it, or appending when p is negative or not below
+    // the count. Writes no file. The first channel stored, or -1 when nothing was stored: a
+    // category outside the list, or a full one to append to.
+    virtual int savePatch(int c, int p, bool all);
 
     // ---- Configuration (files/ondrixFiles.cpp) ------------------------------------------------------------
     // The process's configuration record, shared by every instance. Each operation takes the
@@ -322,24 +361,33 @@ public:
     // Moves the open file aside to "<its path>.<local date and time>.bak"; true when it moved.
     virtual bool backupFile(kavoFile& file);
 
-    // ---- Stand-ins until the patch banks, user banks, tuning, controller map and MIDI resets exist ---
+    // ---- Controller assignments and host automation map (files/ondrixAutomation.cpp) ---------------------
+    // The tables and the host map are shared by every instance of the process.
+    // Empties every controller assignment, then installs the factory set when `factory` is true and
+    // after it, with `corvell` also true, the set of the insert effects, the send effects and the
+    // velocity amounts. The host automation map stays as it is.
+    virtual void resetMIDIassign(bool factory, bool corvell);
+    // Reads a controller map file over both maps: 0, or 3 (cannot be opened), 4 (another kind of
+    // file), 5 (unknown version) or 6 (damaged); the maps change only with 0.
+    virtual int importAutomationATM(const kavoStr& path);
+    // Writes both maps to the file: 0, or 3 with the old file left as it was. Never on the audio
+    // thread.
+    virtual int exportAutomationATM(const kavoStr& path);
+    // The same with "Ondrix.atm" of the user folder; 3 when there is no user folder.
+    virtual int loadAutomation();
+    virtual int saveAutomation();
+    // Writes "Ondrix-MIDI.txt" of the user folder, every assignment by source code, and opens it
+    // with the default application: 0, or 3 when the file cannot be written.
+    virtual int reportMIDIassign();
+
+    // ---- Stand-ins until the user banks and tuning exist ------------------------------------------
     // Each notes its call (callRecord.h) and does nothing else; a result that steers the start-up
     // comes from standInAnswers (standIns.h).
-    virtual bool loadPatches();
-    virtual void freePatches();
-    // Loads patch p of the category at list position c into the channels from ch on.
-    virtual int loadPatch(int ch, int c, int p);
     virtual bool loadUser();
     virtual bool initUser(int c);
     virtual bool saveUser(int c);
     virtual bool loadPatchColor();
     virtual bool savePatchColor();
-    virtual void resetMIDIassign(bool factorySet, bool corvellSet);
-    virtual int loadAutomation();
-    virtual int saveAutomation();
-    virtual void GMReset();
-    // GMReset keeping the master volume.
-    virtual void GSReset();
 
     // ---- Audio block ---------------------------------------------------------------------------------
     // Sets the four output meters to full scale and clears both clip flags, so that the meters
@@ -354,12 +402,8 @@ public:
     // One sub-block of a melody channel's arpeggiator; the melody renderer calls it after the LFO.
     virtual void doArp(int chan, int count);
     virtual void doProcessDrum(int chan, float** bus, int count, float** chorus, float** reverb);
-    // Executes a system-exclusive message of the host's list; the event and its bytes stay the
-    // host's and are only read.
-    virtual void executeSysEx(const VstMidiSysexEvent* event);
 
     // ---- Engine state, in this order ---------------------------------------------------------------
-    int16_t learnCount[numLearnTables][numLearnCounters]{};
     double ownPPQ{};        // the instrument's own song position, in beats
     bool timeProgressing{}; // a sequencer or an arpeggiator is running on some channel
     float masterLevel[4]{}; // peak of main left, main right, sub left, sub right
@@ -406,7 +450,10 @@ protected:
     // The host's open request: creates the editor object, resets the controllers, selects program 0
     // and loads the initial preset into channel 1.
     void doOpen() override;
-    // Pedals released, every channel silenced; the editor stops following.
+    // The host's close request: the controller assignments learnt since the last save are saved.
+    void doClose() override;
+    // Pedals released, every channel silenced; the editor stops following. Learnt controller
+    // assignments are saved.
     void doSuspend() override;
     void doResume() override;
     // Silences, and gives the sends and every insert the new rate, so that they size their lines
@@ -451,6 +498,12 @@ private:
     void recordStandInCall(const char* operation, int32_t a, int32_t b, int32_t c, int32_t d, float value);
     // Sustain and sostenuto of all 16 channels up.
     void releasePedals();
+    // A centred pitch bend executed on the channel as the wheels' messages are, so that the engine
+    // and the editor's wheel follow, except that it completes no MIDI learn: a controller reset
+    // (CC 121 at the host's transport start, a GM reset) must not teach an armed entry the bend.
+    void centreBend(int ch);
+    // One channel message under the instance lock and syncConfig.
+    void executeMessage(const tMIDIMessage& message, bool learn);
     // Reads the initial preset from the preferences and loads it into channel 1.
     void loadInitialPreset();
     // Frees the data of every sample of the process once no voice of any instance can read them.
@@ -519,5 +572,4 @@ private:
     std::bitset<maxMarkedEvents> executedEvents;
 };
 
-static_assert(sizeof(Ondrix::learnCount) == 6 * 133 * sizeof(int16_t));
 static_assert(sizeof(Ondrix::voiceOrder) / sizeof(tVoiceOrderEntry) == 2048);

@@ -46,7 +46,7 @@ struct tDrumVoiceRun {
 template <bool Reverse, bool Sends, bool Sweep>
 void renderDrumVoice(tPoly& v, tDrumVoiceRun& run, int count) {
     const tSample& sample = *v.sample[0];
-    tPoly::tPosition position = v.position[0];
+    double position = oscPosition(v.position[0]);
     float increment = v.increment[0];
     double coef[numFilterCoefs];
     double state[numFilterStates];
@@ -65,9 +65,13 @@ void renderDrumVoice(tPoly& v, tDrumVoiceRun& run, int count) {
             for (int j = 0; j < numFilterCoefs; ++j)
                 coef[j] += run.coefStep[j];
         }
+        // A one-shot read forward stops on its last frame; there is no second oscillator to go on.
         const float o = Reverse ? oscReadReverse(sample, position, increment, ended)
-                                : oscRead(sample, position, increment, ended);
-        if (ended) break;
+                                : oscRead(sample, position, increment);
+        if (Reverse ? ended : increment == 0.0f) {
+            ended = true;
+            break;
+        }
         const double f = filterStage(filterStage(o, coef, state), coef + 3, state + 2);
         level = std::max(level + levelStep, 0.0f);
         gain += run.gainStep;
@@ -85,7 +89,7 @@ void renderDrumVoice(tPoly& v, tDrumVoiceRun& run, int count) {
             }
         }
     }
-    v.position[0] = position;
+    v.position[0] = oscPosition(position);
     v.increment[0] = increment;
     std::copy_n(state, numFilterStates, v.filterState);
     v.ampEnv.level = level;

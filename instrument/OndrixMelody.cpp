@@ -49,13 +49,13 @@ float filterControl(const tFilterDrive& d, float pitch, float envLevel, float lf
     return std::clamp(control, 0.0f, 1.0f);
 }
 
-// What the per-sample loop of one voice reads and moves.
+// What the per-sample loop of one voice reads.
 struct tVoiceRun {
     tPoly* voice;
     const tSample* samples[2]; // the oscillators that play: one, or both to be mixed
     int oscillators[2];        // and which oscillator each of them is
     int subVoices;
-    double coef[numFilterCoefs];
+    double coef[numFilterCoefs]; // the start set
     double coefStep[numFilterCoefs];
     float velFactor;
     float velFactorStep;
@@ -63,61 +63,97 @@ struct tVoiceRun {
     const float* filterMix; // per output sample
 };
 
-// One oscillator step of the playing oscillators, mixed. True in `killed` when a one-shot ended and
-// no oscillator of the voice moves any more.
-template <bool Both> float readOscillators(tVoiceRun& run, float mix, bool& killed) {
+// Renders the voice into `out` (count samples); false when a one-shot ended on the way and no
+// oscillator of the voice moves any more. The running values live in locals for the loop: the
+// compiler keeps them in registers, which it cannot do through the voice record.
+template <bool Both, int Stages, bool Ramp> bool renderVoice(const tVoiceRun& run, float* out, int count) {
     tPoly& v = *run.voice;
     const int i0 = run.oscillators[0];
-    bool ended = false;
-    float m = oscRead(*run.samples[0], v.position[i0], v.increment[i0], ended);
-    if (ended && v.increment[1 - i0] == 0.0f) killed = true;
-    if constexpr (Both) {
-        const int i1 = run.oscillators[1];
-        ended = false;
-        const float o2 = oscRead(*run.samples[1], v.position[i1], v.increment[i1], ended);
-        if (ended && v.increment[1 - i1] == 0.0f) killed = true;
-        m += (o2 - m) * mix;
-    }
-    return m;
-}
-
-// Renders the voice into `out` (count samples); false when it was killed on the way.
-template <bool Both, int Stages> bool renderVoice(tVoiceRun& run, float* out, int count) {
-    tPoly& v = *run.voice;
-    tEnvFollower& amp = v.ampEnv;
-    double* state = v.filterState;
-    float level = amp.level;
+    const int i1 = Both ? run.oscillators[1] : 1 - i0;
+    const tSample& first = *run.samples[0];
+    const tSample& second = *run.samples[Both ? 1 : 0];
+    double position0 = oscPosition(v.position[i0]);
+    double position1 = oscPosition(v.position[i1]);
+    float increment0 = v.increment[i0];
+    float increment1 = v.increment[i1];
+    constexpr int used = 3 * Stages;
+    double coef[used];
+    double coefStep[used];
+    std::copy_n(run.coef, used, coef);
+    std::copy_n(run.coefStep, used, coefStep);
+    double state[2 * Stages];
+    std::copy_n(v.filterState, 2 * Stages, state);
+    const float envStep = v.ampEnv.step;
+    float level = v.ampEnv.level;
+    float velFactor = run.velFactor;
+    const int subVoices = run.subVoices;
+    // A one-shot that ends stops its oscillator; when no oscillator moves any more, the voice ends.
+    bool killed = false;
     for (int k = 0; k < count; ++k) {
+        const float mix = run.oscMix[k];
         float m = 0.0f;
         double f = 0.0;
-        bool killed = false;
-        for (int s = 0; s < run.subVoices; ++s) {
-            for (int j = 0; j < 3 * Stages; ++j)
-                run.coef[j] += run.coefStep[j];
-            m = readOscillators<Both>(run, run.oscMix[k], killed);
-            f = filterStage(m, run.coef, state);
-            if constexpr (Stages == 2) f = filterStage(f, run.coef + 3, state + 2);
+        for (int s = 0; s < subVoices; ++s) {
+            if constexpr (Ramp)
+                for (int j = 0; j < used; ++j)
+                    coef[j] += coefStep[j];
+            m = oscRead(first, position0, increment0);
+            if constexpr (Both) m += (oscRead(second, position1, increment1) - m) * mix;
+            f = filterStage(m, coef, state);
+            if constexpr (Stages == 2) f = filterStage(f, coef + 3, state + 2);
         }
-        if (killed) {
-            // Played out: silent from here, and removed after this sub-block.
-            killVoice(v);
-            return false;
+        if (increment0 == 0.0f && increment1 == 0.0f) {
+            killed = true;
+            break;
         }
         const auto filtered = static_cast<float>(f);
         const float value = filtered + (m - 2.0f * filtered) * run.filterMix[k];
-        level = std::max(level + amp.step, 0.0f);
-        run.velFactor += run.velFactorStep;
-        out[k] += level * run.velFactor * value;
+        level = std::max(level + envStep, 0.0f);
+        velFactor += run.velFactorStep;
+        out[k] += level * velFactor * value;
     }
-    amp.level = level;
+    v.position[i0] = oscPosition(position0);
+    v.increment[i0] = increment0;
+    if constexpr (Both) {
+        v.position[i1] = oscPosition(position1);
+        v.increment[i1] = increment1;
+    }
+    std::copy_n(state, 2 * Stages, v.filterState);
+    if (killed) {
+        // Played out: silent from here, and removed after this sub-block.
+        killVoice(v);
+        return false;
+    }
+    v.ampEnv.level = level;
     return true;
 }
 
-// The two paths of a voice: both oscillators mixed, or one alone; one filter stage or two.
-bool renderVoice(tVoiceRun& run, bool both, int stages, float* out, int count) {
+// The paths of a voice: both oscillators mixed, or one alone; one filter stage or two; a filter that
+// moves through the sub-block, or a steady one.
+template <bool Both, int Stages> bool renderVoice(const tVoiceRun& run, bool ramp, float* out, int count) {
+    return ramp ? renderVoice<Both, Stages, true>(run, out, count)
+                : renderVoice<Both, Stages, false>(run, out, count);
+}
+
+bool renderVoice(const tVoiceRun& run, bool both, int stages, bool ramp, float* out, int count) {
     if (both)
-        return stages == 1 ? renderVoice<true, 1>(run, out, count) : renderVoice<true, 2>(run, out, count);
-    return stages == 1 ? renderVoice<false, 1>(run, out, count) : renderVoice<false, 2>(run, out, count);
+        return stages == 1 ? renderVoice<true, 1>(run, ramp, out, count)
+                           : renderVoice<true, 2>(run, ramp, out, count);
+    return stages == 1 ? renderVoice<false, 1>(run, ramp, out, count)
+                       : renderVoice<false, 2>(run, ramp, out, count);
+}
+
+// The filter set for a control and a resonance: the voice's stored set when it was designed for
+// the same inputs (a steady filter needs no new design), else a new design.
+void voiceFilter(tPoly& v, float control, float resonance, int32_t slope, double oscRate,
+                 double (&coef)[numFilterCoefs]) {
+    tPoly::tFilterKey& key = v.filterKey;
+    if (key.control == control && key.resonance == resonance && key.slope == slope &&
+        key.oscRate == oscRate) {
+        std::copy_n(v.filterCoef, numFilterCoefs, coef);
+        return;
+    }
+    filterDesign(control, resonance, slope, oscRate, coef);
 }
 
 } // namespace
@@ -232,7 +268,7 @@ void Ondrix::doProcessMelody(int ch, float** bus, int count, float** chorus, flo
         const int subVoices = std::clamp<int>(v.subVoices, 1, maxSubVoices);
         const double oscRate = rate * subVoices;
         tVoiceRun run{};
-        filterDesign(controlStart, resonanceStart, slope, oscRate, run.coef);
+        voiceFilter(v, controlStart, resonanceStart, slope, oscRate, run.coef);
 
         // Step 8: glide. A glide takes glideTime^3 x 5 seconds whatever its distance.
         if (v.flags & tPoly::gliding) {
@@ -250,7 +286,12 @@ void Ondrix::doProcessMelody(int ch, float** bus, int count, float** chorus, flo
         const float controlEnd = moveToward(
             controlStart, filterControl(drive, v.pitch, v.filterEnv.level, lfo.end, v.velGain), step);
         v.filterControl = controlEnd;
-        filterDesign(controlEnd, resonanceEnd, slope, oscRate, v.filterCoef);
+        if (controlEnd == controlStart && resonanceEnd == resonanceStart) {
+            std::copy_n(run.coef, numFilterCoefs, v.filterCoef);
+        } else {
+            filterDesign(controlEnd, resonanceEnd, slope, oscRate, v.filterCoef);
+        }
+        v.filterKey = {controlEnd, resonanceEnd, slope, oscRate};
 
         // Step 11: the oscillators' steps for this sub-block.
         const int32_t offset = cents[((v.note % numPitchClasses) + numPitchClasses) % numPitchClasses];
@@ -263,14 +304,20 @@ void Ondrix::doProcessMelody(int ch, float** bus, int count, float** chorus, flo
 
         // Step 12: render what plays. A voice with nothing to read is removed.
         const bool has[2] = {sampleHasData(v.sample[0]), sampleHasData(v.sample[1])};
+        // An oscillator without frames to read (none found, or freed since) counts as stopped.
+        for (int i = 0; i < 2; ++i)
+            if (!has[i]) v.increment[i] = 0.0f;
         if (!has[0] && !has[1]) {
             v.ampEnv.state = envRelease;
             v.ampEnv.position = 0.0;
             continue;
         }
         const double steps = static_cast<double>(count) * subVoices;
-        for (int j = 0; j < numFilterCoefs; ++j)
+        bool ramp = false;
+        for (int j = 0; j < numFilterCoefs; ++j) {
             run.coefStep[j] = (v.filterCoef[j] - run.coef[j]) / steps;
+            ramp = ramp || run.coefStep[j] != 0.0;
+        }
         run.voice = &v;
         run.subVoices = subVoices;
         run.velFactor = velStart;
@@ -284,7 +331,7 @@ void Ondrix::doProcessMelody(int ch, float** bus, int count, float** chorus, flo
                 run.oscillators[playing] = i;
                 ++playing;
             }
-        renderVoice(run, playing == 2, stages, left, count);
+        renderVoice(run, playing == 2, stages, ramp, left, count);
     }
 
     // Channel output 1 and 2: both sides through the inserts.

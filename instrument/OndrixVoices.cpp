@@ -718,10 +718,7 @@ void Ondrix::allSoundOff(int ch, bool keepInserts) {
 void Ondrix::panic() {
     kavoSyncScope instance(instanceLock);
     allNotesOff(-1, 1.0f);
-    for (tChanMIDI& midi : chanMIDI) {
-        midi.sustain = 0;
-        midi.sostenuto = 0;
-    }
+    releasePedals();
 }
 
 // ---- Lamps -----------------------------------------------------------------------------------------------

@@ -22,10 +22,3 @@ struct tChanMIDI {
     int32_t dataEntry; // last data-entry MSB
     uint8_t polyMode;  // controllers act on the addressed channel only
 };
-
-// MIDI learn bookkeeping: one row per assignment table (global, channel, melody, drum,
-// sequencer, control). Element 0 counts the entries armed for learning, element 1 + code the
-// entries carrying that controller code (0..131).
-inline constexpr int numLearnTables = 6;
-inline constexpr int numLearnCounters = 1 + 132;
-static_assert(numLearnCounters == 133);

@@ -29,25 +29,24 @@ struct tDrumEnvInput {
 void drumEnvProcess(tEnvFollower& env, const tDrumEnvInput& in, int count);
 
 // One step of an oscillator reading a sample that has data backwards: the first step gives the
-// sample's end, the position counts up as it does forward. Once the position has passed the frame
-// count the sample has been played through, even a looped one: the result is true in `ended` and
-// the value is 0. Nothing outside data[0 .. numFrames + 2] is read.
-inline float oscReadReverse(const tSample& sample, tPoly::tPosition& position, float increment, bool& ended) {
+// sample's end; the position counts frames from 1 with its fraction and moves on by the increment,
+// as it does forward. Once the position has passed the frame count the sample has been played
+// through, even a looped one: the result is true in `ended` and the value is 0. Nothing outside
+// data[0 .. numFrames + 2] is read.
+inline float oscReadReverse(const tSample& sample, double& position, float increment, bool& ended) {
     const int32_t frames = sample.numFrames;
-    const auto whole = static_cast<int32_t>(position.fraction);
-    const int32_t idx = position.index + whole;
-    const float t = position.fraction - static_cast<float>(whole);
+    const auto idx = static_cast<int32_t>(position);
     if (idx > frames) {
         ended = true;
         return 0.0f;
     }
+    const auto t = static_cast<float>(position - idx);
+    position += increment;
     const int32_t r = frames + 3 - idx;
     const int16_t* data = sample.data;
     // At the first step the point after the end lies one past the data: the last guard stands in.
     const int16_t q0 = r + 1 <= frames + 2 ? data[r + 1] : data[frames + 2];
-    const float value = catmullRom(q0, data[r], data[r - 1], data[r - 2], t);
-    position = {idx, t + increment};
-    return value;
+    return catmullRom(q0, data[r], data[r - 1], data[r - 2], t);
 }
 
 // A parameter value limited to 0..1; a value that is not a number counts as 0. The drum fields

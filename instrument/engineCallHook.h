@@ -1,9 +1,10 @@
 #pragma once
 
-// What the engine's interim operations report. The sequencer tick, the two renderers and the MIDI
-// interpreter do nothing yet; each tells a hook that it was called, so that tests can watch the
-// block loop drive them (and write into the buses it hands over). No hook is set in the plug-in,
-// and then the calls cost one atomic load each.
+// What the engine's interim operations report. The sequencer tick and the two renderers do nothing
+// yet; each tells a hook that it was called, so that tests can watch the block loop drive them (and
+// write into the buses it hands over). The MIDI interpreter tells it which message it is about to
+// execute, for the same reason. No hook is set in the plug-in, and then the calls cost one atomic
+// load each.
 
 #include <cstdint>
 

@@ -122,17 +122,15 @@ void Ondrix::loadInitialPreset() {
     loadPatch(0, position, patch);
 }
 
-void Ondrix::releasePedals() {
-    for (tChanMIDI& chan : chanMIDI) {
-        chan.sustain = 0;
-        chan.sostenuto = 0;
-    }
+void Ondrix::doClose() {
+    saveAutomationIfChanged();
 }
 
 void Ondrix::doSuspend() {
     releasePedals();
     allSoundOff(-1, false);
     if (editor) editor->suspend();
+    saveAutomationIfChanged();
 }
 
 void Ondrix::doResume() {

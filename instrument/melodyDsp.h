@@ -62,32 +62,54 @@ inline bool sampleHasData(const tSample* sample) {
     return sample && sample->data && sample->numFrames > 0;
 }
 
+// The Catmull-Rom cubic through four 16-bit values at t (0: q[1], 1: q[2]). The combinations of
+// the values are whole numbers below 2^24, so they are formed exactly in integers first.
+inline float catmullRom16(const int16_t* q, float t) {
+    const int32_t q0 = q[0], q1 = q[1], q2 = q[2], q3 = q[3];
+    const auto c1 = static_cast<float>(q2 - q0);
+    const auto c2 = static_cast<float>(2 * q0 - 5 * q1 + 4 * q2 - q3);
+    const auto c3 = static_cast<float>(3 * (q1 - q2) + q3 - q0);
+    return static_cast<float>(q1) + 0.5f * t * (c1 + t * (c2 + t * c3));
+}
+
 // One step of an oscillator over a sample that has data: the value on the 16-bit scale at the
 // position, read through the four data values around it, then the position moved on by the
-// increment. Positions run from 1 to the frame count; past the end a looped sample goes on from its
-// loop, and a one-shot stops on its last frame: the increment becomes 0 and the result is true in
-// `ended`. Nothing outside data[0 .. numFrames + 2] is read.
-inline float oscRead(const tSample& sample, tPoly::tPosition& position, float& increment, bool& ended) {
+// increment. The position counts frames from 1 with its fraction (a voice keeps it as a whole index
+// and a fraction); frames run from 1 to the frame count. Past the end a looped sample goes on from
+// its loop, and a one-shot stops on its last frame: its increment becomes 0 there. Nothing outside
+// data[0 .. numFrames + 2] is read.
+inline float oscRead(const tSample& sample, double& position, float& increment) {
     const int32_t frames = sample.numFrames;
-    const auto whole = static_cast<int32_t>(position.fraction);
-    int32_t idx = position.index + whole;
-    float t = position.fraction - static_cast<float>(whole);
+    int32_t idx = static_cast<int32_t>(position);
+    double t = position - idx;
     if (idx > frames) {
         if (sample.loopStart < 1) {
             increment = 0.0f;
-            t = 0.0f;
+            t = 0.0;
             idx = frames;
-            ended = true;
         } else {
             // Back by whole frame counts until inside, at least once: loop start + (idx - frames - 1)
-            // for a step past the end, and still inside 1..frames for a step of many lengths.
-            idx = (idx + sample.loopStart + frames - 2) % frames + 1;
+            // for a step past the end, and still inside 1..frames for a step of many lengths. The
+            // division is left for the steps that pass the end by more than a whole length.
+            idx += sample.loopStart - 1;
+            if (idx > frames) idx -= frames;
+            if (idx > frames) idx = (idx - 1) % frames + 1;
         }
+        position = idx + t;
     }
-    const int16_t* q = sample.data + (idx - 1);
-    const float value = catmullRom(q[0], q[1], q[2], q[3], t);
-    position = {idx, t + increment};
-    return value;
+    // The next position depends on the last one only by this addition, so successive steps do not
+    // wait for the conversions above.
+    position += increment;
+    return catmullRom16(sample.data + (idx - 1), static_cast<float>(t));
+}
+
+// A voice's stored position as one number for oscRead, and back.
+inline double oscPosition(const tPoly::tPosition& p) {
+    return static_cast<double>(p.index) + p.fraction;
+}
+inline tPoly::tPosition oscPosition(double position) {
+    const auto index = static_cast<int32_t>(position);
+    return {index, static_cast<float>(position - index)};
 }
 
 // Coefficients of the filter: stage 1 {a1, a2, b0}, stage 2 {a1, a2, b0}. Memories: stage 1
@@ -107,10 +129,11 @@ double filterCutoffHz(float control);
 void filterDesign(float control, float resonance, int32_t slope, double oscRate,
                   double (&coef)[numFilterCoefs]);
 
-// One filter stage: w = x - a1 w1 - a2 w2, y = b0 (w + 2 w1 + w2).
+// One filter stage: w = x - a1 w1 - a2 w2, y = b0 (w + 2 w1 + w2). The terms of the memories are
+// formed first, so that only one product and one addition or subtraction wait for the newest value.
 inline double filterStage(double x, const double* coef, double* state) {
-    const double w = x - coef[0] * state[0] - coef[1] * state[1];
-    const double y = coef[2] * (w + 2.0 * state[0] + state[1]);
+    const double w = (x - coef[1] * state[1]) - coef[0] * state[0];
+    const double y = coef[2] * w + coef[2] * (2.0 * state[0] + state[1]);
     state[1] = state[0];
     state[0] = w;
     return y;

@@ -1,11 +1,10 @@
-// Resetting the MIDI controller state of the channels, and messages handed over as bytes.
+// Resetting the MIDI controller state of the channels.
 #include "instrument/Ondrix.h"
 
 namespace {
 
 constexpr int rhythmChannel = 9; // channel 10 plays drum kits after a full reset
 constexpr int pitchBendCentre = 8192;
-constexpr int pitchBendMessage = 0xE0;
 constexpr int noParameterNumber = 0x7F7F; // no RPN or NRPN selected
 constexpr float resetVolume = 100.0f;
 constexpr float resetPan = 64.0f;
@@ -28,7 +27,7 @@ void Ondrix::resetMIDIControls(int ch, bool keep) {
         // Set here as well as through the message: every renderer reads it, and without the
         // centre every note would sound two semitones flat until the first bend message.
         midi.pitchBend = pitchBendCentre;
-        executeEvent(c, pitchBendMessage, pitchBendCentre & 0x7F, pitchBendCentre >> 7);
+        centreBend(c);
         midi.midiVolume[0] = midi.midiVolume[1] = resetVolume;
         midi.midiPan[0] = midi.midiPan[1] = resetPan;
         midi.midiExpression[0] = midi.midiExpression[1] = resetExpression;
@@ -38,9 +37,4 @@ void Ondrix::resetMIDIControls(int ch, bool keep) {
         midi.rpn = noParameterNumber;
         midi.dataEntry = 0;
     }
-}
-
-void Ondrix::executeEvent(char* message) {
-    const auto byte = [message](int i) { return static_cast<int>(static_cast<unsigned char>(message[i])); };
-    executeEvent(byte(0) & 0x0F, byte(0) & 0xF0, byte(1) & 0x7F, byte(2) & 0x7F);
 }

@@ -1,9 +1,10 @@
-// Engine operations whose real bodies come with the banks, the tuning scales, the controller map
-// and the MIDI interpreter. Each notes its call and does nothing else.
+// Engine operations whose real bodies come with the user banks and the tuning scales. Each notes
+// its call and does nothing else.
 #include "instrument/standIns.h"
 
 #include "instrument/Ondrix.h"
 #include "instrument/callRecord.h"
+#include "instrument/files/patchList.h"
 
 #include <string>
 
@@ -22,22 +23,11 @@ template <typename... Args> std::string callText(const char* name, Args... args)
 
 } // namespace
 
-bool Ondrix::loadPatches() {
-    noteCall(this, callText("loadPatches"));
-    return true;
-}
-
-void Ondrix::freePatches() {
-    noteCall(this, callText("freePatches"));
-}
-
-int Ondrix::loadPatch(int ch, int c, int p) {
-    noteCall(this, callText("loadPatch", ch, c, p));
-    return 0;
-}
-
 bool Ondrix::loadUser() {
     noteCall(this, callText("loadUser"));
+    patchList.firstUser = patchList.numCategories;
+    for (int k = 0; k < standInAnswers.userBanks && patchList.numCategories < maxPatchCategories; ++k)
+        patchList.categories[patchList.numCategories++] = tPatchCategory{};
     return true;
 }
 
@@ -59,26 +49,4 @@ bool Ondrix::loadPatchColor() {
 bool Ondrix::savePatchColor() {
     noteCall(this, callText("savePatchColor"));
     return true;
-}
-
-void Ondrix::resetMIDIassign(bool factorySet, bool corvellSet) {
-    noteCall(this, callText("resetMIDIassign", int(factorySet), int(corvellSet)));
-}
-
-int Ondrix::loadAutomation() {
-    noteCall(this, callText("loadAutomation"));
-    return standInAnswers.automationResult;
-}
-
-int Ondrix::saveAutomation() {
-    noteCall(this, callText("saveAutomation"));
-    return 0;
-}
-
-void Ondrix::GMReset() {
-    noteCall(this, callText("GMReset"));
-}
-
-void Ondrix::GSReset() {
-    noteCall(this, callText("GSReset"));
 }

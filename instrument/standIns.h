@@ -4,7 +4,7 @@
 // them. Tests change them before they build an instance.
 struct tStandInAnswers {
     bool patchColorLoaded = false; // no colour file yet: the start-up writes one
-    int automationResult = 3;      // no controller map yet: the factory assignments stay
+    int userBanks = 0;             // user banks the loader finds: empty categories after the factory ones
 };
 
 extern tStandInAnswers standInAnswers;

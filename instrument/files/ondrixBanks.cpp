@@ -1,6 +1,7 @@
 // The instrument's entries to its factory banks: the loaders read the application data folder of
 // the maker's layer.
 #include "instrument/Ondrix.h"
+#include "instrument/files/patchList.h"
 #include "instrument/files/wavetableList.h"
 
 bool Ondrix::loadSamples() {
@@ -25,4 +26,12 @@ bool Ondrix::loadWavetables() {
 
 void Ondrix::freeWavetables() {
     freeWavetableBanks();
+}
+
+bool Ondrix::loadPatches() {
+    return loadPatchBanks(getPathApp());
+}
+
+void Ondrix::freePatches() {
+    freePatchBanks();
 }

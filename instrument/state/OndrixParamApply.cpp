@@ -3,7 +3,6 @@
 // editor reads through.
 
 #include "instrument/Ondrix.h"
-#include "instrument/engineCallHook.h"
 #include "instrument/files/automationMap.h"
 #include "instrument/state/hostParamText.h"
 #include "instrument/state/ondrixParamEnv.h"
@@ -428,9 +427,4 @@ void Ondrix::recordStandInCall(const char* operation, int32_t a, int32_t b, int3
     if (standInCallCount < kStandInCallRoom)
         standInCalls[standInCallCount] = {operation, {a, b, c, d}, value};
     if (standInCallCount < INT32_MAX) ++standInCallCount;
-}
-
-void Ondrix::executeEvent(int ch, int type, int data1, int data2) {
-    recordStandInCall("executeEvent", ch, type, data1, data2, 0.0f);
-    if (tEngineCallHook* hook = engineCallHook()) hook->midi(*this, ch, type, data1, data2);
 }

@@ -64,6 +64,7 @@ tSample loopSample{44100, 1, 4, loopFrames, 60, 0, 0, 0};
 void giveSound(tChanState& c) {
     for (int v = 0; v < std::min(c.voiceCount, maxChanVoices); ++v) {
         c.poly[v].sample[0] = &loopSample;
+        c.poly[v].baseIncrement[0] = 0.01f;
         c.poly[v].increment[0] = 1.0f;
     }
 }
@@ -207,9 +208,12 @@ TEST_F(BlockLoop, LeavesTheHostsEventListAsItWasAndPassesSystemExclusive) {
     host().processReplacing(40);
 
     EXPECT_EQ(hostBytes(), before);
-    const std::vector<std::string> expected = {"midi(B0 00 01)", "midi(C0 05 00)", "seq(0,10)",
-                                               "midi(B0 07 64)", "seq(0,2)",       "sysEx(F0 7E 7F 09 01 F7)",
-                                               "seq(0,16)",      "seq(0,12)"};
+    std::vector<std::string> expected = {"midi(B0 00 01)", "midi(C0 05 00)", "seq(0,10)",
+                                         "midi(B0 07 64)", "seq(0,2)",       "sysEx(F0 7E 7F 09 01 F7)"};
+    // The General MIDI reset centres the bend of every channel through the interpreter.
+    for (const char* ch : {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "A", "B", "C", "D", "E", "F"})
+        expected.push_back(std::string("midi(E") + ch + " 00 40)");
+    expected.insert(expected.end(), {"seq(0,16)", "seq(0,12)"});
     EXPECT_EQ(calls.texts({tKind::seq, tKind::midi, tKind::sysEx}), expected);
 }
 

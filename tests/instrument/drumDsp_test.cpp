@@ -142,7 +142,7 @@ TEST_F(DrumDsp, ABackwardReadPlaysTheFramesFromTheEndOnceAndStaysInsideTheData) 
     for (const int32_t loopStart : {0, 3}) {
         SCOPED_TRACE(testing::Message() << "loop start " << loopStart);
         tFixtureSample ramp(frames, loopStart);
-        tPoly::tPosition position{1, 0.0f};
+        double position = 1.0;
         bool ended = false;
         std::vector<float> values;
         while (!ended && values.size() < 100) {
@@ -160,7 +160,7 @@ TEST_F(DrumDsp, ABackwardReadPlaysTheFramesFromTheEndOnceAndStaysInsideTheData) 
 
     // Between frames the cubic through points on a line stays on it.
     tFixtureSample ramp(frames, 0);
-    tPoly::tPosition position{4, 0.5f};
+    double position = 4.5;
     bool ended = false;
     EXPECT_FLOAT_EQ(oscReadReverse(ramp.sample, position, 0.25f, ended), 650.0f);
     EXPECT_FLOAT_EQ(oscReadReverse(ramp.sample, position, 0.25f, ended), 625.0f);
@@ -172,7 +172,7 @@ TEST_F(DrumDsp, ABackwardReadPlaysTheFramesFromTheEndOnceAndStaysInsideTheData) 
                             0);
         for (const float step : {0.3f, 1.0f, 2.5f, 7.9f, 1000.0f}) {
             SCOPED_TRACE(testing::Message() << size << " frames, step " << step);
-            tPoly::tPosition at{1, 0.0f};
+            double at = 1.0;
             int reads = 0;
             bool over = false;
             while (!over && reads < 100) {

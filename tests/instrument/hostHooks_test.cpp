@@ -33,18 +33,26 @@ constexpr int32_t hostIndex = vstFourCC('h', 'o', 's', 't');
 // The channels that hold a note from forget() on, so that silencing them shows.
 constexpr int heldChans[] = {0, 15};
 
-// What the instance was asked since the last forget(): the MIDI interpreter's stand-in, what its
-// voices show of all-sound-off (every voice gone, the serials restarted) or all-notes-off (every
-// voice fading, no key held) on every channel, and the life cycle's stand-ins (process-wide).
+// What the instance was asked since the last forget(): the notes that sound on channels other
+// than the held ones ("note <channel> <note>"), what its voices show of all-sound-off (every voice
+// gone, the serials restarted) or all-notes-off (every voice fading, no key held) on every
+// channel, and the life cycle's stand-ins (process-wide). The wavetable lookup's stand-in, which
+// every re-applied program asks, is left out.
 std::vector<std::string> askedOf(const Ondrix& e) {
     std::vector<std::string> calls;
     for (int k = 0; k < std::min(e.standInCallCount, Ondrix::kStandInCallRoom); ++k) {
         const Ondrix::tStandInCall& c = e.standInCalls[k];
         std::string text = c.operation;
-        const int shown = text == "executeEvent" ? 4 : 2;
-        for (int a = 0; a < shown; ++a)
+        if (text == "setOscWavetable") continue;
+        for (int a = 0; a < 2; ++a)
             text += " " + std::to_string(c.args[a]);
         calls.push_back(text);
+    }
+    for (int ch = 0; ch < numChannels; ++ch) {
+        if (ch == heldChans[0] || ch == heldChans[1]) continue;
+        const tChanState& c = e.stateLive.chan[ch];
+        for (int r = 0; r < c.voiceCount; ++r)
+            calls.push_back("note " + std::to_string(ch) + " " + std::to_string(c.poly[r].note));
     }
     bool silenced = e.voiceSerial == 0;
     bool fading = true;
@@ -63,6 +71,10 @@ std::vector<std::string> askedOf(const Ondrix& e) {
 }
 
 void forget(Ondrix& e) {
+    // Only the held channels sound: notes that an earlier step left elsewhere would read as asked.
+    e.allSoundOff(-1, false);
+    for (tChanState& c : e.stateLive.chan)
+        c.on = false;
     for (int ch : heldChans) {
         tChanState& c = e.stateLive.chan[ch];
         c.on = true;
@@ -104,13 +116,23 @@ std::ostream& operator<<(std::ostream& out, const tSeen& s) {
     return out;
 }
 
-using VendorCommands = EngineTest;
+// The instance notes the patches it is asked to load, so that "GMrs", "GSrs" and "load" show them.
+class VendorCommands : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        instance = makeInstance(&patchNotingEntry);
+    }
+};
 
 TEST_F(VendorCommands, EachCommandDoesItsOneThingAndAnswersZero) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     char noteOn[3] = {char(0x91), char(0xBC), char(0xE4)}; // data bytes with their top bit set
     // A new voice limit fades the notes that sound.
     const std::vector<std::string> fadeAll = {"allNotesOff -1 0"};
+    std::vector<std::string> gmPatches;
+    for (int ch = 0; ch < numChannels; ++ch)
+        gmPatches.push_back("loadPatch(" + std::to_string(ch) + "," + (ch == 9 ? "1" : "0") + ",0)");
     const struct {
         const char* name;
         int32_t index;
@@ -170,15 +192,20 @@ TEST_F(VendorCommands, EachCommandDoesItsOneThingAndAnswersZero) {
          },
          [](tSeen& s) { s.rams = 1; }},
         {"anof", hostIndex, "anof", 0.0f, nullptr, {}, [](tSeen& s) { s.calls = {"allNotesOff -1 0"}; }},
-        {"GSrs", hostIndex, "GSrs", 0.0f, nullptr, {}, [](tSeen& s) { s.calls = {"GSReset()"}; }},
-        {"GMrs", hostIndex, "GMrs", 0.0f, nullptr, {}, [](tSeen& s) { s.calls = {"GMReset()"}; }},
-        {"load",
-         hostIndex,
-         "load",
-         0.0f,
-         noteOn,
-         {},
-         [](tSeen& s) { s.calls = {"executeEvent 1 144 60 100"}; }},
+        // The resets load the first patch of the first category everywhere, of the second on
+        // channel 10.
+        {"GSrs", hostIndex, "GSrs", 0.0f, nullptr, {}, [&](tSeen& s) { s.calls = gmPatches; }},
+        {"GMrs", hostIndex, "GMrs", 0.0f, nullptr, {}, [&](tSeen& s) { s.calls = gmPatches; }},
+        {"load", hostIndex, "load", 0.0f, noteOn,
+         [](Ondrix& e) {
+             tChanState& c = e.stateLive.chan[1];
+             c.on = true;
+             c.mode = 0;
+             c.voiceLimit = 8;
+             c.melody.keyLow = c.melody.velLow = 0;
+             c.melody.keyHigh = c.melody.velHigh = 127;
+         },
+         [](tSeen& s) { s.calls = {"note 1 60"}; }},
         {"load without a message", hostIndex, "load", 0.0f, nullptr, {}, [](tSeen&) {}},
         {"unknown command", hostIndex, "pol?", 64.0f, nullptr, {}, [](tSeen&) {}},
         {"other index", vstFourCC('h', 'o', 's', 'T'), "poly", 64.0f, nullptr, {}, [](tSeen&) {}},
@@ -191,8 +218,8 @@ TEST_F(VendorCommands, EachCommandDoesItsOneThingAndAnswersZero) {
         e.setParam(3, 99.0f / 1023.0f); // 100 voices
         e.detectMode = false;
         e.forcedStereoMixdown = false;
-        if (c.before) c.before(e);
         forget(e);
+        if (c.before) c.before(e);
         tSeen expected = seen(e);
         c.change(expected);
 
@@ -246,26 +273,24 @@ TEST_F(VendorCommands, FreeSilencesEveryInstanceThenFreesTheSampleData) {
 
 // ---- The open request -----------------------------------------------------------------------------
 
-// A patch list of three loaded categories: number 50 with 1 patch, 12 and 13 with 5 each.
+// Three patch banks in the application folder: number 50 with 1 patch, 12 and 13 with 5 each,
+// every patch named after its category number and position.
 class OpenHook : public EngineTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        savedList = patchList;
-        std::memcpy(savedSeqn, seqnPatch, sizeof savedSeqn);
-        std::fill(std::begin(seqnPatch), std::end(seqnPatch), -1);
-        patchList = {};
+        const std::filesystem::path folder = temp.file("app/Kestrova/Ondrix");
+        std::filesystem::create_directories(folder);
         const int numbers[] = {50, 12, 13}, counts[] = {1, 5, 5};
-        for (int position = 0; position < 3; ++position) {
-            patchList.categories[position] = {numbers[position], counts[position]};
-            seqnPatch[numbers[position]] = position;
+        for (int c = 0; c < 3; ++c) {
+            std::vector<tPatchData> patches;
+            for (int p = 0; p < counts[c]; ++p) {
+                const std::string name = std::to_string(numbers[c]) + "/" + std::to_string(p);
+                patches.push_back({name, 1, {{name, {0.0f, 1.0f}}}, {}});
+            }
+            const std::filesystem::path bank = folder / (std::to_string(numbers[c]) + " Bank.pth");
+            ASSERT_EQ(writeBankFile(bank.c_str(), patchBankImage(patches)), 0);
         }
-        patchList.numCategories = 3;
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        patchList = savedList;
-        std::memcpy(seqnPatch, savedSeqn, sizeof savedSeqn);
+        EngineTest::SetUp();
     }
 
     // Stores the initial preset in the domain's preference file; none removes the file.
@@ -277,26 +302,23 @@ protected:
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         std::ofstream(path) << "Initial Preset=" << *value << "\n";
     }
-
-    tPatchList savedList;
-    int32_t savedSeqn[numCategoryNumbers];
 };
 
 TEST_F(OpenHook, LoadsTheInitialPresetIntoChannelOne) {
     const std::optional<std::string> none;
     const struct {
         std::optional<std::string> machine, user;
-        std::vector<std::string> loaded;
+        std::string loaded; // the patch in channel 1, empty for none
     } cases[] = {
-        {none, none, {"loadPatch(0,0,0)"}},          // category 50, patch 0
-        {"012003", none, {"loadPatch(0,1,3)"}},      // machine-wide
-        {"012003", "013004", {"loadPatch(0,2,4)"}},  // the user's wins
-        {"012003", "9999999", {"loadPatch(0,0,0)"}}, // no category number
-        {none, "-5", {"loadPatch(0,0,0)"}},          // negative
-        {none, "050200", {"loadPatch(0,0,0)"}},      // no patch number
-        {none, "twelve", {"loadPatch(0,0,0)"}},      // no number at all
-        {none, "020001", {}},                        // a category that is not loaded
-        {none, "012005", {}},                        // past the category's patches
+        {none, none, "50/0"},          // category 50, patch 0
+        {"012003", none, "12/3"},      // machine-wide
+        {"012003", "013004", "13/4"},  // the user's wins
+        {"012003", "9999999", "50/0"}, // no category number
+        {none, "-5", "50/0"},          // negative
+        {none, "050200", "50/0"},      // no patch number
+        {none, "twelve", "50/0"},      // no number at all
+        {none, "020001", ""},          // a category that is not loaded
+        {none, "012005", ""},          // past the category's patches
     };
     tLogLines log;
     Ondrix& e = engine();
@@ -305,14 +327,12 @@ TEST_F(OpenHook, LoadsTheInitialPresetIntoChannelOne) {
         storePreset(OsPreferenceDomain::machine, c.machine);
         storePreset(OsPreferenceDomain::user, c.user);
         e.chanMIDI[0].pitchBend = 0;
-        forget(e);
+        e.resetParams(-1);
 
         instance->host.dispatch(effOpen);
 
-        std::vector<std::string> loads;
-        for (const std::string& call : askedOf(e))
-            if (call.rfind("loadPatch", 0) == 0) loads.push_back(call);
-        EXPECT_EQ(loads, c.loaded);
+        EXPECT_EQ(e.getChanName(0), c.loaded);
+        EXPECT_EQ(e.program.chan[0].patch, c.loaded.empty() ? -1 : c.loaded.back() - '0');
         EXPECT_EQ(e.chanMIDI[0].pitchBend, 8192);
     }
     EXPECT_EQ(log.count("Kestrova:Ondrix: Global Initial Preset: 012/003\n"), 3);

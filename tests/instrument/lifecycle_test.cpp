@@ -2,20 +2,27 @@
 // it, whatever the order and even when instances come and go on two threads at once; every
 // instance starts with its MIDI controllers reset.
 #include "instrument/callRecord.h"
+#include "instrument/files/automationMap.h"
 #include "instrument/files/patchList.h"
 #include "instrument/standIns.h"
 #include "platform/vst24/vstEntry.h"
+#include "tests/framework/files/fileFixture.h"
+#include "tests/instrument/files/automationFileBytes.h"
+#include "tests/support/engineCallRecorder.h"
 #include "tests/support/engineFixture.h"
 #include "tests/support/logLines.h"
+#include "tools/soundset/bankImage.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <latch>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,17 +42,30 @@ int noted(const std::string& call) {
 }
 
 // Instances made by the test itself, in the fixture's temporary folders.
+// The application folder holds one patch bank, so that loading and freeing the banks shows in the
+// patch list and in the log.
 class Lifecycle : public EngineTest {
 protected:
     void SetUp() override {
         standInAnswers = {};
         clearNotedCalls();
+        const std::filesystem::path bank = temp.file("app/Kestrova/Ondrix/000 Probe.pth");
+        std::filesystem::create_directories(bank.parent_path());
+        ASSERT_EQ(writeBankFile(bank.c_str(), patchBankImage({{"Probe", 1, {{"", {0.0f}}}, {}}})), 0);
+        mapSaves = 0;
+        automationWriteSeam = [this] { ++mapSaves; };
     }
-    void TearDown() override { standInAnswers = {}; }
+    int loadedBanks() const { return log.count("Kestrova:Ondrix: Total 1 Patches"); }
+    void TearDown() override {
+        standInAnswers = {};
+        automationWriteSeam = nullptr;
+    }
 
     std::filesystem::path configFile() const { return temp.file("user/Kestrova/Ondrix/Ondrix.con"); }
+    std::filesystem::path mapFile() const { return temp.file("user/Kestrova/Ondrix/Ondrix.atm"); }
 
     tLogLines log;
+    std::atomic<int> mapSaves{0};
 };
 
 TEST_F(Lifecycle, FirstBuiltLoadsAndLastDestroyedSavesAndFrees) {
@@ -53,7 +73,9 @@ TEST_F(Lifecycle, FirstBuiltLoadsAndLastDestroyedSavesAndFrees) {
         SCOPED_TRACE(firstGoesFirst ? "first built goes first" : "last built goes first");
         clearNotedCalls();
         log.clear();
+        mapSaves = 0;
         std::filesystem::remove(configFile());
+        std::filesystem::remove(mapFile());
 
         auto first = makeInstance();
         auto second = makeInstance();
@@ -63,21 +85,26 @@ TEST_F(Lifecycle, FirstBuiltLoadsAndLastDestroyedSavesAndFrees) {
             each->host.start();
             each->host.processReplacing(64);
         }
-        EXPECT_EQ(callers("loadPatches()"), std::vector<const void*>{firstEngine});
+        EXPECT_EQ(loadedBanks(), 1);
         EXPECT_EQ(callers("loadUser()"), std::vector<const void*>{firstEngine});
 
         auto& leaving = firstGoesFirst ? first : second;
         auto& staying = firstGoesFirst ? second : first;
         const void* const stayingEngine = &staying->engine();
         leaving->close();
-        EXPECT_EQ(noted("saveAutomation()"), 0);
-        EXPECT_EQ(noted("freePatches()"), 0);
+        EXPECT_EQ(mapSaves, 0);
+        EXPECT_EQ(patchList.numCategories, 1);
         EXPECT_FALSE(std::filesystem::exists(configFile()));
+        EXPECT_FALSE(std::filesystem::exists(mapFile()));
 
+        const size_t colourSaves = callers("savePatchColor()").size(); // the start-up writes one too
         staying->close();
-        EXPECT_EQ(callers("saveAutomation()"), std::vector<const void*>{stayingEngine});
-        EXPECT_EQ(callers("freePatches()"), std::vector<const void*>{stayingEngine});
+        EXPECT_EQ(mapSaves, 1);
+        ASSERT_EQ(callers("savePatchColor()").size(), colourSaves + 1);
+        EXPECT_EQ(callers("savePatchColor()").back(), stayingEngine);
+        EXPECT_EQ(patchList.numCategories, 0);
         EXPECT_TRUE(std::filesystem::exists(configFile()));
+        EXPECT_TRUE(std::filesystem::exists(mapFile()));
 
         EXPECT_EQ(log.count("Kestrova:Ondrix: instance #1\n"), 1);
         EXPECT_EQ(log.count("Kestrova:Ondrix: instance #2\n"), 1);
@@ -94,13 +121,15 @@ TEST_F(Lifecycle, FirstBuiltLoadsAndLastDestroyedSavesAndFrees) {
     clearNotedCalls();
     auto again = makeInstance();
     ASSERT_TRUE(again->built());
-    EXPECT_EQ(callers("loadPatches()"), std::vector<const void*>{&again->engine()});
+    EXPECT_EQ(callers("loadUser()"), std::vector<const void*>{&again->engine()});
+    EXPECT_EQ(patchList.numCategories, 1);
 }
 
 TEST_F(Lifecycle, InstancesRacingToComeAndGoLoadOnceAndSaveOnce) {
     int wrongRounds = 0;
     for (int round = 0; round < 200; ++round) {
         clearNotedCalls();
+        mapSaves = 0;
         std::unique_ptr<tEngineInstance> built[2];
         const auto onTwoThreads = [](auto work) {
             std::latch start(2);
@@ -114,9 +143,9 @@ TEST_F(Lifecycle, InstancesRacingToComeAndGoLoadOnceAndSaveOnce) {
         };
         onTwoThreads([&](int k) { built[k] = makeInstance(); });
         ASSERT_TRUE(built[0]->built() && built[1]->built());
-        const bool loadedOnce = noted("loadPatches()") == 1;
+        const bool loadedOnce = noted("loadUser()") == 1 && patchList.numCategories == 1;
         onTwoThreads([&](int k) { built[k]->close(); });
-        if (!loadedOnce || noted("saveAutomation()") != 1 || noted("freePatches()") != 1) ++wrongRounds;
+        if (!loadedOnce || mapSaves != 1 || patchList.numCategories != 0) ++wrongRounds;
     }
     EXPECT_EQ(wrongRounds, 0);
 }
@@ -128,9 +157,9 @@ TEST_F(Lifecycle, AFailedConstructionSavesNothing) {
 
     // No host callback: the build fails, and the failed instance is both the first and the last.
     EXPECT_EQ(createEffectInstance(nullptr), nullptr);
-    EXPECT_EQ(noted("loadPatches()"), 1);
-    EXPECT_EQ(noted("freePatches()"), 1);
-    EXPECT_EQ(noted("saveAutomation()"), 0);
+    EXPECT_EQ(loadedBanks(), 1);
+    EXPECT_EQ(patchList.numCategories, 0);
+    EXPECT_EQ(mapSaves, 0);
     EXPECT_EQ(noted("savePatchColor()"), 0);
     EXPECT_FALSE(std::filesystem::exists(configFile()));
 
@@ -139,15 +168,14 @@ TEST_F(Lifecycle, AFailedConstructionSavesNothing) {
     ASSERT_TRUE(healthy->built());
     clearNotedCalls();
     EXPECT_EQ(createEffectInstance(nullptr), nullptr);
-    EXPECT_EQ(noted("freePatches()"), 0);
+    EXPECT_EQ(patchList.numCategories, 1);
     healthy->close();
-    EXPECT_EQ(noted("saveAutomation()"), 1);
+    EXPECT_EQ(mapSaves, 1);
     EXPECT_EQ(noted("savePatchColor()"), 1);
     EXPECT_TRUE(std::filesystem::exists(configFile()));
 }
 
 TEST_F(Lifecycle, FewerThanFourUserBanksAreBuiltAndWritten) {
-    const tPatchList before = patchList;
     const struct {
         int userBanks;
         bool rebuilt;
@@ -155,44 +183,47 @@ TEST_F(Lifecycle, FewerThanFourUserBanksAreBuiltAndWritten) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.userBanks);
         clearNotedCalls();
-        // What the user-bank loader leaves behind it.
-        patchList.firstUser = 2;
-        patchList.numCategories = 2 + c.userBanks;
+        standInAnswers.userBanks = c.userBanks;
         auto only = makeInstance();
         ASSERT_TRUE(only->built());
         EXPECT_EQ(noted("initUser(-1)"), c.rebuilt ? 1 : 0);
         EXPECT_EQ(noted("saveUser(-1)"), c.rebuilt ? 1 : 0);
     }
-    patchList = before;
 }
 
 TEST_F(Lifecycle, UnreadableSettingsAreLoggedAndTheDefaultsStay) {
+    tAtmFile ownMap;
+    ownMap.tables[atmGL][0].code = 20;
+    tAtmFile newerMap;
+    newerMap.version = 7;
+    tAtmFile damagedMap;
+    damagedMap.countOverride[atmSQ] = -1;
+
     const struct {
         const char* name;
-        const char* configBytes; // null: no configuration file
-        int mapResult;
+        const char* configBytes;     // null: no configuration file
+        std::optional<tAtmFile> map; // none: no controller map file
         std::vector<std::string> errors;
     } cases[] = {
-        {"no files yet", nullptr, 3, {}},
+        {"no files yet", nullptr, std::nullopt, {}},
         {"foreign configuration",
          "not a configuration file, but long enough to hold a header",
-         3,
+         std::nullopt,
          {"[ERROR] Ondrix.con - file format doesn't matched.\n"}},
         {"controller map of an unknown version",
          nullptr,
-         5,
+         newerMap,
          {"[ERROR] Ondrix.atm - file version doesn't matched.\n"}},
-        {"controller map read", nullptr, 0, {}},
+        {"damaged controller map", nullptr, damagedMap, {"[ERROR] Ondrix.atm - file has invalid data.\n"}},
+        {"controller map read", nullptr, ownMap, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(configFile());
-        if (c.configBytes) {
-            std::filesystem::create_directories(configFile().parent_path());
-            std::ofstream(configFile()) << c.configBytes;
-        }
-        standInAnswers.automationResult = c.mapResult;
-        clearNotedCalls();
+        std::filesystem::remove(mapFile());
+        std::filesystem::create_directories(configFile().parent_path());
+        if (c.configBytes) std::ofstream(configFile()) << c.configBytes;
+        if (c.map) spill(mapFile().string(), c.map->bytes());
         log.clear();
 
         auto only = makeInstance();
@@ -204,8 +235,11 @@ TEST_F(Lifecycle, UnreadableSettingsAreLoggedAndTheDefaultsStay) {
                 line.find("Ondrix.atm - ") != std::string::npos)
                 errors.push_back(line.substr(line.find("[ERROR]")));
         EXPECT_EQ(errors, c.errors);
-        // The factory assignments come back after any map that was not read.
-        EXPECT_EQ(noted("resetMIDIassign(1,0)"), c.mapResult == 0 ? 1 : 2);
+        // The factory assignments (CC 1 on "LFO.Level" among them) come back after any map that was
+        // not read.
+        const bool mapRead = c.map && c.map->version == ownMap.version && !c.map->countOverride[atmSQ];
+        EXPECT_EQ(MIDIASSIGN_MD[0][709 - 698].code, mapRead ? 0 : 1);
+        EXPECT_EQ(MIDIASSIGN_GL[0].code, mapRead ? 20 : 0);
         only->close();
     }
 }
@@ -250,27 +284,24 @@ TEST_F(MIDIControls, ResetTouchesOnlyItsChannelsAndKeepsWhatItIsTold) {
         Ondrix& e = engine();
         for (tChanMIDI& midi : e.chanMIDI)
             midi = {1, 5, 6, 0, 7, {1, 2}, {3, 4}, {5, 6}, 99, 1, 3, 4, 5, 1};
-        e.standInCallCount = 0;
+        tEngineCallRecorder calls;
 
         e.resetMIDIControls(c.ch, c.keep);
 
-        int reset = 0;
+        std::vector<std::string> messages;
         for (int ch = 0; ch < numChannels; ++ch) {
             SCOPED_TRACE(ch);
             if (c.ch < 0 || c.ch == ch) {
                 expectReset(e.chanMIDI[ch], ch, c.keep);
                 // The message lets the engine and the editor's wheel follow.
-                ASSERT_LT(reset, e.standInCallCount);
-                const Ondrix::tStandInCall& call = e.standInCalls[reset++];
-                EXPECT_STREQ(call.operation, "executeEvent");
-                EXPECT_EQ(std::vector<int32_t>(call.args, call.args + 4),
-                          (std::vector<int32_t>{ch, 0xE0, 0, 64}));
+                const char hex[] = "0123456789ABCDEF";
+                messages.push_back(std::string("midi(E") + hex[ch] + " 00 40)");
             } else {
                 EXPECT_EQ(e.chanMIDI[ch].pitchBend, 0);
                 EXPECT_EQ(e.chanMIDI[ch].sustain, 1);
             }
         }
-        EXPECT_EQ(e.standInCallCount, reset);
+        EXPECT_EQ(calls.texts({tEngineCall::tKind::midi}), messages);
     }
 }
 

@@ -102,24 +102,24 @@ TEST_F(MelodyDsp, AnLfoPitchThatIsNotANumberSoundsAtTheBottom) {
 
 TEST_F(MelodyDsp, ALoopWrapsToItsStartAndALargeStepStaysInsideTheFrames) {
     tFixtureSample loop({100, 200, 300, 400}, 2);
-    tPoly::tPosition position{1, 0.0f};
+    double position = 1.0;
     float increment = 1.0f;
-    bool ended = false;
     std::vector<float> values;
     for (int k = 0; k < 10; ++k)
-        values.push_back(oscRead(loop.sample, position, increment, ended));
+        values.push_back(oscRead(loop.sample, position, increment));
     // Position 5 is the loop start again: frame 2 (the data position 2).
     EXPECT_EQ(values, (std::vector<float>{100, 200, 300, 400, 200, 300, 400, 200, 300, 400}));
-    EXPECT_FALSE(ended);
+    EXPECT_EQ(increment, 1.0f);
 
     for (const float step : {0.5f, 3.7f, 37.3f, 1000.9f, 13000.0f}) {
         SCOPED_TRACE(step);
-        position = {1, 0.0f};
+        position = 1.0;
         increment = step;
         for (int k = 0; k < 200; ++k) {
-            const float value = oscRead(loop.sample, position, increment, ended);
-            ASSERT_GE(position.index, 1);
-            ASSERT_LE(position.index, 4);
+            const float value = oscRead(loop.sample, position, increment);
+            // The frame the next step reads, before it moves on.
+            ASSERT_GE(position - step, 1.0);
+            ASSERT_LT(position - step, 5.0);
             ASSERT_TRUE(std::isfinite(value));
         }
         EXPECT_EQ(increment, step);
@@ -129,11 +129,10 @@ TEST_F(MelodyDsp, ALoopWrapsToItsStartAndALargeStepStaysInsideTheFrames) {
 TEST_F(MelodyDsp, TheReadInterpolatesBetweenFrames) {
     // The cubic through four points on a line stays on the line.
     tFixtureSample ramp({0, 1000, 2000, 3000, 4000}, 1);
-    tPoly::tPosition position{2, 0.5f};
+    double position = 2.5;
     float increment = 0.25f;
-    bool ended = false;
-    EXPECT_FLOAT_EQ(oscRead(ramp.sample, position, increment, ended), 1500.0f);
-    EXPECT_FLOAT_EQ(oscRead(ramp.sample, position, increment, ended), 1750.0f);
+    EXPECT_FLOAT_EQ(oscRead(ramp.sample, position, increment), 1500.0f);
+    EXPECT_FLOAT_EQ(oscRead(ramp.sample, position, increment), 1750.0f);
 }
 
 TEST_F(MelodyDsp, AOneShotStopsOnItsLastFrame) {
@@ -142,19 +141,19 @@ TEST_F(MelodyDsp, AOneShotStopsOnItsLastFrame) {
         tFixtureSample shot(frames, 0);
         for (const float step : {1.0f, 0.3f, 250.0f}) {
             SCOPED_TRACE(testing::Message() << frames.size() << " frames, step " << step);
-            tPoly::tPosition position{1, 0.0f};
+            double position = 1.0;
             float increment = step;
             int endings = 0;
             float last = 0.0f;
             for (int k = 0; k < 40; ++k) {
-                bool ended = false;
-                last = oscRead(shot.sample, position, increment, ended);
-                endings += ended ? 1 : 0;
+                const bool moving = increment != 0.0f;
+                last = oscRead(shot.sample, position, increment);
+                endings += moving && increment == 0.0f ? 1 : 0;
             }
             EXPECT_EQ(endings, 1);
             EXPECT_EQ(increment, 0.0f);
             EXPECT_EQ(last, 700.0f);
-            EXPECT_EQ(position.index, static_cast<int32_t>(frames.size()));
+            EXPECT_EQ(position, static_cast<double>(frames.size()));
         }
     }
 }

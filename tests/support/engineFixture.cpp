@@ -1,6 +1,9 @@
 #include "tests/support/engineFixture.h"
 
+#include "instrument/callRecord.h"
+
 #include <bit>
+#include <string>
 
 float tEditorNote::asFloat() const {
     return std::bit_cast<float>(static_cast<uint32_t>(value));
@@ -19,6 +22,20 @@ std::vector<tEditorNote> tEditorNotes::entries() const {
 void tEditorNotes::clear() {
     std::lock_guard guard(lock);
     list.clear();
+}
+
+int tPatchNotingOndrix::loadPatch(int ch, int c, int p) {
+    noteCall(this, "loadPatch(" + std::to_string(ch) + "," + std::to_string(c) + "," + std::to_string(p) + ")");
+    return Ondrix::loadPatch(ch, c, p);
+}
+
+AEffect* patchNotingEntry(audioMasterCallback hostCallback) {
+    auto* instrument = new tPatchNotingOndrix(hostCallback);
+    if (instrument->constructorFailed) {
+        delete instrument;
+        return nullptr;
+    }
+    return instrument->getAeffect();
 }
 
 tEngineInstance::tEngineInstance(VstHost::EntryPoint entry) {

@@ -94,6 +94,17 @@ private:
     tEngineEditorRecorder* engineEditor = nullptr; // owned by the instance
 };
 
+// An Ondrix that notes every patch load as "loadPatch(ch,c,p)" in the process-wide call record
+// (instrument/callRecord.h) before loading it, so that tests see which patches MIDI and the
+// vendor commands asked for, whether or not the banks hold them.
+class tPatchNotingOndrix : public Ondrix {
+public:
+    using Ondrix::Ondrix;
+    int loadPatch(int ch, int c, int p) override;
+};
+// The entry point that builds one.
+AEffect* patchNotingEntry(audioMasterCallback hostCallback);
+
 // A test with one instance, built before the test body runs. Further instances come from
 // makeInstance(); the temporary folder outlives them all.
 class EngineTest : public ::testing::Test {

@@ -59,4 +59,24 @@ TEST(RenderHarness, GivesTheHostTimeAndMovesThePositionWhilePlaying) {
     EXPECT_LE(h.engine().getTimeInfoPPQ(), 4.75 + 1e-9);
 }
 
+TEST(RenderHarness, DeliversMidiAtItsSample) {
+    // A looped wave of one constant value, so that the first sample of the note already sounds.
+    tRenderSetup setup;
+    setup.probeSamples = {{44100, 1, std::vector<int16_t>(100, 8192)}};
+    setup.probeWaves = {{"Constant", 1, {{probeSampleBank, 0, 69, 127}}}};
+    tRenderHarness h(setup);
+    ASSERT_TRUE(h.built()) << h.error();
+    h.setUpQuiet(0);
+    h.set(0, "Osc.1.Wave", waveValue(probeWave(1)));
+    h.set(0, "Osc.2.Wave", 0.0f);
+    h.leadIn();
+    const int64_t start = h.position();
+    h.midi(start + 1000, 0x90, 60, 127);
+    h.midi(start + 3001, 0x80, 60, 0);
+    const tRenderOutput out = h.render(6000);
+    EXPECT_EQ(onsetIndex(out.left()), 1000);
+    // The default release is 10 ms.
+    EXPECT_NEAR(static_cast<double>(lastSoundIndex(out.left())), 3001 + 441, 20);
+}
+
 } // namespace

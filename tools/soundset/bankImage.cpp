@@ -1,52 +1,15 @@
 #include "tools/soundset/bankImage.h"
 
 #include "framework/files/kavoFileAtomic.h"
-#include "instrument/files/byteSwap.h"
-#include "instrument/files/dataFileHeader.h"
+#include "instrument/files/patchRecord.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace {
-
-// The mark of a machine of the other byte order.
-constexpr char otherEndianMark = machineEndianMark == 'L' ? 'B' : 'L';
-
-// Appends fields in one byte order.
-class tImageWriter {
-public:
-    tImageWriter(tBankImage& image, tByteOrder order) : image(image), order(order) {}
-
-    template <typename T> void put(T value) {
-        unsigned char bytes[sizeof(T)];
-        const T ordered = byteSwappedIf(order == tByteOrder::reversed, value);
-        std::memcpy(bytes, &ordered, sizeof(T));
-        image.insert(image.end(), bytes, bytes + sizeof(T));
-    }
-    // A text field of `size` bytes: the text cut to size - 1 bytes, then zeros.
-    void putText(const std::string& text, size_t size) {
-        const size_t used = std::min(text.size(), size - 1);
-        image.insert(image.end(), text.begin(), text.begin() + static_cast<std::ptrdiff_t>(used));
-        image.insert(image.end(), size - used, 0);
-    }
-    void putHeader(tDataKind kind) {
-        const char* const id = dataFileIdent(kind);
-        image.insert(image.end(), id, id + dataIdentSize);
-        image.push_back(order == tByteOrder::machine ? machineEndianMark : otherEndianMark);
-        put<uint32_t>(kBankVersion);
-    }
-
-private:
-    tBankImage& image;
-    tByteOrder order;
-};
-
-} // namespace
-
 tBankImage sampleBankImage(const std::vector<tSampleData>& samples, tByteOrder order) {
     tBankImage image;
-    tImageWriter out(image, order);
-    out.putHeader(dataSamples);
+    tByteWriter out(image, order);
+    out.putBankHeader(dataSamples, kBankVersion);
     out.put<int32_t>(static_cast<int32_t>(samples.size()));
     for (const tSampleData& sample : samples) {
         out.put<uint32_t>(sample.rate);
@@ -61,8 +24,8 @@ tBankImage sampleBankImage(const std::vector<tSampleData>& samples, tByteOrder o
 tBankImage wavetableBankImage(uint32_t kind, const std::vector<tWavetableData>& wavetables,
                               tByteOrder order) {
     tBankImage image;
-    tImageWriter out(image, order);
-    out.putHeader(dataWavetables);
+    tByteWriter out(image, order);
+    out.putBankHeader(dataWavetables, kBankVersion);
     out.put<uint32_t>(kind);
     out.put<int32_t>(static_cast<int32_t>(wavetables.size()));
     for (const tWavetableData& wavetable : wavetables) {
@@ -77,6 +40,34 @@ tBankImage wavetableBankImage(uint32_t kind, const std::vector<tWavetableData>& 
         }
     }
     return image;
+}
+
+tBankImage patchBankImage(const std::vector<tPatchData>& patches, tByteOrder order) {
+    // The instrument's records point into storage of their own; the channel records are large,
+    // so they live on the heap for the time of the writing.
+    std::vector<std::vector<tPatchChan>> chans(patches.size());
+    std::vector<std::vector<float>> globals(patches.size());
+    std::vector<tPatch> records(patches.size());
+    for (size_t p = 0; p < patches.size(); ++p) {
+        const tPatchData& data = patches[p];
+        tPatch& record = records[p];
+        std::strncpy(record.name, data.name.c_str(), bankNameSize - 1);
+        record.colour = data.colour;
+        chans[p].resize(data.chans.size());
+        for (size_t k = 0; k < data.chans.size(); ++k) {
+            tPatchChan& chan = chans[p][k];
+            std::strncpy(chan.name, data.chans[k].name.c_str(), bankNameSize - 1);
+            chan.numValues =
+                static_cast<int32_t>(std::min<size_t>(data.chans[k].values.size(), maxPatchValues));
+            std::copy_n(data.chans[k].values.begin(), chan.numValues, chan.values);
+        }
+        record.numChs = static_cast<int16_t>(data.chans.size());
+        record.chans = chans[p].data();
+        globals[p] = data.globals;
+        record.numVals = static_cast<int32_t>(globals[p].size());
+        record.vals = globals[p].data();
+    }
+    return patchBankImage(dataPatches, records, order);
 }
 
 int writeBankFile(const kavoStr& path, const tBankImage& image) {

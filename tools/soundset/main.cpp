@@ -7,8 +7,9 @@
 
 namespace {
 
-const char* const kUsage = "usage: ondrix-soundset --out FOLDER\n"
-                           "Writes the default sample and wavetable banks into FOLDER (made when missing).\n";
+const char* const kUsage =
+    "usage: ondrix-soundset --out FOLDER\n"
+    "Writes the default sample, wavetable and patch banks into FOLDER (made when missing).\n";
 
 } // namespace
 

@@ -1,9 +1,12 @@
 #include "tools/soundset/soundSet.h"
 
 #include "framework/files/kavoFileUtil.h"
+#include "instrument/state/paramSpace.h"
+#include "instrument/state/program.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 namespace {
@@ -138,6 +141,67 @@ tSampleData clap(tNoise& noise) {
     return oneShot(std::move(signal));
 }
 
+// The locals that the default patches set on top of the default program.
+constexpr int localMode = 17;
+constexpr int localOn = 18;
+constexpr int localOsc1Wave = 712;
+constexpr int localOsc2Wave = 713;
+constexpr int playingChan = 0; // in the default program: a melody channel that is on
+constexpr int drumChan = 9;    // in the default program: the drum channel
+
+// The stored value of a wave number: wavetable w (from 1) of wavetable category c.
+float waveValue(int category, int wavetable) {
+    return static_cast<float>(category * 128 + wavetable) / 16384.0f;
+}
+
+// The first count values of channel ch of the default program.
+tPatchData::tChan chanOf(int ch, int count, std::string name = {}) {
+    tPatchData::tChan chan{std::move(name), std::vector<float>(count)};
+    for (int i = 0; i < count; ++i)
+        chan.values[i] = patchBaseProgram().paramValue(prm::chanIndex(ch, prm::firstChanLocal + i));
+    return chan;
+}
+
+void setLocal(tPatchData::tChan& chan, int local, float value) {
+    chan.values.at(local - prm::firstChanLocal) = value;
+}
+
+// A melody channel that is on, playing wavetable w of the melody category on its first oscillator.
+tPatchData::tChan melodyChan(int wavetable, std::string name) {
+    tPatchData::tChan chan = chanOf(playingChan, 727, std::move(name));
+    setLocal(chan, localMode, 0.0f);
+    setLocal(chan, localOn, 1.0f);
+    setLocal(chan, localOsc1Wave, waveValue(0, wavetable));
+    setLocal(chan, localOsc2Wave, 0.0f);
+    return chan;
+}
+
+// The drum channel of "Standard Kit": the drum waves on their General MIDI notes.
+tPatchData::tChan standardKit(std::string name) {
+    // Notes and the wavetables of "001 Drums.wvt" (from 1, in drumWaves order).
+    constexpr struct {
+        int note;
+        int wavetable;
+    } pieces[] = {{36, 1}, {38, 2}, {39, 5}, {42, 3}, {46, 4}};
+    constexpr int firstDrumNote = 24;
+    tPatchData::tChan chan = chanOf(drumChan, 1789, std::move(name));
+    setLocal(chan, localMode, 1.0f);
+    setLocal(chan, localOn, 1.0f);
+    for (const auto& piece : pieces)
+        setLocal(chan, prm::modeFirst + prm::drumSlotSize * (piece.note - firstDrumNote),
+                 waveValue(1, piece.wavetable));
+    return chan;
+}
+
+// The send-effect values of the default program; tempo 0: the patch follows the host.
+std::vector<float> patchGlobals() {
+    std::vector<float> globals;
+    for (int index = 9; index <= 16; ++index)
+        globals.push_back(patchBaseProgram().paramValue(index));
+    globals.push_back(0.0f);
+    return globals;
+}
+
 std::vector<tWavetableData> oneRegionEach(const char* const (&names)[5], int16_t firstSample, int16_t rootKey,
                                           uint8_t keyFollow) {
     std::vector<tWavetableData> waves;
@@ -179,11 +243,45 @@ std::vector<tWavetableData> drumWaves() {
     return oneRegionEach(names, 5, 60, 0);
 }
 
+const tProgram& patchBaseProgram() {
+    static const std::unique_ptr<tProgram> program = [] {
+        auto built = std::make_unique<tProgram>();
+        buildDefaultProgram(*built);
+        return built;
+    }();
+    return *program;
+}
+
+std::vector<tPatchData> melodyPatches() {
+    std::vector<tPatchData> patches;
+    const std::vector<tWavetableData> waves = basicWaves();
+    for (size_t w = 0; w < waves.size(); ++w) {
+        const std::string& name = waves[w].name;
+        patches.push_back({name, 1, {melodyChan(static_cast<int>(w + 1), name)}, patchGlobals()});
+    }
+    return patches;
+}
+
+std::vector<tPatchData> drumKitPatches() {
+    return {{"Standard Kit", 1, {standardKit("Standard Kit")}, patchGlobals()}};
+}
+
+std::vector<tPatchData> startPatches() {
+    tPatchData start{"Start", 2, {melodyChan(2, "Saw")}, patchGlobals()};
+    for (int ch = 1; ch < drumChan; ++ch)
+        start.chans.push_back(chanOf(ch, 727));
+    start.chans.push_back(standardKit("Standard Kit"));
+    return {start};
+}
+
 std::vector<tSoundSetFile> soundSetFiles() {
     return {
         {"000 Basic.smp", sampleBankImage(basicSamples())},
         {"000 Basic Waves.wvt", wavetableBankImage(kWavetableMelody, basicWaves())},
         {"001 Drums.wvt", wavetableBankImage(kWavetableDrum, drumWaves())},
+        {"000 Melody.pth", patchBankImage(melodyPatches())},
+        {"001 Drum Kits.pth", patchBankImage(drumKitPatches())},
+        {"050 Start.pth", patchBankImage(startPatches())},
     };
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 
 // The default sound set that ships with the instrument, computed from formulas: one sample bank
-// of basic waves and drum sounds, and two wavetable banks that name them. Every run gives the
-// same bytes: the noise comes from a fixed-seed generator of our own, never from the C library.
+// of basic waves and drum sounds, two wavetable banks that name them, and three patch banks over
+// those. Every run gives the same bytes: the noise comes from a fixed-seed generator of our own,
+// never from the C library; the patches are the instrument's own default program with a few
+// values changed.
 
+#include "instrument/state/program.h"
 #include "tools/soundset/bankImage.h"
 
 #include <string>
@@ -36,6 +39,17 @@ std::vector<tSampleData> basicSamples();
 // "000 Basic Waves.wvt" (melody) and "001 Drums.wvt" (drums), naming those samples.
 std::vector<tWavetableData> basicWaves();
 std::vector<tWavetableData> drumWaves();
+
+// The instrument's default program, which every patch of the set starts from.
+const tProgram& patchBaseProgram();
+// "000 Melody.pth": one melody single per basic wave, named after it ("Sine", "Saw", ...).
+std::vector<tPatchData> melodyPatches();
+// "001 Drum Kits.pth": "Standard Kit", one drum channel with the drum waves on kick (36), snare
+// (38), clap (39), closed hat (42) and open hat (46).
+std::vector<tPatchData> drumKitPatches();
+// "050 Start.pth": "Start", what a new instance plays: channel 1 the saw, channels 2 to 9 off,
+// channel 10 the standard kit.
+std::vector<tPatchData> startPatches();
 
 struct tSoundSetFile {
     std::string name;

@@ -4,6 +4,7 @@
 // boxes they show. Every bank is freed when the fixture goes.
 
 #include "instrument/files/byteSwap.h"
+#include "instrument/files/patchList.h"
 #include "instrument/files/sampleList.h"
 #include "instrument/files/wavetableList.h"
 #include "tests/support/alertRecorder.h"
@@ -26,6 +27,7 @@ protected:
         std::filesystem::create_directories(folder);
     }
     void TearDown() override {
+        freePatchBanks();
         freeWavetableBanks();
         freeSampleBanks(true);
     }

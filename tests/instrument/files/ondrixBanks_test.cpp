@@ -1,4 +1,5 @@
 // The instrument's factory banks as instances load and free them.
+#include "instrument/files/patchList.h"
 #include "instrument/files/wavetableList.h"
 #include "tests/support/engineFixture.h"
 #include "tests/support/logLines.h"
@@ -32,15 +33,18 @@ protected:
     tLogLines log;
 };
 
-TEST_F(OndrixBanks, TheFirstInstanceLoadsSamplesThenWavetablesAndTheLastFreesThem) {
+TEST_F(OndrixBanks, TheFirstInstanceLoadsSamplesWavetablesAndPatchesAndTheLastFreesThem) {
     const long samples = lineOf("- Kestrova:Ondrix: Total 10 Samples (Loop 5, 1shot 5)");
     const long wavetables = lineOf("- Kestrova:Ondrix: Total 10 Wavetables (Melody 5, Drum 5)");
+    const long patches = lineOf("- Kestrova:Ondrix: Total 7 Patches (Combi 1, Single 6)");
     ASSERT_GE(samples, 0);
     // The wavetables' regions are checked against the samples, so these come first.
     EXPECT_GT(wavetables, samples);
+    EXPECT_GT(patches, wavetables);
     EXPECT_EQ(log.count("(warning)"), 0);
     EXPECT_EQ(sampleList.numBanks, 1);
     EXPECT_EQ(wavetableList.numCategories, 2);
+    EXPECT_EQ(patchList.numCategories, 3);
 
     // A second instance shares the banks; only the last one to go frees them.
     std::unique_ptr<tEngineInstance> second = makeInstance();
@@ -49,9 +53,12 @@ TEST_F(OndrixBanks, TheFirstInstanceLoadsSamplesThenWavetablesAndTheLastFreesThe
     instance.reset();
     EXPECT_EQ(sampleList.numBanks, 1);
     EXPECT_NE(sampleList.banks[0].samples[0].data, nullptr);
+    EXPECT_EQ(patchList.categories[2].numPatches, 1);
     second.reset();
     EXPECT_EQ(sampleList.numBanks, 0);
     EXPECT_EQ(wavetableList.numCategories, 0);
+    EXPECT_EQ(patchList.numCategories, 0);
+    EXPECT_EQ(seqnPatch[50], -1);
     EXPECT_EQ(seqnSample[0], -1);
     EXPECT_EQ(seqnWavetable[1], -1);
 }
@@ -76,6 +83,37 @@ TEST_F(OndrixBanks, AWavetablesSamplesComeBackAfterTheirDataWasFreed) {
     for (Ondrix::tWavetableID id : {Ondrix::tWavetableID{1, 6}, Ondrix::tWavetableID{2, 1},
                                     Ondrix::tWavetableID{-1, 1}, Ondrix::tWavetableID{1, 0}})
         EXPECT_TRUE(engine().load1WavetableSamples(&id));
+}
+
+TEST_F(OndrixBanks, ANewInstancePlaysMelodyOnChannelOneAndDrumsOnChannelTen) {
+    instance->host.dispatch(effOpen);
+    const tEngineState& live = engine().stateLive;
+    const auto wave = [](const tWavetableID& id) { return std::pair<int, int>{id.category, id.wavetable}; };
+
+    const tChanState& melody = live.chan[0];
+    EXPECT_EQ(melody.mode, 0);
+    EXPECT_TRUE(melody.on);
+    EXPECT_EQ(wave(melody.melody.osc[0].wave), (std::pair{0, 2})); // "Saw"
+    EXPECT_EQ(wave(melody.melody.osc[1].wave), (std::pair{0, 0}));
+    for (int ch = 1; ch < 9; ++ch) {
+        EXPECT_EQ(live.chan[ch].mode, 0) << ch;
+        EXPECT_FALSE(live.chan[ch].on) << ch;
+    }
+    const tChanState& drums = live.chan[9];
+    EXPECT_EQ(drums.mode, 1);
+    EXPECT_TRUE(drums.on);
+    EXPECT_EQ(wave(drums.drum.slot[12].wave), (std::pair{1, 1})); // note 36: "Kick"
+    EXPECT_EQ(wave(drums.drum.slot[14].wave), (std::pair{1, 2})); // note 38: "Snare"
+
+    // Patch 0 of category 50 in channels 1 to 10, and nothing after them.
+    for (int ch = 0; ch < 10; ++ch) {
+        EXPECT_EQ(engine().program.chan[ch].category, 50) << ch;
+        EXPECT_EQ(engine().program.chan[ch].patch, 0) << ch;
+    }
+    EXPECT_EQ(engine().program.chan[10].patch, -1);
+    EXPECT_STREQ(engine().getChanName(0), "Saw");
+    EXPECT_STREQ(engine().getChanName(9), "Standard Kit");
+    EXPECT_STREQ(engine().program.name, "Start");
 }
 
 } // namespace

@@ -92,28 +92,29 @@ AEffect* spyEntry(audioMasterCallback hostCallback) {
 // The process-wide patch list and configuration as a test sets them, restored afterwards.
 class ProcessStateScope {
 public:
-    ProcessStateScope() : savedList(patchList), savedConfig(config) {
-        std::copy(std::begin(seqnPatch), std::end(seqnPatch), savedSeqn);
-    }
+    ProcessStateScope() : savedList(patchList), savedSeqn(seqnPatch), savedConfig(config) {}
     ~ProcessStateScope() {
         patchList = savedList;
-        std::copy(std::begin(savedSeqn), std::end(savedSeqn), seqnPatch);
+        seqnPatch = savedSeqn;
         kavoSyncScope hold(syncConfig);
         config = savedConfig;
     }
     ProcessStateScope(const ProcessStateScope&) = delete;
     ProcessStateScope& operator=(const ProcessStateScope&) = delete;
 
-    // Loads a category of numPatches patches under its number at the next list position.
+    // Loads a category of numPatches patches under its number at the next list position; the
+    // patches themselves are not there, only their count.
     void addCategory(int number, int numPatches) {
         const int position = patchList.numCategories++;
-        patchList.categories[position] = {number, numPatches};
+        patchList.categories[position] = tPatchCategory{};
+        patchList.categories[position].number = number;
+        patchList.categories[position].numPatches = numPatches;
         seqnPatch[number] = position;
     }
 
 private:
     tPatchList savedList;
-    int32_t savedSeqn[numCategoryNumbers];
+    tBankNumberTable savedSeqn;
     tConfig savedConfig;
 };
 

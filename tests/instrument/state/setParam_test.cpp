@@ -29,16 +29,14 @@ int chanIdx(int ch, int local) {
     return prm::chanIndex(ch, local);
 }
 
-// What the stand-in of the MIDI interpreter was asked (the wavetable lookup aside).
+// What the stand-ins were asked (the wavetable lookup aside).
 std::vector<std::string> standInCalls(const Ondrix& e) {
     std::vector<std::string> calls;
     for (int k = 0; k < std::min(e.standInCallCount, Ondrix::kStandInCallRoom); ++k) {
         const Ondrix::tStandInCall& c = e.standInCalls[k];
         std::string text = c.operation;
         if (text == "setOscWavetable") continue;
-        const int shown = text == "executeEvent" ? 4 : 1;
-        for (int a = 0; a < shown; ++a)
-            text += " " + std::to_string(c.args[a]);
+        text += " " + std::to_string(c.args[0]);
         calls.push_back(text);
     }
     return calls;
@@ -274,10 +272,13 @@ TEST_F(SetParam, TheEditorsAccessorsReadTheEngineAndStayInsideItsTables) {
 
 TEST_F(SetParam, TheEndOfAPitchWheelEditCentresTheBendOfTheEditedChannel) {
     e().prmSetCurChan(5);
-    clearRecords();
+    for (tChanMIDI& midi : e().chanMIDI)
+        midi.pitchBend = 100;
     e().endEdit(29083);
+    EXPECT_EQ(e().chanMIDI[5].pitchBend, 100);
     e().endEdit(29082);
-    EXPECT_EQ(standInCalls(e()), std::vector<std::string>{"executeEvent 5 224 0 64"});
+    for (int ch = 0; ch < numChannels; ++ch)
+        EXPECT_EQ(e().chanMIDI[ch].pitchBend, ch == 5 ? 8192 : 100) << ch;
 }
 
 // ---- The host's parameters ---------------------------------------------------------------------

@@ -136,8 +136,9 @@ TEST(SoundSet, TwoRunsWriteIdenticalBytesAndTheBuildTreeHoldsThem) {
     for (const auto& entry : fs::directory_iterator(temp.file("one")))
         names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
-    // Only the three banks: no temporary file left behind.
-    EXPECT_EQ(names, (std::vector<std::string>{"000 Basic Waves.wvt", "000 Basic.smp", "001 Drums.wvt"}));
+    // Only the six banks: no temporary file left behind.
+    EXPECT_EQ(names, (std::vector<std::string>{"000 Basic Waves.wvt", "000 Basic.smp", "000 Melody.pth",
+                                               "001 Drum Kits.pth", "001 Drums.wvt", "050 Start.pth"}));
     for (const std::string& name : names) {
         const std::string bytes = readFile(fs::path(temp.file("one")) / name);
         EXPECT_FALSE(bytes.empty());

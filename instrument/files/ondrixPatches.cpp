@@ -1,0 +1,215 @@
+// Loading a patch of the process-wide list into the instance's program, and storing the program's
+// channels as a patch.
+#include "instrument/Ondrix.h"
+#include "instrument/files/config.h"
+#include "instrument/files/patchList.h"
+#include "instrument/state/paramApply.h"
+#include "instrument/state/paramSpace.h"
+#include "instrument/syncConfig.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr int localMode = 17;
+constexpr int localOn = 18;
+constexpr int localLink = 19;
+constexpr int localTranspose = 23;
+constexpr int localSendChorus = 25;
+constexpr int localSendReverb = 26;
+constexpr int localSeqPart = 43;
+constexpr int localBendRange = 704;
+constexpr int firstSendGlobal = 9; // global parameters 9..16: the send effects' values
+
+constexpr int evPatchLoaded = 29178; // patch | category << 8 | channel << 16
+constexpr int evBulkUpdate = 29191;  // -1.0: clear the parameter read-out
+
+constexpr int lastChan = prm::numChans - 1;
+
+bool validChan(int ch) {
+    return ch >= 0 && ch < prm::numChans;
+}
+
+// The category at a list position, or null.
+tPatchCategory* categoryAt(int c) {
+    if (c < 0 || c >= patchList.numCategories || c >= maxPatchCategories) return nullptr;
+    tPatchCategory* ctg = &patchList.categories[c];
+    return ctg->patches != nullptr ? ctg : nullptr;
+}
+
+// The mode a stored "Chan.Mode" value names: 0 melody, 1 drum; anything else is neither.
+long storedMode(float value) {
+    return std::lround(value);
+}
+
+bool sounding(const tChanState& chan) {
+    return chan.voiceCount > 0 || chan.heldKeyCount > 0;
+}
+
+void copyName(char (&field)[bankNameSize], const char* text) {
+    std::memset(field, 0, bankNameSize);
+    std::memcpy(field, text, strnlen(text, bankNameSize - 1));
+}
+
+} // namespace
+
+int Ondrix::loadPatch(int ch, int c, int p) {
+    if (!validChan(ch) || p < 0) return 0;
+    kavoSyncScope hold(instanceLock);
+    // Held for the whole load: a patch stored meanwhile by another instance's editor is swapped in
+    // under this lock, so the arrays read here stay as they are until the end.
+    kavoSyncScope holdConfig(syncConfig);
+    const tPatchCategory* ctg = categoryAt(c);
+    if (ctg == nullptr || ctg->numPatches <= 0 || ctg->patches == nullptr) return 0;
+    const int index = std::min(p, std::min(ctg->numPatches, maxPatches) - 1);
+    const tPatch& patch = ctg->patches[index];
+
+    const bool oldBulk = setUpdatingParams(true);
+    int loaded = 0;
+    for (; loaded < patch.numChs && ch + loaded <= lastChan; ++loaded) {
+        const int t = ch + loaded;
+        const tPatchChan& source = patch.chans[loaded];
+        const tChanState& live = stateLive.chan[t];
+        if (sounding(live)) allSoundOff(t, true);
+        setChanName(t, source.name);
+        program.chan[t].category = static_cast<uint16_t>(ctg->number);
+        program.chan[t].patch = static_cast<int16_t>(index);
+
+        const int numValues = std::clamp(source.numValues, 0, maxPatchValues);
+        for (int i = 0; i < numValues; ++i) {
+            const int at = prm::chanIndex(t, prm::firstChanLocal + i);
+            program.setParamValue(at, gateParamValue(defaultProgram, at, source.values[i]));
+        }
+        // The general sound sets keep what the channel was playing with.
+        if (ctg->number == 0 || ctg->number == 1) {
+            program.setParamValue(prm::chanIndex(t, localTranspose),
+                                  static_cast<float>(live.transpose + 48) / 96.0f);
+            program.setParamValue(prm::chanIndex(t, localSendChorus), live.sendChorus);
+            program.setParamValue(prm::chanIndex(t, localSendReverb), live.sendReverb);
+        }
+        // The layer the patch goes into stays as it is.
+        if (loaded == 0) program.setParamValue(prm::chanIndex(t, localLink), live.link ? 1.0f : 0.0f);
+        const long mode = storedMode(program.paramValue(prm::chanIndex(t, localMode)));
+        if (mode == 0 && live.mode == 0 && config.keepBendRange)
+            program.setParamValue(prm::chanIndex(t, localBendRange),
+                                  static_cast<float>(live.melody.bendRange) / 24.0f);
+        program.setParamValue(prm::chanIndex(t, localSeqPart), static_cast<float>(live.seqPart) / 3.0f);
+        updateChanParams(t, true, true);
+    }
+
+    const int next = ch + loaded;
+    if (next <= lastChan) {
+        for (int k = next; k <= lastChan; ++k) {
+            tChanState& live = stateLive.chan[k];
+            if (!sounding(live)) continue;
+            if (live.seqOn) {
+                allNotesOff(k, 0.0f);
+            } else if (live.mode == 0) {
+                if (live.melody.arpActive) allNotesOff(k, 0.0f);
+                live.melody.lfoPhase = 0;
+            }
+        }
+        // The channel after the patch no longer belongs to a layer that the patch replaced.
+        setParam(prm::chanIndex(next, localLink), 0.0f);
+    }
+
+    if (patch.numVals > 0 && patch.vals != nullptr) {
+        const int numSends = std::min(patch.numVals, numPatchSendValues);
+        for (int i = 0; i < numSends; ++i) {
+            const int at = firstSendGlobal + i;
+            program.setParamValue(at, gateParamValue(defaultProgram, at, patch.vals[i]));
+        }
+        // Only a ninth value is a tempo; 0 means the patch follows the host. A tempo that is not a
+        // number leaves both as they are, as 0 does.
+        if (patch.numVals == maxPatchGlobals && !config.keepTempo) {
+            const float tempo = patch.vals[maxPatchGlobals - 1];
+            if (tempo != 0.0f && std::isfinite(tempo)) {
+                prmSetBPMSync(false);
+                prmSetBPM(tempo);
+            }
+        }
+    }
+    preserveGlobalParams(-1, ch != 0);
+    updateSFXParams(true);
+    setUpdatingParams(oldBulk);
+
+    if (ch == 0) setProgName(patch.name, c, index);
+    if (editor != nullptr) {
+        editor->patchChannelCount = patch.numChs;
+        editor->updateGlobalParams();
+        sendParamChange(evBulkUpdate, -1.0f);
+        sendParamChange(evPatchLoaded, static_cast<unsigned>(index | c << 8 | ch << 16));
+    }
+    return 0;
+}
+
+int Ondrix::savePatch(int c, int p, bool all) {
+    tPatchCategory* ctg = categoryAt(c);
+    if (ctg == nullptr) return -1;
+    const int count = ctg->numPatches;
+    const int target = p >= 0 && p < count ? p : count;
+    if (target >= maxPatches) return -1;
+
+    // The channels to store, read under the lock; the arrays are made outside it.
+    int first = 0, last = 0;
+    {
+        kavoSyncScope hold(instanceLock);
+        first = last = prmGetCurChan();
+        if (all) {
+            first = last = -1;
+            for (int ch = 0; ch < prm::numChans; ++ch) {
+                bool on = false;
+                doValue2param(prm::chanIndex(ch, localOn), program.paramValue(prm::chanIndex(ch, localOn)),
+                              nullptr, nullptr, &on);
+                if (!on && program.chan[ch].name[0] == '\0') continue;
+                if (first < 0) first = ch;
+                last = ch;
+            }
+            if (first < 0) first = last = 0;
+        }
+    }
+    tPatch stored{};
+    stored.numChs = static_cast<int16_t>(last - first + 1);
+    stored.chans = new tPatchChan[stored.numChs]();
+    stored.numVals = maxPatchGlobals;
+    stored.vals = new float[maxPatchGlobals]();
+    stored.colour = stored.numChs == 1 ? 1 : 2;
+
+    tPatch replaced{};
+    {
+        kavoSyncScope hold(instanceLock);
+        if (all) {
+            copyName(stored.name, program.name);
+            // A single stored from all channels is named after the program.
+            if (stored.numChs == 1) setChanName(first, program.name);
+        } else {
+            copyName(stored.name, program.chan[first].name);
+        }
+        for (int k = 0; k < stored.numChs; ++k) {
+            const int ch = first + k;
+            tPatchChan& chan = stored.chans[k];
+            const long mode = storedMode(program.paramValue(prm::chanIndex(ch, localMode)));
+            chan.numValues = mode == 0 ? patchValuesMelody : mode == 1 ? patchValuesDrum : patchValuesNoMode;
+            copyName(chan.name, program.chan[ch].name);
+            for (int i = 0; i < chan.numValues; ++i)
+                chan.values[i] = program.paramValue(prm::chanIndex(ch, prm::firstChanLocal + i));
+            program.chan[ch].category = static_cast<uint16_t>(ctg->number);
+            program.chan[ch].patch = static_cast<int16_t>(target);
+        }
+        for (int i = 0; i < numPatchSendValues; ++i)
+            stored.vals[i] = program.paramValue(firstSendGlobal + i);
+        stored.vals[numPatchSendValues] = (program.tempoSync & 1) ? 0.0f : program.tempo;
+
+        // Instances that load a patch hold this lock for the whole load: none of them reads the
+        // patch while it changes, and none reads the old arrays after it.
+        kavoSyncScope holdConfig(syncConfig);
+        replaced = ctg->patches[target];
+        ctg->patches[target] = stored;
+        if (target == count) ctg->numPatches = count + 1;
+    }
+    // An appended slot held no arrays; a replaced patch's are freed outside the locks.
+    if (target < count) freePatchArrays(replaced);
+    return first;
+}
