@@ -36,6 +36,9 @@ tBenchHost& host() {
         if (writeSoundSet(folders.file("app/Kestrova/Ondrix")) != 0 ||
             !bench.loadLinked(&vstEnterPlugin, "Ondrix"))
             std::abort();
+        // Closed before the process's static objects go: registered after the instance has built
+        // the ones it uses, this runs before their destructors.
+        std::atexit([] { bench.unload(); });
         bench.dispatch(effOpen);
         bench.dispatch(effSetSampleRate, 0, 0, nullptr, kSampleRate);
         bench.dispatch(effSetBlockSize, 0, kBlock);
