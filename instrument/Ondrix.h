@@ -380,13 +380,23 @@ public:
     // with the default application: 0, or 3 when the file cannot be written.
     virtual int reportMIDIassign();
 
-    // ---- Stand-ins until the user banks and tuning exist ------------------------------------------
-    // Each notes its call (callRecord.h) and does nothing else; a result that steers the start-up
-    // comes from standInAnswers (standIns.h).
+    // ---- User banks and patch colours (files/ondrixUser.cpp) ---------------------------------------------
+    // Appends every user bank of the user folder to the patch list, after the factory categories;
+    // a damaged bank is moved to a backup, made empty and written again. True.
     virtual bool loadUser();
+    // Makes the user category at list position c an empty bank of 128 "<empty>" patches; with -1
+    // appends empty banks until there are four user categories, as far as the list has room and
+    // numbers remain. False for a position that holds no user category.
     virtual bool initUser(int c);
+    // Writes the user category at list position c, or every one with -1, to its file "NNN
+    // Name.usr" through a temporary file; a bank that now has another name than the file it came
+    // from replaces that file. False after an error box at the first file that could not be
+    // written, which stays as it was.
     virtual bool saveUser(int c);
+    // Applies "Ondrix.plc" of the user folder to the loaded categories; false when it is missing or
+    // cannot be used, and the start-up then writes it anew.
     virtual bool loadPatchColor();
+    // Writes every category's patch colours to "Ondrix.plc"; false when it could not be written.
     virtual bool savePatchColor();
 
     // ---- Audio block ---------------------------------------------------------------------------------
