@@ -8,6 +8,7 @@
 #include "instrument/chanMIDI.h"
 #include "instrument/engineState.h"
 #include "instrument/files/sampleList.h"
+#include "instrument/playClock.h"
 #include "instrument/randomSource.h"
 #include "instrument/state/program.h"
 #include "instrument/tuningScale.h"
@@ -158,6 +159,29 @@ public:
     virtual bool getForcedStereoMixdown();
     virtual tProgram* getCurProgram();
 
+    // ---- Block edits of the sequencer page ----------------------------------------------------------
+    // On the channel being edited and its "Seq.Part": step s means step 16 x part + s. Every step is
+    // written through setParam, so the program and the editor follow. A range is cut to lanes 0..4
+    // and steps 0..15; an empty one, or a paste target outside them, changes nothing.
+    // The block goes to seqClipboard (at most 5 lanes of 16 steps).
+    virtual void copySeqBlock(int targetLane, int targetStep, int firstLane, int lastLane, int firstStep,
+                              int lastStep);
+    // Pastes the clipboard at the target (copying the block first when the clipboard is empty);
+    // `insert` moves the steps from the target on back to make room.
+    virtual void pasteSeqBlock(bool insert, int targetLane, int targetStep, int firstLane, int lastLane,
+                               int firstStep, int lastStep);
+    // Clears the block; `closeGap` moves the steps after it up.
+    virtual void deleteSeqBlock(bool closeGap, int targetLane, int targetStep, int firstLane, int lastLane,
+                                int firstStep, int lastStep);
+    // Stretches the block to twice its length, each step followed by "==="; `moveRest` moves the steps
+    // after it back. The block's length.
+    virtual int doubleSeqBlock(bool moveRest, int targetLane, int targetStep, int firstLane, int lastLane,
+                               int firstStep, int lastStep);
+    // Keeps every second step of the block in its first half (rounded up); `moveRest` moves the steps
+    // after it up behind that half. The block's length.
+    virtual int halfSeqBlock(bool moveRest, int targetLane, int targetStep, int firstLane, int lastLane,
+                             int firstStep, int lastStep);
+
     // ---- MIDI interpreter (OndrixMIDI.cpp) -------------------------------------------------------------
     // Executes one channel message: channel 0..15, type 0x80..0xE0, data 0..127 (each limited to its
     // range). Takes the instance lock, then syncConfig, for the whole message.
@@ -277,10 +301,13 @@ public:
     virtual void playKeyboard(int ch, int note, bool on);
     virtual void playDrumSlot(int ch, int slot, bool on);
     // The sequencer's and the arpeggiator's side of a key that their channel captures instead of
-    // sounding it, and of its release.
+    // sounding it: the key joins the chord, the pattern finds its start by the sync setting, and the
+    // key counts as held. A capture while no player runs and the host stands still restarts the song
+    // position (and the instrument's own) from 0.
     virtual void seqCapture(int ch, int key, int velocity);
-    virtual void seqRelease(int ch, int key);
     virtual void arpCapture(int ch, int key, int velocity);
+    // A key released on such a channel leaves the chord, unless the player is latched.
+    virtual void seqRelease(int ch, int key);
     virtual void arpRelease(int ch, int key);
 
     // ---- Wavetable lookup ----------------------------------------------------------------------------
@@ -360,6 +387,12 @@ public:
     // ---- Data files (files/ondrixFiles.cpp) ---------------------------------------------------------------
     // Moves the open file aside to "<its path>.<local date and time>.bak"; true when it moved.
     virtual bool backupFile(kavoFile& file);
+    // Imports a Standard MIDI File into the sequencer lanes of channel ch (0..15): every note into
+    // lane 0..4, or, for a negative lane, the notes of MIDI channel c into lane c mod 5 with that
+    // lane's base note set. The steps, base notes and sequence length of the live state change only
+    // when the file is accepted: 0 read, 3 cannot be opened, 4 refused (smfImport.h); a channel or
+    // lane out of range changes nothing and gives 1. Takes the instance lock.
+    virtual int smfLoad(kavoStr& path, int ch, int lane);
 
     // ---- Controller assignments and host automation map (files/ondrixAutomation.cpp) ---------------------
     // The tables and the host map are shared by every instance of the process.
@@ -403,14 +436,17 @@ public:
     // Sets the four output meters to full scale and clears both clip flags, so that the meters
     // fall back from the top.
     virtual void resetMasterLevels();
-    // One sub-block of the sequencer of a channel that is on.
+    // One sub-block of the sequencer of a channel that is on: the steps whose time the end of the
+    // sub-block reaches. Allocates nothing.
     virtual void doSeq(int chan, int count);
+    // One sub-block of the arpeggiator of a melody channel; the melody renderer calls it after the
+    // LFO: the gate of the sounding note and the steps whose time the end of the sub-block reaches.
+    // Allocates nothing.
+    virtual void doArp(int chan, int count);
     // One sub-block of a melody or drum channel, added into `bus` (a stereo pair) and into the
     // send pairs `chorus` and `reverb`, each null while its send is off or the channel plays on
     // the sub pair.
     virtual void doProcessMelody(int chan, float** bus, int count, float** chorus, float** reverb);
-    // One sub-block of a melody channel's arpeggiator; the melody renderer calls it after the LFO.
-    virtual void doArp(int chan, int count);
     virtual void doProcessDrum(int chan, float** bus, int count, float** chorus, float** reverb);
 
     // ---- Engine state, in this order ---------------------------------------------------------------
@@ -505,6 +541,10 @@ private:
     template <class T, class Read> T readChan(int ch, bool inside, T outside, Read read);
     // Re-sends stored values first..last of the program to the engine or to the editor's queue.
     void resendParams(int first, int last, bool toEngine);
+    // Runs a block edit of the sequencer page on the channel being edited, under the instance lock.
+    template <class Edit>
+    auto editSeqBlock(int targetLane, int targetStep, int firstLane, int lastLane, int firstStep,
+                      int lastStep, Edit edit);
     void recordStandInCall(const char* operation, int32_t a, int32_t b, int32_t c, int32_t d, float value);
     // Sustain and sostenuto of all 16 channels up.
     void releasePedals();
@@ -553,6 +593,16 @@ private:
     tVoiceAlloc allocVoice(int ch);
     // Onto the channel's held keys; a full stack drops its oldest key.
     void pushHeldKey(int ch, int key);
+
+    // ---- Sequencer and arpeggiator ----
+    // The voices, random source and step lamp that their steps use.
+    class tPlayerVoices;
+    // The song position, its speed and the host's transport, as the players read them.
+    tPlayClock playClock() const;
+    // Whether some player is running: timeProgressing, or a channel for which `chanRunning` holds.
+    bool playersRunning(bool (*chanRunning)(const tChanState&)) const;
+    // When no player runs and the host stands still, the song starts again from its beginning.
+    void restartSongWhenIdle(bool running);
     // The key of a stolen melody voice is no longer held, and its lamp goes off.
     void releaseStolenKey(int ch, int key);
     // Counts the new voice, appends its entry and enforces the instrument's voice limit.

@@ -39,7 +39,16 @@ protected:
         engine().setEditor(editor);
         delete recorder;
     }
+    // One block of 512 samples, replacing, as the host asks for it.
+    void processBlock() {
+        AEffect* plugin = instance->host.effect();
+        float* outputs[4] = {blockBuffers[0].data(), blockBuffers[1].data(), blockBuffers[2].data(),
+                             blockBuffers[3].data()};
+        plugin->processReplacing(plugin, nullptr, outputs, 512);
+    }
     tCountingEditor* editor = nullptr;
+    std::vector<std::vector<float>> blockBuffers =
+        std::vector<std::vector<float>>(4, std::vector<float>(512));
 };
 
 TEST_F(BlockAllocation, ABlockWithoutEventsAllocatesNothing) {
@@ -157,6 +166,64 @@ TEST_F(BlockAllocation, ANoteStormAllocatesNothing) {
     EXPECT_EQ(allocationCount.load(), 0);
     EXPECT_GT(editor->changes, changesBefore);
     EXPECT_GT(e.voiceOrderCount, 0);
+}
+
+// The players run in the block: their steps, and a pattern built from 128 keys over six octaves,
+// allocate nothing.
+TEST_F(BlockAllocation, RunningSequencersAndArpeggiatorsAllocateNothing) {
+    Ondrix& e = engine();
+    instance->host.start(48000.0f, 512);
+    for (int ch = 0; ch < 16; ++ch) {
+        tChanState& c = e.stateLive.chan[ch];
+        c.on = true;
+        c.mode = 0; // channel 10 too: the arpeggiators play melody channels
+        c.voiceLimit = ch % 3;
+        c.melody.keyLow = c.melody.velLow = 0;
+        c.melody.keyHigh = c.melody.velHigh = 127;
+        if (ch < 8) {
+            c.seqOn = c.seqLatch = true;
+            c.seqRate = 6; // "1/64"
+            c.seqLength = 64;
+            c.seqSync = ch % 3;
+            c.seqNoteOrder = ch % 3;
+            c.seqVelAmount = 1.0f;
+            for (int l = 0; l < numSeqLanes; ++l) {
+                c.lane[l] = {true, l < 2 ? 60 : 128 + l, {}, 0, -1, 0.0f, -1};
+                for (int s = 0; s < numSeqSteps; ++s)
+                    c.lane[l].step[s] = {s % 4 == 3 ? 49 + s % 3 : s % 24 - 12, 1.0f};
+            }
+        } else {
+            c.melody.arpActive = c.melody.arpLatch = true;
+            c.melody.arpPatternIndex = ch % 8;
+            c.melody.arpOctave = 6;
+            c.melody.arpRate = 17; // "1/32T"
+            c.melody.arpGateTime = 0.5f;
+        }
+    }
+    e.allSoundOff(-1, true);
+    for (int ch = 0; ch < 16; ++ch)
+        for (int key = 0; key < 128; ++key)
+            e.noteOn(ch, ch, key, 100, false, false, 0, -1);
+
+    processBlock(); // warm-up
+
+    const int32_t serial = e.voiceSerial;
+    allocationCount = 0;
+    countAllocations = true;
+    for (int block = 0; block < 20; ++block) {
+        processBlock();
+        for (int ch = 8; ch < 16; ++ch) {
+            e.stateLive.chan[ch].melody.arpBuilt = 0;
+            for (int k = 0; k < 32; ++k)
+                e.doArp(ch, 16);
+        }
+    }
+    countAllocations = false;
+    EXPECT_EQ(allocationCount.load(), 0);
+    EXPECT_TRUE(e.timeProgressing);
+    // They started notes meanwhile. The channels have no waves, so each voice is gone again after
+    // its first sub-block.
+    EXPECT_GT(e.voiceSerial, serial);
 }
 
 } // namespace
