@@ -40,6 +40,14 @@ protected:
         engine().setEditor(editor);
         delete recorder;
     }
+    // A new instance in place of the fixture's, with the default sound set to play.
+    void useSoundSet() {
+        instance.reset();
+        ASSERT_EQ(writeSoundSet(temp.file("app/Kestrova/Ondrix")), 0);
+        instance = makeInstance();
+        ASSERT_TRUE(instance->built());
+        countChanges();
+    }
     // One block of 512 samples, replacing, as the host asks for it.
     void processBlock() {
         AEffect* plugin = instance->host.effect();
@@ -90,11 +98,7 @@ TEST_F(BlockAllocation, ABlockWithoutEventsAllocatesNothing) {
 // Sounding melody voices on both filter slopes, with many oscillator steps per sample and an insert
 // on each channel: the renderer works on the stack.
 TEST_F(BlockAllocation, SoundingMelodyVoicesAllocateNothing) {
-    instance.reset();
-    ASSERT_EQ(writeSoundSet(temp.file("app/Kestrova/Ondrix")), 0);
-    instance = makeInstance();
-    ASSERT_TRUE(instance->built());
-    countChanges();
+    ASSERT_NO_FATAL_FAILURE(useSoundSet());
     Ondrix& e = engine();
     instance->host.start(44100.0f, 512);
     for (int ch = 0; ch < 2; ++ch) {
@@ -126,11 +130,7 @@ TEST_F(BlockAllocation, SoundingMelodyVoicesAllocateNothing) {
 // Sounding drum voices over the three pairs, read forward and backward, through both inserts and
 // into both sends: the renderer works on the stack.
 TEST_F(BlockAllocation, SoundingDrumVoicesAllocateNothing) {
-    instance.reset();
-    ASSERT_EQ(writeSoundSet(temp.file("app/Kestrova/Ondrix")), 0);
-    instance = makeInstance();
-    ASSERT_TRUE(instance->built());
-    countChanges();
+    ASSERT_NO_FATAL_FAILURE(useSoundSet());
     Ondrix& e = engine();
     instance->host.start(44100.0f, 512);
     constexpr int ch = 9; // a drum channel
@@ -276,15 +276,8 @@ TEST_F(BlockAllocation, RunningSequencersAndArpeggiatorsAllocateNothing) {
 // nothing; a program change among them loads a patch, whose channel gets its two insert slots
 // anew: those two effect objects are all it may allocate.
 TEST_F(BlockAllocation, ABlockOfSixtyFourEventsAllocatesOnlyThePatchsInserts) {
-    instance.reset();
-    ASSERT_EQ(writeSoundSet(temp.file("app/Kestrova/Ondrix")), 0);
-    instance = makeInstance();
-    ASSERT_TRUE(instance->built());
-    countChanges();
+    ASSERT_NO_FATAL_FAILURE(useSoundSet());
     instance->host.start(44100.0f, 512);
-    AEffect* plugin = instance->host.effect();
-    std::vector<std::vector<float>> buffers(4, std::vector<float>(512));
-    float* outputs[4] = {buffers[0].data(), buffers[1].data(), buffers[2].data(), buffers[3].data()};
 
     const auto busyBlock = [](bool programChange) {
         std::vector<InProcessHost::MidiMessage> events;
@@ -307,11 +300,11 @@ TEST_F(BlockAllocation, ABlockOfSixtyFourEventsAllocatesOnlyThePatchsInserts) {
     };
     const auto allSoundOff = [&] {
         instance->host.sendMidi({{0, 0xB0, 120, 0}, {0, 0xB1, 120, 0}, {0, 0xB9, 120, 0}});
-        plugin->processReplacing(plugin, nullptr, outputs, 512);
+        processBlock();
     };
     // Warm-up: the patch is loaded once and every path has run.
     instance->host.sendMidi(busyBlock(true));
-    plugin->processReplacing(plugin, nullptr, outputs, 512);
+    processBlock();
     allSoundOff();
     ASSERT_TRUE(engine().stateLive.chan[1].on);
 
@@ -322,7 +315,7 @@ TEST_F(BlockAllocation, ABlockOfSixtyFourEventsAllocatesOnlyThePatchsInserts) {
         instance->host.sendMidi(events);
         allocationCount = 0;
         countAllocations = true;
-        plugin->processReplacing(plugin, nullptr, outputs, 512);
+        processBlock();
         countAllocations = false;
         EXPECT_EQ(allocationCount.load(), programChange ? 2 : 0);
         EXPECT_GT(engine().stateLive.chan[0].voiceCount, 0);
