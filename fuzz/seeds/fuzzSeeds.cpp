@@ -1,0 +1,182 @@
+// ondrix-fuzz-seeds: writes the seed corpus of every fuzz target, made only by the project's own
+// writers: the sound-set generator's bank images, the configuration writer and the tests' byte
+// builders, the chunk of a new instance, and MIDI written here byte by byte. Seeds stay small: a
+// seed only has to lead the fuzzer into each branch of its reader. It also writes the known-bad
+// inputs among the regressions, each damaged from a seed in one place, so that the replay shows
+// every harness reaching its reader's refusal paths.
+//
+//   ondrix-fuzz-seeds CORPUS REGRESSIONS      (each root holds <target>/<input>)
+#include "fuzz/support/fuzzProcess.h"
+#include "instrument/Ondrix.h"
+#include "instrument/files/config.h"
+#include "instrument/state/program.h"
+#include "tests/instrument/files/configFileBytes.h"
+#include "tools/soundset/soundSet.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using tBytes = std::vector<uint8_t>;
+
+fs::path corpusRoot;
+fs::path regressionRoot;
+
+void putIn(const fs::path& root, const std::string& target, const std::string& name, const tBytes& bytes) {
+    const fs::path folder = root / target;
+    fs::create_directories(folder);
+    fuzz::writeFile((folder / name).string(), bytes.data(), bytes.size());
+}
+
+void put(const std::string& target, const std::string& name, const tBytes& bytes) {
+    putIn(corpusRoot, target, name, bytes);
+}
+
+void putBad(const std::string& target, const std::string& name, const tBytes& bytes) {
+    putIn(regressionRoot, target, name, bytes);
+}
+
+template <typename T> void poke(tBytes& bytes, std::size_t offset, T value) {
+    std::memcpy(bytes.data() + offset, &value, sizeof value);
+}
+
+tBytes fromText(const std::string& text) {
+    return {text.begin(), text.end()};
+}
+
+tBytes readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The chunk of a new instance, the same record in the other byte order, and the same record
+// without the tuning fields, which takes its scale from the configuration.
+void chunkSeeds() {
+    void* data = nullptr;
+    const intptr_t size = fuzz::keeper().dispatch(effGetChunk, 1, 0, &data);
+    fuzz::check(size == static_cast<intptr_t>(tProgram::size), "a saved chunk is one record");
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    put("chunk", "default", {bytes, bytes + size});
+
+    tProgram reversed;
+    std::memcpy(&reversed, data, sizeof reversed);
+    swapProgramBytes(reversed);
+    reversed.endian = 'B';
+    const auto* reversedBytes = reinterpret_cast<const uint8_t*>(&reversed);
+    put("chunk", "default-reversed", {reversedBytes, reversedBytes + sizeof reversed});
+
+    put("chunk", "default-without-tuning", {bytes, bytes + tProgram::sizeWithoutTuning});
+
+    putBad("chunk", "one-byte", {'L'});
+    tBytes unknown(bytes, bytes + size);
+    unknown[0] = 'X';
+    poke<uint32_t>(unknown, 1, 99);
+    putBad("chunk", "mark-X-version-99", unknown);
+}
+
+// One-patch banks: a melody single, a drum kit and the ten-channel start patch, and the single in
+// the other byte order.
+void patchBankSeeds() {
+    put("patch_bank", "melody-single.pth", patchBankImage({melodyPatches().front()}));
+    put("patch_bank", "melody-single-reversed.pth",
+        patchBankImage({melodyPatches().front()}, tByteOrder::reversed));
+    put("patch_bank", "drum-kit.pth", patchBankImage({drumKitPatches().front()}));
+    put("patch_bank", "start.pth", patchBankImage(startPatches()));
+}
+
+// The basic waves over the fixed sample bank, as melody and as drum banks, and reversed.
+void wavetableBankSeeds() {
+    const std::vector<tWavetableData> waves = basicWaves();
+    put("wavetable_bank", "basic-waves.wvt", wavetableBankImage(kWavetableMelody, waves));
+    put("wavetable_bank", "basic-waves-reversed.wvt",
+        wavetableBankImage(kWavetableMelody, waves, tByteOrder::reversed));
+    put("wavetable_bank", "drums.wvt", wavetableBankImage(kWavetableDrum, drumWaves()));
+}
+
+// A 4-frame bank: one sample looped from its second frame, one played once; and reversed.
+void sampleBankSeeds() {
+    const std::vector<tSampleData> samples = {{44100, 2, {100, -200, 300, -400}}, {22050, 0, {1, 2, 3, 4}}};
+    put("sample_bank", "four-frames.smp", sampleBankImage(samples));
+    put("sample_bank", "four-frames-reversed.smp", sampleBankImage(samples, tByteOrder::reversed));
+
+    // The first sample's byte size: after the header, the sample count, its rate and loop start.
+    tBytes huge = sampleBankImage(samples);
+    poke<uint32_t>(huge, kBankHeaderSize + 4 + 8, 0xFFFFFFFE);
+    putBad("sample_bank", "byte-size-FFFFFFFE.smp", huge);
+}
+
+// The file the instrument writes, and the older layouts and the other byte order as the reader's
+// tests build them.
+void configSeeds() {
+    const std::string path = fuzz::userFolder() + "seed.con";
+    tConfig record;
+    record.velocityCurve = 5;
+    record.tuningScale = 9;
+    record.userScaleCents[1][4] = -12;
+    fuzz::check(writeConfigFile(path.c_str(), record) == 0, "the configuration writer writes");
+    put("config", "written.con", readFile(path));
+
+    tPayload payload;
+    payload.u32(0, 2).u8(7, 1).u32(28, 3).text(419, "Dark");
+    put("config", "old-layout.con",
+        fromText(configFile(configVersionsOld[2], 455, payload.oldLayout(), false)));
+    tPayload bigEndian;
+    bigEndian.bigEndian = true;
+    bigEndian.u32(0, 4).u32(451, 150).u8(455, 4);
+    put("config", "reversed.con", fromText(configFile(configVersion, 456, bigEndian.bytes, true)));
+}
+
+// Short messages and system-exclusive messages, each seed a stream of MIDI bytes.
+void midiSeeds() {
+    const std::pair<const char*, tBytes> seeds[] = {
+        {"notes", {0x90, 0x3C, 0x64, 0x90, 0x40, 0x64, 0x80, 0x3C, 0x40, 0x90, 0x40, 0x00}},
+        {"drums", {0x99, 0x24, 0x7F, 0x99, 0x26, 0x64, 0x89, 0x24, 0x00}},
+        {"controllers", {0xB0, 0x07, 0x64, 0xB0, 0x0A, 0x20, 0xB0, 0x0B, 0x50, 0xB0, 0x01,
+                         0x40, 0xB0, 0x40, 0x7F, 0x90, 0x3C, 0x64, 0xB0, 0x40, 0x00}},
+        {"wheels", {0x90, 0x3C, 0x64, 0xE0, 0x00, 0x50, 0xD0, 0x40, 0xA0, 0x3C, 0x30}},
+        {"bank-and-program", {0xB0, 0x00, 0x00, 0xB0, 0x20, 0x00, 0xC0, 0x01, 0x90, 0x3C, 0x64}},
+        {"rpn-bend-range", {0xB0, 0x65, 0x00, 0xB0, 0x64, 0x00, 0xB0, 0x06, 0x0C, 0xB0, 0x26, 0x00}},
+        {"nrpn", {0xB0, 0x63, 0x01, 0xB0, 0x62, 0x08, 0xB0, 0x06, 0x40, 0xB0, 0x26, 0x10}},
+        {"channel-mode", {0x90, 0x3C, 0x64, 0xB0, 0x78, 0x00, 0xB0, 0x79, 0x00, 0xB0, 0x7B, 0x00}},
+        {"system", {0xF8, 0xFA, 0xF2, 0x10, 0x20, 0xF3, 0x01, 0xFC, 0xFE, 0xFF}},
+        {"gm-on", {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7, 0x90, 0x3C, 0x64}},
+        {"gm-master-volume", {0xF0, 0x7F, 0x7F, 0x04, 0x01, 0x00, 0x50, 0xF7}},
+        {"gs-reset", {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7}},
+        {"gs-rhythm-part",
+         {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x11, 0x15, 0x02, 0x18, 0xF7, 0x91, 0x24, 0x7F}},
+        {"gs-effects", {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x01, 0x31, 0x40, 0x0E, 0xF7}},
+    };
+    for (const auto& [name, bytes] : seeds)
+        put("midi", name, bytes);
+
+    putBad("midi", "sysex-F0-F7", {0xF0, 0xF7});
+    putBad("midi", "data-bytes-FF",
+           {0x90, 0xFF, 0xFF, 0xB0, 0xFF, 0xFF, 0xE0, 0xFF, 0xFF, 0xC0, 0xFF, 0x80, 0xFF, 0xFF});
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s CORPUS-FOLDER REGRESSIONS-FOLDER\n", argv[0]);
+        return 2;
+    }
+    corpusRoot = argv[1];
+    regressionRoot = argv[2];
+    fuzz::setUpProcess(fuzz::allBanks);
+    chunkSeeds();
+    patchBankSeeds();
+    wavetableBankSeeds();
+    sampleBankSeeds();
+    configSeeds();
+    midiSeeds();
+    return 0;
+}
