@@ -9,6 +9,7 @@
 #include "instrument/files/config.h"
 #include "instrument/files/dataFileHeader.h"
 #include "instrument/files/patchList.h"
+#include "instrument/files/userBanks.h"
 #include "instrument/instanceRegistry.h"
 #include "instrument/lookupTables.h"
 #include "instrument/midiAssign.h"
@@ -19,9 +20,6 @@
 
 namespace {
 
-// Fewer user banks than this after loading: all of them are built anew, empty, and written.
-constexpr int minUserBanks = 4;
-constexpr const char* automationFileName = "Ondrix.atm";
 
 // The text of a file result code other than 0.
 const char* resultText(int code) {

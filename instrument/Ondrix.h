@@ -344,19 +344,48 @@ public:
     // Moves the open file aside to "<its path>.<local date and time>.bak"; true when it moved.
     virtual bool backupFile(kavoFile& file);
 
-    // ---- Stand-ins until the user banks, tuning, controller map and MIDI resets exist ---------------
-    // Each notes its call (callRecord.h) and does nothing else; a result that steers the start-up
-    // comes from standInAnswers (standIns.h).
-    virtual bool loadUser();
-    virtual bool initUser(int c);
-    virtual bool saveUser(int c);
-    virtual bool loadPatchColor();
-    virtual bool savePatchColor();
-    // Selects tuning scale n for the program; -1: the program's own number again.
-    virtual void setTuningScale(int n);
-    virtual void resetMIDIassign(bool factorySet, bool corvellSet);
+    // ---- Controller assignments and host automation map (files/ondrixAutomation.cpp) ---------------------
+    // The tables and the host map are shared by every instance of the process.
+    // Empties every controller assignment, then installs the factory set when `factory` is true and
+    // after it, with `corvell` also true, the set of the insert effects, the send effects and the
+    // velocity amounts. The host automation map stays as it is.
+    virtual void resetMIDIassign(bool factory, bool corvell);
+    // Reads a controller map file over both maps: 0, or 3 (cannot be opened), 4 (another kind of
+    // file), 5 (unknown version) or 6 (damaged); the maps change only with 0.
+    virtual int importAutomationATM(const kavoStr& path);
+    // Writes both maps to the file: 0, or 3 with the old file left as it was. Never on the audio
+    // thread.
+    virtual int exportAutomationATM(const kavoStr& path);
+    // The same with "Ondrix.atm" of the user folder; 3 when there is no user folder.
     virtual int loadAutomation();
     virtual int saveAutomation();
+    // Writes "Ondrix-MIDI.txt" of the user folder, every assignment by source code, and opens it
+    // with the default application: 0, or 3 when the file cannot be written.
+    virtual int reportMIDIassign();
+
+    // ---- User banks and patch colours (files/ondrixUser.cpp) ---------------------------------------------
+    // Appends every user bank of the user folder to the patch list, after the factory categories;
+    // a damaged bank is moved to a backup, made empty and written again. True.
+    virtual bool loadUser();
+    // Makes the user category at list position c an empty bank of 128 "<empty>" patches; with -1
+    // appends empty banks until there are four user categories, as far as the list has room and
+    // numbers remain. False for a position that holds no user category.
+    virtual bool initUser(int c);
+    // Writes the user category at list position c, or every one with -1, to its file "NNN
+    // Name.usr" through a temporary file; a bank that now has another name than the file it came
+    // from replaces that file. False after an error box at the first file that could not be
+    // written, which stays as it was.
+    virtual bool saveUser(int c);
+    // Applies "Ondrix.plc" of the user folder to the loaded categories; false when it is missing or
+    // cannot be used, and the start-up then writes it anew.
+    virtual bool loadPatchColor();
+    // Writes every category's patch colours to "Ondrix.plc"; false when it could not be written.
+    virtual bool savePatchColor();
+
+    // ---- Stand-ins until the tuning scales exist ----------------------------------------------------
+    // Each notes its call (callRecord.h) and does nothing else.
+    // Selects tuning scale n for the program; -1: the program's own number again.
+    virtual void setTuningScale(int n);
 
     // ---- Audio block ---------------------------------------------------------------------------------
     // Sets the four output meters to full scale and clears both clip flags, so that the meters

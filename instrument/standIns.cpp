@@ -1,14 +1,9 @@
-// Engine operations whose real bodies come with the user banks, the tuning scales and the
-// controller map file. Each notes its call and does nothing else.
-#include "instrument/standIns.h"
-
+// Engine operations whose real bodies come with the tuning scales. Each notes its call and does
+// nothing else.
 #include "instrument/Ondrix.h"
 #include "instrument/callRecord.h"
-#include "instrument/files/patchList.h"
 
 #include <string>
-
-tStandInAnswers standInAnswers;
 
 namespace {
 
@@ -23,48 +18,6 @@ template <typename... Args> std::string callText(const char* name, Args... args)
 
 } // namespace
 
-bool Ondrix::loadUser() {
-    noteCall(this, callText("loadUser"));
-    patchList.firstUser = patchList.numCategories;
-    for (int k = 0; k < standInAnswers.userBanks && patchList.numCategories < maxPatchCategories; ++k)
-        patchList.categories[patchList.numCategories++] = tPatchCategory{};
-    return true;
-}
-
-bool Ondrix::initUser(int c) {
-    noteCall(this, callText("initUser", c));
-    return true;
-}
-
-bool Ondrix::saveUser(int c) {
-    noteCall(this, callText("saveUser", c));
-    return true;
-}
-
-bool Ondrix::loadPatchColor() {
-    noteCall(this, callText("loadPatchColor"));
-    return standInAnswers.patchColorLoaded;
-}
-
-bool Ondrix::savePatchColor() {
-    noteCall(this, callText("savePatchColor"));
-    return true;
-}
-
 void Ondrix::setTuningScale(int n) {
     noteCall(this, callText("setTuningScale", n));
-}
-
-void Ondrix::resetMIDIassign(bool factorySet, bool corvellSet) {
-    noteCall(this, callText("resetMIDIassign", int(factorySet), int(corvellSet)));
-}
-
-int Ondrix::loadAutomation() {
-    noteCall(this, callText("loadAutomation"));
-    return standInAnswers.automationResult;
-}
-
-int Ondrix::saveAutomation() {
-    noteCall(this, callText("saveAutomation"));
-    return 0;
 }

@@ -4,6 +4,8 @@
 #include "framework/files/kavoFile.h"
 #include "framework/files/kavoFileUtil.h"
 
+std::function<unsigned long long()> backupClockSeam;
+
 kavoStr backupFileName(const kavoStr& path, unsigned long long moment) {
     kavoTime local;
     kavoTime::microsec2time(moment, &local);

@@ -5,6 +5,8 @@
 
 #include "framework/core/kavoStr.h"
 
+#include <functional>
+
 class kavoFile;
 
 // path + "." + the local date and time of the moment + ".bak", e.g. "120 User 1.usr.2031-04-09
@@ -14,3 +16,7 @@ kavoStr backupFileName(const kavoStr& path, unsigned long long moment);
 // Closes the file, deletes any file of its backup name for moment and moves the file there.
 // True when the file was moved; otherwise it stays where it was.
 bool moveFileToBackup(kavoFile& file, unsigned long long moment);
+
+// Test seam: when set, gives the moment (microseconds since the epoch) that the instrument's
+// backups are named after, in place of the clock.
+extern std::function<unsigned long long()> backupClockSeam;

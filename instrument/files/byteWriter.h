@@ -34,6 +34,19 @@ public:
         std::memcpy(bytes, &ordered, sizeof(T));
         image.insert(image.end(), bytes, bytes + sizeof(T));
     }
+    // count numbers one after another, as put() would put each.
+    template <typename T> void putArray(const T* values, std::size_t count) {
+        static_assert(std::is_arithmetic_v<T>);
+        if (order == tByteOrder::reversed) {
+            for (std::size_t i = 0; i < count; ++i)
+                put(values[i]);
+            return;
+        }
+        // In this machine's order the bytes go over as they are, which keeps a bank of a megabyte
+        // quick to build.
+        const auto* bytes = reinterpret_cast<const unsigned char*>(values);
+        image.insert(image.end(), bytes, bytes + count * sizeof(T));
+    }
     // A text field of `size` bytes: the text up to its first zero byte, cut to size - 1 bytes,
     // then zeros.
     void putText(std::string_view text, std::size_t size) {

@@ -104,5 +104,5 @@ void Ondrix::setSkin(const kavoStr& name, int percent) {
 }
 
 bool Ondrix::backupFile(kavoFile& file) {
-    return moveFileToBackup(file, kavoTime::getCurrentTimeAsMicrosec());
+    return moveFileToBackup(file, backupClockSeam ? backupClockSeam() : kavoTime::getCurrentTimeAsMicrosec());
 }

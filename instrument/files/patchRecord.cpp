@@ -114,12 +114,10 @@ void putPatchRecord(tByteWriter& out, const tPatch& patch) {
         const tPatchChan& chan = patch.chans[k];
         out.putText(nameOf(chan.name), bankNameSize);
         out.put<int32_t>(chan.numValues);
-        for (int i = 0; i < chan.numValues; ++i)
-            out.put<float>(chan.values[i]);
+        out.putArray(chan.values, static_cast<std::size_t>(chan.numValues));
     }
     out.put<int32_t>(patch.numVals);
-    for (int i = 0; i < patch.numVals; ++i)
-        out.put<float>(patch.vals[i]);
+    out.putArray(patch.vals, static_cast<std::size_t>(patch.numVals));
 }
 
 tByteImage patchBankImage(tDataKind kind, std::span<const tPatch> patches, tByteOrder order) {

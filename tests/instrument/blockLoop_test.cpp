@@ -201,7 +201,13 @@ TEST_F(BlockLoop, LeavesTheHostsEventListAsItWasAndPassesSystemExclusive) {
     for (const char* ch : {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "A", "B", "C", "D", "E", "F"})
         expected.push_back(std::string("midi(E") + ch + " 00 40)");
     expected.insert(expected.end(), {"seq(0,16)", "seq(0,12)"});
-    EXPECT_EQ(calls.texts({tKind::seq, tKind::midi, tKind::sysEx}), expected);
+    // The reset also loads patch 0 of the first category into every channel, which may switch
+    // other channels on; only channel 0's sequencer is followed here.
+    std::vector<std::string> seen = calls.texts({tKind::seq, tKind::midi, tKind::sysEx});
+    std::erase_if(seen, [](const std::string& text) {
+        return text.starts_with("seq(") && !text.starts_with("seq(0,");
+    });
+    EXPECT_EQ(seen, expected);
 }
 
 TEST_F(BlockLoop, PullsBankAndProgramForwardToAControlChangeAtTheirOffset) {

@@ -2,9 +2,13 @@
 // it, whatever the order and even when instances come and go on two threads at once; every
 // instance starts with its MIDI controllers reset.
 #include "instrument/callRecord.h"
+#include "instrument/files/automationMap.h"
+#include "instrument/files/patchColor.h"
 #include "instrument/files/patchList.h"
-#include "instrument/standIns.h"
+#include "instrument/files/userBanks.h"
 #include "platform/vst24/vstEntry.h"
+#include "tests/framework/files/fileFixture.h"
+#include "tests/instrument/files/automationFileBytes.h"
 #include "tests/support/engineCallRecorder.h"
 #include "tests/support/engineFixture.h"
 #include "tests/support/logLines.h"
@@ -13,47 +17,53 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <latch>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace {
 
-// Who made each noted call with that text, in call order.
-std::vector<const void*> callers(const std::string& call) {
-    std::vector<const void*> found;
-    for (const tCallNote& note : notedCalls())
-        if (note.call == call) found.push_back(note.instance);
-    return found;
-}
-
-int noted(const std::string& call) {
-    return static_cast<int>(callers(call).size());
+// The file's identity on disk: a save through a temporary file gives the target a new one.
+ino_t fileIdentity(const std::filesystem::path& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
 }
 
 // Instances made by the test itself, in the fixture's temporary folders.
 // The application folder holds one patch bank, so that loading and freeing the banks shows in the
-// patch list and in the log.
+// patch list and in the log; the user banks follow it in the list.
 class Lifecycle : public EngineTest {
 protected:
     void SetUp() override {
-        standInAnswers = {};
         clearNotedCalls();
         const std::filesystem::path bank = temp.file("app/Kestrova/Ondrix/000 Probe.pth");
         std::filesystem::create_directories(bank.parent_path());
         ASSERT_EQ(writeBankFile(bank.c_str(), patchBankImage({{"Probe", 1, {{"", {0.0f}}}, {}}})), 0);
+        mapSaves = 0;
+        automationWriteSeam = [this] { ++mapSaves; };
     }
     int loadedBanks() const { return log.count("Kestrova:Ondrix: Total 1 Patches"); }
-    void TearDown() override { standInAnswers = {}; }
+    int loadedUserBanks() const { return log.count("Kestrova:Ondrix: Total User "); }
+    static constexpr int loadedCategories = 1 + minUserBanks;
+    void TearDown() override { automationWriteSeam = nullptr; }
 
     std::filesystem::path configFile() const { return temp.file("user/Kestrova/Ondrix/Ondrix.con"); }
+    std::filesystem::path mapFile() const { return temp.file("user/Kestrova/Ondrix/Ondrix.atm"); }
+    std::filesystem::path userFile(const std::string& name) const {
+        return temp.file("user/Kestrova/Ondrix/" + name);
+    }
 
     tLogLines log;
+    std::atomic<int> mapSaves{0};
 };
 
 TEST_F(Lifecycle, FirstBuiltLoadsAndLastDestroyedSavesAndFrees) {
@@ -61,31 +71,36 @@ TEST_F(Lifecycle, FirstBuiltLoadsAndLastDestroyedSavesAndFrees) {
         SCOPED_TRACE(firstGoesFirst ? "first built goes first" : "last built goes first");
         clearNotedCalls();
         log.clear();
+        mapSaves = 0;
         std::filesystem::remove(configFile());
+        std::filesystem::remove(mapFile());
 
         auto first = makeInstance();
+        EXPECT_EQ(loadedUserBanks(), 1);
         auto second = makeInstance();
         ASSERT_TRUE(first->built() && second->built());
-        const void* const firstEngine = &first->engine();
         for (auto* each : {first.get(), second.get()}) {
             each->host.start();
             each->host.processReplacing(64);
         }
         EXPECT_EQ(loadedBanks(), 1);
-        EXPECT_EQ(callers("loadUser()"), std::vector<const void*>{firstEngine});
+        EXPECT_EQ(loadedUserBanks(), 1);
 
         auto& leaving = firstGoesFirst ? first : second;
         auto& staying = firstGoesFirst ? second : first;
-        const void* const stayingEngine = &staying->engine();
         leaving->close();
-        EXPECT_EQ(noted("saveAutomation()"), 0);
-        EXPECT_EQ(patchList.numCategories, 1);
+        EXPECT_EQ(mapSaves, 0);
+        EXPECT_EQ(patchList.numCategories, loadedCategories);
         EXPECT_FALSE(std::filesystem::exists(configFile()));
+        EXPECT_FALSE(std::filesystem::exists(mapFile()));
 
+        const auto colours = fileIdentity(userFile(patchColorFileName)); // the start-up wrote it
         staying->close();
-        EXPECT_EQ(callers("saveAutomation()"), std::vector<const void*>{stayingEngine});
+        EXPECT_EQ(mapSaves, 1);
+        EXPECT_NE(fileIdentity(userFile(patchColorFileName)), colours); // written again on the way out
         EXPECT_EQ(patchList.numCategories, 0);
         EXPECT_TRUE(std::filesystem::exists(configFile()));
+        EXPECT_TRUE(std::filesystem::exists(mapFile()));
 
         EXPECT_EQ(log.count("Kestrova:Ondrix: instance #1\n"), 1);
         EXPECT_EQ(log.count("Kestrova:Ondrix: instance #2\n"), 1);
@@ -99,17 +114,19 @@ TEST_F(Lifecycle, FirstBuiltLoadsAndLastDestroyedSavesAndFrees) {
     }
 
     // Once all are gone, the next instance is the first again.
-    clearNotedCalls();
+    log.clear();
     auto again = makeInstance();
     ASSERT_TRUE(again->built());
-    EXPECT_EQ(callers("loadUser()"), std::vector<const void*>{&again->engine()});
-    EXPECT_EQ(patchList.numCategories, 1);
+    EXPECT_EQ(loadedUserBanks(), 1);
+    EXPECT_EQ(patchList.numCategories, loadedCategories);
 }
 
 TEST_F(Lifecycle, InstancesRacingToComeAndGoLoadOnceAndSaveOnce) {
     int wrongRounds = 0;
     for (int round = 0; round < 200; ++round) {
         clearNotedCalls();
+        mapSaves = 0;
+        log.clear();
         std::unique_ptr<tEngineInstance> built[2];
         const auto onTwoThreads = [](auto work) {
             std::latch start(2);
@@ -123,24 +140,32 @@ TEST_F(Lifecycle, InstancesRacingToComeAndGoLoadOnceAndSaveOnce) {
         };
         onTwoThreads([&](int k) { built[k] = makeInstance(); });
         ASSERT_TRUE(built[0]->built() && built[1]->built());
-        const bool loadedOnce = noted("loadUser()") == 1 && patchList.numCategories == 1;
+        const bool loadedOnce = loadedUserBanks() == 1 && patchList.numCategories == loadedCategories;
         onTwoThreads([&](int k) { built[k]->close(); });
-        if (!loadedOnce || noted("saveAutomation()") != 1 || patchList.numCategories != 0) ++wrongRounds;
+        if (!loadedOnce || mapSaves != 1 || patchList.numCategories != 0) ++wrongRounds;
     }
     EXPECT_EQ(wrongRounds, 0);
 }
 
 TEST_F(Lifecycle, AFailedConstructionSavesNothing) {
     // Colours that load keep the start-up from writing the colour file, so that every save seen
-    // comes from a last instance.
-    standInAnswers.patchColorLoaded = true;
+    // comes from a last instance. Their one record names a category that is not loaded, which no
+    // save would write again.
+    tBankImage colours;
+    tByteWriter out(colours, tByteOrder::machine);
+    out.putBankHeader(dataPatchColor, patchColorVersion);
+    out.put<int32_t>(1);
+    out.put<uint32_t>(777);
+    out.put<int32_t>(0);
+    ASSERT_EQ(writeBankFile(userFile(patchColorFileName).c_str(), colours), 0);
+    const ino_t written = fileIdentity(userFile(patchColorFileName));
 
     // No host callback: the build fails, and the failed instance is both the first and the last.
     EXPECT_EQ(createEffectInstance(nullptr), nullptr);
     EXPECT_EQ(loadedBanks(), 1);
     EXPECT_EQ(patchList.numCategories, 0);
-    EXPECT_EQ(noted("saveAutomation()"), 0);
-    EXPECT_EQ(noted("savePatchColor()"), 0);
+    EXPECT_EQ(mapSaves, 0);
+    EXPECT_EQ(fileIdentity(userFile(patchColorFileName)), written);
     EXPECT_FALSE(std::filesystem::exists(configFile()));
 
     // A failed construction while a healthy instance lives does not stop that one from saving.
@@ -148,10 +173,11 @@ TEST_F(Lifecycle, AFailedConstructionSavesNothing) {
     ASSERT_TRUE(healthy->built());
     clearNotedCalls();
     EXPECT_EQ(createEffectInstance(nullptr), nullptr);
-    EXPECT_EQ(patchList.numCategories, 1);
+    EXPECT_EQ(patchList.numCategories, loadedCategories);
+    EXPECT_EQ(fileIdentity(userFile(patchColorFileName)), written);
     healthy->close();
-    EXPECT_EQ(noted("saveAutomation()"), 1);
-    EXPECT_EQ(noted("savePatchColor()"), 1);
+    EXPECT_EQ(mapSaves, 1);
+    EXPECT_NE(fileIdentity(userFile(patchColorFileName)), written);
     EXPECT_TRUE(std::filesystem::exists(configFile()));
 }
 
@@ -162,42 +188,62 @@ TEST_F(Lifecycle, FewerThanFourUserBanksAreBuiltAndWritten) {
     } cases[] = {{0, true}, {3, true}, {4, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.userBanks);
-        clearNotedCalls();
-        standInAnswers.userBanks = c.userBanks;
+        std::filesystem::remove_all(userFile(""));
+        std::vector<ino_t> before;
+        for (int k = 0; k < c.userBanks; ++k) {
+            tBankImage bank = patchBankImage({{"Mine", 1, {{"", {0.0f}}}, {0.0f}}});
+            std::copy_n(dataFileIdent(dataUser), dataIdentSize, bank.begin());
+            const std::string name = std::to_string(130 + k) + " Mine.usr";
+            ASSERT_EQ(writeBankFile(userFile(name).c_str(), bank), 0);
+            before.push_back(fileIdentity(userFile(name)));
+        }
         auto only = makeInstance();
         ASSERT_TRUE(only->built());
-        EXPECT_EQ(noted("initUser(-1)"), c.rebuilt ? 1 : 0);
-        EXPECT_EQ(noted("saveUser(-1)"), c.rebuilt ? 1 : 0);
+        EXPECT_EQ(patchList.numCategories - patchList.firstUser, minUserBanks);
+        int banksOnDisk = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(userFile("")))
+            banksOnDisk += entry.path().extension() == userBankExtension ? 1 : 0;
+        EXPECT_EQ(banksOnDisk, minUserBanks);
+        // Every bank is written again, the ones that were read too.
+        for (int k = 0; k < c.userBanks; ++k)
+            EXPECT_EQ(fileIdentity(userFile(std::to_string(130 + k) + " Mine.usr")) != before[k], c.rebuilt);
+        only->close();
     }
 }
 
 TEST_F(Lifecycle, UnreadableSettingsAreLoggedAndTheDefaultsStay) {
+    tAtmFile ownMap;
+    ownMap.tables[atmGL][0].code = 20;
+    tAtmFile newerMap;
+    newerMap.version = 7;
+    tAtmFile damagedMap;
+    damagedMap.countOverride[atmSQ] = -1;
+
     const struct {
         const char* name;
-        const char* configBytes; // null: no configuration file
-        int mapResult;
+        const char* configBytes;     // null: no configuration file
+        std::optional<tAtmFile> map; // none: no controller map file
         std::vector<std::string> errors;
     } cases[] = {
-        {"no files yet", nullptr, 3, {}},
+        {"no files yet", nullptr, std::nullopt, {}},
         {"foreign configuration",
          "not a configuration file, but long enough to hold a header",
-         3,
+         std::nullopt,
          {"[ERROR] Ondrix.con - file format doesn't matched.\n"}},
         {"controller map of an unknown version",
          nullptr,
-         5,
+         newerMap,
          {"[ERROR] Ondrix.atm - file version doesn't matched.\n"}},
-        {"controller map read", nullptr, 0, {}},
+        {"damaged controller map", nullptr, damagedMap, {"[ERROR] Ondrix.atm - file has invalid data.\n"}},
+        {"controller map read", nullptr, ownMap, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(configFile());
-        if (c.configBytes) {
-            std::filesystem::create_directories(configFile().parent_path());
-            std::ofstream(configFile()) << c.configBytes;
-        }
-        standInAnswers.automationResult = c.mapResult;
-        clearNotedCalls();
+        std::filesystem::remove(mapFile());
+        std::filesystem::create_directories(configFile().parent_path());
+        if (c.configBytes) std::ofstream(configFile()) << c.configBytes;
+        if (c.map) spill(mapFile().string(), c.map->bytes());
         log.clear();
 
         auto only = makeInstance();
@@ -209,8 +255,11 @@ TEST_F(Lifecycle, UnreadableSettingsAreLoggedAndTheDefaultsStay) {
                 line.find("Ondrix.atm - ") != std::string::npos)
                 errors.push_back(line.substr(line.find("[ERROR]")));
         EXPECT_EQ(errors, c.errors);
-        // The factory assignments come back after any map that was not read.
-        EXPECT_EQ(noted("resetMIDIassign(1,0)"), c.mapResult == 0 ? 1 : 2);
+        // The factory assignments (CC 1 on "LFO.Level" among them) come back after any map that was
+        // not read.
+        const bool mapRead = c.map && c.map->version == ownMap.version && !c.map->countOverride[atmSQ];
+        EXPECT_EQ(MIDIASSIGN_MD[0][709 - 698].code, mapRead ? 0 : 1);
+        EXPECT_EQ(MIDIASSIGN_GL[0].code, mapRead ? 20 : 0);
         only->close();
     }
 }

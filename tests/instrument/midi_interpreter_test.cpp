@@ -4,12 +4,14 @@
 // visible; the last ones run it inside an instance, with its voices, parameters and locks.
 #include "instrument/callRecord.h"
 #include "instrument/engineState.h"
+#include "instrument/files/automationMap.h"
 #include "instrument/files/config.h"
 #include "instrument/files/patchList.h"
 #include "instrument/midiAssign.h"
 #include "instrument/midiInterpreter.h"
 #include "instrument/state/paramSpace.h"
 #include "instrument/state/program.h"
+#include "tests/framework/files/fileFixture.h"
 #include "tests/support/engineFixture.h"
 
 #include <gtest/gtest.h>
@@ -906,6 +908,8 @@ TEST_F(MIDIInstance, GeneralMIDIResetRestoresChannelsPatchesAndName) {
 }
 
 TEST_F(MIDIInstance, LearningInTheBlockSavesOnlyOutsideIt) {
+    int saves = 0;
+    automationWriteSeam = [&] { ++saves; };
     instance->host.start();
     MIDIASSIGN_GL[1].state = tMIDIAssign::armed;
     countMIDIassign();
@@ -920,11 +924,20 @@ TEST_F(MIDIInstance, LearningInTheBlockSavesOnlyOutsideIt) {
         std::find(notes.begin(), notes.end(), tEditorNote{eventAssignLearnt, std::bit_cast<uint32_t>(-1.0f)}),
         notes.end());
     EXPECT_TRUE(asked().empty());
+    EXPECT_EQ(saves, 0);
 
+    // The suspend saves what was learnt, once: "Ondrix.atm" then holds code 74 in global entry 1.
+    const std::string mapFile = std::string(engine().getPathUser().c()) + "Ondrix.atm";
     instance->host.suspend();
     instance->host.resume();
     instance->host.suspend();
-    EXPECT_EQ(asked(), std::vector<std::string>{"saveAutomation()"});
+    automationWriteSeam = nullptr;
+    EXPECT_EQ(saves, 1);
+    const std::string saved = slurp(mapFile);
+    ASSERT_EQ(saved.size(), 35588u);
+    const std::size_t globalEntry1 = 44 + 4 + 12;
+    EXPECT_EQ(saved[globalEntry1 + 1], 74);
+    EXPECT_EQ(saved[globalEntry1 + 2], 0);
 }
 
 TEST_F(MIDIInstance, AnAssignmentMadeInOneInstanceDrivesAnother) {

@@ -44,7 +44,7 @@ TEST_F(OndrixBanks, TheFirstInstanceLoadsSamplesWavetablesAndPatchesAndTheLastFr
     EXPECT_EQ(log.count("(warning)"), 0);
     EXPECT_EQ(sampleList.numBanks, 1);
     EXPECT_EQ(wavetableList.numCategories, 2);
-    EXPECT_EQ(patchList.numCategories, 3);
+    EXPECT_EQ(patchList.firstUser, 3);
 
     // A second instance shares the banks; only the last one to go frees them.
     std::unique_ptr<tEngineInstance> second = makeInstance();

@@ -87,7 +87,7 @@ protected:
             ASSERT_EQ(writeBankFile((folder + name).c_str(), patchBankImage(patches)), 0);
         instance = makeInstance();
         ASSERT_TRUE(instance->built()) << instance->error();
-        ASSERT_EQ(patchList.numCategories, 4);
+        ASSERT_EQ(patchList.firstUser, 4);
         engine().editor = &editor;
         kavoSyncScope hold(syncConfig);
         savedConfig = config;
@@ -251,9 +251,11 @@ TEST_F(Patches, LoadPatchTable) {
 }
 
 TEST_F(Patches, NothingToLoadLeavesTheProgramAsItWas) {
+    // The user banks follow the factory categories in the list.
+    const int outside = patchList.numCategories;
     const struct {
         int ch, category, patch;
-    } rows[] = {{0, 3, 0}, {0, -1, 0}, {0, 4, 0}, {0, 128, 0}, {0, 2, -1}, {-1, 2, 0}, {16, 2, 0}};
+    } rows[] = {{0, 3, 0}, {0, -1, 0}, {0, outside, 0}, {0, 128, 0}, {0, 2, -1}, {-1, 2, 0}, {16, 2, 0}};
     for (const auto& row : rows) {
         SCOPED_TRACE(testing::Message() << row.ch << " " << row.category << " " << row.patch);
         const auto before = std::make_unique<tProgram>(engine().program);

@@ -89,13 +89,13 @@ AEffect* spyEntry(audioMasterCallback hostCallback) {
     return spy->getAeffect();
 }
 
-// The process-wide patch list and configuration as a test sets them, restored afterwards.
+// The process-wide patch list and configuration as a test sets them, restored afterwards. The
+// categories a test adds make the whole list: the banks of the start-up are set aside meanwhile
+// and come back with restore(), which must run while the instance that loaded them lives.
 class ProcessStateScope {
 public:
-    ProcessStateScope() : savedList(patchList), savedSeqn(seqnPatch), savedConfig(config) {}
+    ProcessStateScope() : savedConfig(config) {}
     ~ProcessStateScope() {
-        patchList = savedList;
-        seqnPatch = savedSeqn;
         kavoSyncScope hold(syncConfig);
         config = savedConfig;
     }
@@ -105,16 +105,30 @@ public:
     // Loads a category of numPatches patches under its number at the next list position; the
     // patches themselves are not there, only their count.
     void addCategory(int number, int numPatches) {
+        if (!setAside) {
+            aside = patchList;
+            asideSeqn = seqnPatch;
+            patchList = tPatchList{};
+            seqnPatch = emptyBankNumberTable();
+            setAside = true;
+        }
         const int position = patchList.numCategories++;
         patchList.categories[position] = tPatchCategory{};
         patchList.categories[position].number = number;
         patchList.categories[position].numPatches = numPatches;
         seqnPatch[number] = position;
     }
+    void restore() {
+        if (!setAside) return;
+        patchList = aside;
+        seqnPatch = asideSeqn;
+        setAside = false;
+    }
 
 private:
-    tPatchList savedList;
-    tBankNumberTable savedSeqn;
+    bool setAside = false;
+    tPatchList aside;
+    tBankNumberTable asideSeqn;
     tConfig savedConfig;
 };
 
@@ -124,6 +138,7 @@ protected:
     void attachEditor() { engine().editor = &editor; }
     void TearDown() override {
         if (instance && instance->built()) engine().editor = nullptr;
+        processState.restore();
         EngineTest::TearDown();
     }
 

@@ -1,0 +1,132 @@
+#include "instrument/files/patchColor.h"
+
+#include "framework/core/kavoLog.h"
+#include "framework/files/kavoFileAtomic.h"
+#include "framework/shell/KestrovaVST.h"
+#include "instrument/files/bankFiles.h"
+#include "instrument/files/byteWriter.h"
+#include "instrument/files/dataFileReader.h"
+#include "instrument/files/patchList.h"
+#include "instrument/ondrixIdentity.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr uint32_t acceptedVersions[] = {patchColorVersion};
+constexpr unsigned long long colorBytes = 2;
+
+// The category that a record of the number colours: the first one of that number that this file
+// has not coloured yet, so that two categories of one number each take their own record; -1 when
+// no loaded category has it.
+int recordCategory(uint32_t number, const bool (&coloured)[maxPatchCategories]) {
+    int first = -1;
+    const int count = std::min(patchList.numCategories, maxPatchCategories);
+    for (int c = 0; c < count; ++c) {
+        if (patchList.categories[c].number != static_cast<int32_t>(number)) continue;
+        if (!coloured[c]) return c;
+        if (first < 0) first = c;
+    }
+    return first;
+}
+
+bool corrupted(uint32_t number, int32_t numColors) {
+    __log(4, true, "%s:%s: Patch Color file corrupted. ([%03d] numPatches = %d)", Kestrova::vendorName,
+          kOndrixProduct, static_cast<int>(number), numColors);
+    return false;
+}
+
+} // namespace
+
+uint16_t reducedPatchColor(int colour) {
+    return static_cast<uint16_t>((colour % numPatchColors + numPatchColors) % numPatchColors);
+}
+
+bool readPatchColorFile(const kavoStr& path) {
+    tDataFileReader in(path);
+    if (in.getResult()) return false;
+    const int header = readBankHeader(in, dataPatchColor, acceptedVersions, nullptr);
+    if (header == fileWrongFormat) {
+        bankFileErrorBox("Patch Color file ID is not correct.", path);
+        return false;
+    }
+    if (in.isSwapping())
+        __log(1, false, "%s:%s: Patch Color endian doesn't matched.", Kestrova::vendorName, kOndrixProduct);
+    if (header != fileOK) {
+        bankFileErrorBox("Patch Color file version is not supported.", path);
+        return false;
+    }
+
+    int32_t numRecords = 0;
+    if (!in.value(numRecords)) return false;
+    if (numRecords < 0) {
+        __log(4, true, "%s:%s: Patch Color file invalid data. (%d:numCtgs = %d)", Kestrova::vendorName,
+              kOndrixProduct, patchList.numCategories, numRecords);
+        return false;
+    }
+    numRecords = std::min(numRecords, patchList.numCategories);
+
+    bool coloured[maxPatchCategories] = {};
+    for (int r = 0; r < numRecords; ++r) {
+        uint32_t number = 0;
+        if (!in.value(number)) return false;
+        if (number >= static_cast<uint32_t>(numCategoryNumbers)) {
+            __log(4, true, "%s:%s: Patch Color file corrupted. (%d:absn = %d)", Kestrova::vendorName,
+                  kOndrixProduct, r, static_cast<int>(number));
+            return false;
+        }
+        const int position = recordCategory(number, coloured);
+        if (position < 0)
+            __log(3, true, "%s:%s: Patch Color file data out of range. ([%03d]seqn = %d/%d)",
+                  Kestrova::vendorName, kOndrixProduct, static_cast<int>(number), seqnPatch[number],
+                  patchList.numCategories);
+
+        int32_t numColors = 0;
+        if (!in.value(numColors)) return false;
+        // Checked against what is left before anything is skipped: a count from a damaged file must
+        // not send the reader on a walk past its end.
+        if (numColors < 0 || static_cast<unsigned long long>(numColors) * colorBytes > in.left())
+            return corrupted(number, numColors);
+        int applied = 0;
+        if (position >= 0) {
+            tPatchCategory& ctg = patchList.categories[position];
+            const int numPatches = ctg.patches != nullptr ? std::clamp(ctg.numPatches, 0, maxPatches) : 0;
+            for (; applied < numColors && applied < numPatches; ++applied) {
+                int16_t colour = 0;
+                if (!in.value(colour)) return false;
+                ctg.patches[applied].colour = reducedPatchColor(colour);
+            }
+            ctg.colorFile = 1;
+            coloured[position] = true;
+        }
+        if (!in.skip(static_cast<unsigned long long>(numColors - applied) * colorBytes)) return false;
+    }
+    return true;
+}
+
+int writePatchColorFile(const kavoStr& path) {
+    tByteImage image;
+    tByteWriter out(image, tByteOrder::machine);
+    out.putBankHeader(dataPatchColor, patchColorVersion);
+    const int count = std::clamp(patchList.numCategories, 0, maxPatchCategories);
+    out.put<int32_t>(count);
+    for (int c = 0; c < count; ++c) {
+        tPatchCategory& ctg = patchList.categories[c];
+        const int numPatches = ctg.patches != nullptr ? std::clamp(ctg.numPatches, 0, maxPatches) : 0;
+        out.put<uint32_t>(static_cast<uint32_t>(ctg.number));
+        out.put<int32_t>(numPatches);
+        for (int p = 0; p < numPatches; ++p) {
+            tPatch& patch = ctg.patches[p];
+            patch.colour = reducedPatchColor(patch.colour);
+            out.put<int16_t>(static_cast<int16_t>(patch.colour));
+        }
+    }
+
+    kavoFileAtomic file(path);
+    if (!file.getError()) file.write(image.data(), 1, image.size());
+    if (const int error = file.commit()) {
+        __log(4, true, "file not created : %s [%08X]", path.c(), static_cast<unsigned>(error));
+        return error;
+    }
+    return 0;
+}
