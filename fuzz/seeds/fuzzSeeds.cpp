@@ -8,8 +8,13 @@
 //   ondrix-fuzz-seeds CORPUS REGRESSIONS      (each root holds <target>/<input>)
 #include "fuzz/support/fuzzProcess.h"
 #include "instrument/Ondrix.h"
+#include "instrument/files/automationMap.h"
 #include "instrument/files/config.h"
+#include "instrument/files/patchColor.h"
+#include "instrument/files/patchList.h"
+#include "instrument/files/userBanks.h"
 #include "instrument/state/program.h"
+#include "instrument/syncConfig.h"
 #include "tests/instrument/files/configFileBytes.h"
 #include "tools/soundset/soundSet.h"
 
@@ -134,6 +139,67 @@ void configSeeds() {
     put("config", "reversed.con", fromText(configFile(configVersion, 456, bigEndian.bytes, true)));
 }
 
+// One-patch user banks, as the instrument writes them: a melody single and the ten-channel start
+// patch of the factory banks.
+void userBankSeeds() {
+    const auto write = [](const char* name, const tPatchCategory& factory) {
+        tPatchCategory bank = factory;
+        bank.number = firstUserNumber;
+        bank.numPatches = 1;
+        const std::string path = fuzz::userFolder() + "seed.usr";
+        fuzz::check(writeUserBankFile(path.c_str(), bank) == 0, "the user bank writer writes");
+        put("user_bank", name, readFile(path));
+    };
+    fuzz::check(patchList.numCategories >= 3, "the factory banks are loaded");
+    write("melody-single.usr", patchList.categories[0]);
+    write("start.usr", patchList.categories[2]);
+}
+
+// The colours of the fixed list of the target, as the instrument writes them; and, among the
+// regressions, the same file ending in its last record's colour count, which says 0x7FFFFFFF.
+void patchColorSeeds() {
+    const std::string path = fuzz::userFolder() + patchColorFileName;
+    fuzz::check(fuzz::keeper().engine().savePatchColor(), "the patch colour writer writes");
+    const tBytes colours = readFile(path);
+    put("patch_colors", "default.plc", colours);
+
+    // The last record's colour count, with the file ending right after it.
+    int32_t records = 0;
+    std::memcpy(&records, colours.data() + dataHeaderSize, sizeof records);
+    std::size_t at = dataHeaderSize + 4;
+    std::size_t lastCount = 0;
+    for (int32_t r = 0; r < records; ++r) {
+        lastCount = at + 4;
+        int32_t count = 0;
+        std::memcpy(&count, colours.data() + lastCount, sizeof count);
+        at = lastCount + 4 + 2 * static_cast<std::size_t>(count);
+    }
+    fuzz::check(records > 0 && at == colours.size(), "the colour file is whole");
+    tBytes endless(colours.begin(), colours.begin() + static_cast<std::ptrdiff_t>(lastCount + 4));
+    poke<int32_t>(endless, lastCount, 0x7FFFFFFF);
+    putBad("patch_colors", "colour-count-7FFFFFFF-at-end.plc", endless);
+}
+
+// The factory controller map as the instrument exports it, and the same with a few host slots
+// assigned.
+void controllerMapSeeds() {
+    const std::string path = fuzz::userFolder() + "seed.atm";
+    fuzz::check(fuzz::keeper().engine().exportAutomationATM(path.c_str()) == 0,
+                "the controller map writer writes");
+    put("controller_map", "factory.atm", readFile(path));
+
+    tAutomationMaps maps;
+    {
+        kavoSyncScope hold(syncConfig);
+        copyAutomationMaps(maps);
+    }
+    maps.prm[0] = 1;       // "Master.Volume"
+    maps.prm[1] = 1 + 740; // a parameter of channel 1
+    maps.prm[127] = 28641; // the last parameter
+    fuzz::check(writeAutomationFile(path.c_str(), maps) == 0, "the controller map writer writes");
+    put("controller_map", "host-slots.atm", readFile(path));
+}
+
 // Short messages and system-exclusive messages, each seed a stream of MIDI bytes.
 void midiSeeds() {
     const std::pair<const char*, tBytes> seeds[] = {
@@ -177,6 +243,9 @@ int main(int argc, char** argv) {
     wavetableBankSeeds();
     sampleBankSeeds();
     configSeeds();
+    userBankSeeds();
+    patchColorSeeds();
+    controllerMapSeeds();
     midiSeeds();
     return 0;
 }

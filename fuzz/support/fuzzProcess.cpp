@@ -2,8 +2,8 @@
 
 #include "framework/core/kavoLog.h"
 #include "instrument/Ondrix.h"
+#include "instrument/files/automationMap.h"
 #include "instrument/files/config.h"
-#include "instrument/midiAssign.h"
 #include "instrument/syncConfig.h"
 #include "platform/os/osAlert.h"
 #include "platform/vst24/VstEventList.h"
@@ -151,11 +151,7 @@ struct tInstance::tFresh {
     tProgram program;
     tChanMIDI controllers[numChannels];
     tConfig configuration;
-    tMIDIAssign gl[numAssignGL];
-    tMIDIAssign ch[numAssignCH];
-    tMIDIAssign sq[numAssignSQ];
-    tMIDIAssign md[2][numAssignMD];
-    tMIDIAssign ct[numAssignCT];
+    tAutomationMaps maps;
 };
 
 tInstance::~tInstance() {
@@ -173,11 +169,7 @@ void tInstance::keepAsFresh() {
     std::memcpy(fresh->controllers, instrument->chanMIDI, sizeof fresh->controllers);
     instrument->getConfigValue(&fresh->configuration);
     kavoSyncScope hold(syncConfig);
-    std::memcpy(fresh->gl, MIDIASSIGN_GL, sizeof fresh->gl);
-    std::memcpy(fresh->ch, MIDIASSIGN_CH, sizeof fresh->ch);
-    std::memcpy(fresh->sq, MIDIASSIGN_SQ, sizeof fresh->sq);
-    std::memcpy(fresh->md, MIDIASSIGN_MD, sizeof fresh->md);
-    std::memcpy(fresh->ct, MIDIASSIGN_CT, sizeof fresh->ct);
+    copyAutomationMaps(fresh->maps);
 }
 
 void tInstance::backToFresh() {
@@ -185,12 +177,7 @@ void tInstance::backToFresh() {
     {
         kavoSyncScope hold(syncConfig);
         config = fresh->configuration;
-        std::memcpy(MIDIASSIGN_GL, fresh->gl, sizeof fresh->gl);
-        std::memcpy(MIDIASSIGN_CH, fresh->ch, sizeof fresh->ch);
-        std::memcpy(MIDIASSIGN_SQ, fresh->sq, sizeof fresh->sq);
-        std::memcpy(MIDIASSIGN_MD, fresh->md, sizeof fresh->md);
-        std::memcpy(MIDIASSIGN_CT, fresh->ct, sizeof fresh->ct);
-        countMIDIassign();
+        installAutomationMaps(fresh->maps);
     }
     if (std::memcmp(instrument->getCurProgram(), &fresh->program, sizeof fresh->program) != 0) {
         const intptr_t restored =

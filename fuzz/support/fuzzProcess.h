@@ -61,13 +61,13 @@ public:
     void render(int32_t frames);
 
     // Keeps what the instance holds now as its fresh state: its program and MIDI controllers, the
-    // configuration and the controller tables of the process.
+    // configuration, the controller tables and the host automation map of the process.
     void keepAsFresh();
     // Brings the instance back to the state kept, as if it had just been opened: the program
     // restored through the host's chunk when an input changed it (a full restore costs as much as
     // opening an instance), every sound and effect tail silenced, the MIDI controllers as they were,
-    // the song position and the random source back at their start; the configuration and the
-    // controller tables as they were.
+    // the song position and the random source back at their start; the configuration, the
+    // controller tables and the host automation map as they were.
     void backToFresh();
 
 private:

@@ -1,6 +1,7 @@
 #include "fuzz/support/invariants.h"
 
 #include "fuzz/support/fuzzProcess.h"
+#include "instrument/files/automationMap.h"
 #include "instrument/files/patchList.h"
 #include "instrument/files/sampleList.h"
 #include "instrument/state/program.h"
@@ -51,6 +52,46 @@ void checkPatchColours() {
         for (int p = 0; p < category.numPatches && p < maxPatches; ++p)
             check(category.patches[p].colour < numPatchColours, "patch colours are 0..8");
     }
+}
+
+void checkPatchList() {
+    check(patchList.numCategories >= 0 && patchList.numCategories <= maxPatchCategories,
+          "at most 128 categories");
+    for (int c = 0; c < patchList.numCategories; ++c) {
+        const tPatchCategory& category = patchList.categories[c];
+        check(terminated(category.name, sizeof category.name), "category names are terminated");
+        check(category.numPatches >= 0 && category.numPatches <= maxPatches,
+              "a category holds 0..128 patches");
+        check(category.patches != nullptr || category.numPatches == 0, "a category with patches has them");
+        for (int p = 0; p < category.numPatches; ++p) {
+            const tPatch& patch = category.patches[p];
+            check(terminated(patch.name, sizeof patch.name), "patch names are terminated");
+            check(patch.numChs >= 1 && patch.numChs <= maxPatchChans && patch.chans != nullptr,
+                  "a patch has 1..16 channels");
+            for (int k = 0; k < patch.numChs; ++k) {
+                const tPatchChan& chan = patch.chans[k];
+                check(chan.numValues >= 1 && chan.numValues <= maxPatchValues,
+                      "a channel has 1..1,789 values");
+                check(terminated(chan.name, sizeof chan.name), "patch channel names are terminated");
+            }
+            check(patch.numVals >= 0 && patch.numVals <= maxPatchGlobals &&
+                      (patch.numVals == 0 || patch.vals),
+                  "a patch has 0..9 global values");
+        }
+    }
+}
+
+void checkAutomationMaps() {
+    for (int row = 0; row < numLearnTables; ++row) {
+        const tLearnTable table = static_cast<tLearnTable>(row);
+        const tMIDIAssign* entries = assignTable(table);
+        for (int k = 0; k < assignTableSize(table); ++k)
+            check(entries[k].code <= midiCodeLast, "controller codes are at most 131");
+    }
+    for (const int32_t index : AUTOMATION_PRM)
+        check(index >= 0 && index <= prm::numParams, "host slots name a parameter or none");
+    for (const int32_t slot : AUTOMATION_IDX)
+        check(slot >= 0 && slot <= numHostParams, "parameters name a host slot or none");
 }
 
 } // namespace fuzz

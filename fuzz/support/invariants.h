@@ -17,4 +17,12 @@ void checkSamples();
 // Every colour of the loaded patch categories and their patches is one of the nine, 0..8.
 void checkPatchColours();
 
+// Every loaded patch has what its loaders promise: 1..16 channels of 1..1,789 values, 0..9
+// global values, terminated names, every category at most 128 patches.
+void checkPatchList();
+
+// Every controller assignment names a source code 0..131, and the host automation map and its
+// inverse name parameters that exist.
+void checkAutomationMaps();
+
 } // namespace fuzz
