@@ -10,9 +10,11 @@
 #include "instrument/Ondrix.h"
 #include "instrument/files/automationMap.h"
 #include "instrument/files/config.h"
+#include "instrument/files/dataFileHeader.h"
 #include "instrument/files/patchColor.h"
 #include "instrument/files/patchList.h"
 #include "instrument/files/userBanks.h"
+#include "instrument/files/wavetableList.h"
 #include "instrument/state/program.h"
 #include "instrument/syncConfig.h"
 #include "tests/instrument/files/configFileBytes.h"
@@ -95,6 +97,10 @@ void patchBankSeeds() {
         patchBankImage({melodyPatches().front()}, tByteOrder::reversed));
     put("patch_bank", "drum-kit.pth", patchBankImage({drumKitPatches().front()}));
     put("patch_bank", "start.pth", patchBankImage(startPatches()));
+
+    tBytes tooMany = patchBankImage({melodyPatches().front()});
+    poke<int32_t>(tooMany, kBankHeaderSize, maxPatches + 1);
+    putBad("patch_bank", "patch-count-129.pth", tooMany);
 }
 
 // The basic waves over the fixed sample bank, as melody and as drum banks, and reversed.
@@ -104,6 +110,11 @@ void wavetableBankSeeds() {
     put("wavetable_bank", "basic-waves-reversed.wvt",
         wavetableBankImage(kWavetableMelody, waves, tByteOrder::reversed));
     put("wavetable_bank", "drums.wvt", wavetableBankImage(kWavetableDrum, drumWaves()));
+
+    // The first wavetable's region count: after the header, the kind, the count, its name and flag.
+    tBytes tooManyRegions = wavetableBankImage(kWavetableMelody, waves);
+    poke<int16_t>(tooManyRegions, kBankHeaderSize + 8 + kWavetableNameSize + 1, maxWaves + 1);
+    putBad("wavetable_bank", "region-count-17.wvt", tooManyRegions);
 }
 
 // A 4-frame bank: one sample looped from its second frame, one played once; and reversed.
@@ -137,6 +148,12 @@ void configSeeds() {
     bigEndian.bigEndian = true;
     bigEndian.u32(0, 4).u32(451, 150).u8(455, 4);
     put("config", "reversed.con", fromText(configFile(configVersion, 456, bigEndian.bytes, true)));
+
+    tBytes unknown = readFile(path);
+    poke<uint32_t>(unknown, dataIdentFieldSize, configVersion + 1);
+    putBad("config", "unknown-version.con", unknown);
+    putBad("config", "another-kind.con",
+           fromText(configIdentField().replace(20, 13, "Automation   ") + leOrBe(configVersion, false)));
 }
 
 // One-patch user banks, as the instrument writes them: a melody single and the ten-channel start
@@ -153,6 +170,10 @@ void userBankSeeds() {
     fuzz::check(patchList.numCategories >= 3, "the factory banks are loaded");
     write("melody-single.usr", patchList.categories[0]);
     write("start.usr", patchList.categories[2]);
+
+    tBytes tooMany = readFile(fuzz::userFolder() + "seed.usr");
+    poke<int32_t>(tooMany, dataHeaderSize, maxPatches + 1);
+    putBad("user_bank", "patch-count-129.usr", tooMany);
 }
 
 // The colours of the fixed list of the target, as the instrument writes them; and, among the
@@ -198,6 +219,11 @@ void controllerMapSeeds() {
     maps.prm[127] = 28641; // the last parameter
     fuzz::check(writeAutomationFile(path.c_str(), maps) == 0, "the controller map writer writes");
     put("controller_map", "host-slots.atm", readFile(path));
+
+    // The count of the global table, one more than the table holds.
+    tBytes tooMany = readFile(path);
+    poke<int32_t>(tooMany, dataHeaderSize, numAssignGL + 1);
+    putBad("controller_map", "global-count-18.atm", tooMany);
 }
 
 // Short messages and system-exclusive messages, each seed a stream of MIDI bytes.
