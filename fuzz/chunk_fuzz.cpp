@@ -23,7 +23,6 @@ std::vector<uint8_t> savedChunk(fuzz::tInstance& instance) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::setUpProcess(fuzz::allBanks);
-    fuzz::keeper();
     return 0;
 }
 
@@ -35,11 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const intptr_t result =
         instance.dispatch(effSetChunk, isPreset, static_cast<intptr_t>(size), const_cast<uint8_t*>(data));
     const std::vector<uint8_t> after = savedChunk(instance);
+    fuzz::noteVerdict(result == 1);
     if (result == 1) {
-        fuzz::noteAccepted();
         fuzz::checkProgram(*instance.engine().getCurProgram());
     } else {
-        fuzz::noteRefused();
         fuzz::check(result == 0, "a refused chunk answers 0");
         fuzz::check(after == before, "a refused chunk leaves the saved chunk as it was");
     }

@@ -21,7 +21,6 @@ tConfig markedRecord() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::setUpProcess(fuzz::noBanks);
-    fuzz::keeper();
     return 0;
 }
 
@@ -37,14 +36,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     tConfig after;
     engine.getConfigValue(&after);
+    fuzz::noteVerdict(result == 0);
     if (result == 0) {
-        fuzz::noteAccepted();
         tConfig forced = after;
         forceConfig(forced);
         fuzz::check(std::memcmp(&forced, &after, sizeof after) == 0,
                     "a read record has every field in range");
     } else {
-        fuzz::noteRefused();
         fuzz::check(std::memcmp(&marked, &after, sizeof after) == 0,
                     "a refused settings file leaves the record at its previous values");
     }

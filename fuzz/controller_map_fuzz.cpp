@@ -34,8 +34,7 @@ int readOnce(int result, const tAutomationMaps& before) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::setUpProcess(fuzz::noBanks);
-    fuzz::keeper().keepAsFresh();
+    fuzz::setUpProcess(fuzz::noBanks).keepAsFresh();
     return 0;
 }
 
@@ -51,9 +50,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     instance.backToFresh();
     const int imported = readOnce(engine.importAutomationATM(path), factory);
     fuzz::check(loaded == imported, "loading and importing the same file give the same result");
-    if (loaded == 0)
-        fuzz::noteAccepted();
-    else
-        fuzz::noteRefused();
+    fuzz::noteVerdict(loaded == 0);
     return 0;
 }

@@ -33,8 +33,7 @@ std::size_t messageLength(uint8_t first) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::setUpProcess(fuzz::allBanks);
-    fuzz::keeper().keepAsFresh();
+    fuzz::setUpProcess(fuzz::allBanks).keepAsFresh();
     return 0;
 }
 
@@ -67,10 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         at += length;
     }
 
-    if (events.size() > 0)
-        fuzz::noteAccepted();
-    else
-        fuzz::noteRefused();
+    fuzz::noteVerdict(events.size() > 0);
     instance.processEvents(events);
     instance.render(blockSize);
     return 0;

@@ -6,8 +6,7 @@
 #include "instrument/files/patchList.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::setUpProcess(fuzz::sampleBanks | fuzz::wavetableBanks);
-    fuzz::keeper().keepAsFresh();
+    fuzz::setUpProcess(fuzz::sampleBanks | fuzz::wavetableBanks).keepAsFresh();
     return 0;
 }
 
@@ -17,10 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     instance.backToFresh();
     Ondrix& engine = instance.engine();
 
-    if (engine.loadPatches())
-        fuzz::noteAccepted();
-    else
-        fuzz::noteRefused();
+    fuzz::noteVerdict(engine.loadPatches());
     fuzz::checkPatchColours();
 
     for (int c = 0; c < patchList.numCategories; ++c) {

@@ -46,7 +46,6 @@ tColours original;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::setUpProcess(fuzz::allBanks);
-    fuzz::keeper();
     original.keep();
     return 0;
 }
@@ -54,10 +53,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     original.restore();
     fuzz::writeFile(fuzz::userFolder() + patchColorFileName, data, size);
-    if (fuzz::keeper().engine().loadPatchColor())
-        fuzz::noteAccepted();
-    else
-        fuzz::noteRefused();
+    fuzz::noteVerdict(fuzz::keeper().engine().loadPatchColor());
     fuzz::checkPatchColours();
     return 0;
 }

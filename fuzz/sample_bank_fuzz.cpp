@@ -7,7 +7,6 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::setUpProcess(fuzz::noBanks);
-    fuzz::keeper();
     return 0;
 }
 
@@ -15,10 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Ondrix& engine = fuzz::keeper().engine();
     fuzz::writeFile(fuzz::appFolder() + "000 Fuzz.smp", data, size);
 
-    if (engine.loadSamples())
-        fuzz::noteAccepted();
-    else
-        fuzz::noteRefused();
+    fuzz::noteVerdict(engine.loadSamples());
     fuzz::checkSamples();
 
     engine.freeSamples(false);

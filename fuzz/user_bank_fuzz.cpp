@@ -24,7 +24,6 @@ bool backupMade() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::setUpProcess(fuzz::noBanks);
-    fuzz::keeper();
     // The start-up wrote four empty banks of its own.
     fuzz::emptyFolder(fuzz::userFolder());
     return 0;
@@ -36,10 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::writeFile(fuzz::userFolder() + "120 Fuzz.usr", data, size);
 
     engine.loadUser();
-    if (backupMade())
-        fuzz::noteRefused();
-    else
-        fuzz::noteAccepted();
+    fuzz::noteVerdict(!backupMade());
     fuzz::checkPatchList();
     fuzz::checkPatchColours();
 

@@ -15,7 +15,6 @@ constexpr int numNotes = 128;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::setUpProcess(fuzz::sampleBanks);
-    fuzz::keeper();
     fuzz::check(sampleList.numBanks == 1, "the fixed sample bank is loaded");
     return 0;
 }
@@ -24,10 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Ondrix& engine = fuzz::keeper().engine();
     fuzz::writeFile(fuzz::appFolder() + "000 Fuzz.wvt", data, size);
 
-    if (engine.loadWavetables())
-        fuzz::noteAccepted();
-    else
-        fuzz::noteRefused();
+    fuzz::noteVerdict(engine.loadWavetables());
 
     for (int c = 0; c < wavetableList.numCategories; ++c) {
         const tWavetableCategory& category = wavetableList.categories[c];

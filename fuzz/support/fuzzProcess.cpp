@@ -62,8 +62,8 @@ void preferMemoryFolder() {
 
 } // namespace
 
-void setUpProcess(unsigned soundSetParts) {
-    if (process) return;
+tInstance& setUpProcess(unsigned soundSetParts) {
+    if (process) return keeper();
     preferMemoryFolder();
     process = new tProcess;
     process->app = process->temp.file("app/Kestrova/Ondrix/");
@@ -91,6 +91,7 @@ void setUpProcess(unsigned soundSetParts) {
         if (worthShowing(line)) std::fputs(line, stdout);
     });
     stopLogFile();
+    return keeper();
 }
 
 const std::string& appFolder() {
@@ -221,12 +222,8 @@ void fail(const char* what) {
     std::abort();
 }
 
-void noteAccepted() {
-    ++process->verdicts.accepted;
-}
-
-void noteRefused() {
-    ++process->verdicts.refused;
+void noteVerdict(bool accepted) {
+    ++(accepted ? process->verdicts.accepted : process->verdicts.refused);
 }
 
 tVerdicts verdicts() {

@@ -27,9 +27,12 @@ enum tSoundSetPart : unsigned {
     allBanks = sampleBanks | wavetableBanks | patchBanks,
 };
 
+class tInstance;
+
 // Prepares the process on the first call (later calls do nothing): the temporary folder with the
-// given parts of the default sound set, the alert handler, the log filter.
-void setUpProcess(unsigned soundSetParts);
+// given parts of the default sound set, the alert handler, the log filter; then builds the
+// instance kept for the whole process (keeper()), which loads the process-wide data, and returns it.
+tInstance& setUpProcess(unsigned soundSetParts);
 
 // The application and the user folder of the instrument, each ending in "/".
 const std::string& appFolder();
@@ -90,8 +93,7 @@ inline void check(bool holds, const char* what) {
 
 // The reader's verdict on one input, for the replay driver's count: it accepted the input (read
 // it, whole or in part) or refused it (its error result).
-void noteAccepted();
-void noteRefused();
+void noteVerdict(bool accepted);
 struct tVerdicts {
     long long accepted = 0;
     long long refused = 0;
