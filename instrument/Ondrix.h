@@ -8,8 +8,10 @@
 #include "instrument/chanMIDI.h"
 #include "instrument/engineState.h"
 #include "instrument/files/sampleList.h"
+#include "instrument/playClock.h"
 #include "instrument/randomSource.h"
 #include "instrument/state/program.h"
+#include "instrument/tuningScale.h"
 
 #include <bitset>
 #include <cstdint>
@@ -34,6 +36,7 @@ public:
     using tWavetableID = ::tWavetableID;
     using tSampleID = ::tSampleID;
     using tSample = ::tSample;
+    using tTuningScale = ::tTuningScale;
 
     explicit Ondrix(audioMasterCallback hostCallback);
     ~Ondrix() override;
@@ -156,6 +159,29 @@ public:
     virtual bool getForcedStereoMixdown();
     virtual tProgram* getCurProgram();
 
+    // ---- Block edits of the sequencer page ----------------------------------------------------------
+    // On the channel being edited and its "Seq.Part": step s means step 16 x part + s. Every step is
+    // written through setParam, so the program and the editor follow. A range is cut to lanes 0..4
+    // and steps 0..15; an empty one, or a paste target outside them, changes nothing.
+    // The block goes to seqClipboard (at most 5 lanes of 16 steps).
+    virtual void copySeqBlock(int targetLane, int targetStep, int firstLane, int lastLane, int firstStep,
+                              int lastStep);
+    // Pastes the clipboard at the target (copying the block first when the clipboard is empty);
+    // `insert` moves the steps from the target on back to make room.
+    virtual void pasteSeqBlock(bool insert, int targetLane, int targetStep, int firstLane, int lastLane,
+                               int firstStep, int lastStep);
+    // Clears the block; `closeGap` moves the steps after it up.
+    virtual void deleteSeqBlock(bool closeGap, int targetLane, int targetStep, int firstLane, int lastLane,
+                                int firstStep, int lastStep);
+    // Stretches the block to twice its length, each step followed by "==="; `moveRest` moves the steps
+    // after it back. The block's length.
+    virtual int doubleSeqBlock(bool moveRest, int targetLane, int targetStep, int firstLane, int lastLane,
+                               int firstStep, int lastStep);
+    // Keeps every second step of the block in its first half (rounded up); `moveRest` moves the steps
+    // after it up behind that half. The block's length.
+    virtual int halfSeqBlock(bool moveRest, int targetLane, int targetStep, int firstLane, int lastLane,
+                             int firstStep, int lastStep);
+
     // ---- MIDI interpreter (OndrixMIDI.cpp) -------------------------------------------------------------
     // Executes one channel message: channel 0..15, type 0x80..0xE0, data 0..127 (each limited to its
     // range). Takes the instance lock, then syncConfig, for the whole message.
@@ -185,14 +211,6 @@ public:
     // runs on the audio thread, where no file is written. Never call it from the audio thread.
     // The result of the save, 0 when there was nothing to save.
     virtual int saveAutomationIfChanged();
-
-    // ---- Stand-ins until the rest of the wavetable lookup exists --------------------------------------
-    // Each records its call in standInCalls.
-    // Points oscillator `index` of a melody channel, or drum slot `index` of a drum channel, at the
-    // wavetable of a flat wave number; false, leaving the target without a wave, when the number
-    // is not 0 and names no wavetable. A target that held a wave is silenced first while the
-    // channel sounds.
-    virtual bool setOscWavetable(int ch, int index, int number);
 
     // ---- Program record, default program and host chunk ----------------------------------------------
     // The program number n is always 0, the instance's one program; -1 also means it.
@@ -227,6 +245,19 @@ public:
     // Stores category (a list position) and patch as the preset a new instance loads into channel
     // 1; shows an error box when the preference cannot be written. True when stored.
     virtual bool setInitialPreset(int category, int patch);
+
+    // ---- Tuning scales (OndrixTuning.cpp) -------------------------------------------------------------
+    // Copies the program's scale number and offsets into out; nothing for null.
+    virtual void getTuningScale(tTuningScale* out);
+    // Selects scale n for the program: its number and a copy of its offsets, from the presets or
+    // from the configuration's user scales. n below 0 selects the program's own number again; a
+    // number that names no scale selects scale 0. Tells the editor (event 29185).
+    virtual void setTuningScale(int n);
+    // The program's offset of a pitch class (limited to 0..11), -99..99 cents.
+    virtual int getTuningScaleCent(int pitchClass);
+    // Sets the program's offset of a pitch class 0..11, limited to -99..99 cents; while a user
+    // scale is selected the configuration's copy of that scale gets it too.
+    virtual void setTuningScaleCent(int pitchClass, int cents);
 
     // ---- Voices and polyphony ------------------------------------------------------------------------
     // Every note of the system starts here: a key 0..127 on the channels first..last (each limited to
@@ -270,10 +301,13 @@ public:
     virtual void playKeyboard(int ch, int note, bool on);
     virtual void playDrumSlot(int ch, int slot, bool on);
     // The sequencer's and the arpeggiator's side of a key that their channel captures instead of
-    // sounding it, and of its release.
+    // sounding it: the key joins the chord, the pattern finds its start by the sync setting, and the
+    // key counts as held. A capture while no player runs and the host stands still restarts the song
+    // position (and the instrument's own) from 0.
     virtual void seqCapture(int ch, int key, int velocity);
-    virtual void seqRelease(int ch, int key);
     virtual void arpCapture(int ch, int key, int velocity);
+    // A key released on such a channel leaves the chord, unless the player is latched.
+    virtual void seqRelease(int ch, int key);
     virtual void arpRelease(int ch, int key);
 
     // ---- Wavetable lookup ----------------------------------------------------------------------------
@@ -283,6 +317,16 @@ public:
     // The key region of the wavetable that plays the note: the first, in stored order, whose top key
     // is at or above it. Null for no wavetable, one without regions, or a note above every region.
     virtual const tSampleID* findRegionWave(const tWavetableID* id, int note);
+
+    // Points oscillator `index` of a melody channel, or drum slot `index` of a drum channel, at the
+    // wavetable of a flat wave number, under the instance and configuration locks; false, leaving
+    // the target without a wave, when the number is not 0 and names no wavetable. A target that held
+    // a wave is silenced first while the channel sounds. Stores nothing in the program.
+    virtual bool setOscWavetable(int ch, int index, int number);
+    // Copies the wave of a melody oscillator 0..1, or of a drum slot 0..64, under the instance lock;
+    // {0, 0} for a channel of the other mode or an index outside. Nothing for null.
+    virtual void getOscWavetableM(int ch, int osc, tWavetableID* out);
+    virtual void getOscWavetableD(int ch, int slot, tWavetableID* out);
 
     // ---- LFO -----------------------------------------------------------------------------------------
     // The value -1..1 of the record's wave at its phase; normalises the record's phase and fraction
@@ -382,17 +426,17 @@ public:
     // Writes every category's patch colours to "Ondrix.plc"; false when it could not be written.
     virtual bool savePatchColor();
 
-    // ---- Stand-ins until the tuning scales exist ----------------------------------------------------
-    // Each notes its call (callRecord.h) and does nothing else.
-    // Selects tuning scale n for the program; -1: the program's own number again.
-    virtual void setTuningScale(int n);
-
     // ---- Audio block ---------------------------------------------------------------------------------
     // Sets the four output meters to full scale and clears both clip flags, so that the meters
     // fall back from the top.
     virtual void resetMasterLevels();
-    // One sub-block of the sequencer of a channel that is on.
+    // One sub-block of the sequencer of a channel that is on: the steps whose time the end of the
+    // sub-block reaches. Allocates nothing.
     virtual void doSeq(int chan, int count);
+    // One sub-block of the arpeggiator of a melody channel; the melody renderer calls it after the
+    // LFO: the gate of the sounding note and the steps whose time the end of the sub-block reaches.
+    // Allocates nothing.
+    virtual void doArp(int chan, int count);
     // One sub-block of a melody or drum channel, added into `bus` (a stereo pair) and into the
     // send pairs `chorus` and `reverb`, each null while its send is off or the channel plays on
     // the sub pair.
@@ -423,7 +467,7 @@ public:
 
     // What the stand-ins were asked, oldest first; calls past the room are counted but not kept.
     struct tStandInCall {
-        const char* operation; // "executeEvent", "setOscWavetable"
+        const char* operation; // "executeEvent"
         int32_t args[4];
         float value;
     };
@@ -491,6 +535,10 @@ private:
     template <class T, class Read> T readChan(int ch, bool inside, T outside, Read read);
     // Re-sends stored values first..last of the program to the engine or to the editor's queue.
     void resendParams(int first, int last, bool toEngine);
+    // Runs a block edit of the sequencer page on the channel being edited, under the instance lock.
+    template <class Edit>
+    auto editSeqBlock(int targetLane, int targetStep, int firstLane, int lastLane, int firstStep,
+                      int lastStep, Edit edit);
     void recordStandInCall(const char* operation, int32_t a, int32_t b, int32_t c, int32_t d, float value);
     // Sustain and sostenuto of all 16 channels up.
     void releasePedals();
@@ -539,6 +587,16 @@ private:
     tVoiceAlloc allocVoice(int ch);
     // Onto the channel's held keys; a full stack drops its oldest key.
     void pushHeldKey(int ch, int key);
+
+    // ---- Sequencer and arpeggiator ----
+    // The voices, random source and step lamp that their steps use.
+    class tPlayerVoices;
+    // The song position, its speed and the host's transport, as the players read them.
+    tPlayClock playClock() const;
+    // Whether some player is running: timeProgressing, or a channel for which `chanRunning` holds.
+    bool playersRunning(bool (*chanRunning)(const tChanState&)) const;
+    // When no player runs and the host stands still, the song starts again from its beginning.
+    void restartSongWhenIdle(bool running);
     // The key of a stolen melody voice is no longer held, and its lamp goes off.
     void releaseStolenKey(int ch, int key);
     // Counts the new voice, appends its entry and enforces the instrument's voice limit.

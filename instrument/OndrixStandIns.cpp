@@ -1,17 +1,8 @@
-// Interim bodies of the operations that the audio block drives and that come later: the sequencer
-// tick and the melody and drum renderers. They do nothing but tell the test hook that they were
-// called.
+// Interim bodies of the operations that the audio block drives and that come later: the drum
+// renderer. It does nothing but tell the test hook that it was called.
 #include "instrument/Ondrix.h"
 
 #include "instrument/engineCallHook.h"
-
-void Ondrix::doSeq(int chan, int count) {
-    if (tEngineCallHook* hook = engineCallHook()) hook->seq(*this, chan, count);
-}
-
-void Ondrix::doProcessMelody(int chan, float** bus, int count, float** chorus, float** reverb) {
-    if (tEngineCallHook* hook = engineCallHook()) hook->melody(*this, chan, bus, count, chorus, reverb);
-}
 
 void Ondrix::doProcessDrum(int chan, float** bus, int count, float** chorus, float** reverb) {
     if (tEngineCallHook* hook = engineCallHook()) hook->drum(*this, chan, bus, count, chorus, reverb);

@@ -51,8 +51,18 @@ struct tPoly {
     tEnvFollower ampEnv;
     tEnvFollower filterEnv; // melody only
     uint8_t sostenutoHeld;  // sounding when the sostenuto pedal went down
-    float filterCoef[6];    // stage 1 {a1, a2, b0}, stage 2 {a1, a2, b0}
-    float filterState[4];   // stage 1 {w1, w2}, stage 2 {w1, w2}
+    // In double precision: near the lowest cutoff at a high oscillator rate the poles come within
+    // 1e-7 of the unit circle, which single precision cannot hold apart from it.
+    double filterCoef[6]; // stage 1 {a1, a2, b0}, stage 2 {a1, a2, b0}
+    // What filterCoef was designed for, so that a steady filter is not designed anew every
+    // sub-block. A slope of 0 matches no design.
+    struct tFilterKey {
+        float control;
+        float resonance;
+        int32_t slope;
+        double oscRate;
+    } filterKey;
+    double filterState[4]; // stage 1 {w1, w2}, stage 2 {w1, w2}
 };
 
 // One entry of the instance's voice order, oldest first: which channel's voice of which serial.

@@ -428,18 +428,3 @@ void Ondrix::recordStandInCall(const char* operation, int32_t a, int32_t b, int3
         standInCalls[standInCallCount] = {operation, {a, b, c, d}, value};
     if (standInCallCount < INT32_MAX) ++standInCallCount;
 }
-
-bool Ondrix::setOscWavetable(int ch, int index, int number) {
-    if (!validChan(ch)) return false;
-    kavoSyncScope hold(instanceLock);
-    kavoSyncScope holdConfig(syncConfig);
-    recordStandInCall("setOscWavetable", ch, index, number, 0, 0.0f);
-    tChanState& chan = stateLive.chan[ch];
-    tWavetableID* target = nullptr;
-    if (chan.mode == 0 && index >= 0 && index < 2) target = &chan.melody.osc[index].wave;
-    if (chan.mode == 1 && index >= 0 && index < prm::numDrumSlots) target = &chan.drum.slot[index].wave;
-    if (!target) return false;
-    if (target->wavetable != 0 && chan.voiceCount > 0) allSoundOff(ch, false);
-    getWavetableID(number, target);
-    return number == 0 || target->wavetable != 0;
-}

@@ -1,12 +1,15 @@
 // The audio thread allocates nothing: every heap allocation of the process goes through the
 // counting allocation functions, which count those made while a block or a note storm runs.
 #include "framework/shell/kavoVSTParamQueue.h"
+#include "instrument/state/paramSpace.h"
 #include "platform/vst24/AEffEditor.h"
 #include "tests/support/allocationCounter.h"
 #include "tests/support/engineFixture.h"
+#include "tools/soundset/soundSet.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -28,13 +31,24 @@ protected:
         delete new std::vector<int>(4);
         countAllocations = false;
         ASSERT_GE(allocationCount.exchange(0), 1);
-
+        countChanges();
+    }
+    void countChanges() {
         AEffEditor* recorder = engine().getEditor();
         editor = new tCountingEditor;
         engine().setEditor(editor);
         delete recorder;
     }
+    // One block of 512 samples, replacing, as the host asks for it.
+    void processBlock() {
+        AEffect* plugin = instance->host.effect();
+        float* outputs[4] = {blockBuffers[0].data(), blockBuffers[1].data(), blockBuffers[2].data(),
+                             blockBuffers[3].data()};
+        plugin->processReplacing(plugin, nullptr, outputs, 512);
+    }
     tCountingEditor* editor = nullptr;
+    std::vector<std::vector<float>> blockBuffers =
+        std::vector<std::vector<float>>(4, std::vector<float>(512));
 };
 
 TEST_F(BlockAllocation, ABlockWithoutEventsAllocatesNothing) {
@@ -70,6 +84,42 @@ TEST_F(BlockAllocation, ABlockWithoutEventsAllocatesNothing) {
         EXPECT_EQ(allocationCount.load(), 0);
         EXPECT_GT(editor->changes, changesBefore);
     }
+}
+
+// Sounding melody voices on both filter slopes, with many oscillator steps per sample and an insert
+// on each channel: the renderer works on the stack.
+TEST_F(BlockAllocation, SoundingMelodyVoicesAllocateNothing) {
+    instance.reset();
+    ASSERT_EQ(writeSoundSet(temp.file("app/Kestrova/Ondrix")), 0);
+    instance = makeInstance();
+    ASSERT_TRUE(instance->built());
+    countChanges();
+    Ondrix& e = engine();
+    instance->host.start(44100.0f, 512);
+    for (int ch = 0; ch < 2; ++ch) {
+        e.setParam(prm::chanIndex(ch, 18), 1.0f);                    // "Chan.On/off"
+        e.setParam(prm::chanIndex(ch, 27), 1.0f);                    // "IFX.1.On/off"
+        e.setParam(prm::chanIndex(ch, 29), 19.0f / 33.0f);           // "IFX.1.Type": an effect with lines
+        e.setParam(prm::chanIndex(ch, 712), 2.0f / 16384.0f);        // "Osc.1.Wave": the saw
+        e.setParam(prm::chanIndex(ch, 713), 5.0f / 16384.0f);        // "Osc.2.Wave": the noise
+        e.setParam(prm::chanIndex(ch, 720), static_cast<float>(ch)); // "Filter.Slope"
+        for (int key = 40; key < 104; key += 4)
+            e.noteOn(ch, ch, key, 100, false, false, 0, -1);
+    }
+    ASSERT_EQ(e.stateLive.chan[0].voiceCount + e.stateLive.chan[1].voiceCount, 32);
+    ASSERT_GT(e.stateLive.chan[0].subVoiceTotal, 0);
+
+    AEffect* plugin = instance->host.effect();
+    std::vector<std::vector<float>> buffers(4, std::vector<float>(512));
+    float* outputs[4] = {buffers[0].data(), buffers[1].data(), buffers[2].data(), buffers[3].data()};
+    plugin->processReplacing(plugin, nullptr, outputs, 512); // warm-up
+    allocationCount = 0;
+    countAllocations = true;
+    for (int block = 0; block < 8; ++block)
+        plugin->processReplacing(plugin, nullptr, outputs, 512);
+    countAllocations = false;
+    EXPECT_EQ(allocationCount.load(), 0);
+    EXPECT_GT(std::fabs(buffers[0][511]), 1e-6f);
 }
 
 // Notes arrive on the audio thread: starting, stealing, fading and deleting voices allocates nothing.
@@ -115,6 +165,60 @@ TEST_F(BlockAllocation, ANoteStormAllocatesNothing) {
     countAllocations = false;
     EXPECT_EQ(allocationCount.load(), 0);
     EXPECT_GT(editor->changes, changesBefore);
+    EXPECT_GT(e.voiceOrderCount, 0);
+}
+
+// The players run in the block: their steps, and a pattern built from 128 keys over six octaves,
+// allocate nothing.
+TEST_F(BlockAllocation, RunningSequencersAndArpeggiatorsAllocateNothing) {
+    Ondrix& e = engine();
+    instance->host.start(48000.0f, 512);
+    for (int ch = 0; ch < 16; ++ch) {
+        tChanState& c = e.stateLive.chan[ch];
+        c.on = true;
+        c.voiceLimit = ch % 3;
+        c.melody.keyLow = c.melody.velLow = 0;
+        c.melody.keyHigh = c.melody.velHigh = 127;
+        if (ch < 8) {
+            c.seqOn = c.seqLatch = true;
+            c.seqRate = 6; // "1/64"
+            c.seqLength = 64;
+            c.seqSync = ch % 3;
+            c.seqNoteOrder = ch % 3;
+            c.seqVelAmount = 1.0f;
+            for (int l = 0; l < numSeqLanes; ++l) {
+                c.lane[l] = {true, l < 2 ? 60 : 128 + l, {}, 0, -1, 0.0f, -1};
+                for (int s = 0; s < numSeqSteps; ++s)
+                    c.lane[l].step[s] = {s % 4 == 3 ? 49 + s % 3 : s % 24 - 12, 1.0f};
+            }
+        } else {
+            c.melody.arpActive = c.melody.arpLatch = true;
+            c.melody.arpPatternIndex = ch % 8;
+            c.melody.arpOctave = 6;
+            c.melody.arpRate = 17; // "1/32T"
+            c.melody.arpGateTime = 0.5f;
+        }
+    }
+    e.allSoundOff(-1, true);
+    for (int ch = 0; ch < 16; ++ch)
+        for (int key = 0; key < 128; ++key)
+            e.noteOn(ch, ch, key, 100, false, false, 0, -1);
+
+    processBlock(); // warm-up
+
+    allocationCount = 0;
+    countAllocations = true;
+    for (int block = 0; block < 20; ++block) {
+        processBlock();
+        for (int ch = 8; ch < 16; ++ch) {
+            e.stateLive.chan[ch].melody.arpBuilt = 0;
+            for (int k = 0; k < 32; ++k)
+                e.doArp(ch, 16);
+        }
+    }
+    countAllocations = false;
+    EXPECT_EQ(allocationCount.load(), 0);
+    EXPECT_TRUE(e.timeProgressing);
     EXPECT_GT(e.voiceOrderCount, 0);
 }
 

@@ -56,6 +56,19 @@ constexpr int32_t hostCommands = vstFourCC('h', 'o', 's', 't');
 constexpr int32_t forcedMixDownCommand = vstFourCC('b', 'M', 't', 'O');
 constexpr int32_t detectCommand = vstFourCC('D', 't', 'c', 't');
 
+// A looped wave for voices a test sets up by hand: the fixture loads no banks, and the melody
+// renderer removes at once a voice that has nothing to play.
+int16_t loopFrames[4 + 3] = {0, 0, 1000, 0, -1000, 0, 1000};
+tSample loopSample{44100, 1, 4, loopFrames, 60, 0, 0, 0};
+
+void giveSound(tChanState& c) {
+    for (int v = 0; v < std::min(c.voiceCount, maxChanVoices); ++v) {
+        c.poly[v].sample[0] = &loopSample;
+        c.poly[v].baseIncrement[0] = 0.01f;
+        c.poly[v].increment[0] = 1.0f;
+    }
+}
+
 class BlockLoop : public EngineTest {
 protected:
     void SetUp() override {
@@ -289,7 +302,11 @@ TEST_F(BlockLoop, RemovesFinishedVoicesFromTheLastDown) {
     for (int v = 0; v < 4; ++v) {
         c.poly[v].ampEnv.state = voices[v].state;
         c.poly[v].ampEnv.position = voices[v].position;
+        c.poly[v].ampEnv.level = 0.5f; // a sustain at level 0 would end at once
     }
+    giveSound(c);
+    // The slowest release, so that the renderer leaves record 1 short of its end in this block.
+    engine().stateCurrent.chan[0].melody.ampEnv.release = 1.0f;
     runBlock(16);
     // Records 3 and 0 are done. Deleting record 0 first would have moved record 3 out of reach.
     ASSERT_EQ(c.voiceCount, 2);
@@ -303,6 +320,7 @@ TEST_F(BlockLoop, RemovesFinishedVoicesFromTheLastDown) {
     for (int key = 0; key < maxChanVoices; ++key)
         engine().noteOn(0, 0, key, 100, false, false, 0, -1);
     ASSERT_EQ(c.voiceCount, maxChanVoices);
+    giveSound(c);
     c.voiceCount = 100000;
     c.poly[maxChanVoices - 1].ampEnv.state = 5;
     c.poly[maxChanVoices - 1].ampEnv.position = 0.0;
