@@ -387,6 +387,12 @@ public:
     // ---- Data files (files/ondrixFiles.cpp) ---------------------------------------------------------------
     // Moves the open file aside to "<its path>.<local date and time>.bak"; true when it moved.
     virtual bool backupFile(kavoFile& file);
+    // Imports a Standard MIDI File into the sequencer lanes of channel ch (0..15): every note into
+    // lane 0..4, or, for a negative lane, the notes of MIDI channel c into lane c mod 5 with that
+    // lane's base note set. The steps, base notes and sequence length of the live state change only
+    // when the file is accepted: 0 read, 3 cannot be opened, 4 refused (smfImport.h); a channel or
+    // lane out of range changes nothing and gives 1. Takes the instance lock.
+    virtual int smfLoad(kavoStr& path, int ch, int lane);
 
     // ---- Controller assignments and host automation map (files/ondrixAutomation.cpp) ---------------------
     // The tables and the host map are shared by every instance of the process.

@@ -1,7 +1,7 @@
 // The command-line host as a user runs it: a separate process rendering the test synthesizer.
 #include "tests/support/InProcessHost.h"
+#include "tests/support/smfWriter.h"
 #include "tests/support/tempFolder.h"
-#include "tests/tools/host/midiFileBytes.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>

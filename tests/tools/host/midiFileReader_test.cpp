@@ -1,6 +1,6 @@
 #include "tools/host/MidiFileReader.h"
 
-#include "tests/tools/host/midiFileBytes.h"
+#include "tests/support/smfWriter.h"
 
 #include <gtest/gtest.h>
 
