@@ -18,6 +18,7 @@
 #include "instrument/state/program.h"
 #include "instrument/syncConfig.h"
 #include "tests/instrument/files/configFileBytes.h"
+#include "tests/support/smfWriter.h"
 #include "tools/soundset/soundSet.h"
 
 #include <cstdio>
@@ -226,6 +227,32 @@ void controllerMapSeeds() {
     putBad("controller_map", "global-count-18.atm", tooMany);
 }
 
+// Standard MIDI Files as the import's tests write them: two tracks, the second with running status
+// and velocity-0 note-offs on two MIDI channels, and a single track of format 0. Among the
+// regressions, a division of 0 and a chunk length of 0xFFFFFFF8.
+void smfSeeds() {
+    tSmfTrack tempo;
+    tempo.meta(0, 0x51, {0x07, 0xA1, 0x20}).meta(0, 0x58, {4, 2, 24, 8});
+    tSmfTrack notes;
+    notes.runningStatus = true;
+    notes.offAsZeroOn = true;
+    notes.on(0, 0, 60, 100).on(0, 1, 36, 90).off(120, 0, 60).on(0, 0, 64, 80).off(120, 0, 64).off(0, 1, 36);
+    notes.on(0, 0, 67, 70).message(60, 0xB0, {7, 100}).off(60, 0, 67);
+    const Bytes twoTracks = header(1, 2, 96) + tempo.chunk() + notes.chunk();
+    put("smf", "two-tracks-running-status.mid", twoTracks);
+
+    tSmfTrack single;
+    single.on(0, 9, 36, 127)
+        .off(48, 9, 36)
+        .sysex(0, {0x7E, 0x7F, 0x09, 0x01, 0xF7})
+        .on(48, 9, 38, 100)
+        .off(48, 9, 38);
+    put("smf", "format-0.mid", header(0, 1, 480) + single.chunk());
+
+    putBad("smf", "division-0.mid", header(1, 2, 0) + tempo.chunk() + notes.chunk());
+    putBad("smf", "chunk-length-FFFFFFF8.mid", header(0, 1, 96) + chunk("MTrk", notes.events, 0xFFFFFFF8));
+}
+
 // Short messages and system-exclusive messages, each seed a stream of MIDI bytes.
 void midiSeeds() {
     const std::pair<const char*, tBytes> seeds[] = {
@@ -272,6 +299,7 @@ int main(int argc, char** argv) {
     userBankSeeds();
     patchColorSeeds();
     controllerMapSeeds();
+    smfSeeds();
     midiSeeds();
     return 0;
 }
