@@ -35,6 +35,9 @@ Ondrix& instrument() {
         if (writeSoundSet(folders.file("app/Kestrova/Ondrix")) != 0 ||
             !host.loadLinked(&vstEnterPlugin, "Ondrix"))
             std::abort();
+        // Closed before the process's static objects go: registered after the instance has built
+        // the ones it uses, this runs before their destructors.
+        std::atexit([] { host.unload(); });
         auto* e = static_cast<Ondrix*>(static_cast<AudioEffect*>(host.effect()->object));
         e->setSampleRate(kSampleRate);
         return e;

@@ -3,23 +3,24 @@
 // And the choice of a wave for an oscillator or a drum slot.
 #include "instrument/Ondrix.h"
 
-#include "effects/CIFX.h"
+#include "instrument/chanMix.h"
 #include "instrument/engineCallHook.h"
 #include "instrument/files/config.h"
 #include "instrument/lookupTables.h"
 #include "instrument/melodyDsp.h"
 #include "instrument/slew.h"
 #include "instrument/syncConfig.h"
+#include "instrument/voiceFade.h"
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 
 namespace {
 
 constexpr int maxSubBlock = 16;
 constexpr int maxSubVoices = 16;
 constexpr float sampleScale = 1.0f / 32768.0f; // 16-bit samples to -1..1
-constexpr int fadeSamples = 16;                // a faded voice is silent after this many samples
 constexpr int maxSemitone = 48;
 constexpr int maxBendRange = 24;
 
@@ -120,9 +121,7 @@ template <bool Both, int Stages, bool Ramp> bool renderVoice(const tVoiceRun& ru
     std::copy_n(state, 2 * Stages, v.filterState);
     if (killed) {
         // Played out: silent from here, and removed after this sub-block.
-        v.velGain = 0.0f;
-        v.flags |= tPoly::fadeRequest;
-        v.ampEnv = {envRelease, 0.0, 0.0f, 0.0f, v.ampEnv.releaseLevel};
+        killVoice(v);
         return false;
     }
     v.ampEnv.level = level;
@@ -247,12 +246,7 @@ void Ondrix::doProcessMelody(int ch, float** bus, int count, float** chorus, flo
         }
         // Steps 2 and 3: the amplitude envelope, or the 16-sample fade instead.
         if (fade) {
-            if (!(v.flags & tPoly::fading)) {
-                v.flags |= tPoly::fading;
-                v.ampEnv.step = -v.ampEnv.level / fadeSamples;
-                v.ampEnv.position = envTop;
-            }
-            v.ampEnv.position -= fadeSamples * n;
+            fadeVoiceProcess(v, count);
         } else if (v.ampEnv.state == envSustain && v.ampEnv.level <= 0.0f) {
             v.ampEnv.state = envRelease;
             v.ampEnv.position = 0.0;
@@ -342,38 +336,20 @@ void Ondrix::doProcessMelody(int ch, float** bus, int count, float** chorus, flo
 
     // Channel output 1 and 2: both sides through the inserts.
     std::copy_n(left, count, right);
-    if (stateLive.masterIFXOn) {
-        for (tIFX& slot : live.ifx) {
-            if (!slot.on || !slot.effect) continue;
-            slot.effect->setSampleRate(static_cast<float>(rate));
-            slot.effect->setBPM(timeBPM);
-            slot.effect->setPPQ(timePPQ);
-            slot.effect->setParamValue(slot.param);
-            slot.effect->process(left, right, count);
-        }
-    }
+    if (stateLive.masterIFXOn)
+        for (tIFX& slot : live.ifx)
+            runInsert(slot, left, right, count, static_cast<float>(rate), timeBPM, timePPQ);
 
     // 3. The channel's MIDI volume, expression and pan, each at the start and moved on.
-    const float midiStep = 127.0f * step;
-    const bool rxVolume = config.rxVolume & 1;
-    const bool rxExpression = config.rxExpression & 1;
-    const bool rxPan = config.rxPan & 1;
-    const float volume[2] = {rxVolume ? midi.midiVolume[0] : 100.0f,
-                             rxVolume ? moveToward(midi.midiVolume[0], midi.midiVolume[1], midiStep)
-                                      : 100.0f};
-    const float expression[2] = {
-        rxExpression ? midi.midiExpression[0] : 127.0f,
-        rxExpression ? moveToward(midi.midiExpression[0], midi.midiExpression[1], midiStep) : 127.0f};
-    const float midiPan[2] = {rxPan ? midi.midiPan[0] : 64.0f,
-                              rxPan ? moveToward(midi.midiPan[0], midi.midiPan[1], midiStep) : 64.0f};
+    const tMidiMix mix = midiMix(midi, config, step);
 
     // 4 and 5: gain and pan, from the smoothed values to the ones slewed toward the live.
     const float chanVolume[2] = {current.volume, moveToward(current.volume, live.volume, step)};
     float gain[2];
     for (int e = 0; e < 2; ++e)
-        gain[e] = expression[e] / 127.0f * (volume[e] / 100.0f) * 2.0f * chanVolume[e] * chanVolume[e];
-    const float pan[2] = {shiftPan(current.pan, midiPan[0]),
-                          shiftPan(moveToward(current.pan, live.pan, step), midiPan[1])};
+        gain[e] = chanGain(mix.expression[e], mix.volume[e], chanVolume[e]);
+    const float pan[2] = {shiftPan(current.pan, mix.pan[0]),
+                          shiftPan(moveToward(current.pan, live.pan, step), mix.pan[1])};
 
     // 6. Into the output pair, with the channel meter.
     float peak = chanLevel[ch];

@@ -9,8 +9,17 @@
 #include "instrument/seqLane.h"
 
 #include <cstdint>
+#include <cstring>
 
 inline constexpr int maxHeldKeys = 128;
+
+// After a change of mode, a flag of the storage the two modes share holds whatever byte the other
+// mode left there: read it as a byte, never as a bool.
+inline bool sharedFlag(const bool& flag) {
+    uint8_t byte;
+    std::memcpy(&byte, &flag, sizeof byte);
+    return byte != 0;
+}
 
 struct tChanState {
     struct tSeqKey {

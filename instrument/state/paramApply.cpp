@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 namespace {
 
@@ -25,14 +24,6 @@ struct tApply {
     int i;
     bool b;
 };
-
-// After a change of mode, a flag of the storage the two modes share holds whatever byte the other
-// mode left there: read it as a byte, never as a bool.
-bool sharedFlag(const bool& flag) {
-    uint8_t byte;
-    std::memcpy(&byte, &flag, sizeof byte);
-    return byte != 0;
-}
 
 void resetInsert(tIFX& slot) {
     if (slot.effect) slot.effect->init();

@@ -4,6 +4,7 @@
 #include "instrument/state/paramSpace.h"
 #include "platform/vst24/AEffEditor.h"
 #include "tests/support/allocationCounter.h"
+#include "tests/support/audioProbe.h"
 #include "tests/support/engineFixture.h"
 #include "tools/soundset/soundSet.h"
 
@@ -122,6 +123,48 @@ TEST_F(BlockAllocation, SoundingMelodyVoicesAllocateNothing) {
     EXPECT_GT(std::fabs(buffers[0][511]), 1e-6f);
 }
 
+// Sounding drum voices over the three pairs, read forward and backward, through both inserts and
+// into both sends: the renderer works on the stack.
+TEST_F(BlockAllocation, SoundingDrumVoicesAllocateNothing) {
+    instance.reset();
+    ASSERT_EQ(writeSoundSet(temp.file("app/Kestrova/Ondrix")), 0);
+    instance = makeInstance();
+    ASSERT_TRUE(instance->built());
+    countChanges();
+    Ondrix& e = engine();
+    instance->host.start(44100.0f, 512);
+    constexpr int ch = 9; // a drum channel
+    ASSERT_EQ(e.stateLive.chan[ch].mode, 1);
+    e.setParam(prm::chanIndex(ch, 18), 1.0f); // "Chan.On/off"
+    for (int k = 0; k < 2; ++k) {
+        e.setParam(prm::chanIndex(ch, 27 + k), 1.0f);          // "IFX.k.On/off"
+        e.setParam(prm::chanIndex(ch, 29 + k), 19.0f / 33.0f); // "IFX.k.Type": an effect with lines
+    }
+    for (int s = 0; s < 16; ++s) {
+        const int slot = prm::modeFirst + s * prm::drumSlotSize;
+        e.setParam(prm::chanIndex(ch, slot), static_cast<float>(128 + 1 + s % 5) / 16384.0f); // the kit
+        e.setParam(prm::chanIndex(ch, slot + 1), static_cast<float>(s % 2));                  // "Osc.Reverse"
+        e.setParam(prm::chanIndex(ch, slot + 11), 1.0f);                             // "Amp.Env.Hold"
+        e.setParam(prm::chanIndex(ch, slot + 14), static_cast<float>(s % 3) / 2.0f); // "To IFX"
+    }
+    // A slot's new wave silences the channel: the hits come after the waves.
+    for (int s = 0; s < 16; ++s)
+        e.noteOn(ch, ch, firstDrumNote + s, 100, false, false, 0, -1);
+    ASSERT_EQ(e.stateLive.chan[ch].voiceCount, 16);
+
+    AEffect* plugin = instance->host.effect();
+    std::vector<std::vector<float>> buffers(4, std::vector<float>(512));
+    float* outputs[4] = {buffers[0].data(), buffers[1].data(), buffers[2].data(), buffers[3].data()};
+    plugin->processReplacing(plugin, nullptr, outputs, 512); // warm-up
+    allocationCount = 0;
+    countAllocations = true;
+    for (int block = 0; block < 8; ++block)
+        plugin->processReplacing(plugin, nullptr, outputs, 512);
+    countAllocations = false;
+    EXPECT_EQ(allocationCount.load(), 0);
+    EXPECT_GT(peakOf(buffers[0], 0, 512), 1e-6f);
+}
+
 // Notes arrive on the audio thread: starting, stealing, fading and deleting voices allocates nothing.
 TEST_F(BlockAllocation, ANoteStormAllocatesNothing) {
     Ondrix& e = engine();
@@ -176,6 +219,7 @@ TEST_F(BlockAllocation, RunningSequencersAndArpeggiatorsAllocateNothing) {
     for (int ch = 0; ch < 16; ++ch) {
         tChanState& c = e.stateLive.chan[ch];
         c.on = true;
+        c.mode = 0; // channel 10 too: the arpeggiators play melody channels
         c.voiceLimit = ch % 3;
         c.melody.keyLow = c.melody.velLow = 0;
         c.melody.keyHigh = c.melody.velHigh = 127;
@@ -206,6 +250,7 @@ TEST_F(BlockAllocation, RunningSequencersAndArpeggiatorsAllocateNothing) {
 
     processBlock(); // warm-up
 
+    const int32_t serial = e.voiceSerial;
     allocationCount = 0;
     countAllocations = true;
     for (int block = 0; block < 20; ++block) {
@@ -219,7 +264,9 @@ TEST_F(BlockAllocation, RunningSequencersAndArpeggiatorsAllocateNothing) {
     countAllocations = false;
     EXPECT_EQ(allocationCount.load(), 0);
     EXPECT_TRUE(e.timeProgressing);
-    EXPECT_GT(e.voiceOrderCount, 0);
+    // They started notes meanwhile. The channels have no waves, so each voice is gone again after
+    // its first sub-block.
+    EXPECT_GT(e.voiceSerial, serial);
 }
 
 } // namespace
