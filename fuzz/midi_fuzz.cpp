@@ -6,6 +6,7 @@
 #include "fuzz/support/fuzzProcess.h"
 #include "platform/vst24/VstEventList.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
