@@ -6,6 +6,10 @@
 
 std::function<unsigned long long()> backupClockSeam;
 
+unsigned long long backupMoment() {
+    return backupClockSeam ? backupClockSeam() : kavoTime::getCurrentTimeAsMicrosec();
+}
+
 kavoStr backupFileName(const kavoStr& path, unsigned long long moment) {
     kavoTime local;
     kavoTime::microsec2time(moment, &local);

@@ -17,6 +17,9 @@ kavoStr backupFileName(const kavoStr& path, unsigned long long moment);
 // True when the file was moved; otherwise it stays where it was.
 bool moveFileToBackup(kavoFile& file, unsigned long long moment);
 
+// The moment a backup made now is named after: the seam's below when set, else the clock's.
+unsigned long long backupMoment();
+
 // Test seam: when set, gives the moment (microseconds since the epoch) that the instrument's
 // backups are named after, in place of the clock.
 extern std::function<unsigned long long()> backupClockSeam;
