@@ -161,6 +161,8 @@ bool Ondrix::initProcess(int32_t count) {
     CSFX* const sends[2] = {new CSFXChorus, new CSFXReverb};
     for (int i = 0; i < 2; ++i) {
         sends[i]->init();
+        // Hosts need not name a rate before they play, and a send without one stays dry.
+        sends[i]->setSampleRate(getSampleRate());
         stateLive.sfx[i].effect = sends[i];
     }
 
