@@ -26,7 +26,7 @@ bool moveFileToBackup(kavoFile& file, unsigned long long moment) {
     const kavoStr path(file.getName());
     file.close(false);
     const kavoStr backup = backupFileName(path, moment);
-    // Two backups within one second share the name: the later one replaces the earlier.
-    kavoFileDelete(backup, false);
+    // Two backups within one second share the name: the later one replaces the earlier, in the
+    // rename itself, so that a move that fails leaves the earlier one as it was.
     return kavoFileMove(path, backup, false);
 }
