@@ -9,6 +9,17 @@ if(ONDRIX_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The fuzz tree (clang): every library carries libFuzzer's coverage and the sanitizers, and any
+# report ends the run; the fuzz targets add libFuzzer's own main when they link.
+if(ONDRIX_FUZZ)
+    if(ONDRIX_SANITIZE OR ONDRIX_TSAN OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        message(FATAL_ERROR "The fuzz targets build with clang and their own sanitizers: use the fuzz preset")
+    endif()
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
+                        -fno-omit-frame-pointer -O1)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
 if(ONDRIX_TSAN)
     if(ONDRIX_SANITIZE)
         message(FATAL_ERROR "ThreadSanitizer cannot be combined with AddressSanitizer: use its own build tree")

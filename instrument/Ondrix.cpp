@@ -5,9 +5,13 @@
 #include "effects/efxTables.h"
 #include "effects/sends.h"
 #include "framework/core/kavoLog.h"
+#include "framework/files/kavoFile.h"
+#include "framework/files/kavoFileUtil.h"
 #include "instrument/files/automationMap.h"
+#include "instrument/files/backupFile.h"
 #include "instrument/files/config.h"
 #include "instrument/files/dataFileHeader.h"
+#include "instrument/files/patchColor.h"
 #include "instrument/files/patchList.h"
 #include "instrument/files/userBanks.h"
 #include "instrument/instanceRegistry.h"
@@ -20,10 +24,25 @@
 
 namespace {
 
-
 // The text of a file result code other than 0.
 const char* resultText(int code) {
     return code >= 1 && code <= 7 ? errorString[code - 1] : errorString[fileUnknownError - 1];
+}
+
+// A settings file that is there but could not be used may come from a newer version, or be
+// damaged only partway: it goes aside before the defaults that take its place are written over
+// it. A missing file is the normal first start and says nothing.
+void keepUnusableFile(const kavoStr& folder, const char* name) {
+    if (folder.isEmpty()) return;
+    const kavoStr path = folder + name;
+    if (!kavoFileExist(path)) return;
+    // The name only, so that a file that cannot even be opened is moved all the same.
+    kavoFile file(path, kavoFile::kRead, false);
+    const unsigned long long moment = backupMoment();
+    if (moveFileToBackup(file, moment))
+        __log(3, true, "%s - could not be used, kept as %s", path.c(), backupFileName(path, moment).c());
+    else
+        __log(4, true, "%s - could not be used, and the backup failed", path.c());
 }
 
 } // namespace
@@ -101,7 +120,10 @@ void Ondrix::loadData() {
 
 bool Ondrix::initProcess(int32_t count) {
     const bool first = count < 2;
-    if (first && !loadPatchColor()) savePatchColor();
+    if (first && !loadPatchColor()) {
+        keepUnusableFile(getPathUser(), patchColorFileName);
+        savePatchColor();
+    }
 
     resetState();
 
@@ -114,6 +136,7 @@ bool Ondrix::initProcess(int32_t count) {
             __log(4, true, "%s - %s", configFileName, resultText(configResult));
             loadDefaultConfig();
         }
+        if (configResult != fileOK) keepUnusableFile(getPathUser(), configFileName);
 
         setTuningScale(-1);
         makeDefaultProgram();
@@ -125,6 +148,7 @@ bool Ondrix::initProcess(int32_t count) {
         if (mapResult != fileOK) {
             if (mapResult != fileNotAccessible)
                 __log(4, true, "%s - %s", automationFileName, resultText(mapResult));
+            keepUnusableFile(getPathUser(), automationFileName);
             resetMIDIassign(true, false);
         }
 
@@ -137,6 +161,8 @@ bool Ondrix::initProcess(int32_t count) {
     CSFX* const sends[2] = {new CSFXChorus, new CSFXReverb};
     for (int i = 0; i < 2; ++i) {
         sends[i]->init();
+        // Hosts need not name a rate before they play, and a send without one stays dry.
+        sends[i]->setSampleRate(getSampleRate());
         stateLive.sfx[i].effect = sends[i];
     }
 

@@ -427,7 +427,7 @@ public:
     // written, which stays as it was.
     virtual bool saveUser(int c);
     // Applies "Ondrix.plc" of the user folder to the loaded categories; false when it is missing or
-    // cannot be used, and the start-up then writes it anew.
+    // cannot be used, and the start-up then writes it anew (a file that was there goes aside first).
     virtual bool loadPatchColor();
     // Writes every category's patch colours to "Ondrix.plc"; false when it could not be written.
     virtual bool savePatchColor();

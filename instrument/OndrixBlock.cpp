@@ -80,9 +80,11 @@ void Ondrix::_doProcess(float** outputs, int32_t n, bool replacing) {
     }
 
     const bool mixDown = (config.mixDown & 1) != 0 || forcedStereoMixdown;
+    // Mixed down, the sub pair gets nothing, and the host reads its buffers whatever it answers
+    // about their pins: they are cleared rather than left with the last block's samples.
     if (mixDown && replacing)
         for (int32_t k = 2; k < 4; ++k)
-            if (isOutputConnected(k)) std::memset(outputs[k], 0, sizeof(float) * static_cast<std::size_t>(n));
+            std::memset(outputs[k], 0, sizeof(float) * static_cast<std::size_t>(n));
 
     const double sampleRate = getSampleRate();
     const double beatsPerSample = tempo / sampleRate / 60.0;

@@ -130,7 +130,7 @@ int32_t Ondrix::noteOn(int firstChan, int lastChan, int key, int velocity, bool 
     kavoSyncScope instance(instanceLock);
     kavoSyncScope configuration(syncConfig);
     const int curve =
-        std::clamp(velocityCurve < 0 ? config.velocityCurve : velocityCurve, 0, maxVelocityCurve);
+        std::clamp(velocityCurve < 0 ? int32_t{config.velocityCurve} : velocityCurve, 0, maxVelocityCurve);
     tNoteStart start{};
     start.key = key;
     start.velocity = std::min(velocity, maxVelocity);

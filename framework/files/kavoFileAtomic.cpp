@@ -1,18 +1,21 @@
 #include "framework/files/kavoFileAtomic.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <unistd.h>
 
 namespace {
 
+// Counts the saves of the process, so that two threads saving one target each get their own
+// temporary file instead of emptying each other's.
+std::atomic<unsigned long long> saveCount{0};
+
 kavoStr temporaryName(const kavoStr& target) {
     kavoStr name(target);
-    name.cat(".");
-    kavoStr pid;
-    pid.format("%ld", static_cast<long>(getpid()));
-    name.cat(pid.c());
-    name.cat(".tmp");
+    kavoStr tail;
+    tail.format(".%ld.%llu.tmp", static_cast<long>(getpid()), saveCount.fetch_add(1) + 1);
+    name.cat(tail.c());
     return name;
 }
 
@@ -21,7 +24,9 @@ kavoStr temporaryName(const kavoStr& target) {
 kavoFileAtomic::kavoFileAtomic(const kavoStr& targetPath, unsigned mode)
     : kavoFile(static_cast<const kavoStr*>(nullptr), kWriteNew), target(targetPath),
       temporary(temporaryName(targetPath)) {
-    error = kavoFile::open(temporary, kWriteNew | (mode & kText), true);
+    // Created new: a name that is taken after all (a leftover of a process with the same id) fails
+    // the save rather than sharing the file.
+    error = kavoFile::open(temporary, kWriteNew | kExclusive | (mode & kText), true);
     created = error == 0;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
-// kavoFileAtomic: the one way user data is saved. It writes "<target>.<pid>.tmp" in the target's
-// folder (so a reader's "*.ext" pattern never matches it) and only commit() puts it in place:
+// kavoFileAtomic: the one way user data is saved. It writes "<target>.<pid>.<n>.tmp" in the
+// target's folder (so a reader's "*.ext" pattern never matches it; n counts the saves of the
+// process, and the file is created new, so two saves never share one) and only commit() puts it
+// in place:
 // every write, the flush, the fsync and the close are checked, then the file is renamed over the
 // target. On any failure, or when the object dies without a commit, the temporary file is removed
 // and the target stays exactly as it was.
@@ -15,7 +17,7 @@
 
 class kavoFileAtomic : public kavoFile {
 public:
-    // Opens the temporary file as a new file (kWriteNew, with the text bit of mode when given),
+    // Creates the temporary file (kWriteNew and kExclusive, with the text bit of mode when given),
     // creating missing parent folders.
     explicit kavoFileAtomic(const kavoStr& target, unsigned mode = kWriteNew);
     ~kavoFileAtomic() override;

@@ -18,8 +18,11 @@ const char* streamMode(unsigned mode) {
     const bool write = mode & kavoFileBase::kWrite;
     const bool create = mode & kavoFileBase::kCreate;
     const bool text = mode & kavoFileBase::kText;
+    const bool exclusive = mode & kavoFileBase::kExclusive;
     if (!read && !write) return nullptr;
     if (create && !write) return nullptr;
+    if (exclusive && !create) return nullptr;
+    if (exclusive) return read ? (text ? "w+x" : "w+bx") : (text ? "wx" : "wbx");
     if (create) return read ? (text ? "w+" : "w+b") : (text ? "w" : "wb");
     if (write) return read ? (text ? "a+" : "a+b") : (text ? "a" : "ab");
     return text ? "r" : "rb";

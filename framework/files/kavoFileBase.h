@@ -22,10 +22,11 @@ class kavoSignal;
 class kavoFileBase {
 public:
     // Mode bits.
-    static constexpr unsigned kRead = 0x1;   // "r"
-    static constexpr unsigned kWrite = 0x2;  // "a"; with kRead "a+"
-    static constexpr unsigned kCreate = 0x4; // with kWrite: a new file, an existing one emptied ("w")
-    static constexpr unsigned kText = 0x200; // text mode; without it the stream mode gets "b"
+    static constexpr unsigned kRead = 0x1;      // "r"
+    static constexpr unsigned kWrite = 0x2;     // "a"; with kRead "a+"
+    static constexpr unsigned kCreate = 0x4;    // with kWrite: a new file, an existing one emptied ("w")
+    static constexpr unsigned kExclusive = 0x8; // with kCreate: fails with EEXIST when the file exists ("x")
+    static constexpr unsigned kText = 0x200;    // text mode; without it the stream mode gets "b"
     static constexpr unsigned kWriteNew = kWrite | kCreate;
 
     // Error codes besides errno.

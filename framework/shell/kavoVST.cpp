@@ -5,6 +5,7 @@
 #include "platform/vst24/AEffEditor.h"
 #include "platform/vst24/vstText.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -34,6 +35,10 @@ constexpr int32_t kRegisterContext = vstFourCC('p', 'H', 's', 't');
 constexpr double kDefaultTempo = 120.0;
 constexpr int32_t kDefaultSigNum = 4;
 constexpr int32_t kDefaultSigDen = 4;
+// The host's tempo is held to the range of the instrument's own: a huge one overflows the float steps of
+// the tempo-synced effects and the song position.
+constexpr double kMinTempo = 1.0;
+constexpr double kMaxTempo = 999.0;
 
 // The parameter index of the value-text commands travels as a float; anything that does not
 // truncate to a 32-bit integer names no parameter.
@@ -450,7 +455,9 @@ void kavoVST::makeTimeInfo() {
     // The host's values are checked before use: a tempo that is not finite and positive, or a time
     // signature with a part of 0 or less, would stall or break every tempo-driven computation.
     const double tempo = time->tempo;
-    timeBPM = (given & kVstTempoValid) && std::isfinite(tempo) && tempo > 0.0 ? tempo : kDefaultTempo;
+    timeBPM = (given & kVstTempoValid) && std::isfinite(tempo) && tempo > 0.0
+                  ? std::clamp(tempo, kMinTempo, kMaxTempo)
+                  : kDefaultTempo;
     // The position is taken only while the host plays; otherwise the product moves it on itself. A
     // position that is not finite is no position.
     const double position = time->ppqPos;

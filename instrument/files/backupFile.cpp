@@ -6,6 +6,10 @@
 
 std::function<unsigned long long()> backupClockSeam;
 
+unsigned long long backupMoment() {
+    return backupClockSeam ? backupClockSeam() : kavoTime::getCurrentTimeAsMicrosec();
+}
+
 kavoStr backupFileName(const kavoStr& path, unsigned long long moment) {
     kavoTime local;
     kavoTime::microsec2time(moment, &local);
@@ -22,7 +26,7 @@ bool moveFileToBackup(kavoFile& file, unsigned long long moment) {
     const kavoStr path(file.getName());
     file.close(false);
     const kavoStr backup = backupFileName(path, moment);
-    // Two backups within one second share the name: the later one replaces the earlier.
-    kavoFileDelete(backup, false);
+    // Two backups within one second share the name: the later one replaces the earlier, in the
+    // rename itself, so that a move that fails leaves the earlier one as it was.
     return kavoFileMove(path, backup, false);
 }

@@ -13,9 +13,12 @@ class kavoFile;
 // 17-05-42.bak". moment counts microseconds since the epoch.
 kavoStr backupFileName(const kavoStr& path, unsigned long long moment);
 
-// Closes the file, deletes any file of its backup name for moment and moves the file there.
-// True when the file was moved; otherwise it stays where it was.
+// Closes the file and moves it to its backup name for moment, replacing a file of that name.
+// True when the file was moved; otherwise it and any earlier backup stay where they were.
 bool moveFileToBackup(kavoFile& file, unsigned long long moment);
+
+// The moment a backup made now is named after: the seam's below when set, else the clock's.
+unsigned long long backupMoment();
 
 // Test seam: when set, gives the moment (microseconds since the epoch) that the instrument's
 // backups are named after, in place of the clock.

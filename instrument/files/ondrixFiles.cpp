@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "framework/core/kavoLog.h"
-#include "framework/core/kavoTime.h"
 #include "instrument/Ondrix.h"
 #include "instrument/files/backupFile.h"
 #include "instrument/files/config.h"
@@ -104,5 +103,5 @@ void Ondrix::setSkin(const kavoStr& name, int percent) {
 }
 
 bool Ondrix::backupFile(kavoFile& file) {
-    return moveFileToBackup(file, backupClockSeam ? backupClockSeam() : kavoTime::getCurrentTimeAsMicrosec());
+    return moveFileToBackup(file, backupMoment());
 }

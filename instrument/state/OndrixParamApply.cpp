@@ -278,7 +278,7 @@ void Ondrix::prmSetBPMSync(bool on) {
 
 int Ondrix::prmGetMode() {
     kavoSyncScope hold(instanceLock);
-    return static_cast<int>(std::min<uint32_t>(program.page, maxPage));
+    return static_cast<int>(std::min(uint32_t{program.page}, uint32_t{maxPage}));
 }
 
 void Ondrix::prmSetMode(int mode) {
@@ -289,7 +289,7 @@ void Ondrix::prmSetMode(int mode) {
 
 int Ondrix::prmGetCurChan() {
     kavoSyncScope hold(instanceLock);
-    return static_cast<int>(std::min<uint32_t>(program.curChan, prm::numChans - 1));
+    return static_cast<int>(std::min(uint32_t{program.curChan}, uint32_t{prm::numChans - 1}));
 }
 
 void Ondrix::prmSetCurChan(int ch) {
@@ -301,7 +301,7 @@ void Ondrix::prmSetCurChan(int ch) {
 int Ondrix::prmGetCurDrumSlot(int ch) {
     if (!validChan(ch)) return 0;
     kavoSyncScope hold(instanceLock);
-    return static_cast<int>(std::min<uint32_t>(program.curDrumSlot[ch], prm::numDrumSlots - 1));
+    return static_cast<int>(std::min(uint32_t{program.curDrumSlot[ch]}, uint32_t{prm::numDrumSlots - 1}));
 }
 
 void Ondrix::prmSetCurDrumSlot(int ch, int slot) {

@@ -105,5 +105,5 @@ void Ondrix::doGetParameterDisplay(int32_t slot, char* text) {
 }
 
 int Ondrix::editedChan() const {
-    return static_cast<int>(std::min<uint32_t>(program.curChan, prm::numChans - 1));
+    return static_cast<int>(std::min(uint32_t{program.curChan}, uint32_t{prm::numChans - 1}));
 }

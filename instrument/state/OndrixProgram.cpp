@@ -66,6 +66,9 @@ void Ondrix::makeDefaultProgram() {
 
 void Ondrix::makeDefaultChanProgram(int ch) {
     kavoSyncScope hold(instanceLock);
+    // The default program is the process's: other instances read it under this lock alone, their
+    // audio blocks too.
+    kavoSyncScope holdConfig(syncConfig);
     buildDefaultChanProgram(defaultProgram, ch < 0 ? static_cast<int>(program.curChan) : ch);
 }
 

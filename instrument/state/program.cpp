@@ -261,7 +261,7 @@ void swapProgramBytes(tProgram& program) {
 }
 
 void fillProgramTuning(tProgram& program, const tConfig& configuration) {
-    const int32_t scale = std::clamp<int32_t>(configuration.tuningScale, 0, 15);
+    const int32_t scale = std::clamp(int32_t{configuration.tuningScale}, 0, 15);
     program.tuningIndex = static_cast<uint32_t>(scale);
     for (int pitch = 0; pitch < 12; ++pitch) {
         program.tuningCents[pitch] =
@@ -286,14 +286,16 @@ void sanitiseProgram(tProgram& program, const tProgram& defaults) {
     const float tempo = program.tempo;
     program.tempo = std::isfinite(tempo) ? std::clamp(tempo, tempoMin, tempoMax) : tempoDefault;
     program.tempoSync &= 1;
-    program.page = std::min(program.page, pageLast);
-    program.curChan = std::min<uint32_t>(program.curChan, prm::numChans - 1);
+    // Each field is copied before std::min and std::clamp see it: they take references, and a
+    // reference to a field of the packed record at an unaligned offset is itself misaligned.
+    program.page = std::min(uint32_t{program.page}, pageLast);
+    program.curChan = std::min(uint32_t{program.curChan}, uint32_t{prm::numChans - 1});
     for (int ch = 0; ch < tProgram::numChans; ++ch) {
-        program.curDrumSlot[ch] = std::min<uint32_t>(program.curDrumSlot[ch], prm::numDrumSlots - 1);
+        program.curDrumSlot[ch] = std::min(uint32_t{program.curDrumSlot[ch]}, uint32_t{prm::numDrumSlots - 1});
     }
-    program.tuningIndex = std::min<uint32_t>(program.tuningIndex, 15);
+    program.tuningIndex = std::min(uint32_t{program.tuningIndex}, uint32_t{15});
     for (int pitch = 0; pitch < 12; ++pitch) {
-        program.tuningCents[pitch] = std::clamp<int32_t>(program.tuningCents[pitch], -centsLimit, centsLimit);
+        program.tuningCents[pitch] = std::clamp(int32_t{program.tuningCents[pitch]}, -centsLimit, centsLimit);
     }
 }
 

@@ -439,7 +439,8 @@ TEST_F(BlockLoop, FillsTheOutputPairsWithAndWithoutMixDown) {
         {"separate pairs, adding", none, false, true, 1.125f, 1.0625f},
         {"configured mix-down", configured, true, true, 0.1875f, 0.0f},
         {"forced mix-down", forced, true, true, 0.1875f, 0.0f},
-        {"mix-down, sub pair not connected", forced, true, false, 0.1875f, 1.0f},
+        // A host may answer "not connected" and still read the buffers.
+        {"mix-down, sub pair not connected", forced, true, false, 0.1875f, 0.0f},
         {"configured mix-down, adding", configured, false, true, 1.1875f, 1.0f},
         {"forced mix-down, adding", forced, false, true, 1.1875f, 1.0f},
     };
@@ -463,6 +464,7 @@ TEST_F(BlockLoop, FillsTheOutputPairsWithAndWithoutMixDown) {
         host().setOutputConnected(2, c.subConnected);
         host().setOutputConnected(3, c.subConnected);
         host().fillOutputs(1.0f, 20);
+        host().clearRecord();
         if (c.replacing)
             host().processReplacing(20);
         else
@@ -473,6 +475,8 @@ TEST_F(BlockLoop, FillsTheOutputPairsWithAndWithoutMixDown) {
             EXPECT_EQ(host().output(2)[i], c.sub) << i;
             EXPECT_EQ(host().output(3)[i], c.sub) << i;
         }
+        // The block never asks the host: some answer slowly, and the answer changes nothing.
+        EXPECT_EQ(host().calls(audioMasterPinConnected), 0);
     }
 }
 

@@ -1,8 +1,10 @@
 // The first instance of the process loads the process-wide data and the last one saves and frees
 // it, whatever the order and even when instances come and go on two threads at once; every
 // instance starts with its MIDI controllers reset.
+#include "framework/core/kavoTime.h"
 #include "instrument/callRecord.h"
 #include "instrument/files/automationMap.h"
+#include "instrument/files/backupFile.h"
 #include "instrument/files/patchColor.h"
 #include "instrument/files/patchList.h"
 #include "instrument/files/userBanks.h"
@@ -54,7 +56,10 @@ protected:
     int loadedBanks() const { return log.count("Kestrova:Ondrix: Total 1 Patches"); }
     int loadedUserBanks() const { return log.count("Kestrova:Ondrix: Total User "); }
     static constexpr int loadedCategories = 1 + minUserBanks;
-    void TearDown() override { automationWriteSeam = nullptr; }
+    void TearDown() override {
+        automationWriteSeam = nullptr;
+        backupClockSeam = nullptr;
+    }
 
     std::filesystem::path configFile() const { return temp.file("user/Kestrova/Ondrix/Ondrix.con"); }
     std::filesystem::path mapFile() const { return temp.file("user/Kestrova/Ondrix/Ondrix.atm"); }
@@ -211,56 +216,122 @@ TEST_F(Lifecycle, FewerThanFourUserBanksAreBuiltAndWritten) {
     }
 }
 
-TEST_F(Lifecycle, UnreadableSettingsAreLoggedAndTheDefaultsStay) {
+// A settings file that is there but cannot be used may come from a newer version or be damaged
+// only partway: it is kept aside before anything writes over it, and the defaults take its place.
+TEST_F(Lifecycle, UnreadableSettingsAreLoggedKeptAsABackupAndTheDefaultsStay) {
     tAtmFile ownMap;
     ownMap.tables[atmGL][0].code = 20;
     tAtmFile newerMap;
     newerMap.version = 7;
     tAtmFile damagedMap;
     damagedMap.countOverride[atmSQ] = -1;
+    const auto colourFile = [](uint32_t version, int32_t numColors) {
+        tBankImage image;
+        tByteWriter out(image, tByteOrder::machine);
+        out.putBankHeader(dataPatchColor, version);
+        out.put<int32_t>(1);
+        out.put<uint32_t>(777);
+        out.put<int32_t>(numColors);
+        return std::optional<tBankImage>(image);
+    };
 
     const struct {
         const char* name;
-        const char* configBytes;     // null: no configuration file
-        std::optional<tAtmFile> map; // none: no controller map file
+        const char* configBytes;           // null: no configuration file
+        std::optional<tAtmFile> map;       // none: no controller map file
+        std::optional<tBankImage> colours; // none: no colour file
         std::vector<std::string> errors;
+        std::vector<std::string> kept; // the files moved aside
     } cases[] = {
-        {"no files yet", nullptr, std::nullopt, {}},
+        {"no files yet", nullptr, std::nullopt, std::nullopt, {}, {}},
         {"foreign configuration",
          "not a configuration file, but long enough to hold a header",
          std::nullopt,
-         {"[ERROR] Ondrix.con - file format doesn't matched.\n"}},
+         std::nullopt,
+         {"[ERROR] Ondrix.con - file format doesn't matched.\n"},
+         {"Ondrix.con"}},
         {"controller map of an unknown version",
          nullptr,
          newerMap,
-         {"[ERROR] Ondrix.atm - file version doesn't matched.\n"}},
-        {"damaged controller map", nullptr, damagedMap, {"[ERROR] Ondrix.atm - file has invalid data.\n"}},
-        {"controller map read", nullptr, ownMap, {}},
+         std::nullopt,
+         {"[ERROR] Ondrix.atm - file version doesn't matched.\n"},
+         {"Ondrix.atm"}},
+        {"damaged controller map",
+         nullptr,
+         damagedMap,
+         std::nullopt,
+         {"[ERROR] Ondrix.atm - file has invalid data.\n"},
+         {"Ondrix.atm"}},
+        {"controller map read", nullptr, ownMap, std::nullopt, {}, {}},
+        {"colours read", nullptr, std::nullopt, colourFile(patchColorVersion, 0), {}, {}},
+        {"colours of a newer version",
+         nullptr,
+         std::nullopt,
+         colourFile(patchColorVersion + 1, 0),
+         {},
+         {patchColorFileName}},
+        {"colours damaged partway",
+         nullptr,
+         std::nullopt,
+         colourFile(patchColorVersion, 1000),
+         {},
+         {patchColorFileName}},
     };
+    backupClockSeam = [] { return kavoTime::time2microsec(kavoTime(2031, 4, 9, 17, 5, 42, 0)); };
+    const std::string stamp = ".2031-04-09 17-05-42.bak";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove(configFile());
-        std::filesystem::remove(mapFile());
-        std::filesystem::create_directories(configFile().parent_path());
+        std::filesystem::remove_all(userFile(""));
+        std::filesystem::create_directories(userFile(""));
         if (c.configBytes) std::ofstream(configFile()) << c.configBytes;
         if (c.map) spill(mapFile().string(), c.map->bytes());
+        if (c.colours) {
+            ASSERT_EQ(writeBankFile(userFile(patchColorFileName).c_str(), *c.colours), 0);
+        }
+        std::vector<std::pair<std::string, std::string>> before; // each kept file's name and bytes
+        for (const std::string& name : c.kept)
+            before.emplace_back(name, slurp(userFile(name).string()));
         log.clear();
 
         auto only = makeInstance();
         ASSERT_TRUE(only->built());
 
         std::vector<std::string> errors;
-        for (const std::string& line : log.lines())
-            if (line.find("Ondrix.con - ") != std::string::npos ||
-                line.find("Ondrix.atm - ") != std::string::npos)
+        std::vector<std::string> warnings;
+        for (const std::string& line : log.lines()) {
+            if (line.find("[ERROR] Ondrix.con - ") != std::string::npos ||
+                line.find("[ERROR] Ondrix.atm - ") != std::string::npos)
                 errors.push_back(line.substr(line.find("[ERROR]")));
+            if (line.find("(warning) ") != std::string::npos && line.find(".bak") != std::string::npos)
+                warnings.push_back(line);
+        }
         EXPECT_EQ(errors, c.errors);
         // The factory assignments (CC 1 on "LFO.Level" among them) come back after any map that was
         // not read.
         const bool mapRead = c.map && c.map->version == ownMap.version && !c.map->countOverride[atmSQ];
         EXPECT_EQ(MIDIASSIGN_MD[0][709 - 698].code, mapRead ? 0 : 1);
         EXPECT_EQ(MIDIASSIGN_GL[0].code, mapRead ? 20 : 0);
+
+        // Each file kept says where it went, in the log file too.
+        ASSERT_EQ(warnings.size(), c.kept.size());
+        for (std::size_t k = 0; k < c.kept.size(); ++k) {
+            const std::string backup = userFile(c.kept[k]).string() + stamp;
+            EXPECT_NE(warnings[k].find(backup), std::string::npos) << warnings[k];
+        }
+        const std::string logged = slurp(userFile("Ondrix.log").string());
+        for (const std::string& name : c.kept)
+            EXPECT_NE(logged.find(userFile(name).string() + stamp), std::string::npos) << name;
         only->close();
+
+        // The saves of the last instance wrote fresh files, and the backups are still as they came.
+        int backups = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(userFile("")))
+            backups += entry.path().extension() == ".bak" ? 1 : 0;
+        EXPECT_EQ(backups, static_cast<int>(c.kept.size()));
+        for (const auto& [name, bytes] : before) {
+            EXPECT_EQ(slurp(userFile(name).string() + stamp), bytes) << name;
+            EXPECT_NE(slurp(userFile(name).string()), bytes) << name;
+        }
     }
 }
 

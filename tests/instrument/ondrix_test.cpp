@@ -20,6 +20,11 @@ bool allZero(const void* data, std::size_t size) {
     return std::all_of(bytes, bytes + size, [](uint8_t b) { return b == 0; });
 }
 
+// The rate a send effect was given; -1 when none.
+struct SendRate : CSFX {
+    static float of(const CSFX& send) { return send.*(&SendRate::sampleRate); }
+};
+
 using OndrixEngine = EngineTest;
 
 TEST_F(OndrixEngine, StartsFromTheResetState) {
@@ -40,6 +45,11 @@ TEST_F(OndrixEngine, StartsFromTheResetState) {
     EXPECT_EQ(e.editor, nullptr);
     // The first instance has built the process-wide tables.
     EXPECT_EQ(semitoneTable[12], 2.0f);
+    // The sends work at the shell's rate before any host names one: otherwise every send is dry.
+    for (const tSFX& slot : e.stateLive.sfx) {
+        ASSERT_NE(slot.effect, nullptr);
+        EXPECT_EQ(SendRate::of(*slot.effect), e.getSampleRate());
+    }
 }
 
 // Effects that count how often they are destroyed.

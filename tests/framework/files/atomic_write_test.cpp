@@ -58,6 +58,26 @@ TEST(KavoFileAtomic, CommitReplacesTheTarget) {
     EXPECT_EQ(slurp(target), bytes);
 }
 
+// Two saves of one target at once, as two threads of the process make them: neither may write into
+// the other's temporary file, and each commit puts its own bytes in place whole.
+TEST(KavoFileAtomic, TwoSavesOfOneTargetKeepTheirOwnFiles) {
+    tTempFolder temp;
+    const std::string target = temp.file("Ondrix.con");
+    spill(target, "old");
+    kavoFileAtomic first(target.c_str());
+    kavoFileAtomic second(target.c_str());
+    ASSERT_EQ(first.getError(), 0);
+    ASSERT_EQ(second.getError(), 0);
+    first.putstring("the first save, the longer one");
+    second.putstring("second");
+
+    EXPECT_EQ(first.commit(), 0);
+    EXPECT_EQ(slurp(target), "the first save, the longer one");
+    EXPECT_EQ(second.commit(), 0);
+    EXPECT_EQ(slurp(target), "second");
+    EXPECT_FALSE(holdsTemporaryFile(temp.path()));
+}
+
 TEST(KavoFileAtomic, NewTargetInMissingFolder) {
     tTempFolder temp;
     const std::string target = temp.file("user/Ondrix.con");

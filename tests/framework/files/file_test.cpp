@@ -38,6 +38,9 @@ TEST(KavoFile, OpenResults) {
         {"append creates a missing file", "append.bin", Existing::nothing, 0x2, 0},
         {"read and append", "both.bin", Existing::file, 0x3, 0},
         {"create bit without write", "file.bin", Existing::file, 0x4, EINVAL},
+        {"exclusive new file", "x/new.bin", Existing::nothing, 0xE, 0},
+        {"exclusive over an existing file", "file.bin", Existing::file, 0xE, EEXIST},
+        {"exclusive without create", "file.bin", Existing::file, 0xA, EINVAL},
         {"no direction", "file.bin", Existing::file, 0x200, EINVAL},
     };
     for (const Case& c : cases) {

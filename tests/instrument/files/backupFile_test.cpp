@@ -54,4 +54,17 @@ TEST(BackupFile, FailedMoveLeavesTheFileInPlace) {
     EXPECT_EQ(slurp(path), "damaged bank");
 }
 
+TEST(BackupFile, FailedMoveKeepsAnEarlierBackup) {
+    tTempFolder temp;
+    const std::string path = temp.file("122 User 3.usr");
+    const std::string backup = temp.file("122 User 3.usr.2031-04-09 17-05-42.bak");
+    spill(backup, "earlier damage");
+    spill(path, "later damage");
+    kavoFile file(path.c_str(), kavoFileBase::kRead);
+    // The file has gone from the disk since it was found damaged: there is nothing to move.
+    fs::remove(path);
+    EXPECT_FALSE(moveFileToBackup(file, aprilNinth));
+    EXPECT_EQ(slurp(backup), "earlier damage");
+}
+
 } // namespace

@@ -14,10 +14,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -423,6 +425,28 @@ TEST_F(ProgramOfInstance, ResetsCopyTheDefaultProgram) {
 
     e.resetParams(-1);
     EXPECT_TRUE(sameRecord(e.program, defaultProgram));
+}
+
+// Other instances read the process-wide default program under the configuration lock alone, on
+// their audio threads too: a rebuild of one of its channels must wait for that lock.
+TEST_F(ProgramOfInstance, DefaultChannelRebuildWaitsForTheConfigurationLock) {
+    const int ch = 3;
+    std::future<void> rebuilt;
+    bool finishedWhileHeld = false;
+    std::string nameWhileHeld;
+    {
+        kavoSyncScope hold(syncConfig);
+        std::strcpy(defaultProgram.chan[ch].name, "Kept");
+        rebuilt = std::async(std::launch::async, [&] { engine().makeDefaultChanProgram(ch); });
+        // Only a rebuild that skips the lock can finish while it is held; the wait is how long it
+        // gets to show that fault, and a passing run never depends on it.
+        finishedWhileHeld = rebuilt.wait_for(std::chrono::milliseconds(200)) == std::future_status::ready;
+        nameWhileHeld = defaultProgram.chan[ch].name;
+    }
+    rebuilt.get();
+    EXPECT_FALSE(finishedWhileHeld);
+    EXPECT_EQ(nameWhileHeld, "Kept");
+    EXPECT_STREQ(defaultProgram.chan[ch].name, "");
 }
 
 TEST_F(ProgramOfInstance, InitialPresetIsStoredForTheCurrentUser) {

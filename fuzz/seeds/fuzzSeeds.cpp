@@ -1,0 +1,305 @@
+// ondrix-fuzz-seeds: writes the seed corpus of every fuzz target, made only by the project's own
+// writers: the sound-set generator's bank images, the configuration writer and the tests' byte
+// builders, the chunk of a new instance, and MIDI written here byte by byte. Seeds stay small: a
+// seed only has to lead the fuzzer into each branch of its reader. It also writes the known-bad
+// inputs among the regressions, each damaged from a seed in one place, so that the replay shows
+// every harness reaching its reader's refusal paths.
+//
+//   ondrix-fuzz-seeds CORPUS REGRESSIONS      (each root holds <target>/<input>)
+#include "fuzz/support/fuzzProcess.h"
+#include "instrument/Ondrix.h"
+#include "instrument/files/automationMap.h"
+#include "instrument/files/config.h"
+#include "instrument/files/dataFileHeader.h"
+#include "instrument/files/patchColor.h"
+#include "instrument/files/patchList.h"
+#include "instrument/files/userBanks.h"
+#include "instrument/files/wavetableList.h"
+#include "instrument/state/program.h"
+#include "instrument/syncConfig.h"
+#include "tests/instrument/files/configFileBytes.h"
+#include "tests/support/smfWriter.h"
+#include "tools/soundset/soundSet.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using tBytes = std::vector<uint8_t>;
+
+fs::path corpusRoot;
+fs::path regressionRoot;
+
+void putIn(const fs::path& root, const std::string& target, const std::string& name, const tBytes& bytes) {
+    const fs::path folder = root / target;
+    fs::create_directories(folder);
+    fuzz::writeFile((folder / name).string(), bytes.data(), bytes.size());
+}
+
+void put(const std::string& target, const std::string& name, const tBytes& bytes) {
+    putIn(corpusRoot, target, name, bytes);
+}
+
+void putBad(const std::string& target, const std::string& name, const tBytes& bytes) {
+    putIn(regressionRoot, target, name, bytes);
+}
+
+template <typename T> void poke(tBytes& bytes, std::size_t offset, T value) {
+    std::memcpy(bytes.data() + offset, &value, sizeof value);
+}
+
+tBytes fromText(const std::string& text) {
+    return {text.begin(), text.end()};
+}
+
+tBytes readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The chunk of a new instance, the same record in the other byte order, and the same record
+// without the tuning fields, which takes its scale from the configuration.
+void chunkSeeds() {
+    void* data = nullptr;
+    const intptr_t size = fuzz::keeper().dispatch(effGetChunk, 1, 0, &data);
+    fuzz::check(size == static_cast<intptr_t>(tProgram::size), "a saved chunk is one record");
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    put("chunk", "default", {bytes, bytes + size});
+
+    tProgram reversed;
+    std::memcpy(&reversed, data, sizeof reversed);
+    swapProgramBytes(reversed);
+    reversed.endian = 'B';
+    const auto* reversedBytes = reinterpret_cast<const uint8_t*>(&reversed);
+    put("chunk", "default-reversed", {reversedBytes, reversedBytes + sizeof reversed});
+
+    put("chunk", "default-without-tuning", {bytes, bytes + tProgram::sizeWithoutTuning});
+
+    putBad("chunk", "one-byte", {'L'});
+    tBytes unknown(bytes, bytes + size);
+    unknown[0] = 'X';
+    poke<uint32_t>(unknown, 1, 99);
+    putBad("chunk", "mark-X-version-99", unknown);
+}
+
+// One-patch banks: a melody single, a drum kit and the ten-channel start patch, and the single in
+// the other byte order.
+void patchBankSeeds() {
+    put("patch_bank", "melody-single.pth", patchBankImage({melodyPatches().front()}));
+    put("patch_bank", "melody-single-reversed.pth",
+        patchBankImage({melodyPatches().front()}, tByteOrder::reversed));
+    put("patch_bank", "drum-kit.pth", patchBankImage({drumKitPatches().front()}));
+    put("patch_bank", "start.pth", patchBankImage(startPatches()));
+
+    tBytes tooMany = patchBankImage({melodyPatches().front()});
+    poke<int32_t>(tooMany, kBankHeaderSize, maxPatches + 1);
+    putBad("patch_bank", "patch-count-129.pth", tooMany);
+}
+
+// The basic waves over the fixed sample bank, as melody and as drum banks, and reversed.
+void wavetableBankSeeds() {
+    const std::vector<tWavetableData> waves = basicWaves();
+    put("wavetable_bank", "basic-waves.wvt", wavetableBankImage(kWavetableMelody, waves));
+    put("wavetable_bank", "basic-waves-reversed.wvt",
+        wavetableBankImage(kWavetableMelody, waves, tByteOrder::reversed));
+    put("wavetable_bank", "drums.wvt", wavetableBankImage(kWavetableDrum, drumWaves()));
+
+    // The first wavetable's region count: after the header, the kind, the count, its name and flag.
+    tBytes tooManyRegions = wavetableBankImage(kWavetableMelody, waves);
+    poke<int16_t>(tooManyRegions, kBankHeaderSize + 8 + kWavetableNameSize + 1, maxWaves + 1);
+    putBad("wavetable_bank", "region-count-17.wvt", tooManyRegions);
+}
+
+// A 4-frame bank: one sample looped from its second frame, one played once; and reversed.
+void sampleBankSeeds() {
+    const std::vector<tSampleData> samples = {{44100, 2, {100, -200, 300, -400}}, {22050, 0, {1, 2, 3, 4}}};
+    put("sample_bank", "four-frames.smp", sampleBankImage(samples));
+    put("sample_bank", "four-frames-reversed.smp", sampleBankImage(samples, tByteOrder::reversed));
+
+    // The first sample's byte size: after the header, the sample count, its rate and loop start.
+    tBytes huge = sampleBankImage(samples);
+    poke<uint32_t>(huge, kBankHeaderSize + 4 + 8, 0xFFFFFFFE);
+    putBad("sample_bank", "byte-size-FFFFFFFE.smp", huge);
+}
+
+// The file the instrument writes, and the older layouts and the other byte order as the reader's
+// tests build them.
+void configSeeds() {
+    const std::string path = fuzz::userFolder() + "seed.con";
+    tConfig record;
+    record.velocityCurve = 5;
+    record.tuningScale = 9;
+    record.userScaleCents[1][4] = -12;
+    fuzz::check(writeConfigFile(path.c_str(), record) == 0, "the configuration writer writes");
+    put("config", "written.con", readFile(path));
+
+    tPayload payload;
+    payload.u32(0, 2).u8(7, 1).u32(28, 3).text(419, "Dark");
+    put("config", "old-layout.con",
+        fromText(configFile(configVersionsOld[2], 455, payload.oldLayout(), false)));
+    tPayload bigEndian;
+    bigEndian.bigEndian = true;
+    bigEndian.u32(0, 4).u32(451, 150).u8(455, 4);
+    put("config", "reversed.con", fromText(configFile(configVersion, 456, bigEndian.bytes, true)));
+
+    tBytes unknown = readFile(path);
+    poke<uint32_t>(unknown, dataIdentFieldSize, configVersion + 1);
+    putBad("config", "unknown-version.con", unknown);
+    putBad("config", "another-kind.con",
+           fromText(configIdentField().replace(20, 13, "Automation   ") + leOrBe(configVersion, false)));
+}
+
+// One-patch user banks, as the instrument writes them: a melody single and the ten-channel start
+// patch of the factory banks.
+void userBankSeeds() {
+    const auto write = [](const char* name, const tPatchCategory& factory) {
+        tPatchCategory bank = factory;
+        bank.number = firstUserNumber;
+        bank.numPatches = 1;
+        const std::string path = fuzz::userFolder() + "seed.usr";
+        fuzz::check(writeUserBankFile(path.c_str(), bank) == 0, "the user bank writer writes");
+        put("user_bank", name, readFile(path));
+    };
+    fuzz::check(patchList.numCategories >= 3, "the factory banks are loaded");
+    write("melody-single.usr", patchList.categories[0]);
+    write("start.usr", patchList.categories[2]);
+
+    tBytes tooMany = readFile(fuzz::userFolder() + "seed.usr");
+    poke<int32_t>(tooMany, dataHeaderSize, maxPatches + 1);
+    putBad("user_bank", "patch-count-129.usr", tooMany);
+}
+
+// The colours of the fixed list of the target, as the instrument writes them; and, among the
+// regressions, the same file ending in its last record's colour count, which says 0x7FFFFFFF.
+void patchColorSeeds() {
+    const std::string path = fuzz::userFolder() + patchColorFileName;
+    fuzz::check(fuzz::keeper().engine().savePatchColor(), "the patch colour writer writes");
+    const tBytes colours = readFile(path);
+    put("patch_colors", "default.plc", colours);
+
+    // The last record's colour count, with the file ending right after it.
+    int32_t records = 0;
+    std::memcpy(&records, colours.data() + dataHeaderSize, sizeof records);
+    std::size_t at = dataHeaderSize + 4;
+    std::size_t lastCount = 0;
+    for (int32_t r = 0; r < records; ++r) {
+        lastCount = at + 4;
+        int32_t count = 0;
+        std::memcpy(&count, colours.data() + lastCount, sizeof count);
+        at = lastCount + 4 + 2 * static_cast<std::size_t>(count);
+    }
+    fuzz::check(records > 0 && at == colours.size(), "the colour file is whole");
+    tBytes endless(colours.begin(), colours.begin() + static_cast<std::ptrdiff_t>(lastCount + 4));
+    poke<int32_t>(endless, lastCount, 0x7FFFFFFF);
+    putBad("patch_colors", "colour-count-7FFFFFFF-at-end.plc", endless);
+}
+
+// The factory controller map as the instrument exports it, and the same with a few host slots
+// assigned.
+void controllerMapSeeds() {
+    const std::string path = fuzz::userFolder() + "seed.atm";
+    fuzz::check(fuzz::keeper().engine().exportAutomationATM(path.c_str()) == 0,
+                "the controller map writer writes");
+    put("controller_map", "factory.atm", readFile(path));
+
+    tAutomationMaps maps;
+    {
+        kavoSyncScope hold(syncConfig);
+        copyAutomationMaps(maps);
+    }
+    maps.prm[0] = 1;       // "Master.Volume"
+    maps.prm[1] = 1 + 740; // a parameter of channel 1
+    maps.prm[127] = 28641; // the last parameter
+    fuzz::check(writeAutomationFile(path.c_str(), maps) == 0, "the controller map writer writes");
+    put("controller_map", "host-slots.atm", readFile(path));
+
+    // The count of the global table, one more than the table holds.
+    tBytes tooMany = readFile(path);
+    poke<int32_t>(tooMany, dataHeaderSize, numAssignGL + 1);
+    putBad("controller_map", "global-count-18.atm", tooMany);
+}
+
+// Standard MIDI Files as the import's tests write them: two tracks, the second with running status
+// and velocity-0 note-offs on two MIDI channels, and a single track of format 0. Among the
+// regressions, a division of 0 and a chunk length of 0xFFFFFFF8.
+void smfSeeds() {
+    tSmfTrack tempo;
+    tempo.meta(0, 0x51, {0x07, 0xA1, 0x20}).meta(0, 0x58, {4, 2, 24, 8});
+    tSmfTrack notes;
+    notes.runningStatus = true;
+    notes.offAsZeroOn = true;
+    notes.on(0, 0, 60, 100).on(0, 1, 36, 90).off(120, 0, 60).on(0, 0, 64, 80).off(120, 0, 64).off(0, 1, 36);
+    notes.on(0, 0, 67, 70).message(60, 0xB0, {7, 100}).off(60, 0, 67);
+    const Bytes twoTracks = header(1, 2, 96) + tempo.chunk() + notes.chunk();
+    put("smf", "two-tracks-running-status.mid", twoTracks);
+
+    tSmfTrack single;
+    single.on(0, 9, 36, 127)
+        .off(48, 9, 36)
+        .sysex(0, {0x7E, 0x7F, 0x09, 0x01, 0xF7})
+        .on(48, 9, 38, 100)
+        .off(48, 9, 38);
+    put("smf", "format-0.mid", header(0, 1, 480) + single.chunk());
+
+    putBad("smf", "division-0.mid", header(1, 2, 0) + tempo.chunk() + notes.chunk());
+    putBad("smf", "chunk-length-FFFFFFF8.mid", header(0, 1, 96) + chunk("MTrk", notes.events, 0xFFFFFFF8));
+}
+
+// Short messages and system-exclusive messages, each seed a stream of MIDI bytes.
+void midiSeeds() {
+    const std::pair<const char*, tBytes> seeds[] = {
+        {"notes", {0x90, 0x3C, 0x64, 0x90, 0x40, 0x64, 0x80, 0x3C, 0x40, 0x90, 0x40, 0x00}},
+        {"drums", {0x99, 0x24, 0x7F, 0x99, 0x26, 0x64, 0x89, 0x24, 0x00}},
+        {"controllers", {0xB0, 0x07, 0x64, 0xB0, 0x0A, 0x20, 0xB0, 0x0B, 0x50, 0xB0, 0x01,
+                         0x40, 0xB0, 0x40, 0x7F, 0x90, 0x3C, 0x64, 0xB0, 0x40, 0x00}},
+        {"wheels", {0x90, 0x3C, 0x64, 0xE0, 0x00, 0x50, 0xD0, 0x40, 0xA0, 0x3C, 0x30}},
+        {"bank-and-program", {0xB0, 0x00, 0x00, 0xB0, 0x20, 0x00, 0xC0, 0x01, 0x90, 0x3C, 0x64}},
+        {"rpn-bend-range", {0xB0, 0x65, 0x00, 0xB0, 0x64, 0x00, 0xB0, 0x06, 0x0C, 0xB0, 0x26, 0x00}},
+        {"nrpn", {0xB0, 0x63, 0x01, 0xB0, 0x62, 0x08, 0xB0, 0x06, 0x40, 0xB0, 0x26, 0x10}},
+        {"channel-mode", {0x90, 0x3C, 0x64, 0xB0, 0x78, 0x00, 0xB0, 0x79, 0x00, 0xB0, 0x7B, 0x00}},
+        {"system", {0xF8, 0xFA, 0xF2, 0x10, 0x20, 0xF3, 0x01, 0xFC, 0xFE, 0xFF}},
+        {"gm-on", {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7, 0x90, 0x3C, 0x64}},
+        {"gm-master-volume", {0xF0, 0x7F, 0x7F, 0x04, 0x01, 0x00, 0x50, 0xF7}},
+        {"gs-reset", {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7}},
+        {"gs-rhythm-part",
+         {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x11, 0x15, 0x02, 0x18, 0xF7, 0x91, 0x24, 0x7F}},
+        {"gs-effects", {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x01, 0x31, 0x40, 0x0E, 0xF7}},
+    };
+    for (const auto& [name, bytes] : seeds)
+        put("midi", name, bytes);
+
+    putBad("midi", "sysex-F0-F7", {0xF0, 0xF7});
+    putBad("midi", "data-bytes-FF",
+           {0x90, 0xFF, 0xFF, 0xB0, 0xFF, 0xFF, 0xE0, 0xFF, 0xFF, 0xC0, 0xFF, 0x80, 0xFF, 0xFF});
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s CORPUS-FOLDER REGRESSIONS-FOLDER\n", argv[0]);
+        return 2;
+    }
+    corpusRoot = argv[1];
+    regressionRoot = argv[2];
+    fuzz::setUpProcess(fuzz::allBanks);
+    chunkSeeds();
+    patchBankSeeds();
+    wavetableBankSeeds();
+    sampleBankSeeds();
+    configSeeds();
+    userBankSeeds();
+    patchColorSeeds();
+    controllerMapSeeds();
+    smfSeeds();
+    midiSeeds();
+    return 0;
+}
