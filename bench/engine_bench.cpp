@@ -3,8 +3,8 @@
 // editor can reach - MIDI in the host's event list and the engine's public parameter calls - with
 // the default sound set in a temporary folder. The figures:
 //   BM_IdleBlock             all 16 channels on, no voices;
-//   BM_MelodyVoices/n        n sounding melody voices (two oscillators) spread over the channels;
-//   BM_DrumVoices/n          n sounding drum voices of the default kit, finished hits replaced;
+//   BM_MelodyVoices          n sounding melody voices (two oscillators) spread over the channels;
+//   BM_DrumVoices            n sounding drum voices of the default kit, finished hits replaced;
 //   BM_EventBlock            one block carrying 64 events: note-ons, controllers, a program change;
 //   BM_DemoSong              the demo song (tools/demosong/demo.mid) as the command-line host plays it.
 // Counters, from the CPU time of the blocks alone: rtf is seconds of audio per second of CPU,
@@ -36,8 +36,8 @@ namespace {
 
 constexpr double kSampleRate = 44100.0;
 constexpr int32_t kBlock = 512;
-constexpr int kChannels = 16;
 // A channel sounds at most 64 voices ("Chan.Voice Limit" 1.0): 1,024 voices take all 16 channels.
+constexpr int kChannels = 16;
 
 // Programs of the default sound set. Bank select MSB 127 names the category by the LSB: 0 is
 // "000 Melody", 1 "001 Drum Kits" (other MSB values pick the kits on channel 10, the rhythm part).
