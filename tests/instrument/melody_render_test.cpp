@@ -708,10 +708,12 @@ TEST_F(MelodyRender, ANoteAfterADrumHitOnTheSameChannelHasItsOwnFilter) {
     const double first = noteLevel();
     ASSERT_GT(first, 0.01);
     h->set(ch, "Chan.Mode", 1.0f);
+    h->set(ch, "Key Range.High", 1.0f);
     h->set(ch, "[C1]Osc.Wave", waveValue(sineWave));
     h->set(ch, "[C1]Filter.Cutoff", 0.1f);
     h->leadIn();
-    h->at(h->position(), [](Ondrix& e) { noteOn(e, 36); });
+    noteOn(h->engine(), 36);
+    ASSERT_EQ(h->engine().getChanPoly(ch), 1);
     h->render(4096);
     h->set(ch, "Chan.Mode", 0.0f);
     EXPECT_NEAR(decibels(noteLevel() / first), 0.0, 0.1);
