@@ -189,9 +189,9 @@ void Ondrix::doProcessDrum(int ch, float** bus, int count, float** chorus, float
     };
     const float gain[2] = {chanGain(midi.expression[0], midi.volume[0], chanVolume[0]),
                            chanGain(midi.expression[1], midi.volume[1], chanVolume[1])};
-    // A send bus that is not given gets nothing; a voice still writes its share somewhere harmless
-    // when only the other one is given.
-    float spare[2][maxSubBlock];
+    // A send bus that is not given gets nothing; a voice still adds its share (times 0) somewhere
+    // harmless when only the other one is given, into silence rather than whatever the stack held.
+    float spare[2][maxSubBlock] = {};
     float** sendBus[2] = {chorus, reverb};
     const bool sends = chorus || reverb;
 
