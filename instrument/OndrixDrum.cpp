@@ -96,6 +96,14 @@ void renderDrumVoice(tPoly& v, tDrumVoiceRun& run, int count) {
     if (ended) killVoice(v);
 }
 
+// The voice's filter set for a control and a resonance. The record may serve a melody voice next,
+// which reuses a stored set whose key matches: the key is cleared, so that it never matches a set
+// this renderer designed.
+void designDrumFilter(tPoly& v, float control, float resonance, double rate) {
+    filterDesign(control, resonance, drumFilterSlope, rate, v.filterCoef);
+    v.filterKey.slope = 0;
+}
+
 using tRenderVoice = void (*)(tPoly&, tDrumVoiceRun&, int);
 // By direction, sends given and filter sweeping.
 constexpr tRenderVoice renderVoice[2][2][2] = {
@@ -181,9 +189,9 @@ void Ondrix::doProcessDrum(int ch, float** bus, int count, float** chorus, float
     };
     const float gain[2] = {chanGain(midi.expression[0], midi.volume[0], chanVolume[0]),
                            chanGain(midi.expression[1], midi.volume[1], chanVolume[1])};
-    // A send bus that is not given gets nothing; a voice still writes its share somewhere harmless
-    // when only the other one is given.
-    float spare[2][maxSubBlock];
+    // A send bus that is not given gets nothing; a voice still adds its share (times 0) somewhere
+    // harmless when only the other one is given, into silence rather than whatever the stack held.
+    float spare[2][maxSubBlock] = {};
     float** sendBus[2] = {chorus, reverb};
     const bool sends = chorus || reverb;
 
@@ -233,7 +241,7 @@ void Ondrix::doProcessDrum(int ch, float** bus, int count, float** chorus, float
         // same control and resonance give the same set.
         if (v.firstRender) {
             v.filterControl = drumFilterControl(cs.cutoff, cs.filterVelAmount, u);
-            filterDesign(v.filterControl, cs.resonance, drumFilterSlope, rate, v.filterCoef);
+            designDrumFilter(v, v.filterControl, cs.resonance, rate);
             v.firstRender = 0;
         }
         std::copy_n(v.filterCoef, numFilterCoefs, run.coef);
@@ -242,7 +250,7 @@ void Ondrix::doProcessDrum(int ch, float** bus, int count, float** chorus, float
         const bool sweep = control != v.filterControl || ns.resonance != cs.resonance;
         if (sweep) {
             v.filterControl = control;
-            filterDesign(control, ns.resonance, drumFilterSlope, rate, v.filterCoef);
+            designDrumFilter(v, control, ns.resonance, rate);
             for (int j = 0; j < numFilterCoefs; ++j)
                 run.coefStep[j] = (v.filterCoef[j] - run.coef[j]) / count;
         }

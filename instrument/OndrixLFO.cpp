@@ -85,7 +85,7 @@ tLFOOutput Ondrix::lfoProcess(int ch, int count) {
     const double n = count;
 
     double speed; // phase units per sample
-    if (!lfo.lfoBPMSync) {
+    if (!sharedFlag(lfo.lfoBPMSync)) {
         const double r = lfo.lfoRate;
         speed = (r * r * r * 49.99 + 0.01) * lfoPhaseSteps / rate;
     } else {
@@ -93,7 +93,7 @@ tLFOOutput Ondrix::lfoProcess(int ch, int count) {
             std::clamp(static_cast<int>(std::lround(lfo.lfoRate * maxLFOSyncIndex)), 0, maxLFOSyncIndex);
         const double period = lfoRateTime[k]; // beats
         speed = timeBPM / period / 60.0 * lfoPhaseSteps / rate;
-        if (!lfo.lfoKeySync) {
+        if (!sharedFlag(lfo.lfoKeySync)) {
             // The song position alone decides the phase, so every synced channel at one position
             // is in step.
             const double x = std::max(timePPQ, 0.0) / period;

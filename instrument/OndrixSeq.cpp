@@ -162,7 +162,7 @@ void Ondrix::arpCapture(int ch, int key, int velocity) {
 
 void Ondrix::arpRelease(int ch, int key) {
     tMelodyChan& m = stateLive.chan[ch].melody;
-    if (m.arpLatch) return;
+    if (sharedFlag(m.arpLatch)) return;
     arpReleaseKey(m, key, timePPQ);
     updateProgressing();
 }

@@ -100,12 +100,12 @@ bool hasData(const tSample* sample) {
 // Restarts the LFO's delay and fade-in, and with key sync also its phase and random value.
 void restartLFO(tChanState& c, bool firstVoice) {
     tMelodyChan& m = c.melody;
-    if (firstVoice || m.lfoKeySync) {
+    if (firstVoice || sharedFlag(m.lfoKeySync)) {
         m.lfoDelayPos = 0.0;
         m.lfoRateFade = 0.0;
         m.lfoDepthFade = 0.0;
     }
-    if (m.lfoKeySync) {
+    if (sharedFlag(m.lfoKeySync)) {
         m.lfoPhase = 0;
         m.lfoFraction = 0.0f;
         c.lfoRandomValue = 0.0f;
@@ -238,7 +238,7 @@ void Ondrix::melodyNote(int ch, const tNoteStart& start) {
     if (capturedBySeq(ch, start)) return;
     const int note = start.key + c.transpose + stateLive.masterTranspose;
     if (note < 0 || note > maxNote) return;
-    if (m.arpActive && !fromPlayer) {
+    if (sharedFlag(m.arpActive) && !fromPlayer) {
         if (start.velocity >= 0) arpCapture(ch, start.key, start.velocity);
         return;
     }
@@ -262,7 +262,7 @@ void Ondrix::polyNote(int ch, int note, const tNoteStart& start) {
     setupOscillators(ch, v, note);
     v.note = v.glideNote = static_cast<int16_t>(note);
     v.key = static_cast<int16_t>(start.key);
-    if (m.glideAuto || (heldKeyCount(c) > 0 && !fromPlayer)) glideFromHeldKey(c, v);
+    if (sharedFlag(m.glideAuto) || (heldKeyCount(c) > 0 && !fromPlayer)) glideFromHeldKey(c, v);
     v.pitch = v.glideNote * pitchSteps;
     v.targetPitch = note * pitchSteps;
     v.velGain = v.targetVelGain = start.velGain;
@@ -272,7 +272,7 @@ void Ondrix::polyNote(int ch, int note, const tNoteStart& start) {
     restartLFO(c, firstVoice);
     v.firstRender = 1;
     v.serial = start.serial;
-    if (!c.seqOn && !m.arpActive) {
+    if (!c.seqOn && !sharedFlag(m.arpActive)) {
         pushHeldKey(ch, start.key);
         playKeyboard(ch, start.key, true);
     }
@@ -286,7 +286,7 @@ void Ondrix::monoNote(int ch, int note, const tNoteStart& start) {
     const int count = voiceCount(c);
     const bool keysHeld = heldKeyCount(c) > 0;
     const bool moveOnly = start.velocity < 0;
-    const bool pushKey = !moveOnly && !c.seqOn && !m.arpActive;
+    const bool pushKey = !moveOnly && !c.seqOn && !sharedFlag(m.arpActive);
     const bool lastKeyHeld = count > 0 && (c.poly[count - 1].flags & tPoly::keyHeld) != 0;
 
     bool legato;
@@ -314,7 +314,7 @@ void Ondrix::monoNote(int ch, int note, const tNoteStart& start) {
             pushHeldKey(ch, start.key);
             playKeyboard(ch, start.key, true);
         }
-        if (m.lfoKeySync) restartLFO(c, false);
+        if (sharedFlag(m.lfoKeySync)) restartLFO(c, false);
         v.firstRender = 0;
         v.serial = start.serial;
         commonVoiceStart(v);
@@ -328,11 +328,11 @@ void Ondrix::monoNote(int ch, int note, const tNoteStart& start) {
         // Record 0 still holds what the last voice left: an automatic glide continues from it.
         c.allocIndex = 0;
         record = 0;
-        fresh = !(m.glideAuto && newestHeldKey(c) >= 0);
+        fresh = !(sharedFlag(m.glideAuto) && newestHeldKey(c) >= 0);
     } else {
         // Read before the allocation, which may reuse the last voice's record.
         const tPoly last = c.poly[count - 1];
-        fresh = !lastKeyHeld && !m.glideAuto;
+        fresh = !lastKeyHeld && !sharedFlag(m.glideAuto);
         const tVoiceAlloc alloc = allocVoice(ch);
         if (alloc.stole) releaseStolenKey(ch, alloc.stolenKey);
         record = alloc.record;
@@ -364,7 +364,8 @@ void Ondrix::monoNote(int ch, int note, const tNoteStart& start) {
     } else {
         if (fresh) {
             v.glideNote = static_cast<int16_t>(note);
-            if (m.glideAuto || (keysHeld && !start.fromArp && !start.fromSeq)) glideFromHeldKey(c, v);
+            if (sharedFlag(m.glideAuto) || (keysHeld && !start.fromArp && !start.fromSeq))
+                glideFromHeldKey(c, v);
             v.velGain = v.targetVelGain = start.velGain;
             v.pitch = v.glideNote * pitchSteps;
         } else {
@@ -378,7 +379,7 @@ void Ondrix::monoNote(int ch, int note, const tNoteStart& start) {
     setSubVoices(c, v);
     startFollower(v.ampEnv);
     startFollower(v.filterEnv);
-    if ((fresh && count == 0) || m.lfoKeySync) restartLFO(c, fresh && count == 0);
+    if ((fresh && count == 0) || sharedFlag(m.lfoKeySync)) restartLFO(c, fresh && count == 0);
     v.firstRender = fresh ? 1 : 0;
     v.serial = start.serial;
     commonVoiceStart(v);
@@ -587,7 +588,7 @@ void Ondrix::updateProgressing() {
     bool progressing = false;
     for (const tChanState& c : stateLive.chan)
         if (c.on && ((c.seqOn && c.seqKeyCount > 0) ||
-                     (c.mode == modeMelody && c.melody.arpActive && c.melody.arpKeyCount > 0)))
+                     (c.mode == modeMelody && sharedFlag(c.melody.arpActive) && c.melody.arpKeyCount > 0)))
             progressing = true;
     timeProgressing = progressing;
 }
@@ -617,7 +618,7 @@ void Ondrix::noteOff(int firstChan, int lastChan, int key, bool fromSeqOrArp) {
         if (drum) {
             playKeyboard(ch, key, false);
             releaseFirst(c, note, tPoly::keyHeld | tPoly::fadeRequest | tPoly::fading);
-        } else if (c.mode == modeMelody && !c.melody.arpActive) {
+        } else if (c.mode == modeMelody && !sharedFlag(c.melody.arpActive)) {
             releaseFirst(c, note, tPoly::keyHeld | tPoly::fadeRequest);
             // A monophonic channel goes back to the newest key still held.
             if (c.voiceLimit < 2 && heldKeyCount(c) > 0)

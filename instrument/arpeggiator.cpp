@@ -65,7 +65,8 @@ double arpStepBeats(const tMelodyChan& m) {
 bool arpChanRunning(const tChanState& ch) {
     if (!ch.on || ch.mode != modeMelody) return false;
     const tMelodyChan& m = ch.melody;
-    return m.arpActive && m.arpKeyCount > 0 && m.arpStep != -1 && (m.arpLatch || ch.heldKeyCount > 0);
+    return sharedFlag(m.arpActive) && m.arpKeyCount > 0 && m.arpStep != -1 &&
+           (sharedFlag(m.arpLatch) || ch.heldKeyCount > 0);
 }
 
 void arpCaptureKey(tChanState& ch, int key, int velocity) {
@@ -89,7 +90,7 @@ void arpSyncStart(tMelodyChan& m, double ppq, bool hostPlaying, bool running) {
     m.arpStep = at.now;
     // A key that lands exactly on a step, or while the host stands still, plays that step now.
     const bool dueNow = !hostPlaying || at.onStep;
-    if (!m.arpKeySync) {
+    if (!sharedFlag(m.arpKeySync)) {
         m.arpStartStep = 0;
         if (!running && dueNow) m.arpStep = -1;
     } else if (!running) {
@@ -155,7 +156,7 @@ void arpBuild(tMelodyChan& m) {
 
 void arpTick(tChanState& ch, int chan, const tPlayClock& clock, int count, tArpVoices& voices) {
     tMelodyChan& m = ch.melody;
-    if (ch.seqOn || !m.arpActive) return;
+    if (ch.seqOn || !sharedFlag(m.arpActive)) return;
     if (!m.arpBuilt) arpBuild(m);
 
     const double beats = arpStepBeats(m);
@@ -188,9 +189,9 @@ void arpTick(tChanState& ch, int chan, const tPlayClock& clock, int count, tArpV
     if (m.arpStep == p) return;
     m.arpStep = p;
     voices.stepPlayed(chan);
-    if (!m.arpLatch && ch.heldKeyCount <= 0) return;
+    if (!sharedFlag(m.arpLatch) && ch.heldKeyCount <= 0) return;
     if (patternOf(m) == arpPatternRandom) p = std::max(voices.random(), 0) % length;
-    if (m.arpKeySync) p = wrapStep(static_cast<double>(p) - m.arpStartStep, length);
+    if (sharedFlag(m.arpKeySync)) p = wrapStep(static_cast<double>(p) - m.arpStartStep, length);
     const tMelodyChan::tArpNote& note = m.arpNotes[std::clamp(m.arpOrder[p], 0, maxArpNotes - 1)];
     voices.noteOn(chan, note.note, note.velocity);
 }

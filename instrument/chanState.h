@@ -13,8 +13,8 @@
 
 inline constexpr int maxHeldKeys = 128;
 
-// After a change of mode, a flag of the storage the two modes share holds whatever byte the other
-// mode left there: read it as a byte, never as a bool.
+// After a change of mode, until the new mode's values are applied, a flag of the storage the two
+// modes share holds whatever byte the other mode left there: read it as a byte, never as a bool.
 inline bool sharedFlag(const bool& flag) {
     uint8_t byte;
     std::memcpy(&byte, &flag, sizeof byte);

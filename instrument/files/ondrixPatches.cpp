@@ -107,7 +107,7 @@ int Ondrix::loadPatch(int ch, int c, int p) {
             if (live.seqOn) {
                 allNotesOff(k, 0.0f);
             } else if (live.mode == 0) {
-                if (live.melody.arpActive) allNotesOff(k, 0.0f);
+                if (sharedFlag(live.melody.arpActive)) allNotesOff(k, 0.0f);
                 live.melody.lfoPhase = 0;
             }
         }

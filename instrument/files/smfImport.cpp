@@ -92,7 +92,9 @@ private:
 class tSmfWalk {
 public:
     tSmfWalk(tSmfTarget& target, int rate, int lane)
-        : target(target), rate(std::clamp(rate, 0, maxRate)), lane(lane) {}
+        : target(target), rate(std::clamp(rate, 0, maxRate)), lane(lane) {
+        std::fill(std::begin(baseKey), std::end(baseKey), -1);
+    }
 
     int walk(tDataFileReader& in) {
         if (in.getResult() != fileOK) return fileNotAccessible;
@@ -117,8 +119,8 @@ public:
     }
 
 private:
+    // What a track knows of a lane; each track starts afresh.
     struct tLaneWork {
-        int baseKey = -1;
         int pendingKey = -1;
         int pendingStep = -1;
         float lastVelocity = 1.0f;
@@ -205,8 +207,9 @@ private:
     void noteOn(int laneIndex, int step, int key, int velocity) {
         tLaneWork& w = work[laneIndex];
         if (w.pendingKey >= 0) holdPending(laneIndex, step);
-        if (w.baseKey < 0) {
-            w.baseKey = key;
+        int& base = baseKey[laneIndex];
+        if (base < 0) {
+            base = key;
             if (lane < 0) target.base[laneIndex] = key;
         }
         tSeqStep& at = target.step[laneIndex][step];
@@ -214,7 +217,7 @@ private:
         if (at.code > seqMaxNoteOffset) {
             w.pendingKey = key;
             w.lastVelocity = static_cast<float>(velocity) / maxVelocity;
-            at = {std::clamp(key - w.baseKey, -seqMaxNoteOffset, seqMaxNoteOffset), w.lastVelocity};
+            at = {std::clamp(key - base, -seqMaxNoteOffset, seqMaxNoteOffset), w.lastVelocity};
         }
         w.pendingStep = step;
         highest = std::max(highest, step);
@@ -237,6 +240,9 @@ private:
     const int lane;
     uint32_t division = 0; // 0 until a header gives one
     tLaneWork work[numSeqLanes];
+    // Per lane, the key its codes count from: its first note in the file. A lane's steps from every
+    // track share it, as they share the one base note the lane plays them from.
+    int baseKey[numSeqLanes];
     int highest = -1; // the highest step a note of the track touched
 };
 

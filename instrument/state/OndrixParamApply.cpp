@@ -52,6 +52,17 @@ public:
     bool anyVoiceSounding() const override { return engine.voiceOrderCount > 0; }
     void allNotesOff(int chan, float meter) override { engine.allNotesOff(chan, meter); }
     void allSoundOff(int chan, bool keepInserts) override { engine.allSoundOff(chan, keepInserts); }
+    void applyModeValues(int chan) override {
+        const tOndrixParamEnv forms(engine);
+        for (int i = prm::chanIndex(chan, prm::modeFirst); i <= prm::chanIndex(chan, prm::lastChanLocal); ++i)
+            applyParam(engine.stateLive, forms, *this, true, i,
+                       gateParamValue(defaultProgram, i, engine.program.paramValue(i)));
+        tChanState& c = engine.stateLive.chan[chan];
+        if (c.mode == 0)
+            engine.checkChanRange(chan, &c.melody);
+        else if (c.mode == 1)
+            engine.checkChanRange(chan, &c.drum);
+    }
     bool setOscWavetable(int chan, int index, int number) override {
         return engine.setOscWavetable(chan, index, number);
     }
@@ -368,7 +379,7 @@ int Ondrix::getChanDrumMuteGroup(int ch, int s) {
 }
 
 bool Ondrix::getChanDrumMIDISelect(int ch) {
-    return readChan(ch, true, false, [](const tChanState& c) { return c.drum.midiSelect; });
+    return readChan(ch, true, false, [](const tChanState& c) { return sharedFlag(c.drum.midiSelect); });
 }
 
 bool Ondrix::getSeqOn(int ch) {

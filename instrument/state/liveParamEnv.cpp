@@ -13,7 +13,7 @@ int tLiveParamEnv::chanMode(int chan) const {
 }
 
 bool tLiveParamEnv::chanLFOBPMSync(int chan) const {
-    return live.chan[chan].melody.lfoBPMSync;
+    return sharedFlag(live.chan[chan].melody.lfoBPMSync);
 }
 
 bool tLiveParamEnv::insertText(int chan, int slot, int param, float value, char* text) const {

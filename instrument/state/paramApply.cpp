@@ -106,7 +106,12 @@ void applyCommon(const tApply& a) {
     case 17:
         if (a.i == ch.mode) break;
         ch.mode = a.i;
-        if (!a.bulk) a.instrument.allSoundOff(a.chan, false);
+        // The modes share the storage of their fields: the new mode would read the old one's
+        // bytes. A bulk update applies the new mode's values itself.
+        if (!a.bulk) {
+            a.instrument.allSoundOff(a.chan, false);
+            a.instrument.applyModeValues(a.chan);
+        }
         break;
     case 18:
         if (a.b == ch.on) break;

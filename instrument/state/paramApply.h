@@ -19,6 +19,10 @@ public:
     virtual void allNotesOff(int chan, float meter) = 0;
     // Drops every voice of the channel at once.
     virtual void allSoundOff(int chan, bool keepInserts) = 0;
+    // Applies the program's stored values of the channel's mode fields under the channel's mode
+    // as a bulk update does (no side effects; the editor already holds the values), then puts a
+    // reversed key or velocity range in order: the live fields become what a reload gives.
+    virtual void applyModeValues(int chan) = 0;
     // Points oscillator `index` of a melody channel, or drum slot `index` of a drum channel, at the
     // wavetable of the flat wave number; false when the number is not 0 and names no wavetable,
     // which leaves the target without a wave.

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -403,6 +404,29 @@ TEST_F(DrumRender, ASendFollowsAChangeOfItsLevelsSmoothly) {
         }
         EXPECT_GT(heard.back(), heard.front() + kUnit * 0.1f);
     }
+}
+
+// Fills the stack below the caller with signalling NaNs: a buffer that a renderer deeper down adds
+// into without having written it first then holds one, and with the invalid-operation trap on the
+// addition stops the test.
+[[gnu::noinline]] void paintStackWithSignallingNaNs() {
+    volatile uint32_t area[65536];
+    for (volatile uint32_t& word : area)
+        word = 0x7FA00000u;
+}
+
+TEST_F(DrumRender, AVoiceWithOneSendBusGivenReadsNothingUnwritten) {
+    h.set(0, "Chan.On/off", 0.0f); // nothing renders before the drum channel in the block
+    slot(12, "SFX.Chorus", 1.0f);
+    h.set(kDrum, "Chan.SFX.Chorus", 1.0f);
+    h.leadIn();
+    tapSend(0); // the chorus is given, the reverb is not
+    hit(36);
+    paintStackWithSignallingNaNs();
+    feenableexcept(FE_INVALID);
+    const tRenderOutput out = h.render(64);
+    fedisableexcept(FE_INVALID);
+    EXPECT_NEAR(out.right()[48], kUnit * 0.5f, 1e-2f);
 }
 
 // ---- Pan, gains and the meter ----------------------------------------------------------------------

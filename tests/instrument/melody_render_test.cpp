@@ -694,6 +694,31 @@ TEST_F(MelodyFilter, SubVoicesLowerTheAliasesOfAHighSaw) {
     EXPECT_LT(10.0 * std::log10(eight / single), -6.0) << single << " " << eight;
 }
 
+TEST_F(MelodyRender, ANoteAfterADrumHitOnTheSameChannelHasItsOwnFilter) {
+    // The channel plays a note with the filter open, a drum hit through a low cutoff in the same
+    // voice record, and the note again: the second note sounds as the first.
+    h->set(ch, "Filter.Cutoff", 1.0f);
+    const auto noteLevel = [this] {
+        const tRenderOutput out = play(60, 0.3);
+        h->engine().allSoundOff(ch, false);
+        const std::vector<float> tail = slice(out.left(), 2205, out.left().size());
+        return std::sqrt(std::inner_product(tail.begin(), tail.end(), tail.begin(), 0.0) /
+                         static_cast<double>(tail.size()));
+    };
+    const double first = noteLevel();
+    ASSERT_GT(first, 0.01);
+    h->set(ch, "Chan.Mode", 1.0f);
+    h->set(ch, "Key Range.High", 1.0f);
+    h->set(ch, "[C1]Osc.Wave", waveValue(sineWave));
+    h->set(ch, "[C1]Filter.Cutoff", 0.1f);
+    h->leadIn();
+    noteOn(h->engine(), 36);
+    ASSERT_EQ(h->engine().getChanPoly(ch), 1);
+    h->render(4096);
+    h->set(ch, "Chan.Mode", 0.0f);
+    EXPECT_NEAR(decibels(noteLevel() / first), 0.0, 0.1);
+}
+
 // ---- Pedals ------------------------------------------------------------------------------------
 
 TEST_F(MelodyRender, TheSustainPedalHoldsReleasedNotesUntilItGoesUp) {

@@ -196,6 +196,22 @@ TEST_F(SmfImport, ByMidiChannelEachChannelFillsLaneChannelMod5AndSetsItsBase) {
     expectLane(0, {}, 0); // the other channels are not touched
 }
 
+TEST_F(SmfImport, ALanesFirstNoteInTheFileIsTheBaseOfEveryTrack) {
+    // Format 1: the second track plays on the same MIDI channel two octaves lower.
+    const Bytes twoTracks = header(1, 2, division) + notes().on(0, 0, 72, 127).off(tick, 0, 72).chunk() +
+                            notes().on(2 * tick, 0, 48, 127).off(tick, 0, 48).chunk();
+    for (const int lane : {-1, 0}) {
+        SCOPED_TRACE(lane < 0 ? "by MIDI channel" : "into one lane");
+        prepare(0, 4);
+        ASSERT_EQ(load(twoTracks, lane), 0);
+        expectLane(0, {{0, {0, 1.0f}},
+                       {1, {seqCodeContinueEnd, 1.0f}},
+                       {2, {-24, 1.0f}},
+                       {3, {seqCodeContinueEnd, 1.0f}}});
+        EXPECT_EQ(chan().lane[0].base, lane < 0 ? 72 : preparedBase);
+    }
+}
+
 TEST_F(SmfImport, ZeroVelocityNoteOnsUnderRunningStatusEndTheirNotes) {
     // As most files end notes; meta and system-exclusive events between them keep the status.
     tSmfTrack track;
@@ -271,7 +287,7 @@ TEST_F(SmfImport, DamagedFilesEndTheImportAndRefusedOnesChangeNothing) {
         {"delta time cut at the end of the track; the next track is still read",
          good + chunk("MTrk", event(0, {0x90, 60, 127}) + Bytes{0x83}) +
              track(event(8 * tick, {0x90, 64, 127})),
-         0, {{0, {0, 1.0f}}, {8, {0, 1.0f}}}, preparedLength},
+         0, {{0, {0, 1.0f}}, {8, {4, 1.0f}}}, preparedLength},
         {"data byte missing at the end of the track",
          good + chunk("MTrk", event(0, {0x90, 60, 127}) + event(tick, {0x90, 62})), 0, first, preparedLength},
         {"meta event longer than its track", good + chunk("MTrk", event(0, {0x90, 60, 127, 0, 0xFF, 1, 9, 'a'})),

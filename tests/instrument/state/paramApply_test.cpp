@@ -49,6 +49,7 @@ public:
     bool anyVoiceSounding() const override { return sounding; }
     void allNotesOff(int chan, float) override { calls.push_back("notesOff " + std::to_string(chan)); }
     void allSoundOff(int chan, bool) override { calls.push_back("soundOff " + std::to_string(chan)); }
+    void applyModeValues(int chan) override { calls.push_back("modeValues " + std::to_string(chan)); }
     bool setOscWavetable(int chan, int index, int number) override {
         calls.push_back("wave " + std::to_string(chan) + " " + std::to_string(index) + " " +
                         std::to_string(number));
@@ -164,7 +165,7 @@ TEST_F(ParamApply, NotesStopWhenAChangeWouldLeaveThemInconsistent) {
         {"arpeggiator off", chanIdx(0, 737), 1.0f, 0.0f, {"notesOff 0"}, {}},
         {"arpeggiator latch off", chanIdx(0, 740), 1.0f, 0.0f, {"notesOff 0"}, {}},
         {"same mode", chanIdx(0, 17), -1, 0.0f, {}, {}},
-        {"new mode", chanIdx(0, 17), -1, 1.0f, {"soundOff 0"}, {}},
+        {"new mode", chanIdx(0, 17), -1, 1.0f, {"soundOff 0", "modeValues 0"}, {}},
         {"channel off", chanIdx(0, 18), 1.0f, 0.0f, {"soundOff 0"}, {}},
         {"channel on", chanIdx(0, 18), 0.0f, 1.0f, {}, {}},
         {"channel volume", chanIdx(0, 20), -1, 0.2f, {}, {}},

@@ -3,6 +3,7 @@
 #include "instrument/files/automationMap.h"
 #include "instrument/state/paramSpace.h"
 #include "tests/support/engineFixture.h"
+#include "tests/support/renderHarness.h"
 #include "tools/soundset/soundSet.h"
 
 #include <gtest/gtest.h>
@@ -10,10 +11,12 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -158,6 +161,8 @@ TEST_F(SetParam, ChangesReachTheVoicesExceptInABulkUpdate) {
         {chanIdx(0, 18), 0.0f, "silenced 0"}, // channel off
     };
     o.setParam(chanIdx(1, 18), 1.0f); // a second channel that plays
+    // Channel 0's stored drum key range takes every key, so that its notes play in either mode.
+    o.program.setParamValue(chanIdx(0, 1804), 1.0f);
     for (const bool bulk : {false, true}) {
         o.setParam(chanIdx(0, 17), 0.0f);
         o.setParam(chanIdx(0, 18), 1.0f);
@@ -279,6 +284,70 @@ TEST_F(SetParam, TheEndOfAPitchWheelEditCentresTheBendOfTheEditedChannel) {
     e().endEdit(29082);
     for (int ch = 0; ch < numChannels; ++ch)
         EXPECT_EQ(e().chanMIDI[ch].pitchBend, ch == 5 ? 8192 : 100) << ch;
+}
+
+// The two modes keep their fields in the same storage: a new mode takes the program's values for
+// its own fields at once, as a reload of the program would, and plays with them.
+TEST(ModeChange, TheNewModesStoredValuesApplyAtOnceAndPlay) {
+    using tSettings = std::vector<std::pair<std::string, float>>;
+    struct Case {
+        const char* what;
+        int ch;
+        tSettings before; // in the old mode
+        float mode;
+        tSettings after; // in the new mode, so that a note sounds
+        int key;
+    };
+    const std::vector<Case> cases = {
+        {"drum to melody",
+         drumChan,
+         {{"[D0]Amp.Env.R", 0.3f}},
+         0.0f,
+         {{"Key Range.Low", 0.0f},
+          {"Key Range.High", 1.0f},
+          {"Velocity Range.Low", 0.0f},
+          {"Velocity Range.High", 1.0f},
+          {"Osc.1.Wave", waveValue(sawWave)}},
+         60},
+        {"melody to drum",
+         0,
+         {{"Filter.Env.R", 0.3f}, {"Arp.On/off", 1.0f}, {"Glide.Auto", 1.0f}},
+         1.0f,
+         {{"Key Range.Low", 0.0f},
+          {"Key Range.High", 1.0f},
+          {"[C1]Osc.Wave", waveValue(sawWave)},
+          {"[C1]Amp.Volume", 0.7f},
+          {"[C1]Filter.Cutoff", 1.0f}},
+         36},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tRenderHarness h;
+        ASSERT_TRUE(h.built()) << h.error();
+        Ondrix& o = h.engine();
+        h.set(c.ch, "Chan.On/off", 1.0f);
+        for (const auto& [name, value] : c.before)
+            h.set(c.ch, name, value);
+        h.set(c.ch, "Chan.Mode", c.mode);
+
+        const auto chanBytes = [&o, &c] {
+            const auto* bytes = reinterpret_cast<const uint8_t*>(&o.stateLive.chan[c.ch]);
+            return std::vector<uint8_t>(bytes, bytes + sizeof(tChanState));
+        };
+        const std::vector<uint8_t> changed = chanBytes();
+        o.updateChanMDParams(c.ch, true, true);
+        EXPECT_TRUE(chanBytes() == changed) << "a reload of the program changed the channel";
+
+        for (const auto& [name, value] : c.after)
+            h.set(c.ch, name, value);
+        h.leadIn();
+        o.noteOn(c.ch, c.ch, c.key, 100, false, false, 0, -1);
+        EXPECT_EQ(o.getChanPoly(c.ch), 1);
+        const tRenderOutput out = h.render(8192);
+        const auto finite = [](float x) { return std::isfinite(x); };
+        EXPECT_TRUE(std::all_of(out.left().begin(), out.left().end(), finite));
+        EXPECT_GT(*std::max_element(out.left().begin(), out.left().end()), 1e-3f);
+    }
 }
 
 // ---- The host's parameters ---------------------------------------------------------------------
