@@ -9,6 +9,7 @@
 #include "instrument/files/byteSwap.h"
 #include "instrument/files/dataFileHeader.h"
 #include "instrument/files/dataFileReader.h"
+#include "instrument/tuningScale.h"
 
 tConfig config;
 
@@ -93,10 +94,11 @@ void forceConfig(tConfig& record) {
     record.paramHover = clampTo<int32_t>(record.paramHover, 0, 1);
     record.showAssignMap = clampTo<int32_t>(record.showAssignMap, 0, 1);
     record.tuningScale = clampTo<int32_t>(record.tuningScale, 0, 15);
+    // A user scale keeps every offset the setup page and the engine accept: limiting them further
+    // here would quietly change a user's edit each time the file is read again.
     for (int scale = 0; scale < 8; ++scale) {
         for (int pitch = 0; pitch < 12; ++pitch)
-            record.userScaleCents[scale][pitch] =
-                clampTo<int32_t>(record.userScaleCents[scale][pitch], -50, 50);
+            record.userScaleCents[scale][pitch] = limitTuningCents(record.userScaleCents[scale][pitch]);
     }
     if (record.uiScale != 1 && (record.uiScale < 100 || record.uiScale > 300)) record.uiScale = 1;
     // The renderer runs this many oscillator steps per sample and voice: only the five settings

@@ -37,7 +37,7 @@ struct __attribute__((packed)) tConfig {
     uint8_t rxRPN = 1;
     uint8_t rxOmni = 1;
     int32_t tuningScale = 0;            // 0..15, for a program record that holds no tuning
-    int32_t userScaleCents[8][12] = {}; // user scales 8..15, pitch classes C..B, -50..50 cents
+    int32_t userScaleCents[8][12] = {}; // user scales 8..15, pitch classes C..B, -99..99 cents
     uint8_t seqPartFollow = 1;          // the sequencer page shows the part that plays
     uint8_t rxVolume = 1;
     uint8_t rxPan = 1;
@@ -98,7 +98,7 @@ void configFromBytes(std::span<const uint8_t, configSize> bytes, tConfig& record
 
 // Brings every field of a record read from a file into its range: velocity curve 0..6,
 // keepBendRange and ramsSwitch on, paramHover and showAssignMap 0..1, tuning scale 0..15, cents
-// -50..50, interface scale 1 or 100..300 (else 1), sub-voices 1, 2, 4, 8 or 16 (else 8), and a
+// -99..99, interface scale 1 or 100..300 (else 1), sub-voices 1, 2, 4, 8 or 16 (else 8), and a
 // skin name that ends in a zero byte and names a folder of the skins root (else "Default").
 void forceConfig(tConfig& record);
 

@@ -94,10 +94,15 @@ TEST_F(Tuning, AnEditOfASelectedUserScaleReachesTheConfigurationAndItsFile) {
     EXPECT_EQ(userCents(1, 4), 0);
     EXPECT_EQ(userCents(3, 4), 0);
 
+    // Offsets beyond the Scala import's half semitone, as the setup page accepts them, survive the
+    // file too.
+    engine().setTuningScaleCent(5, 80);
     ASSERT_EQ(engine().saveConfig(), 0);
     setUserCents(2, 4, 0);
+    setUserCents(2, 5, 0);
     ASSERT_EQ(engine().loadConfig(), 0);
     EXPECT_EQ(userCents(2, 4), -37);
+    EXPECT_EQ(userCents(2, 5), 80);
 
     // While a preset is selected, an edit stays in the program.
     engine().setTuningScale(1);
