@@ -56,6 +56,15 @@ int voiceCount(const tChanState& c) {
     return std::clamp(c.voiceCount, 0, maxChanVoices);
 }
 
+// The voices of the channel that are not fading out: those a voice limit counts. A faded voice is
+// on its way; counting it would let a chord played right after its notes were turned off fade
+// its own first notes.
+int soundingCount(const tChanState& c) {
+    const int count = voiceCount(c);
+    return static_cast<int>(
+        std::count_if(c.poly, c.poly + count, [](const tPoly& v) { return !fadingOrAsked(v); }));
+}
+
 int heldKeyCount(const tChanState& c) {
     return std::clamp(c.heldKeyCount, 0, maxHeldKeys);
 }
@@ -435,14 +444,10 @@ void Ondrix::setSubVoices(tChanState& c, tPoly& v) {
 Ondrix::tVoiceAlloc Ondrix::allocVoice(int ch) {
     tChanState& c = stateLive.chan[ch];
     const int count = voiceCount(c);
-    if (count < c.voiceLimit) {
-        c.allocIndex = count;
-        return {count, false, 0, 0};
-    }
     if (count < maxChanVoices) {
         // The channel may hold more voices than its limit while the faded ones die out.
         c.allocIndex = count;
-        fadeOldestPoly(ch);
+        if (soundingCount(c) >= c.voiceLimit) fadeOldestPoly(ch);
         return {count, false, 0, 0};
     }
     overridePoly(ch);
@@ -497,6 +502,9 @@ void Ondrix::addToVoiceOrder(int ch, int32_t serial) {
     // overflow; the bound keeps it so should that ever fail.
     if (voiceOrderCount < voiceOrderSize) voiceOrder[voiceOrderCount++] = {ch, serial};
     if (before < stateLive.masterVoiceLimit) return;
+    int sounding = 0;
+    for (const tChanState& c : stateLive.chan)
+        sounding += soundingCount(c);
     // Over the limit: the oldest voice that is not fading yet fades.
     int i = 0;
     while (i < voiceOrderCount) {
@@ -508,7 +516,7 @@ void Ondrix::addToVoiceOrder(int ch, int32_t serial) {
         }
         tPoly& v = stateLive.chan[entry.channel].poly[index];
         if (!fadingOrAsked(v)) {
-            if (voiceOrderCount > stateLive.masterVoiceLimit) fadeVoice(v);
+            if (sounding > stateLive.masterVoiceLimit) fadeVoice(v);
             return;
         }
         ++i;

@@ -162,6 +162,37 @@ TEST_F(Voices, AChannelOverItsLimitAddsAVoiceAndFadesTheOldest) {
     }
 }
 
+// Voices that are fading out are on their way: a chord right after all notes were turned off (a
+// host's loop point does that) must sound whole, under the channel's limit as under the
+// instrument's.
+TEST_F(Voices, AChordRightAfterNotesOffIsNotCutByTheVoicesFadingOut) {
+    struct Row {
+        const char* name;
+        int chanLimit;
+        int masterLimit;
+    };
+    for (const Row& r : {Row{"channel limit 4", 4, 1024}, Row{"master limit 4", 8, 4}}) {
+        SCOPED_TRACE(r.name);
+        engine().allSoundOff(-1, false);
+        melody(0, r.chanLimit);
+        engine().stateLive.masterVoiceLimit = r.masterLimit;
+        for (int key : {48, 52, 55, 59})
+            play(0, key);
+        engine().allNotesOff(0, 0.0f);
+        for (int key : {60, 64, 67, 71})
+            play(0, key);
+        ASSERT_EQ(chan(0).voiceCount, 8);
+        std::string fading;
+        for (int record = 0; record < 8; ++record)
+            fading += fadingOrAsked(voice(0, record)) ? 'f' : '-';
+        EXPECT_EQ(fading, "ffff----");
+        // One more note is over either limit: the oldest of the chord makes room.
+        play(0, 72);
+        EXPECT_TRUE(fadingOrAsked(voice(0, 4)));
+        EXPECT_FALSE(fadingOrAsked(voice(0, 8)));
+    }
+}
+
 TEST_F(Voices, AFullChannelStealsTheRecordAfterTheLastOneSetUp) {
     melody(1, 64);
     drums(2, 64);
