@@ -608,8 +608,9 @@ private:
     // Counts the new voice, appends its entry and enforces the instrument's voice limit.
     void addToVoiceOrder(int ch, int32_t serial);
     void removeOrderEntry(int i);
-    // The first voice of the note whose flags under mask are just keyHeld loses keyHeld.
-    void releaseFirst(tChanState& c, int note, uint8_t mask);
+    // The first voice of the note whose flags under mask are just keyHeld loses keyHeld; false when
+    // there is none.
+    bool releaseFirst(tChanState& c, int note, uint8_t mask);
     static const tWavetable* findWavetable(const tWavetableID* id);
 
     tProgram chunkOut{};     // what the host's last chunk request was handed

@@ -627,9 +627,10 @@ void Ondrix::noteOff(int firstChan, int lastChan, int key, bool fromSeqOrArp) {
             playKeyboard(ch, key, false);
             releaseFirst(c, note, tPoly::keyHeld | tPoly::fadeRequest | tPoly::fading);
         } else if (c.mode == modeMelody && !sharedFlag(c.melody.arpActive)) {
-            releaseFirst(c, note, tPoly::keyHeld | tPoly::fadeRequest);
-            // A monophonic channel goes back to the newest key still held.
-            if (c.voiceLimit < 2 && heldKeyCount(c) > 0)
+            // A monophonic channel goes back to the newest key still held, once the key that sounds
+            // is released: an earlier key, or one the channel did not play, leaves the note alone.
+            if (releaseFirst(c, note, tPoly::keyHeld | tPoly::fadeRequest) && c.voiceLimit < 2 &&
+                heldKeyCount(c) > 0)
                 noteOn(ch, ch, newestHeldKey(c), -1, false, false, 0, -1);
         } else if (c.mode == modeMelody) {
             arpRelease(ch, key);
@@ -637,14 +638,15 @@ void Ondrix::noteOff(int firstChan, int lastChan, int key, bool fromSeqOrArp) {
     }
 }
 
-void Ondrix::releaseFirst(tChanState& c, int note, uint8_t mask) {
+bool Ondrix::releaseFirst(tChanState& c, int note, uint8_t mask) {
     for (int i = 0; i < voiceCount(c); ++i) {
         tPoly& v = c.poly[i];
         if (v.note == note && (v.flags & mask) == tPoly::keyHeld) {
             v.flags &= static_cast<uint8_t>(~tPoly::keyHeld);
-            return;
+            return true;
         }
     }
+    return false;
 }
 
 // ---- Silencing -----------------------------------------------------------------------------------------

@@ -387,6 +387,32 @@ TEST_F(Voices, MonoReturnsToTheNewestHeldKeyWhenTheLastIsReleased) {
     }
 }
 
+// Only the release of the key that sounds moves a monophonic channel back: letting go of an earlier
+// key while playing on, or of a key outside the channel's range (the other half of a split), must
+// not give the sounding note a new attack.
+TEST_F(Voices, MonoIgnoresTheReleaseOfAKeyThatDoesNotSound) {
+    for (const int limit : {0, 1}) {
+        SCOPED_TRACE(limit);
+        engine().allSoundOff(-1, false);
+        melody(0, limit);
+        chan(0).melody.keyHigh = 72;
+        play(0, 60);
+        play(0, 64);
+        play(0, 80); // above the range: no voice
+        const int count = chan(0).voiceCount;
+        const int32_t serial = voice(0, count - 1).serial;
+        for (int key : {80, 60}) {
+            release(0, key);
+            EXPECT_EQ(chan(0).voiceCount, count) << key;
+            EXPECT_EQ(voice(0, count - 1).serial, serial) << key;
+            EXPECT_EQ(voice(0, count - 1).note, 64) << key;
+            EXPECT_TRUE(voice(0, count - 1).flags & tPoly::keyHeld) << key;
+        }
+        release(0, 64);
+        EXPECT_FALSE(voice(0, chan(0).voiceCount - 1).flags & tPoly::keyHeld);
+    }
+}
+
 // ---- Glides
 // ---------------------------------------------------------------------------------------------------
 
