@@ -299,7 +299,8 @@ void Ondrix::monoNote(int ch, int note, const tNoteStart& start) {
     const bool lastKeyHeld = count > 0 && (c.poly[count - 1].flags & tPoly::keyHeld) != 0;
 
     bool legato;
-    if (count == 0 || c.voiceLimit == 1)
+    // A voice fading out (over a voice limit) is past carrying on: its envelope is in its release.
+    if (count == 0 || c.voiceLimit == 1 || fadingOrAsked(c.poly[count - 1]))
         legato = false;
     else if (start.fromArp && m.arpGateTime < 1.0f)
         legato = false;

@@ -387,6 +387,22 @@ TEST_F(Voices, MonoReturnsToTheNewestHeldKeyWhenTheLastIsReleased) {
     }
 }
 
+// A legato note cannot carry on a voice that is fading out (here under the instrument's limit): it
+// would sound on with its key held only until the fade's release ran out.
+TEST_F(Voices, MonoLegatoDoesNotCarryOnAFadingVoice) {
+    melody(0, 0);
+    melody(1, 8);
+    engine().stateLive.masterVoiceLimit = 1;
+    play(0, 60);
+    play(1, 72); // over the limit: channel 0's voice fades
+    ASSERT_TRUE(fadingOrAsked(voice(0, 0)));
+    play(0, 64);
+    const tPoly& v = voice(0, chan(0).voiceCount - 1);
+    EXPECT_EQ(v.note, 64);
+    EXPECT_FALSE(fadingOrAsked(v));
+    EXPECT_NE(v.ampEnv.state, envRelease);
+}
+
 // Only the release of the key that sounds moves a monophonic channel back: letting go of an earlier
 // key while playing on, or of a key outside the channel's range (the other half of a split), must
 // not give the sounding note a new attack.
