@@ -297,6 +297,8 @@ public:
     virtual void allNotesOff(int ch, float meterValue);
     // Notes off on every channel with the meters at full scale, and the pedals up.
     virtual void panic();
+    // Sustain and sostenuto of all 16 channels up.
+    void releasePedals();
     // The key lamp of a note (21..108 only) and the pad lamp of a drum slot, in the editor.
     virtual void playKeyboard(int ch, int note, bool on);
     virtual void playDrumSlot(int ch, int slot, bool on);
@@ -546,8 +548,6 @@ private:
     auto editSeqBlock(int targetLane, int targetStep, int firstLane, int lastLane, int firstStep,
                       int lastStep, Edit edit);
     void recordStandInCall(const char* operation, int32_t a, int32_t b, int32_t c, int32_t d, float value);
-    // Sustain and sostenuto of all 16 channels up.
-    void releasePedals();
     // A centred pitch bend executed on the channel as the wheels' messages are, so that the engine
     // and the editor's wheel follow, except that it completes no MIDI learn: a controller reset
     // (CC 121 at the host's transport start, a GM reset) must not teach an armed entry the bend.
@@ -608,8 +608,9 @@ private:
     // Counts the new voice, appends its entry and enforces the instrument's voice limit.
     void addToVoiceOrder(int ch, int32_t serial);
     void removeOrderEntry(int i);
-    // The first voice of the note whose flags under mask are just keyHeld loses keyHeld.
-    void releaseFirst(tChanState& c, int note, uint8_t mask);
+    // The first voice of the note whose flags under mask are just keyHeld loses keyHeld; false when
+    // there is none.
+    bool releaseFirst(tChanState& c, int note, uint8_t mask);
     static const tWavetable* findWavetable(const tWavetableID* id);
 
     tProgram chunkOut{};     // what the host's last chunk request was handed

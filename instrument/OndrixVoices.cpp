@@ -56,6 +56,15 @@ int voiceCount(const tChanState& c) {
     return std::clamp(c.voiceCount, 0, maxChanVoices);
 }
 
+// The voices of the channel that are not fading out: those a voice limit counts. A faded voice is
+// on its way; counting it would let a chord played right after its notes were turned off fade
+// its own first notes.
+int soundingCount(const tChanState& c) {
+    const int count = voiceCount(c);
+    return static_cast<int>(
+        std::count_if(c.poly, c.poly + count, [](const tPoly& v) { return !fadingOrAsked(v); }));
+}
+
 int heldKeyCount(const tChanState& c) {
     return std::clamp(c.heldKeyCount, 0, maxHeldKeys);
 }
@@ -290,7 +299,8 @@ void Ondrix::monoNote(int ch, int note, const tNoteStart& start) {
     const bool lastKeyHeld = count > 0 && (c.poly[count - 1].flags & tPoly::keyHeld) != 0;
 
     bool legato;
-    if (count == 0 || c.voiceLimit == 1)
+    // A voice fading out (over a voice limit) is past carrying on: its envelope is in its release.
+    if (count == 0 || c.voiceLimit == 1 || fadingOrAsked(c.poly[count - 1]))
         legato = false;
     else if (start.fromArp && m.arpGateTime < 1.0f)
         legato = false;
@@ -435,14 +445,10 @@ void Ondrix::setSubVoices(tChanState& c, tPoly& v) {
 Ondrix::tVoiceAlloc Ondrix::allocVoice(int ch) {
     tChanState& c = stateLive.chan[ch];
     const int count = voiceCount(c);
-    if (count < c.voiceLimit) {
-        c.allocIndex = count;
-        return {count, false, 0, 0};
-    }
     if (count < maxChanVoices) {
         // The channel may hold more voices than its limit while the faded ones die out.
         c.allocIndex = count;
-        fadeOldestPoly(ch);
+        if (soundingCount(c) >= c.voiceLimit) fadeOldestPoly(ch);
         return {count, false, 0, 0};
     }
     overridePoly(ch);
@@ -497,6 +503,9 @@ void Ondrix::addToVoiceOrder(int ch, int32_t serial) {
     // overflow; the bound keeps it so should that ever fail.
     if (voiceOrderCount < voiceOrderSize) voiceOrder[voiceOrderCount++] = {ch, serial};
     if (before < stateLive.masterVoiceLimit) return;
+    int sounding = 0;
+    for (const tChanState& c : stateLive.chan)
+        sounding += soundingCount(c);
     // Over the limit: the oldest voice that is not fading yet fades.
     int i = 0;
     while (i < voiceOrderCount) {
@@ -508,7 +517,7 @@ void Ondrix::addToVoiceOrder(int ch, int32_t serial) {
         }
         tPoly& v = stateLive.chan[entry.channel].poly[index];
         if (!fadingOrAsked(v)) {
-            if (voiceOrderCount > stateLive.masterVoiceLimit) fadeVoice(v);
+            if (sounding > stateLive.masterVoiceLimit) fadeVoice(v);
             return;
         }
         ++i;
@@ -619,9 +628,10 @@ void Ondrix::noteOff(int firstChan, int lastChan, int key, bool fromSeqOrArp) {
             playKeyboard(ch, key, false);
             releaseFirst(c, note, tPoly::keyHeld | tPoly::fadeRequest | tPoly::fading);
         } else if (c.mode == modeMelody && !sharedFlag(c.melody.arpActive)) {
-            releaseFirst(c, note, tPoly::keyHeld | tPoly::fadeRequest);
-            // A monophonic channel goes back to the newest key still held.
-            if (c.voiceLimit < 2 && heldKeyCount(c) > 0)
+            // A monophonic channel goes back to the newest key still held, once the key that sounds
+            // is released: an earlier key, or one the channel did not play, leaves the note alone.
+            if (releaseFirst(c, note, tPoly::keyHeld | tPoly::fadeRequest) && c.voiceLimit < 2 &&
+                heldKeyCount(c) > 0)
                 noteOn(ch, ch, newestHeldKey(c), -1, false, false, 0, -1);
         } else if (c.mode == modeMelody) {
             arpRelease(ch, key);
@@ -629,14 +639,15 @@ void Ondrix::noteOff(int firstChan, int lastChan, int key, bool fromSeqOrArp) {
     }
 }
 
-void Ondrix::releaseFirst(tChanState& c, int note, uint8_t mask) {
+bool Ondrix::releaseFirst(tChanState& c, int note, uint8_t mask) {
     for (int i = 0; i < voiceCount(c); ++i) {
         tPoly& v = c.poly[i];
         if (v.note == note && (v.flags & mask) == tPoly::keyHeld) {
             v.flags &= static_cast<uint8_t>(~tPoly::keyHeld);
-            return;
+            return true;
         }
     }
+    return false;
 }
 
 // ---- Silencing -----------------------------------------------------------------------------------------

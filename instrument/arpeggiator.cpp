@@ -193,5 +193,9 @@ void arpTick(tChanState& ch, int chan, const tPlayClock& clock, int count, tArpV
     if (patternOf(m) == arpPatternRandom) p = std::max(voices.random(), 0) % length;
     if (sharedFlag(m.arpKeySync)) p = wrapStep(static_cast<double>(p) - m.arpStartStep, length);
     const tMelodyChan::tArpNote& note = m.arpNotes[std::clamp(m.arpOrder[p], 0, maxArpNotes - 1)];
+    // The step's note ends where the next one starts. The gate has normally ended it already, but
+    // not when the song position jumped (a loop) before its gate: only the newest note has a gate,
+    // so it would sound on for as long as the pattern plays.
+    if (sounding > 0) ch.poly[sounding - 1].flags &= ~tPoly::keyHeld;
     voices.noteOn(chan, note.note, note.velocity);
 }

@@ -94,8 +94,12 @@ void playLaneNote(tChanState& ch, tSeqLane& lane, const tSeqStep& step, int chan
     if (ch.mode == modeDrum && ch.voiceLimit == voiceLimitMono && lane.laneSerial >= 0)
         voices.polyRelease(chan, lane.laneSerial);
     const int32_t serial = voices.noteOn(chan, note, played, transpose);
-    // A polyphonic channel lets the old note ring until the new one has started.
-    if (ch.voiceLimit > voiceLimitMono && lane.laneSerial >= 0) voices.polyRelease(chan, lane.laneSerial);
+    // A polyphonic channel lets the old note ring until the new one has started. On a monophonic
+    // channel the new note has taken the old voice over or faded it, unless it could not start at
+    // all (beyond the highest note): then the old one still holds its key and must end here.
+    if (lane.laneSerial >= 0 &&
+        (ch.voiceLimit > voiceLimitMono || voices.findPoly(chan, lane.laneSerial) >= 0))
+        voices.polyRelease(chan, lane.laneSerial);
     lane.lastNote = note;
     lane.laneVelocity = velocity;
     lane.laneSerial = serial;

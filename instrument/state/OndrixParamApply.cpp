@@ -52,6 +52,7 @@ public:
     bool anyVoiceSounding() const override { return engine.voiceOrderCount > 0; }
     void allNotesOff(int chan, float meter) override { engine.allNotesOff(chan, meter); }
     void allSoundOff(int chan, bool keepInserts) override { engine.allSoundOff(chan, keepInserts); }
+    void releasePedals() override { engine.releasePedals(); }
     void applyModeValues(int chan) override {
         const tOndrixParamEnv forms(engine);
         for (int i = prm::chanIndex(chan, prm::modeFirst); i <= prm::chanIndex(chan, prm::lastChanLocal); ++i)
@@ -306,7 +307,21 @@ int Ondrix::prmGetCurChan() {
 void Ondrix::prmSetCurChan(int ch) {
     if (!validChan(ch)) return;
     kavoSyncScope hold(instanceLock);
+    const int old = prmGetCurChan();
     program.curChan = static_cast<uint32_t>(ch);
+    if (!stateLive.priorityMode) return;
+    // In priority mode the messages follow the channel being edited: the note-offs and pedal lifts
+    // of what the old channel's layer holds would reach the new one and never end it there.
+    int first = ch, last = ch;
+    getLinkedChans(ch, &first, &last);
+    if (old >= first && old <= last) return;
+    getLinkedChans(old, &first, &last);
+    for (int c = first; c <= last; ++c) {
+        const tChanState& live = stateLive.chan[c];
+        if (live.heldKeyCount > 0 || live.voiceCount > 0) allNotesOff(c, 0.0f);
+        chanMIDI[c].sustain = 0;
+        chanMIDI[c].sostenuto = 0;
+    }
 }
 
 int Ondrix::prmGetCurDrumSlot(int ch) {

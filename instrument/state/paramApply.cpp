@@ -65,6 +65,12 @@ void applyGlobal(const tApply& a) {
         break;
     }
     case 5:
+        // The messages go to other channels from now on: the note-offs and pedal lifts of what is
+        // held now would never reach the channels that play it.
+        if (!a.bulk && a.b != s.priorityMode) {
+            if (a.instrument.anyVoiceSounding()) a.instrument.allNotesOff(-1, 0.0f);
+            a.instrument.releasePedals();
+        }
         s.priorityMode = a.b;
         break;
     case 6:

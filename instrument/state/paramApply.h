@@ -19,6 +19,8 @@ public:
     virtual void allNotesOff(int chan, float meter) = 0;
     // Drops every voice of the channel at once.
     virtual void allSoundOff(int chan, bool keepInserts) = 0;
+    // Lifts the sustain and sostenuto pedals of every channel.
+    virtual void releasePedals() = 0;
     // Applies the program's stored values of the channel's mode fields under the channel's mode
     // as a bulk update does (no side effects; the editor already holds the values), then puts a
     // reversed key or velocity range in order: the live fields become what a reload gives.

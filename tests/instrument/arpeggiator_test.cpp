@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -378,6 +379,55 @@ TEST(ArpTiming, AHalfGateReleasesHalfWayThroughTheStep) {
         EXPECT_GE(falling, half - 16) << k;
         EXPECT_LE(falling, half) << k;
     }
+}
+
+// Counts at sample `at` the voices of channel 0 whose key is held, into `held`.
+void countHeldAt(tPlayerRig& rig, int64_t at, int& held) {
+    rig.h.at(at, [&held](Ondrix& e) {
+        const tChanState& c = e.stateLive.chan[0];
+        held = static_cast<int>(std::count_if(c.poly, c.poly + c.voiceCount,
+                                              [](const tPoly& v) { return v.flags & tPoly::keyHeld; }));
+    });
+}
+
+// The host's position jumps back (a loop) while a note sounds, before its gate has ended it: the
+// note of the step after the jump takes over, and the one before must not sound on as long as the
+// arpeggiator plays.
+TEST(ArpTiming, AJumpOfTheSongPositionBeforeTheGateLeavesNoNoteHeld) {
+    tPlayerRig rig;
+    ASSERT_TRUE(rig.h.built()) << rig.h.error();
+    arpeggiatorOn(rig, 0, arpPatternUp, 1);
+    rig.h.set(0, "Amp.Env.R", 0.6f); // released notes ring on for longer than a step
+    rig.h.setTime(120.0, 0.0, true);
+    rig.press(4100, 0, 60);
+    rig.press(4100, 0, 64);
+    rig.press(4100, 0, 67);
+    // Step 2 starts at sample 12,000; a little into it the song goes back to beat 0.1, inside step
+    // 0. The next step then starts at sample 16,400 and passes its gate at 19,400.
+    rig.h.render(12800);
+    rig.h.setTime(120.0, 0.1, true);
+    int held = -1;
+    countHeldAt(rig, 21000, held);
+    rig.h.render(10000);
+    EXPECT_EQ(held, 0);
+}
+
+// At full gate a note sounds until the next step takes over. A new chord played (the host stopped)
+// before that step starts at once: the last note of the old chord must end there.
+TEST(ArpTiming, ANewChordAtFullGateEndsTheOldChordsNote) {
+    tPlayerRig rig;
+    ASSERT_TRUE(rig.h.built()) << rig.h.error();
+    arpeggiatorOn(rig, 0, arpPatternUp, 1);
+    rig.h.set(0, "Arp.GateTime", 1.0f);
+    rig.h.set(0, "Amp.Env.R", 0.6f);
+    rig.h.leadIn(4096);
+    rig.press(5000, 0, 60);
+    rig.release(7000, 0, 60);
+    rig.press(8000, 0, 64);
+    int held = -1;
+    countHeldAt(rig, 9000, held);
+    rig.h.render(6000);
+    EXPECT_EQ(held, 1);
 }
 
 // The least level between the end of the first attack and the end of the pattern's fourth step.

@@ -829,6 +829,55 @@ TEST_F(MIDIInstance, ALinkedLayerPlaysAndLightsEveryChannel) {
     EXPECT_EQ(voiceCounts(), (std::vector<int>{0, 0, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 }
 
+// A key and the sustain pedal held down when the routing of the messages changes: the note-off and
+// the pedal's release reach another channel than the note-on and the press did, so the channel
+// that plays must let go there and then, or its note sounds on and its pedal stays down.
+TEST_F(MIDIInstance, ChangingWhereMessagesGoLetsGoOfTheKeysAndPedalsHeldBefore) {
+    struct Row {
+        const char* name;
+        bool priorityBefore;
+        int sounding; // the channel the note-on reached
+        void (*change)(Ondrix& e);
+    };
+    engine().stateLive.masterVoiceLimit = 128;
+    const Row rows[] = {
+        {"priority mode on", false, 2, [](Ondrix& e) { e.setParam(5, 1.0f); }},
+        {"priority mode off", true, 1, [](Ondrix& e) { e.setParam(5, 0.0f); }},
+        {"another channel edited in priority mode", true, 1, [](Ondrix& e) { e.prmSetCurChan(4); }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        engine().allSoundOff(-1, false);
+        engine().resetMIDIControls(-1, false);
+        for (int ch : {1, 2, 4})
+            melody(ch);
+        engine().prmSetCurChan(1);
+        engine().setParam(5, r.priorityBefore ? 1.0f : 0.0f);
+        send(0x92, 60, 100);
+        send(0xB2, 64, 127);
+        ASSERT_EQ(chan(r.sounding).voiceCount, 1);
+        r.change(engine());
+        send(0x82, 60, 0);
+        send(0xB2, 64, 0);
+        const tPoly& v = chan(r.sounding).poly[0];
+        EXPECT_TRUE(chan(r.sounding).voiceCount == 0 || !(v.flags & tPoly::keyHeld) ||
+                    (v.flags & tPoly::fadeRequest))
+            << "the note goes on";
+        EXPECT_EQ(engine().chanMIDI[r.sounding].sustain, 0) << "the pedal stays down";
+    }
+    // Within the layer of the channel edited before, the messages still reach the channel: nothing
+    // is let go.
+    engine().allSoundOff(-1, false);
+    engine().setParam(prm::chanIndex(2, localLink), 1.0f);
+    engine().prmSetCurChan(1);
+    send(0x90, 60, 100);
+    send(0xB0, 64, 127);
+    engine().prmSetCurChan(2);
+    EXPECT_EQ(chan(1).poly[0].flags & (tPoly::keyHeld | tPoly::fadeRequest), tPoly::keyHeld);
+    EXPECT_EQ(engine().chanMIDI[1].sustain, 1);
+    engine().setParam(5, 0.0f);
+}
+
 TEST_F(MIDIInstance, PedalsAndChannelModeMessagesReachTheVoices) {
     instance->host.start();
     melody(2);

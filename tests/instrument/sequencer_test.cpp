@@ -495,6 +495,30 @@ TEST(SequencerTiming, OwnTempoPlaysFromTheInstrumentsOwnPosition) {
     expectOnGrid(onsets(out.left()), 10100 - 4096, 12000, 9);
 }
 
+// A step whose note lies beyond 127 plays nothing; the note of the step before must still end, on
+// the monophonic channels as on the polyphonic ones, or it sounds until the sequencer is switched off.
+TEST(SequencerEngine, AStepBeyondTheHighestNoteEndsTheLanesNoteOnEveryVoiceLimit) {
+    for (const int limit : {0, 1, 4}) {
+        SCOPED_TRACE(testing::Message() << "voice limit " << limit);
+        tPlayerRig rig;
+        ASSERT_TRUE(rig.h.built()) << rig.h.error();
+        sequencerOn(rig, 0);
+        rig.h.set(0, "Chan.Voice Limit", static_cast<float>(limit) / 64.0f);
+        rig.lane(0, 0, true, seqBaseFirstKey);
+        rig.step(0, 0, 0, 0, 1.0f);
+        rig.step(0, 0, 1, seqMaxNoteOffset, 1.0f); // key 100 + 48
+        rig.h.leadIn(4096);
+        // The song restarts at the key: step 0 from sample 4 of the output, step 1 from 6,004; the
+        // key goes up in step 2, and step 3 (from 18,004) ends what the lane plays.
+        rig.press(4100, 0, 100);
+        rig.release(20000, 0, 100);
+        const tRenderOutput out = rig.h.render(40000);
+        EXPECT_GT(std::fabs(out.left()[3000]), 0.01);
+        EXPECT_LT(lastSoundIndex(out.left()), 24000);
+        EXPECT_EQ(rig.h.engine().stateLive.chan[0].voiceCount, 0);
+    }
+}
+
 TEST(SequencerLevels, ContinueTakesTheLevelOfItsStep) {
     tPlayerRig rig;
     ASSERT_TRUE(rig.h.built()) << rig.h.error();

@@ -162,6 +162,37 @@ TEST_F(Voices, AChannelOverItsLimitAddsAVoiceAndFadesTheOldest) {
     }
 }
 
+// Voices that are fading out are on their way: a chord right after all notes were turned off (a
+// host's loop point does that) must sound whole, under the channel's limit as under the
+// instrument's.
+TEST_F(Voices, AChordRightAfterNotesOffIsNotCutByTheVoicesFadingOut) {
+    struct Row {
+        const char* name;
+        int chanLimit;
+        int masterLimit;
+    };
+    for (const Row& r : {Row{"channel limit 4", 4, 1024}, Row{"master limit 4", 8, 4}}) {
+        SCOPED_TRACE(r.name);
+        engine().allSoundOff(-1, false);
+        melody(0, r.chanLimit);
+        engine().stateLive.masterVoiceLimit = r.masterLimit;
+        for (int key : {48, 52, 55, 59})
+            play(0, key);
+        engine().allNotesOff(0, 0.0f);
+        for (int key : {60, 64, 67, 71})
+            play(0, key);
+        ASSERT_EQ(chan(0).voiceCount, 8);
+        std::string fading;
+        for (int record = 0; record < 8; ++record)
+            fading += fadingOrAsked(voice(0, record)) ? 'f' : '-';
+        EXPECT_EQ(fading, "ffff----");
+        // One more note is over either limit: the oldest of the chord makes room.
+        play(0, 72);
+        EXPECT_TRUE(fadingOrAsked(voice(0, 4)));
+        EXPECT_FALSE(fadingOrAsked(voice(0, 8)));
+    }
+}
+
 TEST_F(Voices, AFullChannelStealsTheRecordAfterTheLastOneSetUp) {
     melody(1, 64);
     drums(2, 64);
@@ -353,6 +384,48 @@ TEST_F(Voices, MonoReturnsToTheNewestHeldKeyWhenTheLastIsReleased) {
             EXPECT_EQ(v.ampEnv.state, envAttack) << "a new attack";
             EXPECT_EQ(v.velGain, levelBefore) << "from where the released voice was";
         }
+    }
+}
+
+// A legato note cannot carry on a voice that is fading out (here under the instrument's limit): it
+// would sound on with its key held only until the fade's release ran out.
+TEST_F(Voices, MonoLegatoDoesNotCarryOnAFadingVoice) {
+    melody(0, 0);
+    melody(1, 8);
+    engine().stateLive.masterVoiceLimit = 1;
+    play(0, 60);
+    play(1, 72); // over the limit: channel 0's voice fades
+    ASSERT_TRUE(fadingOrAsked(voice(0, 0)));
+    play(0, 64);
+    const tPoly& v = voice(0, chan(0).voiceCount - 1);
+    EXPECT_EQ(v.note, 64);
+    EXPECT_FALSE(fadingOrAsked(v));
+    EXPECT_NE(v.ampEnv.state, envRelease);
+}
+
+// Only the release of the key that sounds moves a monophonic channel back: letting go of an earlier
+// key while playing on, or of a key outside the channel's range (the other half of a split), must
+// not give the sounding note a new attack.
+TEST_F(Voices, MonoIgnoresTheReleaseOfAKeyThatDoesNotSound) {
+    for (const int limit : {0, 1}) {
+        SCOPED_TRACE(limit);
+        engine().allSoundOff(-1, false);
+        melody(0, limit);
+        chan(0).melody.keyHigh = 72;
+        play(0, 60);
+        play(0, 64);
+        play(0, 80); // above the range: no voice
+        const int count = chan(0).voiceCount;
+        const int32_t serial = voice(0, count - 1).serial;
+        for (int key : {80, 60}) {
+            release(0, key);
+            EXPECT_EQ(chan(0).voiceCount, count) << key;
+            EXPECT_EQ(voice(0, count - 1).serial, serial) << key;
+            EXPECT_EQ(voice(0, count - 1).note, 64) << key;
+            EXPECT_TRUE(voice(0, count - 1).flags & tPoly::keyHeld) << key;
+        }
+        release(0, 64);
+        EXPECT_FALSE(voice(0, chan(0).voiceCount - 1).flags & tPoly::keyHeld);
     }
 }
 

@@ -49,6 +49,7 @@ public:
     bool anyVoiceSounding() const override { return sounding; }
     void allNotesOff(int chan, float) override { calls.push_back("notesOff " + std::to_string(chan)); }
     void allSoundOff(int chan, bool) override { calls.push_back("soundOff " + std::to_string(chan)); }
+    void releasePedals() override { calls.push_back("pedalsUp"); }
     void applyModeValues(int chan) override { calls.push_back("modeValues " + std::to_string(chan)); }
     bool setOscWavetable(int chan, int index, int number) override {
         calls.push_back("wave " + std::to_string(chan) + " " + std::to_string(index) + " " +
@@ -154,6 +155,8 @@ TEST_F(ParamApply, NotesStopWhenAChangeWouldLeaveThemInconsistent) {
     const Case cases[] = {
         {"master transpose", 2, -1, 0.75f, {"notesOff -1"}, {}},
         {"master voice limit", 3, -1, 0.5f, {"notesOff -1"}, {}},
+        {"priority mode on", 5, 0.0f, 1.0f, {"notesOff -1", "pedalsUp"}, {}},
+        {"priority mode on again", 5, 1.0f, 1.0f, {}, {}},
         {"channel voice limit", chanIdx(0, 22), -1, 0.5f, {"notesOff 0"}, {}},
         {"channel transpose", chanIdx(0, 23), -1, 0.25f, {"notesOff 0"}, {}},
         {"sequencer on", chanIdx(0, 37), 0.0f, 1.0f, {"notesOff 0"}, {}},
