@@ -316,11 +316,13 @@ void Ondrix::prmSetCurChan(int ch) {
     getLinkedChans(ch, &first, &last);
     if (old >= first && old <= last) return;
     getLinkedChans(old, &first, &last);
+    // Only what waits for such a message is let go: notes already in their release ring on.
     for (int c = first; c <= last; ++c) {
-        const tChanState& live = stateLive.chan[c];
-        if (live.heldKeyCount > 0 || live.voiceCount > 0) allNotesOff(c, 0.0f);
-        chanMIDI[c].sustain = 0;
-        chanMIDI[c].sostenuto = 0;
+        tChanMIDI& pedals = chanMIDI[c];
+        if (stateLive.chan[c].heldKeyCount > 0 || pedals.sustain != 0 || pedals.sostenuto != 0)
+            allNotesOff(c, 0.0f);
+        pedals.sustain = 0;
+        pedals.sostenuto = 0;
     }
 }
 

@@ -875,6 +875,12 @@ TEST_F(MIDIInstance, ChangingWhereMessagesGoLetsGoOfTheKeysAndPedalsHeldBefore) 
     engine().prmSetCurChan(2);
     EXPECT_EQ(chan(1).poly[0].flags & (tPoly::keyHeld | tPoly::fadeRequest), tPoly::keyHeld);
     EXPECT_EQ(engine().chanMIDI[1].sustain, 1);
+    // A note already released, with no pedal down, waits for nothing: its release rings on.
+    send(0xB0, 64, 0);
+    send(0x80, 60, 0);
+    ASSERT_EQ(chan(1).voiceCount, 1);
+    engine().prmSetCurChan(4);
+    EXPECT_EQ(chan(1).poly[0].flags & (tPoly::fadeRequest | tPoly::fading), 0);
     engine().setParam(5, 0.0f);
 }
 
