@@ -85,4 +85,42 @@ TEST(HostThreads, BlocksRaceEveryRequestOfTheHostsOwnThread) {
     EXPECT_EQ(host.getChunk().size(), saved.size());
 }
 
+// Two instances of one process, each on its own audio thread at its own rate, share the process's
+// tables, banks and configuration.
+TEST(HostThreads, TwoInstancesPlayOnTwoAudioThreadsAtOnce) {
+    tRenderHarness first{tRenderSetup{.sampleRate = 44100.0, .blockSize = 256}};
+    ASSERT_TRUE(first.built()) << first.error();
+    tEngineInstance second;
+    ASSERT_TRUE(second.built()) << second.error();
+    second.host.start(96000.0f, 128);
+
+    std::atomic<bool> finite{true};
+    const auto play = [&finite](InProcessHost& host, int32_t frames) {
+        for (int i = 0; i < 250; ++i) {
+            const auto key = static_cast<uint8_t>(40 + i % 40);
+            host.sendMidi({{0, 0x90, key, 100},
+                           {frames / 2, 0x80, key, 0},
+                           {1, 0x99, 38, 90},
+                           {2, 0xB0, 1, static_cast<uint8_t>(i % 128)}});
+            host.processReplacing(frames);
+            for (int k = 0; k < 4; ++k)
+                for (int32_t s = 0; s < frames; ++s)
+                    if (!std::isfinite(host.output(k)[static_cast<std::size_t>(s)])) finite = false;
+        }
+    };
+    std::thread a([&] { play(first.host(), 256); });
+    std::thread b([&] { play(second.host, 128); });
+    std::thread ui([&] {
+        for (int i = 0; i < 80; ++i) {
+            first.engine().setParam(prm::chanIndex(i % 16, prm::commonFirst + 1),
+                                    static_cast<float>(i % 5) / 4.0f);
+            second.host.setChunk(first.host().getChunk());
+        }
+    });
+    a.join();
+    b.join();
+    ui.join();
+    EXPECT_TRUE(finite);
+}
+
 } // namespace
