@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <random>
 #include <string>
 #include <utility>
@@ -305,6 +306,32 @@ TEST_F(HostDriving, AFreshInstanceGivenTheChunkSoundsTheSame) {
     run(fresh.host, 8192, 512);
     EXPECT_NEAR(noteLevel(fresh.host, 0, 60), melody, melody * 0.01);
     EXPECT_LT(noteLevel(fresh.host, 9, 36), 1e-6);
+}
+
+// A block the host asks for with a missing buffer is refused, and its event list with it: the host
+// may free the list once that block is over, and the next block, for which it hands over none,
+// must not read it.
+TEST_F(HostDriving, ARefusedBlockLeavesNoEventListForTheNextBlock) {
+    std::vector<std::vector<float>> buffers(4, std::vector<float>(256));
+    float* missing[4] = {buffers[0].data(), buffers[1].data(), buffers[2].data(), nullptr};
+    float* complete[4] = {buffers[0].data(), buffers[1].data(), buffers[2].data(), buffers[3].data()};
+    AEffect* record = host().effect();
+    const uint8_t noteOn[3] = {noteOnCh1, 60, 100};
+    const struct {
+        const char* name;
+        float** outputs;
+        int32_t frames;
+    } refusals[] = {{"missing buffer", missing, 256}, {"negative length", complete, -1}};
+    for (const auto& refusal : refusals) {
+        SCOPED_TRACE(refusal.name);
+        auto list = std::make_unique<VstEventList>();
+        list->addMidi(0, noteOn, 3);
+        host().dispatch(effProcessEvents, 0, 0, list->list());
+        record->processReplacing(record, nullptr, refusal.outputs, refusal.frames);
+        list.reset(); // the host's list ends with its block
+        record->processReplacing(record, nullptr, complete, 256);
+        EXPECT_EQ(h.engine().getChanPoly(0), 0);
+    }
 }
 
 // A seeded run of requests in random order and with random contents: MIDI with any bytes and
