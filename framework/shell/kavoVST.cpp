@@ -198,6 +198,13 @@ void kavoVST::process(float** inputs, float** outputs, int32_t sampleFrames) {
     runBlock(sampleFrames, [&] { doProcess(inputs, outputs, sampleFrames); });
 }
 
+// The list handed over for a refused block is the host's memory only until that block is over:
+// the next block may find it freed, when no new list comes before it.
+void kavoVST::blockRefused() {
+    kavoSyncScope hold(instanceLock);
+    pendingEvents = nullptr;
+}
+
 int32_t kavoVST::processEvents(const VstEvents* events) {
     kavoSyncScope hold(instanceLock);
     pendingEvents = isSuspended() ? nullptr : events;

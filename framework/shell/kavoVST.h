@@ -70,6 +70,7 @@ public:
     void setBlockSize(int32_t size) override;
     void processReplacing(float** inputs, float** outputs, int32_t sampleFrames) override;
     void process(float** inputs, float** outputs, int32_t sampleFrames) override;
+    void blockRefused() override;
     int32_t processEvents(const VstEvents* events) override;
     int32_t getChunk(void** data, bool isPreset) override;
     int32_t setChunk(const void* data, int32_t byteSize, bool isPreset) override;

@@ -47,20 +47,29 @@ bool buffersPresent(const AEffect* effect, Sample** inputs, Sample** outputs, in
 
 void processReplacingRequest(AEffect* effect, float** inputs, float** outputs, int32_t sampleFrames) {
     AudioEffect* self = ownerOf(effect);
-    if (self && buffersPresent(effect, inputs, outputs, sampleFrames))
+    if (!self) return;
+    if (buffersPresent(effect, inputs, outputs, sampleFrames))
         self->processReplacing(inputs, outputs, sampleFrames);
+    else
+        self->blockRefused();
 }
 
 void processAccumulatingRequest(AEffect* effect, float** inputs, float** outputs, int32_t sampleFrames) {
     AudioEffect* self = ownerOf(effect);
-    if (self && buffersPresent(effect, inputs, outputs, sampleFrames))
+    if (!self) return;
+    if (buffersPresent(effect, inputs, outputs, sampleFrames))
         self->process(inputs, outputs, sampleFrames);
+    else
+        self->blockRefused();
 }
 
 void processDoubleRequest(AEffect* effect, double** inputs, double** outputs, int32_t sampleFrames) {
     AudioEffect* self = ownerOf(effect);
-    if (self && buffersPresent(effect, inputs, outputs, sampleFrames))
+    if (!self) return;
+    if (buffersPresent(effect, inputs, outputs, sampleFrames))
         self->processDoubleReplacing(inputs, outputs, sampleFrames);
+    else
+        self->blockRefused();
 }
 
 void setParameterRequest(AEffect* effect, int32_t index, float value) {

@@ -37,6 +37,10 @@ public:
     virtual void process(float** inputs, float** outputs, int32_t sampleFrames);
     // Writes silence unless overridden; hosts call it only with effFlagsCanDoubleReplacing.
     virtual void processDoubleReplacing(double** inputs, double** outputs, int32_t sampleFrames);
+    // A block the layer refused (a missing buffer or a negative length) instead of passing it on:
+    // nothing was processed, but the host's block is over, and with it whatever the host handed
+    // over for that block. Nothing by default.
+    virtual void blockRefused() {}
 
     virtual void setProgram(int32_t program);
     virtual int32_t getProgram() { return curProgram; }

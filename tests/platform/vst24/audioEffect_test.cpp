@@ -76,6 +76,7 @@ public:
             outputs[0][i] = outputs[1][i] = 1.0f;
     }
     void process(float**, float**, int32_t frames) override { note("process(", frames, ")"); }
+    void blockRefused() override { note("blockRefused"); }
     void setProgram(int32_t program) override { note("setProgram(", program, ")"); }
     int32_t getProgram() override {
         note("getProgram");
@@ -429,8 +430,12 @@ TEST_F(AudioEffectTest, ProcessSlotsRefuseMissingBuffersAndNegativeLengths) {
     record->processReplacing(record, nullptr, oneMissing, 8);
     record->processReplacing(record, nullptr, both, -1);
     record->process(record, nullptr, oneMissing, 8);
-    EXPECT_TRUE(log.empty());
+    double* noDoubles[] = {nullptr, nullptr};
+    record->processDoubleReplacing(record, nullptr, noDoubles, 8);
+    // Each refused block is still a block the host asked for: the object is told it is over.
+    EXPECT_EQ(log, std::vector<std::string>(5, "blockRefused"));
 
+    log.clear();
     record->processReplacing(record, nullptr, both, 8);
     record->process(record, nullptr, both, 4);
     EXPECT_EQ(log, (std::vector<std::string>{"processReplacing(8)", "process(4)"}));
@@ -440,7 +445,7 @@ TEST_F(AudioEffectTest, ProcessSlotsRefuseMissingBuffersAndNegativeLengths) {
     probe->setNumInputs(1);
     log.clear();
     record->processReplacing(record, nullptr, both, 8);
-    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(log, (std::vector<std::string>{"blockRefused"}));
 }
 
 TEST_F(AudioEffectTest, DoubleProcessingWritesSilenceUnlessOverridden) {

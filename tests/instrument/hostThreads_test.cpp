@@ -1,0 +1,126 @@
+// The instrument under the threads a host runs at once: blocks with notes on the audio thread while
+// the host's own thread saves and restores the chunk, renames the program, changes parameters,
+// asks for their texts, sends vendor commands, and suspends to change the sample rate. These tests
+// also build in the ThreadSanitizer tree.
+#include "instrument/state/paramSpace.h"
+#include "tests/support/renderHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+namespace {
+
+TEST(HostThreads, BlocksRaceEveryRequestOfTheHostsOwnThread) {
+    tRenderHarness h{tRenderSetup{.sampleRate = 44100.0, .blockSize = 256}};
+    ASSERT_TRUE(h.built()) << h.error();
+    InProcessHost& host = h.host();
+    const std::vector<uint8_t> saved = host.getChunk();
+    ASSERT_FALSE(saved.empty());
+
+    constexpr int kRounds = 300;
+    std::atomic<bool> finite{true};
+    std::thread audio([&] {
+        for (int i = 0; i < kRounds * 4; ++i) {
+            const auto key = static_cast<uint8_t>(48 + i % 24);
+            host.sendMidi({{0, 0x90, key, 100}, {100, 0x80, key, 0}, {5, 0x99, 36, 100}});
+            host.processReplacing(i % 3 == 0 ? 33 : 256);
+            for (int k = 0; k < 4; ++k)
+                for (int s = 0; s < 33; ++s)
+                    if (!std::isfinite(host.output(k)[static_cast<std::size_t>(s)])) finite = false;
+        }
+    });
+    std::thread ui([&] {
+        char name[] = "Raced";
+        for (int i = 0; i < kRounds; ++i) {
+            switch (i % 6) {
+            case 0:
+                host.setChunk(saved, i % 12 == 0);
+                break;
+            case 1:
+                (void)host.getChunk(i % 2 != 0);
+                break;
+            case 2:
+                host.dispatch(effSetProgramName, 0, 0, name);
+                (void)host.programName();
+                break;
+            case 3:
+                h.engine().setParam(prm::chanIndex(0, prm::commonFirst + i % prm::numCommon),
+                                    static_cast<float>(i % 7) / 6.0f);
+                (void)host.parameterDisplay(i % 128);
+                (void)host.parameterName(i % 128);
+                break;
+            case 4:
+                host.dispatch(effVendorSpecific, vstFourCC('h', 'o', 's', 't'),
+                              vstFourCC('a', 'n', 'o', 'f'));
+                host.dispatch(effVendorSpecific, vstFourCC('h', 'o', 's', 't'), vstFourCC('p', 'o', 'l', 'y'),
+                              nullptr, 16.0f);
+                break;
+            default:
+                host.suspend();
+                host.dispatch(effSetSampleRate, 0, 0, nullptr, i % 12 == 5 ? 48000.0f : 44100.0f);
+                host.resume();
+                break;
+            }
+        }
+    });
+    audio.join();
+    ui.join();
+    EXPECT_TRUE(finite);
+
+    // Afterwards the instance still plays, and its chunk is still whole.
+    host.sendMidi({{0, 0x90, 60, 100}});
+    host.processReplacing(256);
+    float peak = 0.0f;
+    for (int b = 0; b < 40; ++b) {
+        host.sendMidi({});
+        host.processReplacing(256);
+        for (int s = 0; s < 256; ++s)
+            peak = std::max(peak, std::fabs(host.output(0)[static_cast<std::size_t>(s)]));
+    }
+    EXPECT_GT(peak, 1e-3f);
+    EXPECT_EQ(host.getChunk().size(), saved.size());
+}
+
+// Two instances of one process, each on its own audio thread at its own rate, share the process's
+// tables, banks and configuration.
+TEST(HostThreads, TwoInstancesPlayOnTwoAudioThreadsAtOnce) {
+    tRenderHarness first{tRenderSetup{.sampleRate = 44100.0, .blockSize = 256}};
+    ASSERT_TRUE(first.built()) << first.error();
+    tEngineInstance second;
+    ASSERT_TRUE(second.built()) << second.error();
+    second.host.start(96000.0f, 128);
+
+    std::atomic<bool> finite{true};
+    const auto play = [&finite](InProcessHost& host, int32_t frames) {
+        for (int i = 0; i < 250; ++i) {
+            const auto key = static_cast<uint8_t>(40 + i % 40);
+            host.sendMidi({{0, 0x90, key, 100},
+                           {frames / 2, 0x80, key, 0},
+                           {1, 0x99, 38, 90},
+                           {2, 0xB0, 1, static_cast<uint8_t>(i % 128)}});
+            host.processReplacing(frames);
+            for (int k = 0; k < 4; ++k)
+                for (int32_t s = 0; s < frames; ++s)
+                    if (!std::isfinite(host.output(k)[static_cast<std::size_t>(s)])) finite = false;
+        }
+    };
+    std::thread a([&] { play(first.host(), 256); });
+    std::thread b([&] { play(second.host, 128); });
+    std::thread ui([&] {
+        for (int i = 0; i < 80; ++i) {
+            first.engine().setParam(prm::chanIndex(i % 16, prm::commonFirst + 1),
+                                    static_cast<float>(i % 5) / 4.0f);
+            second.host.setChunk(first.host().getChunk());
+        }
+    });
+    a.join();
+    b.join();
+    ui.join();
+    EXPECT_TRUE(finite);
+}
+
+} // namespace
