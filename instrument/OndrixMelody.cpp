@@ -260,8 +260,8 @@ void Ondrix::doProcessMelody(int ch, float** bus, int count, float** chorus, flo
         const float velStart = velocityFactor(velAmountStart, v.velGain) * sampleScale;
         if (v.firstRender) {
             v.filterEnv.level = std::clamp(v.filterEnv.level, 0.0f, 1.0f);
-            v.filterControl = filterControl(drive, glideOff ? v.targetPitch : v.pitch, v.filterEnv.level,
-                                            lfo.start, v.velGain);
+            v.filterControl = filterControl(drive, glideOff ? v.targetPitch : static_cast<float>(v.pitch),
+                                            v.filterEnv.level, lfo.start, v.velGain);
             v.firstRender = 0;
         }
         const float controlStart = v.filterControl;
@@ -272,7 +272,8 @@ void Ondrix::doProcessMelody(int ch, float** bus, int count, float** chorus, flo
 
         // Step 8: glide. A glide takes glideTime^3 x 5 seconds whatever its distance.
         if (v.flags & tPoly::gliding) {
-            v.pitch = moveToward(v.pitch, v.targetPitch, v.pitchGlideSpan / (glideSamples + 0.0001f) * n);
+            v.pitch = moveToward(v.pitch, static_cast<double>(v.targetPitch),
+                                 v.pitchGlideSpan / (static_cast<double>(glideSamples) + 0.0001) * n);
             v.velGain = moveToward(v.velGain, v.targetVelGain, v.velGlideSpan / (glideSamples + 1.0f) * n);
             if (v.pitch == v.targetPitch && v.velGain == v.targetVelGain) {
                 v.flags &= static_cast<uint8_t>(~tPoly::gliding);
@@ -284,7 +285,8 @@ void Ondrix::doProcessMelody(int ch, float** bus, int count, float** chorus, flo
         const float velEnd = velocityFactor(velAmountEnd, v.velGain) * sampleScale;
         v.filterEnv.level = std::clamp(v.filterEnv.level + v.filterEnv.step * n, 0.0f, 1.0f);
         const float controlEnd = moveToward(
-            controlStart, filterControl(drive, v.pitch, v.filterEnv.level, lfo.end, v.velGain), step);
+            controlStart,
+            filterControl(drive, static_cast<float>(v.pitch), v.filterEnv.level, lfo.end, v.velGain), step);
         v.filterControl = controlEnd;
         if (controlEnd == controlStart && resonanceEnd == resonanceStart) {
             std::copy_n(run.coef, numFilterCoefs, v.filterCoef);
@@ -297,8 +299,9 @@ void Ondrix::doProcessMelody(int ch, float** bus, int count, float** chorus, flo
         const int32_t offset = cents[((v.note % numPitchClasses) + numPitchClasses) % numPitchClasses];
         for (int i = 0; i < 2; ++i) {
             if (v.increment[i] == 0.0f) continue;
-            const tOscPitchTerms terms{lfoPitchEnd, tune, detune[i],   lm.oscKeyFollow[i] != 0,
-                                       v.pitch,     bend, v.rootKey[i]};
+            const tOscPitchTerms terms{
+                lfoPitchEnd, tune,        detune[i], lm.oscKeyFollow[i] != 0, static_cast<float>(v.pitch),
+                bend,        v.rootKey[i]};
             v.increment[i] = oscIncrement(v.baseIncrement[i], terms, offset);
         }
 

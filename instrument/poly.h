@@ -33,7 +33,10 @@ struct tPoly {
     int16_t glideNote; // melody: the note the pitch glides from; drum: the slot 0..64
     int16_t note;      // key plus transposes
     int16_t key;       // the key played, which the held keys and the key lamps know it by
-    float pitch;       // in 1/8,192 semitone
+    // In 1/8,192 semitone. In double precision: a long glide moves it by a small part of a unit
+    // per sub-block, which single precision near the top notes (units of 1/16 there) would round
+    // to a wrong glide time, or to no move at all in short sub-blocks.
+    double pitch;
     float targetPitch;
     float pitchGlideSpan; // |targetPitch - pitch| at the start: sets the glide speed
     float velGain;        // 0..1

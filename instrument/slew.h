@@ -12,3 +12,6 @@ inline constexpr float maxSlewPerSample = 0.0003f;
 inline float moveToward(float value, float target, float step) {
     return value < target ? std::min(value + step, target) : std::max(value - step, target);
 }
+inline double moveToward(double value, double target, double step) {
+    return value < target ? std::min(value + step, target) : std::max(value - step, target);
+}
