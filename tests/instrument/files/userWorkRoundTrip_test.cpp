@@ -1,15 +1,21 @@
 // A musician's work on its way to the user folder and back: every stored value of a channel the
 // user edited comes back as it was, in the same instance and in one that reads the files again.
+#include "instrument/files/automationMap.h"
 #include "instrument/files/config.h"
 #include "instrument/files/patchList.h"
+#include "instrument/midiAssign.h"
 #include "instrument/state/paramSpace.h"
 #include "instrument/state/program.h"
+#include "instrument/syncConfig.h"
 #include "tests/support/engineFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -178,6 +184,87 @@ TEST_F(UserWork, TheChunkOfAnEditedInstanceRestoresIntoAFreshOne) {
                 << (isPreset ? "program" : "bank") << (alone ? " alone" : "");
         }
     }
+}
+
+// Assignments made by learning, by the menus and in the host map are kept by the last instance
+// and found again by the next start.
+TEST_F(UserWork, ControllerAssignmentsAndTheHostMapSurviveARestart) {
+    engine().resetMIDIassign(true, false);
+    // The menu arms "Filter.Env.Amount" of the melody row; the next controller is learnt.
+    constexpr int learnt = 728 - assignBaseMD;
+    {
+        kavoSyncScope hold(syncConfig);
+        MIDIASSIGN_MD[0][learnt].state |= tMIDIAssign::armed;
+    }
+    countMIDIassign();
+    instance->host.sendMidi({{0, 0xB0, 20, 90}});
+    instance->host.processReplacing(64);
+    ASSERT_EQ(MIDIASSIGN_MD[0][learnt].code, 20);
+    engine().regMIDIassignSQ(130, 37 + 5, 0.25f, 0.75f, true);
+    engine().regMIDIassignMD(1, 131, 698 + 17 * 40 + 7, 0.1f, 0.9f, false);
+    AUTOMATION_PRM[3] = prm::chanIndex(9, 698 + 17 * 40 + 7) + 1;
+    AUTOMATION_PRM[127] = prm::numParams;
+    rebuildAutomationIDX();
+
+    const auto tables = [] {
+        std::vector<uint8_t> bytes;
+        const auto add = [&](const void* at, size_t size) {
+            bytes.insert(bytes.end(), static_cast<const uint8_t*>(at),
+                         static_cast<const uint8_t*>(at) + size);
+        };
+        add(MIDIASSIGN_GL, sizeof MIDIASSIGN_GL);
+        add(MIDIASSIGN_CH, sizeof MIDIASSIGN_CH);
+        add(MIDIASSIGN_SQ, sizeof MIDIASSIGN_SQ);
+        add(MIDIASSIGN_MD, sizeof MIDIASSIGN_MD);
+        add(MIDIASSIGN_CT, sizeof MIDIASSIGN_CT);
+        add(AUTOMATION_PRM, sizeof AUTOMATION_PRM);
+        add(AUTOMATION_IDX, sizeof AUTOMATION_IDX);
+        return bytes;
+    };
+    const std::vector<uint8_t> before = tables();
+
+    instance.reset();
+    clearMIDIassign();
+    std::fill(std::begin(AUTOMATION_PRM), std::end(AUTOMATION_PRM), 0);
+    rebuildAutomationIDX();
+    instance = opened();
+    ASSERT_TRUE(instance->built()) << instance->error();
+    EXPECT_TRUE(tables() == before);
+    EXPECT_EQ(AUTOMATION_IDX[prm::numParams - 1], 128);
+}
+
+// Every option of the setup page, user scales at the ends of their range, the skin and its scale
+// come back after all instances closed. Only the two switches every start turns on stay on.
+TEST_F(UserWork, TheConfigurationSurvivesARestart) {
+    tConfig options;
+    engine().getConfigValue(&options);
+    options.velocityCurve = 6;
+    options.drumMasterTranspose = options.drumMasterTune = options.keepTempo = 1;
+    options.keepBendRange = options.ramsSwitch = 1;
+    options.mixDown = options.computerKeyboard = 1;
+    options.autoLoadPatch = 0;
+    options.paramHover = 0;
+    options.showAssignMap = 1;
+    options.rxProgramChange = options.rxSpare = options.rxExpression = options.rxSostenuto = 0;
+    options.rxSustain = options.rxNRPN = options.rxRPN = options.rxOmni = 0;
+    options.tuningScale = 13;
+    for (int scale = 0; scale < 8; ++scale)
+        for (int pitch = 0; pitch < 12; ++pitch)
+            options.userScaleCents[scale][pitch] = (scale * 12 + pitch) % 2 ? 99 - pitch : -99 + scale;
+    options.seqPartFollow = options.rxVolume = options.rxPan = 0;
+    std::snprintf(options.skinName, sizeof options.skinName, "%s", "Slate Night");
+    options.uiScale = 275;
+    options.subVoices = 2;
+    engine().setConfigValue(options);
+
+    instance.reset();
+    instance = opened();
+    ASSERT_TRUE(instance->built()) << instance->error();
+    tConfig back;
+    engine().getConfigValue(&back);
+    EXPECT_EQ(std::memcmp(&back, &options, sizeof options), 0);
+    EXPECT_EQ(back.uiScale, 275u);
+    EXPECT_EQ(back.userScaleCents[7][11], 88);
 }
 
 } // namespace
