@@ -267,4 +267,26 @@ TEST_F(UserWork, TheConfigurationSurvivesARestart) {
     EXPECT_EQ(back.userScaleCents[7][11], 88);
 }
 
+// A user patch chosen as the initial preset opens in the first channel of the next session.
+TEST_F(UserWork, AUserPatchChosenAsInitialPresetOpensTheNextSession) {
+    const int bank = patchList.firstUser + 1;
+    edit({0, 0.0f, 743});
+    const std::vector<float> want = stored(0, 743);
+    ASSERT_EQ(engine().savePatch(bank, 7, false), 0);
+    ASSERT_TRUE(engine().saveUser(bank));
+    ASSERT_TRUE(engine().setInitialPreset(bank, 7));
+
+    instance.reset();
+    instance = opened();
+    ASSERT_TRUE(instance->built()) << instance->error();
+    int category = -1, patch = -1;
+    ASSERT_TRUE(engine().getCurPatch(0, &category, &patch));
+    EXPECT_EQ(category, bank);
+    EXPECT_EQ(patch, 7);
+    EXPECT_STREQ(engine().getChanName(0), "Glass Lead");
+    // Every start that reads a configuration file keeps the channels' bend ranges on loads.
+    EXPECT_EQ(differences(want, 0), std::vector<std::string>{"704: " + std::to_string(want[704 - localMode]) +
+                                                             " -> " + std::to_string(2.0f / 24.0f)});
+}
+
 } // namespace
