@@ -12,12 +12,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -25,6 +30,11 @@ namespace {
 constexpr int localMode = 17, localLink = 19, localSeqPart = 43;
 constexpr int lastLocal = prm::firstChanLocal + 1789 - 1;
 constexpr int firstSendGlobal = 9, lastSendGlobal = 16;
+
+std::string contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 // A value for every local of the channel that no default holds, spread over 0..1 so that every
 // integer form (waves, insert types, step codes, lane bases) lands somewhere else than 0.
@@ -287,6 +297,48 @@ TEST_F(UserWork, AUserPatchChosenAsInitialPresetOpensTheNextSession) {
     // Every start that reads a configuration file keeps the channels' bend ranges on loads.
     EXPECT_EQ(differences(want, 0), std::vector<std::string>{"704: " + std::to_string(want[704 - localMode]) +
                                                              " -> " + std::to_string(2.0f / 24.0f)});
+}
+
+// Two instances store at once, as two editors of one host may: whoever reads the user files
+// meanwhile finds each one whole, as one save or the other left it.
+TEST_F(UserWork, TwoInstancesSavingAtOnceLeaveWholeFiles) {
+    const int bank = patchList.firstUser;
+    ASSERT_TRUE(engine().saveUser(bank));
+    ASSERT_TRUE(engine().savePatchColor());
+    ASSERT_EQ(engine().saveConfig(), 0);
+    const std::string folder = temp.file("user/Kestrova/Ondrix/");
+    const std::vector<std::string> files = {folder + "120 User 1.usr", folder + "Ondrix.plc",
+                                            folder + "Ondrix.con"};
+    std::vector<std::string> whole;
+    for (const std::string& file : files)
+        whole.push_back(contents(file));
+
+    const std::unique_ptr<tEngineInstance> other = opened();
+    ASSERT_TRUE(other->built()) << other->error();
+    std::atomic<bool> saving{true};
+    std::atomic<int> failures{0};
+    const auto save = [&](Ondrix& e) {
+        for (int round = 0; round < 20; ++round) {
+            if (!e.saveUser(bank) || !e.savePatchColor() || e.saveConfig() != 0) ++failures;
+        }
+    };
+    std::vector<std::string> torn;
+    std::thread reader([&] {
+        while (saving.load()) {
+            for (size_t k = 0; k < files.size(); ++k)
+                if (contents(files[k]) != whole[k]) torn.push_back(files[k]);
+        }
+    });
+    std::thread first([&] { save(engine()); });
+    std::thread second([&] { save(other->engine()); });
+    first.join();
+    second.join();
+    saving = false;
+    reader.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(torn, std::vector<std::string>{});
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
 }
 
 } // namespace
