@@ -45,7 +45,19 @@ int bankNumber(const char* fileName) {
 }
 
 void bankName(const char* fileName, char (&name)[bankNameSize]) {
-    std::memset(name, 0, bankNameSize);
     const std::size_t length = std::strlen(fileName);
-    if (length > 4) std::memcpy(name, fileName + 4, std::min(length - 4, bankNameSize - 1));
+    if (length > 4)
+        copyNameField(name, bankNameSize, fileName + 4, length - 4);
+    else
+        std::memset(name, 0, bankNameSize);
+}
+
+void copyNameField(char* field, std::size_t size, const char* text, std::size_t length) {
+    if (length > size - 1) {
+        length = size - 1;
+        while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
+            --length;
+    }
+    std::memset(field, 0, size);
+    std::memcpy(field, text, length);
 }

@@ -40,3 +40,7 @@ int bankNumber(const char* fileName);
 // The name part of a file name, from its fifth character on, cut to 23 bytes and ended by a
 // zero byte; a shorter file name gives an empty name.
 void bankName(const char* fileName, char (&name)[bankNameSize]);
+
+// Copies at most size - 1 of the length bytes of text into the field and zeroes the rest. A cut
+// never ends inside a UTF-8 character: the name is shown and becomes part of a file name again.
+void copyNameField(char* field, std::size_t size, const char* text, std::size_t length);

@@ -6,6 +6,7 @@
 #include "framework/core/kavoLog.h"
 #include "instrument/Ondrix.h"
 #include "instrument/files/backupFile.h"
+#include "instrument/files/bankFiles.h"
 #include "instrument/files/config.h"
 #include "instrument/files/dataFileHeader.h"
 #include "instrument/syncConfig.h"
@@ -19,14 +20,7 @@ kavoSyncCritical syncConfigWrite;
 // At most the bytes that fit before the field's terminating zero, never ending inside a UTF-8
 // character.
 void storeSkinName(char (&field)[sizeof tConfig::skinName], const char* name) {
-    std::size_t length = std::strlen(name);
-    if (length > sizeof field - 1) {
-        length = sizeof field - 1;
-        while (length > 0 && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80)
-            --length;
-    }
-    std::memset(field, 0, sizeof field);
-    std::memcpy(field, name, length);
+    copyNameField(field, sizeof field, name, std::strlen(name));
     if (!isSafeSkinName(field)) std::strcpy(field, tConfig{}.skinName);
 }
 

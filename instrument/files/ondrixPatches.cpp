@@ -1,6 +1,7 @@
 // Loading a patch of the process-wide list into the instance's program, and storing the program's
 // channels as a patch.
 #include "instrument/Ondrix.h"
+#include "instrument/files/bankFiles.h"
 #include "instrument/files/config.h"
 #include "instrument/files/patchList.h"
 #include "instrument/state/paramApply.h"
@@ -49,8 +50,7 @@ bool sounding(const tChanState& chan) {
 }
 
 void copyName(char (&field)[bankNameSize], const char* text) {
-    std::memset(field, 0, bankNameSize);
-    std::memcpy(field, text, strnlen(text, bankNameSize - 1));
+    copyNameField(field, bankNameSize, text, strnlen(text, bankNameSize));
 }
 
 } // namespace

@@ -50,8 +50,7 @@ int emptyBankNumber(int position) {
 }
 
 void copyName(char (&field)[bankNameSize], const char* text) {
-    std::memset(field, 0, bankNameSize);
-    std::memcpy(field, text, strnlen(text, bankNameSize - 1));
+    copyNameField(field, bankNameSize, text, std::strlen(text));
 }
 
 // 128 patches "<empty>", each a single of channel 1 of the defaults with their send values and no

@@ -3,6 +3,7 @@
 #include "framework/core/kavoStr.h"
 #include "framework/platform/kavoMsgBox.h"
 #include "instrument/Ondrix.h"
+#include "instrument/files/bankFiles.h"
 #include "instrument/files/config.h"
 #include "instrument/files/patchList.h"
 #include "instrument/ondrixIdentity.h"
@@ -28,11 +29,11 @@ constexpr int maxRangeValue = 127;
 constexpr unsigned userScope = 0x10001;
 const char* const initialPresetKey = "Initial Preset";
 
-// Copies at most 23 characters of text, which may lack a terminating zero within its first 24
-// bytes, into a name field; the rest of the field is zero.
+// Copies at most 23 bytes of text, which may lack a terminating zero within its first 24 bytes,
+// into a name field, never ending inside a character; the rest of the field is zero.
 void copyName(char (&field)[tProgram::nameSize], const char* text) {
     char copy[tProgram::nameSize] = {};
-    if (text != nullptr) std::memcpy(copy, text, strnlen(text, tProgram::nameSize - 1));
+    if (text != nullptr) copyNameField(copy, sizeof copy, text, strnlen(text, tProgram::nameSize));
     std::memcpy(field, copy, sizeof copy);
 }
 

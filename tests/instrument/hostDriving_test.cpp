@@ -209,6 +209,11 @@ TEST_F(HostDriving, ProgramRequestsWithOddIndexesChangeNothingAndStayBounded) {
     std::memset(text, 0x7F, sizeof text);
     EXPECT_EQ(host().dispatch(effGetProgramNameIndexed, 0, 0, text), 1);
     EXPECT_EQ(std::string(text), std::string(tProgram::nameSize - 1, 'N'));
+
+    // A cut never ends inside a character: the name is shown and stored with the patch.
+    const std::string accented = std::string(tProgram::nameSize - 2, 'N') + "\xC3\xA9";
+    host().dispatch(effSetProgramName, 0, 0, const_cast<char*>(accented.c_str()));
+    EXPECT_EQ(host().programName(), std::string(tProgram::nameSize - 2, 'N'));
 }
 
 // The host slots are pointed at every global and every parameter of the sounding channel in turn;

@@ -27,6 +27,10 @@ TEST(BankFiles, NumberAndNameOfAFileName) {
         {"001 ", 1, ""},
         {"", 0, ""},
         {"002 A name longer than twenty-three", 2, "A name longer than twen"},
+        // A cut that would end inside a character ends before it; a whole one stays.
+        {"003 AAAAAAAAAAAAAAAAAAAAAA\xC3\xA9", 3, "AAAAAAAAAAAAAAAAAAAAAA"},
+        {"004 BBBBBBBBBBBBBBBBBBBBB\xE2\x82\xAC", 4, "BBBBBBBBBBBBBBBBBBBBB"},
+        {"005 CCCCCCCCCCCCCCCCCCCC\xE2\x82\xACx", 5, "CCCCCCCCCCCCCCCCCCCC\xE2\x82\xAC"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(bankNumber(c.file), c.number) << c.file;
