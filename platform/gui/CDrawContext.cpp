@@ -209,7 +209,7 @@ void CDrawContext::drawBitmap(CBitmap* bitmap, const CRect& dest, const CPoint& 
     cairo_restore(cr);
 }
 
-void CDrawContext::selectFont() {
+void CDrawContext::selectFont(bool antialias) {
     // Without a font the kit writes in its default face and size.
     static const std::string fallbackFamily = CFontDesc("Helvetica").getMatchedFamily();
     const CFontDesc* font = state.font;
@@ -219,14 +219,16 @@ void CDrawContext::selectFont() {
                            style & kBoldFace ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     const double size = font ? font->getSize() : 12.0;
     cairo_set_font_size(cr, std::isfinite(size) && size > 0.0 ? size : 12.0);
-}
-
-void CDrawContext::showText(const std::string& text, const CPoint& origin, bool antialias) {
-    setSourceColor(state.fontColor);
+    // Unhinted metrics: a string measures the same at every zoom and scales with the size.
     cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
     cairo_font_options_set_antialias(options, antialias ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
     cairo_set_font_options(cr, options);
     cairo_font_options_destroy(options);
+}
+
+void CDrawContext::showText(const std::string& text, const CPoint& origin) {
+    setSourceColor(state.fontColor);
     cairo_new_path(cr);
     cairo_move_to(cr, origin.x, origin.y);
     cairo_show_text(cr, text.c_str());
@@ -240,7 +242,7 @@ void CDrawContext::drawString(const char* text, const CRect& rect, CHoriTxtAlign
     cairo_new_path(cr);
     cairo_rectangle(cr, rect.left, rect.top, rect.getWidth(), rect.getHeight());
     cairo_clip(cr);
-    selectFont();
+    selectFont(antialias);
     cairo_font_extents_t font;
     cairo_font_extents(cr, &font);
     cairo_text_extents_t extents;
@@ -250,15 +252,15 @@ void CDrawContext::drawString(const char* text, const CRect& rect, CHoriTxtAlign
         x = rect.left + (rect.getWidth() - extents.x_advance) / 2;
     else if (align == kRightText)
         x = rect.right - extents.x_advance;
-    showText(clean, CPoint(x, rect.top + (rect.getHeight() + font.ascent - font.descent) / 2), antialias);
+    showText(clean, CPoint(x, rect.top + (rect.getHeight() + font.ascent - font.descent) / 2));
     cairo_restore(cr);
 }
 
 void CDrawContext::drawString(const char* text, const CPoint& origin, bool antialias) {
     const std::string clean = cleanUtf8(text);
     if (clean.empty()) return;
-    selectFont();
-    showText(clean, origin, antialias);
+    selectFont(antialias);
+    showText(clean, origin);
 }
 
 double CDrawContext::getStringWidth(const char* text) {

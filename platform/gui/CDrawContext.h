@@ -108,8 +108,8 @@ private:
     };
     void applyClip();
     void setSourceColor(const CColor& color);
-    void selectFont();
-    void showText(const std::string& text, const CPoint& origin, bool antialias);
+    void selectFont(bool antialias = true);
+    void showText(const std::string& text, const CPoint& origin);
     void finishShape(CDrawStyle style);
 
     IPlatformBitmap* target;
