@@ -294,6 +294,7 @@ void CViewContainer::collectDirty(std::vector<CView*>& views, CRect& area, const
 }
 
 CMouseEventResult CViewContainer::onMouseDown(CPoint& where, const CButtonState& buttons) {
+    HeldViews self({this}); // a handler may release the container that called it
     const CPoint local = where - childOrigin();
     HeldViews order(children);
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
@@ -341,6 +342,7 @@ void CViewContainer::cancelMouse() {
 }
 
 bool CViewContainer::onWheel(const CPoint& where, const float& distance, const CButtonState& buttons) {
+    HeldViews self({this}); // a handler may release the container that called it
     const CPoint local = where - childOrigin();
     HeldViews order(children);
     for (auto it = order.rbegin(); it != order.rend(); ++it)
@@ -349,6 +351,7 @@ bool CViewContainer::onWheel(const CPoint& where, const float& distance, const C
 }
 
 bool CViewContainer::onDrop(IDataPackage* drag, const CPoint& where) {
+    HeldViews self({this}); // a handler may release the container that called it
     const CPoint local = where - childOrigin();
     HeldViews order(children);
     for (auto it = order.rbegin(); it != order.rend(); ++it)

@@ -98,4 +98,28 @@ TEST(KitHitTest, WheelAndPointsFollowTheSameSearch) {
     EXPECT_EQ(gui.frame().getViewAt(CPoint(5, 5), true), area);
 }
 
+// A page button that takes its own panel out of the frame, as a page switch does.
+class tPageButton : public CView {
+public:
+    tPageButton() : CView(CRect(0, 0, 20, 20)) {}
+    CMouseEventResult onMouseDown(CPoint&, const CButtonState&) override {
+        CViewContainer* panel = getParentView();
+        panel->getFrame()->removeView(panel, true);
+        return kMouseEventHandled;
+    }
+};
+
+TEST(KitHitTest, ClickThatReleasesItsOwnPanelLeavesNothingDangling) {
+    tGuiFrame gui;
+    auto* below = gui.add(new tProbeView(CRect(0, 0, 200, 100)));
+    auto* panel = gui.add(new CViewContainer(CRect(10, 10, 110, 90)));
+    gui.add(new tPageButton, panel);
+    EXPECT_EQ(gui.down(CPoint(15, 15)), kMouseEventHandled);
+    EXPECT_EQ(gui.frame().getNbViews(), 1);
+    gui.up(CPoint(15, 15));
+    gui.idle();
+    EXPECT_EQ(gui.down(CPoint(15, 15)), kMouseEventHandled);
+    EXPECT_EQ(below->log.downs, 1);
+}
+
 } // namespace
