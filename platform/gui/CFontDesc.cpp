@@ -1,0 +1,69 @@
+#include "platform/gui/CFontDesc.h"
+
+#include "platform/gui/guiInternal.h"
+
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+namespace VSTGUI {
+namespace {
+
+// Families the editors ask for that a Linux machine does not have, pinned to the metric-compatible
+// family the kit installs, so that strings measure the same everywhere.
+const char* pinnedFamily(const std::string& name) {
+    if (name.empty() || name == "Helvetica" || name == "Arial") return "Liberation Sans";
+    if (name == "Times" || name == "Times New Roman") return "Liberation Serif";
+    if (name == "Courier" || name == "Courier New") return "Liberation Mono";
+    return name.c_str();
+}
+
+} // namespace
+
+namespace detail {
+
+void releaseCachesAtExit() {
+    static std::once_flag once;
+    std::call_once(once, [] { std::atexit(releaseDrawingCaches); });
+}
+
+} // namespace detail
+
+void releaseDrawingCaches() {
+    cairo_debug_reset_static_data();
+    FcFini();
+}
+
+CFontDesc::CFontDesc(const char* name, double size, int32_t style)
+    : name(name ? name : ""), size(size), style(style) {}
+
+void CFontDesc::setName(const char* newName) {
+    name = newName ? newName : "";
+    matchedFamily.clear();
+}
+
+const std::string& CFontDesc::getMatchedFamily() const {
+    if (!matchedFamily.empty()) return matchedFamily;
+    detail::releaseCachesAtExit();
+    const char* wanted = pinnedFamily(name);
+    matchedFamily = wanted;
+    FcPattern* pattern = FcPatternCreate();
+    if (!pattern) return matchedFamily;
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(wanted));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+        FcChar8* family = nullptr;
+        if (FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch && family)
+            matchedFamily = reinterpret_cast<const char*>(family);
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+    return matchedFamily;
+}
+
+} // namespace VSTGUI

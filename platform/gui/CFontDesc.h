@@ -1,0 +1,43 @@
+// A font description: family, size in points (fractions allowed) and style. The family is matched
+// through fontconfig; "Helvetica" is pinned to the metric-compatible "Liberation Sans" so that
+// text measures the same on every machine.
+#pragma once
+
+#include "platform/gui/guiTypes.h"
+
+#include <string>
+
+namespace VSTGUI {
+
+enum CTxtFace : int32_t {
+    kNormalFace = 0,
+    kBoldFace = 1 << 1,
+    kItalicFace = 1 << 2,
+    kUnderlineFace = 1 << 3,
+};
+
+class CFontDesc : public CBaseObject {
+public:
+    CFontDesc(const char* name = "", double size = 0.0, int32_t style = 0);
+
+    const std::string& getName() const { return name; }
+    void setName(const char* newName);
+    double getSize() const { return size; }
+    void setSize(double newSize) { size = newSize; }
+    int32_t getStyle() const { return style; }
+    void setStyle(int32_t newStyle) { style = newStyle; }
+
+    // The family fontconfig actually matched for the name (found once, then kept).
+    const std::string& getMatchedFamily() const;
+
+private:
+    std::string name;
+    double size;
+    int32_t style;
+    mutable std::string matchedFamily;
+};
+
+// Frees the process caches of cairo and fontconfig. Called once at exit by the kit itself.
+void releaseDrawingCaches();
+
+} // namespace VSTGUI

@@ -1,0 +1,132 @@
+#include "tests/support/guiHarness.h"
+
+#include "platform/gui/CBitmap.h"
+#include "platform/os/osKeyModifiers.h"
+
+#include <cmath>
+#include <cstdlib>
+
+using namespace VSTGUI;
+
+tNullPlatformScope::tNullPlatformScope() : previous(setPlatformFrameFactory(createNullPlatformFrame)) {}
+
+tNullPlatformScope::~tNullPlatformScope() {
+    setPlatformFrameFactory(previous);
+}
+
+tGuiFrame::tGuiFrame(double width, double height, double zoom, AEffGUIEditor* editor)
+    : kitFrame(new CFrame(CRect(0, 0, width, height), editor)) {
+    kitFrame->setZoom(zoom);
+    kitFrame->open(&parentWindow);
+}
+
+tGuiFrame::~tGuiFrame() {
+    kitFrame->close();
+    kitFrame->forget();
+    osSetKeyModifierFlags(0);
+}
+
+CNullPlatformFrame& tGuiFrame::platform() {
+    return *static_cast<CNullPlatformFrame*>(kitFrame->getPlatformFrame());
+}
+
+CPoint tGuiFrame::toDevice(CPoint where) const {
+    return CPoint(where.x * kitFrame->getZoom(), where.y * kitFrame->getZoom());
+}
+
+CMouseEventResult tGuiFrame::down(CPoint where, int32_t buttons) {
+    clockMs += 1000;
+    return kitFrame->platformOnMouseDown(toDevice(where), buttons, clockMs);
+}
+
+CMouseEventResult tGuiFrame::downAt(CPoint where, int32_t buttons, uint32_t timeMs) {
+    clockMs = timeMs;
+    return kitFrame->platformOnMouseDown(toDevice(where), buttons, timeMs);
+}
+
+CMouseEventResult tGuiFrame::move(CPoint where, int32_t buttons) {
+    return kitFrame->platformOnMouseMoved(toDevice(where), buttons);
+}
+
+CMouseEventResult tGuiFrame::up(CPoint where, int32_t buttons) {
+    return kitFrame->platformOnMouseUp(toDevice(where), buttons);
+}
+
+bool tGuiFrame::wheel(CPoint where, float distance) {
+    return kitFrame->platformOnWheel(toDevice(where), distance, CButtonState());
+}
+
+int32_t tGuiFrame::keyDown(VstKeyCode key) {
+    return kitFrame->platformOnKeyDown(key);
+}
+
+int32_t tGuiFrame::keyUp(VstKeyCode key) {
+    return kitFrame->platformOnKeyUp(key);
+}
+
+void tGuiFrame::setModifiers(unsigned osFlags) {
+    osSetKeyModifierFlags(osFlags);
+}
+
+CColor tGuiFrame::pixel(CPoint where) const {
+    const IPlatformBitmap* buffer = kitFrame->platformBackBuffer();
+    if (!buffer) return kTransparentCColor;
+    const CPoint device = toDevice(where);
+    return buffer->getPixel(static_cast<int32_t>(std::floor(device.x)),
+                            static_cast<int32_t>(std::floor(device.y)));
+}
+
+int tGuiFrame::countPixels(const CRect& area, const std::function<bool(const CColor&)>& test) const {
+    const IPlatformBitmap* buffer = kitFrame->platformBackBuffer();
+    if (!buffer) return 0;
+    const double zoom = kitFrame->getZoom();
+    int count = 0;
+    for (int y = static_cast<int>(std::floor(area.top * zoom));
+         y < static_cast<int>(std::ceil(area.bottom * zoom)); ++y)
+        for (int x = static_cast<int>(std::floor(area.left * zoom));
+             x < static_cast<int>(std::ceil(area.right * zoom)); ++x)
+            if (test(buffer->getPixel(x, y))) ++count;
+    return count;
+}
+
+std::string tGuiFrame::dumpPNG(const std::string& name) const {
+    const char* folder = std::getenv("KAVO_TEST_PNG_DIR");
+    const IPlatformBitmap* buffer = kitFrame->platformBackBuffer();
+    if (!folder || !*folder || !buffer) return {};
+    const std::string path = std::string(folder) + "/" + name + ".png";
+    return buffer->writePNG(path.c_str()) ? path : std::string();
+}
+
+tRecordingGUIEditor::tRecordingGUIEditor(AudioEffect* effect, int16_t width, int16_t height)
+    : AEffGUIEditor(effect) {
+    rect.right = width;
+    rect.bottom = height;
+}
+
+bool tRecordingGUIEditor::open(void* parent) {
+    if (frame || !AEffGUIEditor::open(parent)) return false;
+    frame = new CFrame(CRect(rect.left, rect.top, rect.right, rect.bottom), this);
+    if (!frame->open(parent)) {
+        close();
+        return false;
+    }
+    ++opens;
+    if (buildViews) buildViews(*frame);
+    return true;
+}
+
+void tRecordingGUIEditor::setParameter(int32_t index, float value) {
+    parameters.emplace_back(index, value);
+}
+
+void tRecordingGUIEditor::beginEdit(int32_t index) {
+    (void)index;
+    ++begins;
+    ++editDepth;
+}
+
+void tRecordingGUIEditor::endEdit(int32_t index) {
+    (void)index;
+    ++ends;
+    if (editDepth > 0) --editDepth;
+}
