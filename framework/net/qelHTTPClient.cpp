@@ -404,8 +404,8 @@ bool qelHTTPClient::disconnect() {
 
 // ---- Requests ---------------------------------------------------------------------------------------
 
-bool qelHTTPClient::request(const kavoStr& url, int method, const kavoStr& server, const kavoStr* user,
-                            const kavoStr* password) {
+bool qelHTTPClient::startRequest(const kavoStr& url, int method, const kavoStr& server, const kavoStr* user,
+                                 const kavoStr* password) {
     responseText.clear();
     responseHeader.clear();
     connect(server, user, password);
@@ -415,8 +415,13 @@ bool qelHTTPClient::request(const kavoStr& url, int method, const kavoStr& serve
     unsigned short port = 0;
     if (!parseURL(url, scheme, kMaxScheme, host, kMaxHost, port, address.get(), kMaxAddress))
         return fail(kErrAddress);
+    return requestOfURI(address.get(), port, method);
+}
+
+bool qelHTTPClient::request(const kavoStr& url, int method, const kavoStr& server, const kavoStr* user,
+                            const kavoStr* password) {
     bool whole = false;
-    if (requestOfURI(address.get(), port, getMethod(method))) {
+    if (startRequest(url, getMethod(method), server, user, password)) {
         unsigned int size = 0;
         whole = response(headerBuffer.get(), kHeaderBytes, bodyBuffer.get(), kBodyBytes, size);
         responseText.c(bodyBuffer.get(), static_cast<int>(size));
@@ -427,17 +432,8 @@ bool qelHTTPClient::request(const kavoStr& url, int method, const kavoStr& serve
 
 bool qelHTTPClient::download(const kavoStr& url, const kavoStr& file, const kavoStr& server,
                              const kavoStr* user, const kavoStr* password) {
-    responseText.clear();
-    responseHeader.clear();
-    connect(server, user, password);
-    wchar_t scheme[kMaxScheme];
-    wchar_t host[kMaxHost];
-    std::unique_ptr<wchar_t[]> address(new wchar_t[kMaxAddress]);
-    unsigned short port = 0;
-    if (!parseURL(url, scheme, kMaxScheme, host, kMaxHost, port, address.get(), kMaxAddress))
-        return fail(kErrAddress);
     bool whole = false;
-    if (requestOfURI(address.get(), port, kGET)) {
+    if (startRequest(url, kGET, server, user, password)) {
         unsigned int size = 0;
         whole = response(headerBuffer.get(), kHeaderBytes, file, &size);
     }

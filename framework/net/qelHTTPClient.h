@@ -187,6 +187,9 @@ private:
     static constexpr int kFramedChunked = 2;
 
     bool fail(int code);
+    // Splits the address and sends the request: true when its response is waiting to be read.
+    bool startRequest(const kavoStr& url, int method, const kavoStr& server, const kavoStr* user,
+                      const kavoStr* password);
     bool openConnection();
     bool readResponseHead();
     bool followRedirect();
