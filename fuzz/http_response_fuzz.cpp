@@ -19,7 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         client->responseOfBytes(reinterpret_cast<const char*>(data), static_cast<unsigned int>(size));
     fuzz::noteVerdict(accepted);
 
-    const unsigned int body = client->getResponse().getLenC();
+    // The narrow form holds the body's bytes, zeros included; a refusal leaves the empty text.
+    const kavoStr& text = client->getResponse();
+    text.c();
+    const unsigned int body = text.getLenC();
     fuzz::check(body <= qelHTTPClient::kBodyBytes, "the body stays within its buffer");
     fuzz::check(body <= size, "the body comes from the input");
     if (accepted) {
