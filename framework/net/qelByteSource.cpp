@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <poll.h>
 #include <sys/socket.h>
@@ -26,28 +27,31 @@ qelSocketSource::~qelSocketSource() {
 
 long qelSocketSource::read(char* buffer, unsigned long cap) {
     if (cap == 0) return 0;
-    pollfd waiting{socket, POLLIN, 0};
-    int ready;
-    do {
-        ready = poll(&waiting, 1, static_cast<int>(timeoutMs));
-    } while (ready < 0 && errno == EINTR);
-    if (ready == 0) {
-        failure = timeoutCode;
-        return -1;
+    // The socket does not block: a wake-up without data waits again, each wait at most the time-out.
+    for (;;) {
+        pollfd waiting{socket, POLLIN, 0};
+        int ready;
+        do {
+            ready = poll(&waiting, 1, static_cast<int>(std::min<unsigned int>(timeoutMs, INT_MAX)));
+        } while (ready < 0 && errno == EINTR);
+        if (ready == 0) {
+            failure = timeoutCode;
+            return -1;
+        }
+        if (ready < 0) {
+            failure = errno;
+            return -1;
+        }
+        ssize_t got;
+        do {
+            got = recv(socket, buffer, cap, 0);
+        } while (got < 0 && errno == EINTR);
+        if (got >= 0) return static_cast<long>(got);
+        if (errno != EAGAIN && errno != EWOULDBLOCK) {
+            failure = errno;
+            return -1;
+        }
     }
-    if (ready < 0) {
-        failure = errno;
-        return -1;
-    }
-    ssize_t got;
-    do {
-        got = recv(socket, buffer, cap, 0);
-    } while (got < 0 && errno == EINTR);
-    if (got < 0) {
-        failure = errno;
-        return -1;
-    }
-    return static_cast<long>(got);
 }
 
 qelByteReader::qelByteReader(std::unique_ptr<qelByteSource> source)
