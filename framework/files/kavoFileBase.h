@@ -16,7 +16,7 @@
 
 #include "framework/core/kavoStr.h"
 
-// Nothing in the system defines a signal object; the file only keeps the pointers it is given.
+// The signal object (framework/core/kavoThread.h); the file only keeps the pointers it is given.
 class kavoSignal;
 
 class kavoFileBase {

@@ -18,6 +18,7 @@
 #include "instrument/state/program.h"
 #include "instrument/syncConfig.h"
 #include "tests/instrument/files/configFileBytes.h"
+#include "tests/support/httpTestServer.h"
 #include "tests/support/smfWriter.h"
 #include "tools/soundset/soundSet.h"
 
@@ -281,6 +282,17 @@ void midiSeeds() {
            {0x90, 0xFF, 0xFF, 0xB0, 0xFF, 0xFF, 0xE0, 0xFF, 0xFF, 0xC0, 0xFF, 0x80, 0xFF, 0xFF});
 }
 
+// The local test server's canned responses; and two heads that never end within their bounds.
+void httpResponseSeeds() {
+    for (const tCannedResponse& response : cannedHTTPResponses())
+        put("http_response", response.name, fromText(std::string(response.bytes)));
+
+    putBad("http_response", "line-without-end",
+           fromText("HTTP/1.1 200 OK\r\nX-Long: " + std::string(20000, 'a')));
+    putBad("http_response", "chunk-beyond-buffer",
+           fromText("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n100001\r\nabc"));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -301,5 +313,6 @@ int main(int argc, char** argv) {
     controllerMapSeeds();
     smfSeeds();
     midiSeeds();
+    httpResponseSeeds();
     return 0;
 }
