@@ -342,8 +342,9 @@ public:
     // ---- Factory banks, process-wide: loaded by the first instance, freed by the last --------------
     // Every sample bank with its data; false at the first bank that cannot be used (after its box).
     virtual bool loadSamples();
-    // The data of the region's sample, read from its bank when they are not in memory. Never on the
-    // audio thread.
+    // The data of the region's sample, read from its bank when they are not in memory, under the
+    // instance lock and syncConfig; an error box comes after both are let go. Never on the audio
+    // thread.
     virtual bool load1Sample(tSampleID* region);
     // load1Sample for every region of the wavetable; true.
     virtual bool load1WavetableSamples(tWavetableID* wavetable);
@@ -379,7 +380,9 @@ public:
     // called while holding syncConfig.
     virtual int saveConfig();
     virtual void getConfigValue(tConfig* out);
-    // Replaces the record and saves it.
+    // Replaces the record and saves it. A change of the drum master transpose setting ends the
+    // notes of the drum channels that play transposed, in every instance. Must not be called
+    // while holding an instance lock.
     virtual void setConfigValue(tConfig& record);
     // A name that is not empty becomes the skin (at most 31 bytes, "Default" for a name that
     // could lead out of the skins folder), is saved and is sent to the editor; a percent above 0
@@ -558,6 +561,10 @@ private:
     void loadInitialPreset();
     // Frees the data of every sample of the process once no voice of any instance can read them.
     void freeSampleData();
+    // Ends the notes of every drum channel that plays under a master transpose, in every instance:
+    // the setting that applies the transpose to drums changed, and their note-offs would no longer
+    // find the voices.
+    void endTransposedDrumNotes();
 
     // ---- Voices ----
     // What every channel of one noteOn call starts from.

@@ -9,14 +9,24 @@
 #include <cstring>
 #include <utility>
 
-void bankFileErrorBox(const char* message, const kavoStr& path) {
+void tHeldBoxes::show() {
+    std::vector<std::pair<const char*, kavoStr>> shown;
+    shown.swap(boxes);
+    for (const auto& [message, path] : shown)
+        bankFileErrorBox(message, path);
+}
+
+void bankFileErrorBox(const char* message, const kavoStr& path, tHeldBoxes* held) {
+    if (held != nullptr) {
+        held->add(message, path);
+        return;
+    }
     kavoStr title;
     title.format("%s %s", Kestrova::vendorName, kOndrixProduct);
     kavoErrorBox(message, path, title);
 }
 
 int listBankFiles(const kavoStr& folder, const char* extension, kavoStr (&names)[maxBankFiles]) {
-    const int extensionLength = static_cast<int>(std::strlen(extension));
     kavoFileFind find(folder + "*" + extension, true);
     kavoStr name;
     unsigned attr = 0;
@@ -24,17 +34,32 @@ int listBankFiles(const kavoStr& folder, const char* extension, kavoStr (&names)
     for (bool more = find.first(folder + "*" + extension, &name, &attr); more && count < maxBankFiles;
          more = find.next(&name, &attr)) {
         if (attr & kavoFileAttrFolder) continue;
-        names[count++].c(name.c(), name.clen() - extensionLength);
+        names[count++] = name;
     }
     find.close();
 
-    // Exchange sort: a position takes every later name that is smaller.
+    // Exchange sort by the names without extension: a position takes every later name that is
+    // smaller.
+    kavoStr stems[maxBankFiles];
+    for (int i = 0; i < count; ++i)
+        stems[i] = bankFileStem(names[i]);
     for (int i = 0; i + 1 < count; ++i) {
         for (int j = i + 1; j < count; ++j) {
-            if (names[i].cmp(names[j]) > 0) std::swap(names[i], names[j]);
+            if (stems[i].cmp(stems[j]) > 0) {
+                std::swap(stems[i], stems[j]);
+                std::swap(names[i], names[j]);
+            }
         }
     }
     return count;
+}
+
+kavoStr bankFileStem(const kavoStr& fileName) {
+    const char* const text = fileName.c();
+    const char* const dot = std::strrchr(text, '.');
+    kavoStr stem;
+    stem.c(text, dot != nullptr ? static_cast<int>(dot - text) : -1);
+    return stem;
 }
 
 int bankNumber(const char* fileName) {

@@ -8,6 +8,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 // At most this many files of one kind are loaded.
 inline constexpr int maxBankFiles = 128;
@@ -24,14 +26,32 @@ constexpr tBankNumberTable emptyBankNumberTable() {
 // Name fields of the bank records: 23 bytes and a zero.
 inline constexpr std::size_t bankNameSize = 24;
 
-// Shows the error box of a bank file that cannot be used: the message, the file's full path as the
-// detail, the title "Kestrova Ondrix". The box writes both to the log first.
-void bankFileErrorBox(const char* message, const kavoStr& path);
+// Error boxes held back while the caller holds locks that audio blocks wait for: a box waits for
+// the user. The caller shows them once it has let go of its locks.
+class tHeldBoxes {
+public:
+    void add(const char* message, const kavoStr& path) { boxes.emplace_back(message, path); }
+    // Shows the boxes in the order they came, once each.
+    void show();
 
-// Lists the files "*<extension>" of the folder (which ends in "/"), keeps at most maxBankFiles
-// of them in listing order, drops the extension and sorts the names in natural order ("2 Pads"
-// before "10 Bass"). Folders are skipped. Returns the number of names.
+private:
+    std::vector<std::pair<const char*, kavoStr>> boxes;
+};
+
+// Shows the error box of a bank file that cannot be used: the message, the file's full path as the
+// detail, the title "Kestrova Ondrix". The box writes both to the log first. With `held`, the box
+// waits there instead.
+void bankFileErrorBox(const char* message, const kavoStr& path, tHeldBoxes* held = nullptr);
+
+// Lists the files "*<extension>" of the folder (which ends in "/"), the extension matched in any
+// case, keeps at most maxBankFiles of them in listing order and sorts them by their names without
+// the extension in natural order ("2 Pads" before "10 Bass"). The names are kept whole, as the
+// folder has them, so that "120 Mine.USR" is opened under its own name. Folders are skipped.
+// Returns the number of names.
 int listBankFiles(const kavoStr& folder, const char* extension, kavoStr (&names)[maxBankFiles]);
+
+// A listed file name without its extension: "012 Strings.PTH" gives "012 Strings".
+kavoStr bankFileStem(const kavoStr& fileName);
 
 // The number of a file name: the value of the decimal digits at its start, at most three of
 // them, so always 0..999 ("-1 x" and "abc" give 0).

@@ -9,6 +9,7 @@
 #include "instrument/files/bankFiles.h"
 #include "instrument/files/config.h"
 #include "instrument/files/dataFileHeader.h"
+#include "instrument/instanceRegistry.h"
 #include "instrument/syncConfig.h"
 
 namespace {
@@ -75,12 +76,30 @@ void Ondrix::getConfigValue(tConfig* out) {
 }
 
 void Ondrix::setConfigValue(tConfig& record) {
+    bool drumTransposeChanged = false;
     {
         kavoSyncScope instance(instanceLock);
         kavoSyncScope hold(syncConfig);
+        drumTransposeChanged = ((config.drumMasterTranspose ^ record.drumMasterTranspose) & 1) != 0;
         config = record;
     }
+    if (drumTransposeChanged) endTransposedDrumNotes();
     saveConfig();
+}
+
+void Ondrix::endTransposedDrumNotes() {
+    constexpr int modeDrum = 1;
+    // The setting is the process's: every instance's drum channels play by it. The registry's gate
+    // comes before any instance lock.
+    const tInstanceRegistry::tFrozen frozen;
+    for (Ondrix* each : frozen.instances()) {
+        kavoSyncScope instance(each->instanceLock);
+        if (each->stateLive.masterTranspose == 0) continue;
+        for (int ch = 0; ch < numChannels; ++ch) {
+            const tChanState& c = each->stateLive.chan[ch];
+            if (c.mode == modeDrum && (c.voiceCount > 0 || c.heldKeyCount > 0)) each->allNotesOff(ch, 0.0f);
+        }
+    }
 }
 
 void Ondrix::setSkin(const kavoStr& name, int percent) {

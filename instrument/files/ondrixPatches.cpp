@@ -146,11 +146,10 @@ int Ondrix::loadPatch(int ch, int c, int p) {
 }
 
 int Ondrix::savePatch(int c, int p, bool all) {
-    tPatchCategory* ctg = categoryAt(c);
+    // The category's array never moves once the banks are loaded; its contents change only under
+    // syncConfig.
+    tPatchCategory* const ctg = categoryAt(c);
     if (ctg == nullptr) return -1;
-    const int count = ctg->numPatches;
-    const int target = p >= 0 && p < count ? p : count;
-    if (target >= maxPatches) return -1;
 
     // The channels to store, read under the lock; the arrays are made outside it.
     int first = 0, last = 0;
@@ -178,8 +177,20 @@ int Ondrix::savePatch(int c, int p, bool all) {
     stored.colour = stored.numChs == 1 ? 1 : 2;
 
     tPatch replaced{};
+    int target = 0, count = 0;
     {
         kavoSyncScope hold(instanceLock);
+        // The count, the target and the swap in one section: instances that store at once (each
+        // from its own editor) must each get a slot of their own, and instances that load a patch
+        // hold this lock for the whole load, so none reads the patch while it changes nor the old
+        // arrays after it.
+        kavoSyncScope holdConfig(syncConfig);
+        count = std::clamp(ctg->numPatches, 0, maxPatches);
+        target = p >= 0 && p < count ? p : count;
+        if (target >= maxPatches) {
+            freePatchArrays(stored);
+            return -1;
+        }
         if (all) {
             copyName(stored.name, program.name);
             // A single stored from all channels is named after the program.
@@ -202,9 +213,6 @@ int Ondrix::savePatch(int c, int p, bool all) {
             stored.vals[i] = program.paramValue(firstSendGlobal + i);
         stored.vals[numPatchSendValues] = (program.tempoSync & 1) ? 0.0f : program.tempo;
 
-        // Instances that load a patch hold this lock for the whole load: none of them reads the
-        // patch while it changes, and none reads the old arrays after it.
-        kavoSyncScope holdConfig(syncConfig);
         replaced = ctg->patches[target];
         ctg->patches[target] = stored;
         if (target == count) ctg->numPatches = count + 1;

@@ -21,17 +21,22 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr uint16_t emptyPatchColor = 1;
 constexpr int firstSendGlobal = 9; // global parameters 9..16: the send effects' values
 
-// The file each user category was read from, by list position, without folder and extension;
-// empty for a bank that has no file yet. A bank whose number or name came out other than its
-// file name says is written under the new name, and the old file must then go, or every start
-// would load both and every store would add another copy.
+// The file each user category was read from, by list position, without folder but with its
+// extension as listed ("120 Mine.USR"); empty for a bank that has no file yet. A bank whose number
+// or name came out other than its file name says is written under the new name, and the old file
+// must then go, or every start would load both and every store would add another copy.
 std::array<std::string, maxPatchCategories> userBankSources;
+
+// Serialises the writes of user banks: two editors saving at once write one after the other, and
+// the table of sources above changes under one writer only.
+kavoSyncCritical syncUserWrite;
 
 bool isUserPosition(int c) {
     return c >= patchList.firstUser && c < patchList.numCategories && c < maxPatchCategories;
@@ -125,6 +130,17 @@ void dropPatches(int position) {
     deletePatches(old, oldCount);
 }
 
+// The name the category at the position is written under: the file it was read from while its
+// number and name still match that file, whatever the case of the file's extension; otherwise
+// "NNN Name.usr".
+std::string userBankFileName(int position) {
+    const std::string stem = userBankStem(patchList.categories[position]);
+    const std::string& source = userBankSources[position];
+    if (source.size() == stem.size() + std::strlen(userBankExtension) && source.starts_with(stem))
+        return source;
+    return stem + userBankExtension;
+}
+
 class tUserBankWriter {
 public:
     explicit tUserBankWriter(const kavoStr& folder) : folder(folder) {}
@@ -138,31 +154,43 @@ public:
         const tPatchCategory& ctg = patchList.categories[position];
         // A reader refuses a bank without patches: one whose file could not be opened stays as it
         // is on disk.
-        if (ctg.patches == nullptr || ctg.numPatches < 1) return true;
-        const std::string stem = userBankStem(ctg);
+        if (!hasPatches(ctg)) return true;
+        const std::string file = userBankFileName(position);
         for (int k = patchList.firstUser; k < patchList.numCategories; ++k) {
-            if (k != position && userBankSources[k] == stem && !write(k)) return false;
+            if (k != position && userBankSources[k] == file && !write(k)) return false;
         }
 
-        const kavoStr path = folder + stem.c_str() + userBankExtension;
-        const int error = folder.isEmpty() ? ENOENT : writeUserBankFile(path, ctg);
+        // Copied under the lock that every store takes for its swap, and written outside it: the
+        // audio blocks of every instance wait for that lock, never for the disk.
+        tByteImage image;
+        {
+            kavoSyncScope hold(syncConfig);
+            image = userBankImage(ctg);
+        }
+        const kavoStr path = folder + file.c_str();
+        const int error = folder.isEmpty() ? ENOENT : writeUserBankFile(path, image);
         if (error) {
             bankFileErrorBox("User file create error.", path);
             __log(4, true, "file not created : %s [%08X]", path.c(), static_cast<unsigned>(error));
             return false;
         }
         std::string& source = userBankSources[position];
-        if (!source.empty() && source != stem && !isCurrentName(source))
-            kavoFileDelete(folder + source.c_str() + userBankExtension, false);
-        source = stem;
+        if (!source.empty() && source != file && !isCurrentName(source))
+            kavoFileDelete(folder + source.c_str(), false);
+        source = file;
         return true;
     }
 
 private:
+    static bool hasPatches(const tPatchCategory& ctg) {
+        kavoSyncScope hold(syncConfig);
+        return ctg.patches != nullptr && ctg.numPatches >= 1;
+    }
+
     // Another user category is (or will be) written under this name.
     static bool isCurrentName(const std::string& name) {
         for (int k = patchList.firstUser; k < patchList.numCategories; ++k) {
-            if (userBankStem(patchList.categories[k]) == name) return true;
+            if (userBankFileName(k) == name) return true;
         }
         return false;
     }
@@ -182,12 +210,14 @@ bool Ondrix::loadUser() {
 
     int previous = firstUserNumber - 1;
     int combis = 0, singles = 0;
+    std::vector<int> recovered;
     for (int i = 0; i < count; ++i) {
         const int position = patchList.numCategories;
         tPatchCategory& ctg = patchList.categories[position];
         ctg = tPatchCategory{};
-        const char* const file = names[i].c();
-        const kavoStr path = folder + names[i] + userBankExtension;
+        const kavoStr stem = bankFileStem(names[i]);
+        const char* const file = stem.c();
+        const kavoStr path = folder + names[i];
 
         int number = bankNumber(file);
         if (number > previous) {
@@ -205,7 +235,7 @@ bool Ondrix::loadUser() {
         ctg.number = number;
         ctg.colour = userCategoryColor;
         seqnPatch[number] = position;
-        userBankSources[position] = file;
+        userBankSources[position] = names[i].c();
         patchList.numCategories = position + 1;
 
         tDataFileReader in(path);
@@ -219,7 +249,7 @@ bool Ondrix::loadUser() {
             bankFileErrorBox(damage, path);
             if (backupFile(in.getFile())) {
                 initUser(position);
-                saveUser(position);
+                recovered.push_back(position);
             } else {
                 __log(4, true, "[%d:%03d] %s : backup failed, the file stays as it is (%s)", position,
                       ctg.number, ctg.name, path.c());
@@ -239,6 +269,10 @@ bool Ondrix::loadUser() {
     }
     __log(1, false, "%s:%s: Total User %d Patches (Combi %d, Single %d)", Kestrova::vendorName,
           kOndrixProduct, combis + singles, combis, singles);
+    // Written only once every file is read: the name of an empty bank may be that of a later
+    // file, which the writer then knows and moves to its own name first.
+    for (const int position : recovered)
+        saveUser(position);
     return true;
 }
 
@@ -271,6 +305,7 @@ bool Ondrix::initUser(int c) {
 
 bool Ondrix::saveUser(int c) {
     if (c >= 0 && !isUserPosition(c)) return false;
+    kavoSyncScope writing(syncUserWrite);
     tUserBankWriter writer(getPathUser());
     const int first = c >= 0 ? c : patchList.firstUser;
     const int last = c >= 0 ? c : patchList.numCategories - 1;
@@ -291,5 +326,11 @@ bool Ondrix::savePatchColor() {
         __log(4, true, "file not created : %s [%08X]", patchColorFileName, static_cast<unsigned>(ENOENT));
         return false;
     }
-    return writePatchColorFile(folder + patchColorFileName) == 0;
+    // Copied under the lock that every store takes for its swap, and written outside it.
+    tByteImage image;
+    {
+        kavoSyncScope hold(syncConfig);
+        image = patchColorImage();
+    }
+    return writePatchColorFile(folder + patchColorFileName, image) == 0;
 }

@@ -10,11 +10,27 @@
 #include "instrument/ondrixIdentity.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
 constexpr uint32_t acceptedVersions[] = {patchColorVersion};
 constexpr unsigned long long colorBytes = 2;
+
+// A record of the last file read whose category is not loaded or has no patches: factory banks
+// that are missing, a user bank that could not be read. It is written back as it was read, so that
+// the user's colours for those banks outlive a start without them.
+struct tKeptRecord {
+    uint32_t number;
+    std::vector<int16_t> colours;
+};
+std::vector<tKeptRecord> keptRecords;
+// No file this writer makes holds more records than the list has categories and numbers.
+constexpr int maxRecords = maxPatchCategories + numCategoryNumbers;
+
+int patchCount(const tPatchCategory& ctg) {
+    return ctg.patches != nullptr ? std::clamp(ctg.numPatches, 0, maxPatches) : 0;
+}
 
 // The category that a record of the number colours: the first one of that number that this file
 // has not coloured yet, so that two categories of one number each take their own record; -1 when
@@ -43,6 +59,7 @@ uint16_t reducedPatchColor(int colour) {
 }
 
 bool readPatchColorFile(const kavoStr& path) {
+    keptRecords.clear();
     tDataFileReader in(path);
     if (in.getResult()) return false;
     const int header = readBankHeader(in, dataPatchColor, acceptedVersions, nullptr);
@@ -64,7 +81,7 @@ bool readPatchColorFile(const kavoStr& path) {
               kOndrixProduct, patchList.numCategories, numRecords);
         return false;
     }
-    numRecords = std::min(numRecords, patchList.numCategories);
+    numRecords = std::min(numRecords, maxRecords);
 
     bool coloured[maxPatchCategories] = {};
     for (int r = 0; r < numRecords; ++r) {
@@ -87,32 +104,62 @@ bool readPatchColorFile(const kavoStr& path) {
         // not send the reader on a walk past its end.
         if (numColors < 0 || static_cast<unsigned long long>(numColors) * colorBytes > in.left())
             return corrupted(number, numColors);
-        int applied = 0;
         if (position >= 0) {
-            tPatchCategory& ctg = patchList.categories[position];
-            const int numPatches = ctg.patches != nullptr ? std::clamp(ctg.numPatches, 0, maxPatches) : 0;
-            for (; applied < numColors && applied < numPatches; ++applied) {
-                int16_t colour = 0;
-                if (!in.value(colour)) return false;
-                ctg.patches[applied].colour = reducedPatchColor(colour);
-            }
-            ctg.colorFile = 1;
+            patchList.categories[position].colorFile = 1;
             coloured[position] = true;
+        }
+        if (position < 0 || patchCount(patchList.categories[position]) == 0) {
+            tKeptRecord& kept =
+                keptRecords.emplace_back(tKeptRecord{number, std::vector<int16_t>(numColors)});
+            for (int16_t& colour : kept.colours)
+                if (!in.value(colour)) return false;
+            continue;
+        }
+        tPatchCategory& ctg = patchList.categories[position];
+        const int numPatches = patchCount(ctg);
+        int applied = 0;
+        for (; applied < numColors && applied < numPatches; ++applied) {
+            int16_t colour = 0;
+            if (!in.value(colour)) return false;
+            ctg.patches[applied].colour = reducedPatchColor(colour);
         }
         if (!in.skip(static_cast<unsigned long long>(numColors - applied) * colorBytes)) return false;
     }
     return true;
 }
 
-int writePatchColorFile(const kavoStr& path) {
+tByteImage patchColorImage() {
+    // Which kept record stands for each category without patches, and which are left over.
+    const int count = std::clamp(patchList.numCategories, 0, maxPatchCategories);
+    std::vector<const tKeptRecord*> standIn(count, nullptr);
+    std::vector<bool> used(keptRecords.size(), false);
+    for (int c = 0; c < count; ++c) {
+        const tPatchCategory& ctg = patchList.categories[c];
+        if (patchCount(ctg) > 0) continue;
+        for (size_t k = 0; k < keptRecords.size() && standIn[c] == nullptr; ++k) {
+            if (used[k] || keptRecords[k].number != static_cast<uint32_t>(ctg.number)) continue;
+            used[k] = true;
+            standIn[c] = &keptRecords[k];
+        }
+    }
+    const auto putKept = [](tByteWriter& out, const tKeptRecord& kept) {
+        out.put<uint32_t>(kept.number);
+        out.put<int32_t>(static_cast<int32_t>(kept.colours.size()));
+        for (const int16_t colour : kept.colours)
+            out.put<int16_t>(colour);
+    };
+
     tByteImage image;
     tByteWriter out(image, tByteOrder::machine);
     out.putBankHeader(dataPatchColor, patchColorVersion);
-    const int count = std::clamp(patchList.numCategories, 0, maxPatchCategories);
-    out.put<int32_t>(count);
+    out.put<int32_t>(static_cast<int32_t>(count + std::count(used.begin(), used.end(), false)));
     for (int c = 0; c < count; ++c) {
+        if (standIn[c] != nullptr) {
+            putKept(out, *standIn[c]);
+            continue;
+        }
         tPatchCategory& ctg = patchList.categories[c];
-        const int numPatches = ctg.patches != nullptr ? std::clamp(ctg.numPatches, 0, maxPatches) : 0;
+        const int numPatches = patchCount(ctg);
         out.put<uint32_t>(static_cast<uint32_t>(ctg.number));
         out.put<int32_t>(numPatches);
         for (int p = 0; p < numPatches; ++p) {
@@ -121,7 +168,12 @@ int writePatchColorFile(const kavoStr& path) {
             out.put<int16_t>(static_cast<int16_t>(patch.colour));
         }
     }
+    for (size_t k = 0; k < keptRecords.size(); ++k)
+        if (!used[k]) putKept(out, keptRecords[k]);
+    return image;
+}
 
+int writePatchColorFile(const kavoStr& path, const tByteImage& image) {
     kavoFileAtomic file(path);
     if (!file.getError()) file.write(image.data(), 1, image.size());
     if (const int error = file.commit()) {

@@ -12,6 +12,7 @@
 // reduced into 0..8 before anything uses it.
 
 #include "framework/core/kavoStr.h"
+#include "instrument/files/byteWriter.h"
 
 #include <cstdint>
 
@@ -22,12 +23,18 @@ inline constexpr int numPatchColors = 9;
 // The non-negative remainder of colour by the palette size: 11 gives 2, -3 gives 6.
 uint16_t reducedPatchColor(int colour);
 
-// Applies the colour file at path to the loaded categories. False when it cannot be opened
+// Applies the colour file at path to the loaded categories. The records of categories that are
+// not loaded or have no patches are kept as read, for the writer. False when it cannot be opened
 // (silently), is of another kind or version (after an error box), or is damaged (after its log
-// line); the colours applied before the damage stay.
+// line); the colours applied (and records kept) before the damage stay.
 bool readPatchColorFile(const kavoStr& path);
 
-// Reduces every patch colour of the list into 0..8 and writes one record per category, in list
-// order, through a temporary file. 0, or the error code of the first failure after logging
-// "file not created : <path> [<code>]"; the old file then stays as it was.
-int writePatchColorFile(const kavoStr& path);
+// Reduces every patch colour of the list into 0..8 and makes the file: one record per category,
+// in list order, where a category without patches has the record kept for its number if there is
+// one; then the kept records that no category took, unchanged. The caller holds the lock that
+// guards the patch arrays.
+tByteImage patchColorImage();
+
+// Writes the image to path through a temporary file. 0, or the error code of the first failure
+// after logging "file not created : <path> [<code>]"; the old file then stays as it was.
+int writePatchColorFile(const kavoStr& path, const tByteImage& image);

@@ -150,12 +150,13 @@ bool loadPatchBanks(const kavoStr& folder) {
     for (int i = 0; i < count; ++i) {
         tPatchCategory& ctg = patchList.categories[i];
         // Only three digits are read, so the number is always 0..999.
-        ctg.number = bankNumber(names[i].c());
+        const kavoStr stem = bankFileStem(names[i]);
+        ctg.number = bankNumber(stem.c());
         seqnPatch[ctg.number] = i;
-        bankName(names[i].c(), ctg.name);
+        bankName(stem.c(), ctg.name);
         ctg.colour = factoryCategoryColor(ctg.number);
         ctg.patches = new tPatch[maxPatches]();
-        const kavoStr path = folder + names[i] + ".pth";
+        const kavoStr path = folder + names[i];
         if (!tCategoryReader(ctg, i, path).read()) return false;
     }
 

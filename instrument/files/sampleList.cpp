@@ -30,7 +30,7 @@ void logBank(int level, bool toFile, int position, const char* name, const char*
 // Checks the header of a bank file just opened. False after the box of what is wrong; the
 // identification line differs between the two loaders.
 bool readSampleHeader(tDataFileReader& in, const kavoStr& path, int position, const char* name,
-                      const char* wrongIdLine) {
+                      const char* wrongIdLine, tHeldBoxes* held = nullptr) {
     uint32_t version = 0;
     const int header = readBankHeader(in, dataSamples, acceptedVersions, &version);
     if (header == fileWrongFormat) {
@@ -38,13 +38,13 @@ bool readSampleHeader(tDataFileReader& in, const kavoStr& path, int position, co
             logBank(4, true, position, name, wrongIdLine);
         else
             __log(4, true, "%03d %s", position, name);
-        bankFileErrorBox("Samples file ID is not correct.", path);
+        bankFileErrorBox("Samples file ID is not correct.", path, held);
         return false;
     }
     if (in.isSwapping()) logBank(1, false, position, name, "Sample endian doesn't matched.");
     if (header != fileOK) {
         logBank(4, true, position, name, "samples file version is not supported.");
-        bankFileErrorBox("Samples file version is not supported.", path);
+        bankFileErrorBox("Samples file version is not supported.", path, held);
         return false;
     }
     return true;
@@ -131,13 +131,13 @@ private:
 // It is the only owner of that state; its lock keeps two callers from sharing the file.
 class tSampleStream {
 public:
-    bool load(const kavoStr& folder, int position, tSample& sample) {
+    bool load(const kavoStr& folder, int position, tSample& sample, tHeldBoxes* held) {
         kavoSyncScope lock(sync);
-        const kavoStr path = folder + sampleFileList[position] + ".smp";
+        const kavoStr path = folder + sampleFileList[position];
         const tSampleBank& bank = sampleList.banks[position];
         // A later offset is reached by skipping forward; an earlier one needs the file anew.
         if (!in || in->failed() || path != openPath || sample.fileOffset < offset()) {
-            if (!open(path, position, bank.name, path != openPath)) return false;
+            if (!open(path, position, bank.name, path != openPath, held)) return false;
         }
         if (!in->skip(sample.fileOffset - offset())) {
             // The file shrank since the banks were loaded: nothing of this sample is left in it.
@@ -157,13 +157,13 @@ public:
     }
 
 private:
-    bool open(const kavoStr& path, int position, const char* name, bool newPath) {
+    bool open(const kavoStr& path, int position, const char* name, bool newPath, tHeldBoxes* held) {
         in.reset();
         openPath = kavoStr();
         if (sampleFileOpenSeam) sampleFileOpenSeam(path);
         auto file = std::make_unique<tDataFileReader>(path);
         if (file->getResult()) {
-            bankFileErrorBox("Samples file open error.", path);
+            bankFileErrorBox("Samples file open error.", path, held);
             return false;
         }
         fileSize = file->left();
@@ -171,7 +171,7 @@ private:
             // The same file read again from its start: its header was reported on first opening.
             uint32_t version = 0;
             if (readBankHeader(*file, dataSamples, acceptedVersions, &version) != fileOK) return false;
-        } else if (!readSampleHeader(*file, path, position, name, "samples file ID is not corret.")) {
+        } else if (!readSampleHeader(*file, path, position, name, "samples file ID is not corret.", held)) {
             return false;
         }
         in = std::move(file);
@@ -230,10 +230,11 @@ bool loadSampleBanks(const kavoStr& folder) {
     int looped = 0, oneShot = 0;
     for (int i = 0; i < count; ++i) {
         tSampleBank& bank = sampleList.banks[i];
-        bank.number = bankNumber(sampleFileList[i].c());
+        const kavoStr stem = bankFileStem(sampleFileList[i]);
+        bank.number = bankNumber(stem.c());
         seqnSample[bank.number] = i;
-        bankName(sampleFileList[i].c(), bank.name);
-        const kavoStr path = folder + sampleFileList[i] + ".smp";
+        bankName(stem.c(), bank.name);
+        const kavoStr path = folder + sampleFileList[i];
         if (!tBankReader(bank, i, path).read(looped, oneShot)) return false;
     }
     __log(1, false, "%s:%s: Total %d Samples (Loop %d, 1shot %d)", Kestrova::vendorName, kOndrixProduct,
@@ -241,14 +242,14 @@ bool loadSampleBanks(const kavoStr& folder) {
     return true;
 }
 
-bool loadSampleData(const kavoStr& folder, const tSampleID* region) {
+bool loadSampleData(const kavoStr& folder, const tSampleID* region, tHeldBoxes* held) {
     tSample* sample = findSample(region);
     if (!sample) return false;
     if (sample->data) return true;
-    return sampleStream().load(folder, seqnSample[region->bank], *sample);
+    return sampleStream().load(folder, seqnSample[region->bank], *sample, held);
 }
 
-bool loadWavetableSampleData(const kavoStr& folder, const tWavetableID* id) {
+bool loadWavetableSampleData(const kavoStr& folder, const tWavetableID* id, tHeldBoxes* held) {
     if (!id || id->category < 0 || id->category >= numBankNumbers) return true;
     const int32_t position = seqnWavetable[id->category];
     if (position < 0 || position >= wavetableList.numCategories) return true;
@@ -256,7 +257,7 @@ bool loadWavetableSampleData(const kavoStr& folder, const tWavetableID* id) {
     if (id->wavetable < 1 || id->wavetable > ctg.numWvTbls) return true;
     const tWavetable& wavetable = ctg.wavetables[id->wavetable - 1];
     for (int r = 0; r < wavetable.numWaves; ++r)
-        loadSampleData(folder, &wavetable.waves[r]);
+        loadSampleData(folder, &wavetable.waves[r], held);
     return true;
 }
 

@@ -60,7 +60,8 @@ struct tSampleList {
 extern tSampleList sampleList;
 // Bank number -> position in sampleList, -1 for a number without a loaded file.
 extern tBankNumberTable seqnSample;
-// The sorted bank file names without ".smp", by position; they give the on-demand loader its path.
+// The sorted bank file names as listed (".smp" in any case), by position; they give the on-demand
+// loader its path.
 extern kavoStr sampleFileList[maxBankFiles];
 // The silent sample: no data, no frames. The voices play it for a wave without a key region.
 extern tSample dummySample;
@@ -76,10 +77,12 @@ void _load1Sample(tSample* sample, bool swap, tDataFileReader* file);
 
 // Makes sure the data of the region's sample are in memory, reading them from the bank file in the
 // folder when they are not. True when they are there afterwards. Never on the audio thread: it
-// reads the file, and one open bank file is kept between calls.
-bool loadSampleData(const kavoStr& folder, const tSampleID* region);
+// reads the file, and one open bank file is kept between calls. With `held`, the error boxes wait
+// there for the caller to show them after its locks.
+bool loadSampleData(const kavoStr& folder, const tSampleID* region, tHeldBoxes* held = nullptr);
 // The same for every region of a wavetable; the results are not used. Returns true.
-bool loadWavetableSampleData(const kavoStr& folder, const tWavetableID* wavetable);
+bool loadWavetableSampleData(const kavoStr& folder, const tWavetableID* wavetable,
+                             tHeldBoxes* held = nullptr);
 
 // Frees the data of every sample (numFrames and loopStart become 0); with all also the banks,
 // which leaves the list empty.

@@ -76,10 +76,17 @@ std::string userBankStem(const tPatchCategory& ctg) {
     return stem.c();
 }
 
-int writeUserBankFile(const kavoStr& path, const tPatchCategory& ctg) {
+tByteImage userBankImage(const tPatchCategory& ctg) {
     const int numPatches = ctg.patches != nullptr ? std::clamp(ctg.numPatches, 0, maxPatches) : 0;
-    const tByteImage image = patchBankImage(dataUser, std::span<const tPatch>(ctg.patches, numPatches));
+    return patchBankImage(dataUser, std::span<const tPatch>(ctg.patches, numPatches));
+}
+
+int writeUserBankFile(const kavoStr& path, const tByteImage& image) {
     kavoFileAtomic file(path);
     if (!file.getError()) file.write(image.data(), 1, image.size());
     return file.commit();
+}
+
+int writeUserBankFile(const kavoStr& path, const tPatchCategory& ctg) {
+    return writeUserBankFile(path, userBankImage(ctg));
 }

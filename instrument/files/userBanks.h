@@ -10,6 +10,7 @@
 // it and named by its whole file name.
 
 #include "framework/core/kavoStr.h"
+#include "instrument/files/byteWriter.h"
 #include "instrument/files/patchList.h"
 
 #include <string>
@@ -31,6 +32,11 @@ const char* readUserBank(tDataFileReader& in, int position);
 // "%03d %s" of the category's number and name: the name of its file without folder and extension.
 std::string userBankStem(const tPatchCategory& ctg);
 
-// Writes the category's patches as a user bank to path through a temporary file in its folder.
-// 0, or the error code of the first failure; the old file then stays as it was.
+// The category's patches as a user bank file.
+tByteImage userBankImage(const tPatchCategory& ctg);
+
+// Writes a file image to path through a temporary file in its folder. 0, or the error code of the
+// first failure; the old file then stays as it was.
+int writeUserBankFile(const kavoStr& path, const tByteImage& image);
+// The same for the category's patches.
 int writeUserBankFile(const kavoStr& path, const tPatchCategory& ctg);

@@ -136,10 +136,11 @@ bool loadWavetableBanks(const kavoStr& folder) {
 
     for (int i = 0; i < count; ++i) {
         tWavetableCategory& ctg = wavetableList.categories[i];
-        ctg.number = bankNumber(names[i].c());
+        const kavoStr stem = bankFileStem(names[i]);
+        ctg.number = bankNumber(stem.c());
         seqnWavetable[ctg.number] = i;
-        bankName(names[i].c(), ctg.name);
-        const kavoStr path = folder + names[i] + ".wvt";
+        bankName(stem.c(), ctg.name);
+        const kavoStr path = folder + names[i];
         if (!tCategoryReader(ctg, i, path).read()) return false;
     }
 

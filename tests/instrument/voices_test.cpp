@@ -512,6 +512,46 @@ TEST_F(Voices, ADrumNotePlaysTheSlotOfItsNote) {
     engine().stateLive.masterTranspose = 0;
 }
 
+TEST_F(Voices, ChangingTheDrumTransposeSettingEndsTheDrumNotesItMoves) {
+    struct Case {
+        const char* name;
+        int masterTranspose;
+        bool before;
+        bool after;
+        bool ended;
+    };
+    const Case cases[] = {
+        {"switched off under a transpose", 2, true, false, true},
+        {"switched on under a transpose", 2, false, true, true},
+        {"switched without a transpose", 0, true, false, false},
+    };
+    const auto setDrumTranspose = [&](bool on) {
+        tConfig record;
+        engine().getConfigValue(&record);
+        record.drumMasterTranspose = on ? 1 : 0;
+        engine().setConfigValue(record);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine().allSoundOff(-1, false);
+        setDrumTranspose(c.before);
+        drums(0, 8);
+        melody(1, 8);
+        engine().stateLive.masterTranspose = c.masterTranspose;
+        play(0, 30);
+        play(1, 60);
+        ASSERT_EQ(chan(0).voiceCount, 1);
+        setDrumTranspose(c.after);
+        EXPECT_EQ(fadingOrAsked(voice(0, 0)), c.ended);
+        EXPECT_FALSE(fadingOrAsked(voice(1, 0))) << "melody channels do not follow the setting";
+        // Whatever the setting did, no voice waits for a release that can no longer find it.
+        release(0, 30);
+        const tPoly& drum = voice(0, 0);
+        EXPECT_TRUE(fadingOrAsked(drum) || (drum.flags & tPoly::keyHeld) == 0);
+    }
+    engine().stateLive.masterTranspose = 0;
+}
+
 TEST_F(Voices, ADrumVoiceIsTunedBySlotMasterTuneAndSequencerTranspose) {
     drums(0, 8);
     const tSample& kick = sampleList.banks[0].samples[5];

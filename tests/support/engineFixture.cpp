@@ -3,6 +3,7 @@
 #include "instrument/callRecord.h"
 
 #include <bit>
+#include <future>
 #include <string>
 
 float tEditorNote::asFloat() const {
@@ -25,7 +26,8 @@ void tEditorNotes::clear() {
 }
 
 int tPatchNotingOndrix::loadPatch(int ch, int c, int p) {
-    noteCall(this, "loadPatch(" + std::to_string(ch) + "," + std::to_string(c) + "," + std::to_string(p) + ")");
+    noteCall(this,
+             "loadPatch(" + std::to_string(ch) + "," + std::to_string(c) + "," + std::to_string(p) + ")");
     return Ondrix::loadPatch(ch, c, p);
 }
 
@@ -73,4 +75,24 @@ void EngineTest::SetUp() {
 
 std::unique_ptr<tEngineInstance> EngineTest::makeInstance(VstHost::EntryPoint entry) {
     return std::make_unique<tEngineInstance>(entry);
+}
+
+bool lockIsFree(kavoSyncCritical& lock) {
+    return std::async(std::launch::async,
+                      [&] {
+                          if (!lock.tryEnter()) return false;
+                          lock.leave();
+                          return true;
+                      })
+        .get();
+}
+
+namespace {
+struct tInstanceLockOf : Ondrix {
+    static constexpr auto member = &tInstanceLockOf::instanceLock;
+};
+} // namespace
+
+kavoSyncCritical& instanceLockOf(Ondrix& engine) {
+    return engine.*tInstanceLockOf::member;
 }

@@ -105,6 +105,12 @@ public:
 // The entry point that builds one.
 AEffect* patchNotingEntry(audioMasterCallback hostCallback);
 
+// True when a thread other than the caller's can take the lock now; a try from the caller's own
+// thread would pass through re-entry.
+bool lockIsFree(kavoSyncCritical& lock);
+// The shell's instance lock of the engine, for tests that look at whether it is held.
+kavoSyncCritical& instanceLockOf(Ondrix& engine);
+
 // A test with one instance, built before the test body runs. Further instances come from
 // makeInstance(); the temporary folder outlives them all.
 class EngineTest : public ::testing::Test {

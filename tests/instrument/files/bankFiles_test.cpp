@@ -54,9 +54,26 @@ TEST(BankFiles, ListingKeepsAtMost128FilesOfTheKindInNaturalOrder) {
     ASSERT_EQ(listBankFiles(folder.c_str(), ".smp", names), maxBankFiles);
     for (int i = 1; i < maxBankFiles; ++i) {
         EXPECT_LT(bankNumber(names[i - 1].c()), bankNumber(names[i].c())) << names[i].c();
-        EXPECT_NE(std::string(names[i].c()), "005 Folder");
+        EXPECT_NE(std::string(names[i].c()), "005 Folder.smp");
     }
     EXPECT_EQ(listBankFiles(temp.file("missing/").c_str(), ".smp", names), 0);
+}
+
+TEST(BankFiles, ListedNamesKeepTheirOwnExtensionAndSortByTheNameBeforeIt) {
+    tTempFolder temp;
+    const std::string folder = temp.file("banks/");
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"10 Bass.SMP", "2 Pads b.smp", "2 Pads.Smp"})
+        std::ofstream(folder + name);
+
+    static kavoStr names[maxBankFiles];
+    ASSERT_EQ(listBankFiles(folder.c_str(), ".smp", names), 3);
+    const char* const listed[] = {"2 Pads.Smp", "2 Pads b.smp", "10 Bass.SMP"};
+    const char* const stems[] = {"2 Pads", "2 Pads b", "10 Bass"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_STREQ(names[i].c(), listed[i]);
+        EXPECT_STREQ(bankFileStem(names[i]).c(), stems[i]);
+    }
 }
 
 } // namespace

@@ -1,11 +1,16 @@
 // The instrument's factory banks as instances load and free them.
 #include "instrument/files/patchList.h"
+#include "instrument/files/sampleList.h"
 #include "instrument/files/wavetableList.h"
+#include "instrument/syncConfig.h"
+#include "tests/support/alertRecorder.h"
 #include "tests/support/engineFixture.h"
 #include "tests/support/logLines.h"
 #include "tools/soundset/soundSet.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <string>
 
 namespace {
 
@@ -83,6 +88,23 @@ TEST_F(OndrixBanks, AWavetablesSamplesComeBackAfterTheirDataWasFreed) {
     for (Ondrix::tWavetableID id : {Ondrix::tWavetableID{1, 6}, Ondrix::tWavetableID{2, 1},
                                     Ondrix::tWavetableID{-1, 1}, Ondrix::tWavetableID{1, 0}})
         EXPECT_TRUE(engine().load1WavetableSamples(&id));
+}
+
+TEST_F(OndrixBanks, ASampleBankThatCannotBeReadIsReportedOnceTheLocksAreLetGo) {
+    // A box waits for the user; every audio block of the process would wait with it.
+    engine().freeSamples(false);
+    std::filesystem::remove(std::string(engine().getPathApp().c()) + sampleFileList[0].c());
+    tAlertRecorder alerts;
+    int boxesWithLocksFree = 0;
+    alerts.onAlert([&](const OsAlertRequest&) {
+        if (lockIsFree(syncConfig) && lockIsFree(instanceLockOf(engine()))) ++boxesWithLocksFree;
+    });
+    Ondrix::tSampleID snare{0, 6, 60, 127};
+    EXPECT_FALSE(engine().load1Sample(&snare));
+    Ondrix::tWavetableID drums{1, 1};
+    EXPECT_TRUE(engine().load1WavetableSamples(&drums));
+    EXPECT_EQ(alerts.alerts().size(), 2u);
+    EXPECT_EQ(boxesWithLocksFree, 2);
 }
 
 TEST_F(OndrixBanks, ANewInstancePlaysMelodyOnChannelOneAndDrumsOnChannelTen) {

@@ -17,22 +17,6 @@
 
 namespace {
 
-// The instance lock is the shell's own; the tests look at it only to see whether it is free.
-struct InstanceLock : Ondrix {
-    static constexpr auto member = &InstanceLock::instanceLock;
-};
-
-bool isFree(kavoSyncCritical& lock) {
-    // A try from another thread than the holder's, so that re-entry cannot pass for freedom.
-    return std::async(std::launch::async,
-                      [&] {
-                          if (!lock.tryEnter()) return false;
-                          lock.leave();
-                          return true;
-                      })
-        .get();
-}
-
 class OndrixConfig : public EngineTest {
 protected:
     void SetUp() override {
@@ -89,8 +73,8 @@ TEST_F(OndrixConfig, SetConfigValueStoresAndSavesWithoutHoldingTheAudioLocks) {
     entered.get_future().wait();
     // The record is already in place while the file is being written, and every audio block
     // (instance lock, then syncConfig) can run meanwhile.
-    const bool configFree = isFree(syncConfig);
-    const bool instanceFree = isFree(engine().*InstanceLock::member);
+    const bool configFree = lockIsFree(syncConfig);
+    const bool instanceFree = lockIsFree(instanceLockOf(engine()));
     // Read only when the locks are free, or this would wait for the save that waits for it.
     const int curveDuring = configFree && instanceFree ? current().velocityCurve : -1;
     release.set_value();

@@ -9,11 +9,14 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <map>
+#include <string>
 #include <thread>
 
 namespace {
@@ -409,6 +412,47 @@ TEST_F(Patches, AStoreWhileAnotherInstanceLoadsNeverReadsFreedMemory) {
     loader.join();
     EXPECT_EQ(other->engine().program.chan[0].category, 10);
     EXPECT_EQ(other->engine().program.chan[0].patch, combiPatch);
+}
+
+// Two instances store 200 patches each at once, as two editors of one host may, while the
+// colour and user-bank writers run on a third thread: every patch lands in a slot of its own.
+// Also built under ThreadSanitizer.
+TEST_F(Patches, TwoInstancesStoringAtOnceKeepEveryPatch) {
+    std::unique_ptr<tEngineInstance> other = makeInstance();
+    ASSERT_TRUE(other->built());
+    constexpr int perInstance = 200;
+    std::atomic<bool> storing{true};
+    const auto store = [](Ondrix& e, char mark) {
+        for (int i = 0; i < perInstance; ++i) {
+            char name[8];
+            std::snprintf(name, sizeof name, "%c%03d", mark, i);
+            e.setChanName(0, name);
+            EXPECT_EQ(e.savePatch(i % 4, -1, false), 0) << name;
+        }
+    };
+    std::thread writer([&] {
+        while (storing.load()) {
+            engine().savePatchColor();
+            engine().saveUser(-1);
+        }
+    });
+    std::thread first([&] { store(engine(), 'A'); });
+    std::thread second([&] { store(other->engine(), 'B'); });
+    first.join();
+    second.join();
+    storing = false;
+    writer.join();
+
+    std::map<std::string, int> found;
+    for (int c = 0; c < 4; ++c)
+        for (int p = 0; p < patchList.categories[c].numPatches; ++p)
+            ++found[patchList.categories[c].patches[p].name];
+    for (const char mark : {'A', 'B'})
+        for (int i = 0; i < perInstance; ++i) {
+            char name[8];
+            std::snprintf(name, sizeof name, "%c%03d", mark, i);
+            EXPECT_EQ(found[name], 1) << name;
+        }
 }
 
 } // namespace

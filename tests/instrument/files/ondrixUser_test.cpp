@@ -397,6 +397,36 @@ TEST_F(UserBanks, ADamagedBankIsMovedAsideMadeEmptyAndWrittenAndTheNextOneLoads)
     }
 }
 
+TEST_F(UserBanks, TheEmptyBankOfADamagedOneNeverTakesTheFileOfAnother) {
+    // Renumbered after "050 Mine", the damaged second bank's empty replacement is named "122 User 3":
+    // the file of the bank after it, which must keep its patches.
+    putUser("050 Mine.usr", userBank({single("Mine", 2, 0.1f)}));
+    putUser("120 User 1.usr", userBank({single("One", 2, 0.2f)}));
+    tBankImage damaged = userBank({single("Two", 2, 0.3f)});
+    poke(damaged, size_t{40}, uint32_t{2});
+    putUser("121 User 2.usr", damaged);
+    putUser("122 User 3.usr", userBank({single("Three", 2, 0.4f)}));
+    putUser("123 User 4.usr", userBank({single("Four", 2, 0.5f)}));
+    const auto storedPatches = [] {
+        std::vector<std::string> names;
+        for (int c = patchList.firstUser; c < patchList.numCategories; ++c) {
+            const tPatchCategory& ctg = patchList.categories[c];
+            for (int p = 0; p < ctg.numPatches; ++p)
+                if (std::string(ctg.patches[p].name) != emptyPatchName) names.push_back(ctg.patches[p].name);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> good = {"Four", "Mine", "One", "Three"};
+
+    start();
+    EXPECT_EQ(storedPatches(), good);
+    EXPECT_EQ(slurp(user + "121 User 2.usr" + backupStamp), std::string(damaged.begin(), damaged.end()));
+    restart();
+    EXPECT_EQ(storedPatches(), good);
+    EXPECT_EQ(boxes().size(), 1u);
+}
+
 TEST_F(UserBanks, ADamagedBankThatCannotBeMovedAsideStaysOnDiskAsItIs) {
     // The empty bank that would replace it has the very same name: writing it would destroy the
     // only copy of the user's patches. A folder in the way of the backup name stops the move.
@@ -413,6 +443,26 @@ TEST_F(UserBanks, ADamagedBankThatCannotBeMovedAsideStaysOnDiskAsItIs) {
     instance.reset();
     EXPECT_TRUE(slurp(user + "120 User 1.usr") == bytes); // nor written on the way out
     EXPECT_TRUE(fs::exists(inTheWay + "/kept"));
+}
+
+TEST_F(UserBanks, BankFilesWithUpperCaseExtensionsOpenUnderTheirOwnNames) {
+    putUser("120 Mine.USR", userBank(twoSingles));
+    put("010 Keys.PTH", patchBankImage({single("Keys", 1, 0.1f)}));
+    start();
+    EXPECT_EQ(boxes(), std::vector<std::string>{});
+    ASSERT_EQ(patchList.firstUser, 1);
+    EXPECT_STREQ(patchList.categories[0].name, "Keys");
+    EXPECT_EQ(patchList.categories[0].numPatches, 1);
+    EXPECT_EQ(userCategory(0).numPatches, 2);
+
+    // A store is written back to the same file, not beside it.
+    const int first = patchList.firstUser;
+    ASSERT_EQ(engine().savePatch(first, -1, false), 0);
+    ASSERT_TRUE(engine().saveUser(first));
+    restart();
+    EXPECT_EQ(userCategory(0).numPatches, 3);
+    EXPECT_FALSE(fs::exists(user + "120 Mine.usr"));
+    EXPECT_EQ(boxes(), std::vector<std::string>{});
 }
 
 TEST_F(UserBanks, ABankOfTheOtherByteOrderReadsTheSame) {
@@ -517,6 +567,25 @@ TEST_F(UserBanks, ABankThatCannotBeOpenedIsReportedAndLeftAsItIs) {
     EXPECT_EQ(userCategory(0).numPatches, 0);
     // No bank without patches is written: a reader would refuse it.
     EXPECT_TRUE(fs::is_symlink(user + "125 Gone.usr"));
+}
+
+TEST_F(UserBanks, ColoursOfBanksThatAreNotLoadedAreWrittenBackUnchanged) {
+    // No factory bank is there, and one user bank cannot be read: their colours stay in the file.
+    putUser("120 Mine.usr", userBank(twoSingles));
+    fs::create_symlink(temp.file("gone"), user + "125 Gone.usr");
+    const std::vector<int16_t> empty(maxPatches, 1);
+    putUser(patchColorFileName,
+            colourFile({{10, {4, 5}}, {120, {6, 7}}, {125, {1, 2, 3}}, {126, empty}, {127, empty}}));
+    const tBankImage expected =
+        colourFile({{120, {6, 7}}, {125, {1, 2, 3}}, {126, empty}, {127, empty}, {10, {4, 5}}});
+
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        start();
+        EXPECT_EQ(colours(userCategory(0)), (std::vector<uint16_t>{6, 7}));
+        instance.reset();
+        EXPECT_TRUE(slurp(user + patchColorFileName) == std::string(expected.begin(), expected.end()));
+    }
 }
 
 TEST_F(UserBanks, AColourFileThatCannotBeUsedIsWrittenAgainAtStartUp) {
