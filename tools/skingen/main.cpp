@@ -1,4 +1,5 @@
 // ondrix-skingen: draws the instrument's default skin and writes it under a skins root.
+#include "tools/common/outFolderArgument.h"
 #include "tools/skingen/skinWriter.h"
 
 #include <cstring>
@@ -16,21 +17,8 @@ const char* const kUsage =
 
 int main(int argc, char** argv) {
     std::string folder;
-    for (int i = 1; i < argc; ++i) {
-        if ((!std::strcmp(argv[i], "--out") || !std::strcmp(argv[i], "-o")) && i + 1 < argc && *argv[i + 1]) {
-            folder = argv[++i];
-        } else if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
-            std::cout << kUsage;
-            return 0;
-        } else {
-            std::cerr << "ondrix-skingen: unexpected argument \"" << argv[i] << "\"\n" << kUsage;
-            return 2;
-        }
-    }
-    if (folder.empty()) {
-        std::cerr << "ondrix-skingen: --out is missing\n" << kUsage;
-        return 2;
-    }
+    if (const int status = readOutFolderArgument(argc, argv, "ondrix-skingen", kUsage, folder); status >= 0)
+        return status;
     std::string problem;
     const int code = writeSkin(folder, skinImages(), &problem);
     releaseDrawingCaches();

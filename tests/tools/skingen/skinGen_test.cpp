@@ -1,6 +1,7 @@
 // The generated default skin as the editor reads it: every image it looks up at every scale, the
 // image list, the colour file, the generator's determinism and its refusals.
 #include "framework/files/kavoFileCFG.h"
+#include "tests/support/processRun.h"
 #include "tests/support/tempFolder.h"
 #include "tools/skingen/skinWriter.h"
 
@@ -10,12 +11,12 @@
 #include <cairo.h>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
-#include <sys/wait.h>
 
 namespace {
 
@@ -377,24 +378,22 @@ TEST(SkinGen, RefusesTablesTheEditorCannotReadAndWritesNothing) {
     }
 }
 
-int runGenerator(const std::string& arguments) {
-    const int status =
-        std::system((std::string(ONDRIX_SKINGEN_PATH) + " " + arguments + " >/dev/null 2>&1").c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST(SkinGen, GeneratorCommandLine) {
     tTempFolder temp;
     std::ofstream(temp.file("plain")) << "not a folder";
     const struct {
-        std::string arguments;
+        std::vector<std::string> arguments;
         int status;
     } cases[] = {
-        {"--out '" + temp.file("skins/deep") + "'", 0}, {"", 2}, {"--out", 2}, {"--bogus", 2}, {"--help", 0},
-        {"--out '" + temp.file("plain") + "'", 1},
+        {{"--out", temp.file("skins/deep")}, 0}, {{}, 2}, {{"--out"}, 2}, {{"--bogus"}, 2}, {{"--help"}, 0},
+        {{"--out", temp.file("plain")}, 1},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(runGenerator(c.arguments), c.status) << c.arguments;
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {ONDRIX_SKINGEN_PATH};
+        args.insert(args.end(), c.arguments.begin(), c.arguments.end());
+        EXPECT_EQ(runProcess(args, temp.path()).status, c.status)
+            << (c.arguments.empty() ? "" : c.arguments[0]);
+    }
     EXPECT_TRUE(fs::exists(temp.file("skins/deep/images.lst")));
     EXPECT_TRUE(fs::exists(temp.file("skins/deep/Default/knob1-big-left@2x.png")));
 }
