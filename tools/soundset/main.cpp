@@ -1,4 +1,5 @@
 // ondrix-soundset: computes the instrument's default sound set and writes its bank files.
+#include "tools/common/outFolderArgument.h"
 #include "tools/soundset/soundSet.h"
 
 #include <cstring>
@@ -15,21 +16,8 @@ const char* const kUsage =
 
 int main(int argc, char** argv) {
     std::string folder;
-    for (int i = 1; i < argc; ++i) {
-        if ((!std::strcmp(argv[i], "--out") || !std::strcmp(argv[i], "-o")) && i + 1 < argc && *argv[i + 1]) {
-            folder = argv[++i];
-        } else if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
-            std::cout << kUsage;
-            return 0;
-        } else {
-            std::cerr << "ondrix-soundset: unexpected argument \"" << argv[i] << "\"\n" << kUsage;
-            return 2;
-        }
-    }
-    if (folder.empty()) {
-        std::cerr << "ondrix-soundset: --out is missing\n" << kUsage;
-        return 2;
-    }
+    if (const int status = readOutFolderArgument(argc, argv, "ondrix-soundset", kUsage, folder); status >= 0)
+        return status;
     std::string failed;
     if (const int code = writeSoundSet(folder, &failed)) {
         std::cerr << "ondrix-soundset: cannot write " << folder << "/" << failed << ": "
