@@ -1,6 +1,7 @@
 #include "framework/shell/KestrovaVST.h"
 
 #include "framework/core/kavoLog.h"
+#include "framework/files/kavoFileAtomic.h"
 #include "framework/files/kavoFileUtil.h"
 #include "framework/platform/kavoCocoa.h"
 #include "framework/platform/kavoProperty.h"
@@ -75,10 +76,16 @@ KestrovaVST::KestrovaVST(int32_t wrapperId, const char* productName, uint32_t ve
         __logBegin(&logPath);
     }
 
-    kavoSyncScope hold(kavoVSTSyncCS);
-    if (kavoVSTNumInstances < 2) {
+    bool first = false;
+    {
+        kavoSyncScope hold(kavoVSTSyncCS);
+        first = kavoVSTNumInstances < 2;
+    }
+    if (first) {
         __log(1, false, "%s:%s: Path(App): %s", maker, product.c_str(), pathApp.c());
         __log(1, false, "%s:%s: Path(Usr): %s", maker, product.c_str(), pathUser.c());
+        // Saves killed on the way (a crash, a host ended by force) leave their temporary files.
+        if (!pathUser.isEmpty()) kavoFileAtomicRemoveLeftovers(pathUser);
     }
 }
 
