@@ -50,7 +50,8 @@ void keepUnusableFile(const kavoStr& folder, const char* name) {
 Ondrix::Ondrix(audioMasterCallback hostCallback)
     : KestrovaVSTInstrument(hostCallback, kOndrixPrograms, kOndrixHostParams, kOndrixInputs, kOndrixOutputs,
                             kOndrixWrapperId, kOndrixProduct, kOndrixVersion, kOndrixUniqueId,
-                            kOndrixBundleId, kOndrixFolderName) {
+                            kOndrixBundleId, kOndrixFolderName, nullptr,
+                            {std::begin(kOndrixFactoryExtensions), std::end(kOndrixFactoryExtensions)}) {
     // The engine counts its own instances, in the same section that loads the process-wide data:
     // read apart from the change, the shell's count lets two instances built at once both take
     // themselves for the second, and then nobody loads. The banks need this instance's folders,

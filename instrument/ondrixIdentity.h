@@ -12,6 +12,9 @@ inline constexpr int32_t kOndrixUniqueId = vstFourCC('Z', 'M', 'K', 'T');
 inline constexpr const char* kOndrixBundleId = "com.kestrova.ondrix";
 // Below the maker's folder in the application data and the user data.
 inline constexpr const char* kOndrixFolderName = "Ondrix";
+// The extensions of the factory bank files (samples, wavetables, patches): a data folder that
+// holds one of them holds the instrument's sound set.
+inline constexpr const char* kOndrixFactoryExtensions[] = {".smp", ".wvt", ".pth"};
 
 // The host-visible record.
 inline constexpr int32_t kOndrixPrograms = 1;

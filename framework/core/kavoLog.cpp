@@ -1,11 +1,15 @@
 #include "framework/core/kavoLog.h"
 
 #include "framework/core/kavoTime.h"
+#include "platform/os/osRegularFile.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 const char* const _logPrefix[7] = {"? ", "- ", "", "(warning) ", "[ERROR] ", "[!!!FATAL!!!] ", "==> "};
 
@@ -128,17 +132,25 @@ void _logPutString(const char* line, bool toFile, int) {
 
     if (toFile && !st.fname.isEmpty()) {
         // Opened, written and closed for every line, so that the file is complete after a crash.
-        if (std::FILE* file = std::fopen(st.fname.c(), "a")) {
-            std::fputs(line, file);
-            std::fflush(file);
-            std::fclose(file);
+        // Anything but a regular file in its place (a FIFO would block the host) is skipped.
+        const int fd = osOpenRegularFile(st.fname.c(), O_WRONLY | O_CREAT | O_APPEND);
+        if (fd >= 0) {
+            const std::size_t length = std::strlen(line);
+            for (std::size_t done = 0; done < length;) {
+                const ssize_t written = ::write(fd, line + done, length - done);
+                if (written < 0 && errno == EINTR) continue;
+                if (written <= 0) break;
+                done += static_cast<std::size_t>(written);
+            }
+            ::close(fd);
         }
     }
+    // Standard output belongs to the host (a scanner's protocol, a render into a pipe).
     if (st.sink) {
         st.sink(line);
     } else {
-        std::fputs(line, stdout);
-        std::fflush(stdout);
+        std::fputs(line, stderr);
+        std::fflush(stderr);
     }
 }
 

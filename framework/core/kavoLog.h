@@ -5,7 +5,7 @@
 
 #include <functional>
 
-// The system's one diagnostic channel. A line goes to standard output (through the sink below)
+// The system's one diagnostic channel. A line goes to standard error (through the sink below)
 // and, when the caller asks for it and a log file is set, is appended to the log file.
 //
 // Levels: 0 "? ", 1 "- " (progress, never to the file), 2 "" (traces), 3 "(warning) ",
@@ -32,7 +32,8 @@ unsigned long long logStringLen();
 void __log(int level, bool toFile, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
 // Appends a finished line to the log file (with toFile, while one is set) and hands it to the
-// sink. A log file that cannot be opened is skipped silently. The last argument is not used.
+// sink. A log file that cannot be opened, or that is no regular file, is skipped silently. The last argument
+// is not used.
 void _logPutString(const char* line, bool toFile, int level);
 
 // Sets the log file path; a null path keeps the current one. Returns true.
@@ -40,9 +41,10 @@ bool __logBegin(const kavoStr* path);
 // Stops file output and frees the line buffer.
 void __logEnd();
 
-// Receives every finished line (with its line feed); the default writes to standard output.
+// Receives every finished line (with its line feed); the default writes to standard error, since
+// standard output belongs to the host.
 using kavoLogSink = std::function<void(const char* line)>;
-// Replaces the sink (an empty one restores standard output) and returns the previous one.
+// Replaces the sink (an empty one restores standard error) and returns the previous one.
 kavoLogSink _logSetSink(kavoLogSink sink);
 
 // Scope tracer: logs "name(values) {" when built and "} name" when destroyed, both at level 8,

@@ -1,33 +1,102 @@
 #include "framework/files/kavoFileAtomic.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string_view>
+#include <system_error>
 #include <unistd.h>
 
 namespace {
 
-// Counts the saves of the process, so that two threads saving one target each get their own
-// temporary file instead of emptying each other's.
-std::atomic<unsigned long long> saveCount{0};
+// Attempts at a free temporary name before the save fails with "file exists".
+constexpr int kNameAttempts = 4;
+// A leftover younger than this may belong to a save of another process that is still running.
+constexpr auto kLeftoverAge = std::chrono::minutes(2);
+
+// The part of a temporary name that cannot repeat across launches: a host in its own process-id
+// namespace gets the same id at every launch, so the id alone would meet the leftover of a crash.
+// Each value comes from a per-process random start and a count of the process's names.
+unsigned long long uniquePart() {
+    static const unsigned long long start = [] {
+        std::random_device device;
+        const auto now =
+            static_cast<unsigned long long>(std::chrono::system_clock::now().time_since_epoch().count());
+        return (static_cast<unsigned long long>(device()) << 32 ^ device()) ^ now;
+    }();
+    static std::atomic<unsigned long long> count{0};
+    // SplitMix64 spreads consecutive counts over the whole range.
+    unsigned long long z = start + 0x9E3779B97F4A7C15ull * (count.fetch_add(1) + 1);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
 
 kavoStr temporaryName(const kavoStr& target) {
     kavoStr name(target);
     kavoStr tail;
-    tail.format(".%ld.%llu.tmp", static_cast<long>(getpid()), saveCount.fetch_add(1) + 1);
+    tail.format(".%ld.%016llx.tmp", static_cast<long>(getpid()), uniquePart());
     name.cat(tail.c());
     return name;
+}
+
+bool allOf(std::string_view text, bool (*test)(unsigned char)) {
+    return !text.empty() && std::all_of(text.begin(), text.end(),
+                                        [test](char c) { return test(static_cast<unsigned char>(c)); });
+}
+
+bool isDigit(unsigned char c) {
+    return std::isdigit(c) != 0;
+}
+
+bool isHexDigit(unsigned char c) {
+    return std::isxdigit(c) != 0;
+}
+
+// "<target>.<decimal process id>.<hex or decimal part>.tmp": this writer's names, older ones that
+// counted in decimal included.
+bool isTemporaryName(std::string_view name) {
+    constexpr std::string_view suffix = ".tmp";
+    if (!name.ends_with(suffix)) return false;
+    name.remove_suffix(suffix.size());
+    const std::size_t partDot = name.rfind('.');
+    if (partDot == std::string_view::npos || !allOf(name.substr(partDot + 1), isHexDigit)) return false;
+    name = name.substr(0, partDot);
+    const std::size_t pidDot = name.rfind('.');
+    return pidDot != std::string_view::npos && pidDot > 0 && allOf(name.substr(pidDot + 1), isDigit);
 }
 
 } // namespace
 
 kavoFileAtomic::kavoFileAtomic(const kavoStr& targetPath, unsigned mode)
-    : kavoFile(static_cast<const kavoStr*>(nullptr), kWriteNew), target(targetPath),
-      temporary(temporaryName(targetPath)) {
-    // Created new: a name that is taken after all (a leftover of a process with the same id) fails
-    // the save rather than sharing the file.
-    error = kavoFile::open(temporary, kWriteNew | kExclusive | (mode & kText), true);
+    : kavoFile(static_cast<const kavoStr*>(nullptr), kWriteNew), target(targetPath) {
+    // Created new: a name that is taken after all is never shared; another name is tried.
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        temporary = temporaryName(targetPath);
+        error = kavoFile::open(temporary, kWriteNew | kExclusive | (mode & kText), true);
+        if (error != EEXIST) break;
+    }
     created = error == 0;
+}
+
+int kavoFileAtomicRemoveLeftovers(const kavoStr& folder) {
+    namespace fs = std::filesystem;
+    std::error_code failure;
+    const auto now = fs::file_time_type::clock::now();
+    int removed = 0;
+    for (fs::directory_iterator it(folder.c(), failure), end; !failure && it != end; it.increment(failure)) {
+        std::error_code entryFailure;
+        if (!it->is_regular_file(entryFailure) || !isTemporaryName(it->path().filename().string())) continue;
+        const auto written = it->last_write_time(entryFailure);
+        if (entryFailure || now - written < kLeftoverAge) continue;
+        if (fs::remove(it->path(), entryFailure)) ++removed;
+    }
+    return removed;
 }
 
 kavoFileAtomic::~kavoFileAtomic() {

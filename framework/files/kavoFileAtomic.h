@@ -1,12 +1,14 @@
 #pragma once
 
-// kavoFileAtomic: the one way user data is saved. It writes "<target>.<pid>.<n>.tmp" in the
-// target's folder (so a reader's "*.ext" pattern never matches it; n counts the saves of the
-// process, and the file is created new, so two saves never share one) and only commit() puts it
-// in place:
+// kavoFileAtomic: the one way user data is saved. It writes "<target>.<pid>.<hex>.tmp" in the
+// target's folder (so a reader's "*.ext" pattern never matches it; the hex part comes from a
+// per-process random start and a count, so names never repeat across launches, even where the
+// process id does; the file is created new, and a taken name makes it try a few others) and only
+// commit() puts it in place:
 // every write, the flush, the fsync and the close are checked, then the file is renamed over the
 // target. On any failure, or when the object dies without a commit, the temporary file is removed
-// and the target stays exactly as it was.
+// and the target stays exactly as it was. A save killed on the way leaves its temporary file;
+// kavoFileAtomicRemoveLeftovers clears them.
 //
 //     kavoFileAtomic file(path);
 //     if (file.getError()) ...               // not created: the errno of the open
@@ -34,3 +36,8 @@ private:
     bool created = false;
     void discard();
 };
+
+// Removes the temporary files of this writer's pattern in the folder (not below it) that are older
+// than two minutes: leftovers of saves that were killed. Younger ones may belong to a save that
+// another process is still making. Returns the number removed.
+int kavoFileAtomicRemoveLeftovers(const kavoStr& folder);

@@ -1,13 +1,17 @@
 #include "framework/files/kavoFileBase.h"
 
+#include "platform/os/osRegularFile.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstdarg>
 #include <cstring>
 #include <cwchar>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -26,6 +30,21 @@ const char* streamMode(unsigned mode) {
     if (create) return read ? (text ? "w+" : "w+b") : (text ? "w" : "wb");
     if (write) return read ? (text ? "a+" : "a+b") : (text ? "a" : "ab");
     return text ? "r" : "rb";
+}
+
+// The open(2) flags of the stream mode above: the same access, creation and truncation.
+int openFlags(const char* how) {
+    const std::string text(how);
+    const bool both = text.find('+') != std::string::npos;
+    const bool exclusive = text.find('x') != std::string::npos;
+    switch (text[0]) {
+    case 'w':
+        return (both ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC | (exclusive ? O_EXCL : 0);
+    case 'a':
+        return (both ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+    default:
+        return both ? O_RDWR : O_RDONLY;
+    }
 }
 
 void waitMs(int delayMs) {
@@ -125,13 +144,19 @@ int kavoFileBase::open(const kavoStr& path, unsigned newMode, bool useStream) {
     const char* const how = streamMode(newMode);
     if (!how) return fail(EINVAL);
     errno = 0;
-    FILE* const opened = fopen(path.c(), how);
-    if (!opened) return failErrno();
-    // fopen opens a folder for reading, and every read of it then fails without reaching an end.
-    struct stat status;
-    if (fstat(fileno(opened), &status) == 0 && S_ISDIR(status.st_mode)) {
-        fclose(opened);
-        return fail(EISDIR);
+    // Only a regular file: a folder would fail every read without reaching an end, and a FIFO in
+    // the place of a data file would block the opening (and with it a host's start) for ever.
+    const int fd = osOpenRegularFile(path.c(), openFlags(how));
+    if (fd < 0) return failErrno();
+    // The descriptor already carries the creation and truncation; fdopen knows no "x".
+    std::string streamHow(how);
+    std::erase(streamHow, 'x');
+    FILE* const opened = fdopen(fd, streamHow.c_str());
+    if (!opened) {
+        const int failure = errno;
+        ::close(fd);
+        errno = failure;
+        return failErrno();
     }
     stream = opened;
     name = path;

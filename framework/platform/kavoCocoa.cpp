@@ -58,8 +58,13 @@ bool kavoCocoaGetPathHome(kavoStr* out) {
     return setPath(osHomeFolder(&path), path, out);
 }
 
-kavoStr kavoCocoaGetPathAppData(const kavoStr& productFolder) {
-    return kavoStr(osApplicationDataRoot(productFolder.c()).c_str());
+kavoStr kavoCocoaGetPathAppData(const kavoStr& productFolder,
+                                const std::vector<std::string>& factoryExtensions,
+                                std::vector<std::string>* searched, bool* found) {
+    OsApplicationData data = osFindApplicationData(productFolder.c(), factoryExtensions, osLibraryPath());
+    if (searched) *searched = std::move(data.searched);
+    if (found) *found = data.found;
+    return kavoStr(data.root.c_str());
 }
 
 void* kavoCocoaGetNSScreenOfWindow(void* window) {

@@ -5,6 +5,9 @@
 // is an OsScreen*. Everything but the folder functions runs on the user-interface thread.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "framework/core/kavoStr.h"
 
 // A rectangle in whole pixels; width = right - left, height = bottom - top.
@@ -41,9 +44,13 @@ bool kavoCocoaGetPathTemp(kavoStr* out);
 // The user's home folder; false when it cannot be found (out untouched).
 bool kavoCocoaGetPathHome(kavoStr* out);
 // The root of the machine's application data under which the product's folder (relative, such as
-// "Maker/Product") is looked for: the override variable, else the first data folder that holds the
-// product's folder, else the system's shared data folder. Without a trailing "/"; never created.
-kavoStr kavoCocoaGetPathAppData(const kavoStr& productFolder);
+// "Maker/Product") is looked for: the override variable, else the first of the installation's
+// prefix and the machine's data folders whose product folder holds a file with one of the factory
+// extensions (any file, none given), else the first of them (platform/os/osFolders.h). Without a
+// trailing "/"; never created. searched: every root looked at; found: the root holds the data.
+kavoStr kavoCocoaGetPathAppData(const kavoStr& productFolder,
+                                const std::vector<std::string>& factoryExtensions = {},
+                                std::vector<std::string>* searched = nullptr, bool* found = nullptr);
 
 // The screen whose frame overlaps the window's frame the most (a null window has a zero frame);
 // null when no screen overlaps it.

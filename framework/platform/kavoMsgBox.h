@@ -2,7 +2,7 @@
 // alert, and the error value class of the same family.
 //
 // The alert goes to the platform's alert handler (platform/os/osAlert.h): the request is logged at
-// level 1 (standard output only) and the handler shows it and answers; with no handler nobody
+// level 1 (standard error only) and the handler shows it and answers; with no handler nobody
 // answers and every box returns 0 (or false). The call returns when the handler does.
 #pragma once
 

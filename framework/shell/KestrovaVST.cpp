@@ -1,6 +1,7 @@
 #include "framework/shell/KestrovaVST.h"
 
 #include "framework/core/kavoLog.h"
+#include "framework/files/kavoFileAtomic.h"
 #include "framework/files/kavoFileUtil.h"
 #include "framework/platform/kavoCocoa.h"
 #include "framework/platform/kavoProperty.h"
@@ -57,11 +58,15 @@ const KestrovaVSTFolders* KestrovaVSTSetFolders(const KestrovaVSTFolders* replac
 }
 
 KestrovaVST::KestrovaVST(int32_t wrapperId, const char* productName, uint32_t version, const char* bundle,
-                         const char* folder)
+                         const char* folder, const std::vector<std::string>& factoryExtensions)
     : wrapperId(wrapperId), product(productName ? productName : ""), version(version),
       bundleId(bundle ? bundle : ""), folderName(folder ? folder : product) {
     const char* const maker = Kestrova::vendorName;
-    const kavoStr root = kavoCocoaGetPathAppData((std::string(maker) + "/" + folderName).c_str());
+    const std::string productFolder = std::string(maker) + "/" + folderName;
+    std::vector<std::string> searched;
+    bool dataFound = false;
+    const kavoStr root =
+        kavoCocoaGetPathAppData(productFolder.c_str(), factoryExtensions, &searched, &dataFound);
     pathApp.format("%s/%s/%s/", root.c(), maker, folderName.c_str());
 
     findUserFolder();
@@ -75,10 +80,25 @@ KestrovaVST::KestrovaVST(int32_t wrapperId, const char* productName, uint32_t ve
         __logBegin(&logPath);
     }
 
-    kavoSyncScope hold(kavoVSTSyncCS);
-    if (kavoVSTNumInstances < 2) {
+    bool first = false;
+    {
+        kavoSyncScope hold(kavoVSTSyncCS);
+        first = kavoVSTNumInstances < 2;
+    }
+    if (first) {
         __log(1, false, "%s:%s: Path(App): %s", maker, product.c_str(), pathApp.c());
         __log(1, false, "%s:%s: Path(Usr): %s", maker, product.c_str(), pathUser.c());
+        // Saves killed on the way (a crash, a host ended by force) leave their temporary files.
+        if (!pathUser.isEmpty()) kavoFileAtomicRemoveLeftovers(pathUser);
+    }
+    // Without its factory data the product opens and stays silent; this line is the one place that
+    // says why, to the log file and the console, once in the process.
+    static std::atomic<bool> reportedMissingData{false};
+    if (!factoryExtensions.empty() && !dataFound && !reportedMissingData.exchange(true)) {
+        std::string folders;
+        for (const std::string& searchedRoot : searched)
+            folders += (folders.empty() ? "" : ", ") + searchedRoot + "/" + productFolder + "/";
+        __log(4, true, "%s:%s: No factory data found; searched: %s", maker, product.c_str(), folders.c_str());
     }
 }
 

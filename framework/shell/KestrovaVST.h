@@ -1,8 +1,11 @@
 // The maker's layer over the plug-in shell: where a product keeps its data and its preferences.
 //
 //   application data   <root>/Kestrova/<folder name>/: the factory data an installation puts in
-//                      place (the root: the override variable, else the first data folder that
-//                      holds the product's folder, else the system's shared data folder)
+//                      place (the root: the override variable, else the first of the prefix the
+//                      library was installed into and the machine's data folders whose product
+//                      folder holds a file with one of the product's factory extensions; never
+//                      the user's data home). When none holds any, one error line names every
+//                      folder searched, once in the process.
 //   user data          <user's application support>/Kestrova/<folder name>/, made and tested when
 //                      the product is built; when it cannot be made or written, the same below the
 //                      caches folder, the temporary folder or home + "/.config", in that order
@@ -22,6 +25,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Kestrova {
 // The maker's name: the shell's vendor text, the first part of the log lines' prefix and the
@@ -31,10 +35,12 @@ inline constexpr const char* vendorName = "Kestrova";
 
 class KestrovaVST {
 public:
-    // folderName null: the product's name. Sets the folders, the log file and, for the first
-    // instance, logs both folders.
+    // folderName null: the product's name. factoryExtensions: of the files that mark a folder as
+    // holding the product's factory data (none: the folder alone). Sets the folders, the log file
+    // and, for the first instance, logs both folders and removes the leftovers of killed saves
+    // from the user folder.
     KestrovaVST(int32_t wrapperId, const char* product, uint32_t version, const char* bundleId,
-                const char* folderName);
+                const char* folderName, const std::vector<std::string>& factoryExtensions = {});
     // The last instance of the process stops file logging.
     virtual ~KestrovaVST();
 

@@ -12,5 +12,6 @@ public:
     KestrovaVSTInstrument(audioMasterCallback hostCallback, int32_t programCount, int32_t paramCount,
                           int32_t inputCount, int32_t outputCount, int32_t wrapperId, const char* product,
                           uint32_t version, int32_t uniqueId, const char* bundleId, const char* folderName,
-                          kavoVSTProcessWork* processWork = nullptr);
+                          kavoVSTProcessWork* processWork = nullptr,
+                          const std::vector<std::string>& factoryExtensions = {});
 };

@@ -250,6 +250,10 @@ bool kavoVST::getProgramNameIndexed(int32_t category, int32_t index, char* text)
 
 void kavoVST::setParameter(int32_t index, float value) {
     if (!parameterInRange(index)) return;
+    // Hosts keep what they read back in their projects and draw it in automation lanes: a value
+    // that is not a number keeps the last one, any other is held within 0..1.
+    if (!std::isfinite(value)) return;
+    value = std::clamp(value, 0.0f, 1.0f);
     kavoSyncScope hold(instanceLock);
     doSetParameter(index, value);
     paramValues[static_cast<std::size_t>(index)] = value;

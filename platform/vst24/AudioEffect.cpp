@@ -139,6 +139,9 @@ void AudioEffect::processDoubleReplacing(double** inputs, double** outputs, int3
     (void)inputs;
     for (int32_t i = 0; i < record.numOutputs; ++i)
         std::memset(outputs[i], 0, sizeof(double) * static_cast<std::size_t>(sampleFrames));
+    // Nothing of what the host handed over for this block was used, and the host's event list
+    // ends with the block all the same.
+    blockRefused();
 }
 
 void AudioEffect::setProgram(int32_t program) {

@@ -35,7 +35,8 @@ public:
     virtual void processReplacing(float** inputs, float** outputs, int32_t sampleFrames) = 0;
     // Adds to the outputs instead of replacing them; by default adds nothing.
     virtual void process(float** inputs, float** outputs, int32_t sampleFrames);
-    // Writes silence unless overridden; hosts call it only with effFlagsCanDoubleReplacing.
+    // Writes silence and ends the block as a refused one unless overridden; hosts call it only with
+    // effFlagsCanDoubleReplacing.
     virtual void processDoubleReplacing(double** inputs, double** outputs, int32_t sampleFrames);
     // A block the layer refused (a missing buffer or a negative length) instead of passing it on:
     // nothing was processed, but the host's block is over, and with it whatever the host handed

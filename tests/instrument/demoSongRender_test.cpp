@@ -33,6 +33,7 @@ constexpr double kTailSeconds = 0.5;
 // Locals of a channel block.
 constexpr int kLocalOn = 18;         // "Chan.On/off"
 constexpr int kLocalOutputBus = 24;  // "Chan.Output Bus"
+constexpr int kLocalSendChorus = 25; // "Chan.SFX.Chorus"
 constexpr int kLocalSendReverb = 26; // "Chan.SFX.Reverb"
 constexpr int kLocalLFOLevel = 709;  // "LFO.Level"
 constexpr int kLocalOsc1Wave = 712;  // "Osc.1.Wave"
@@ -75,6 +76,12 @@ protected:
             ASSERT_TRUE(instance.built()) << instance.error();
             instance.host.start(static_cast<float>(kRate), 512);
             instance.engine().setParam(prm::chanIndex(kDemoDrumChannel, kLocalOutputBus), 1.0f);
+            // The song turns the melody channels' sends off with their first notes; the command-line
+            // host's pre-roll makes those notes sound at once, and the send going down from its
+            // default would leave a trace in the reverb. The state starts where the song goes.
+            for (const int channel : {kDemoSawChannel, kDemoSineChannel})
+                for (const int send : {kLocalSendChorus, kLocalSendReverb})
+                    instance.engine().setParam(prm::chanIndex(channel, send), 0.0f);
             chunk = instance.host.getChunk();
         }
         std::string error;

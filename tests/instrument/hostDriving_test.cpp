@@ -16,6 +16,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <random>
@@ -258,11 +259,20 @@ TEST_F(HostDriving, AutomationWithAnyValueKeepsTheOutputFiniteAndTheValuesInRang
         for (const float value : values) {
             SCOPED_TRACE(testing::Message() << "parameters from " << first << ", value " << value);
             for (int32_t slot = -1; slot <= numHostParams; ++slot) {
+                const float before = host().getParameter(slot);
                 host().setParameter(slot, value);
-                const bool assigned = slot >= 0 && slot < numHostParams && AUTOMATION_PRM[slot] != 0;
+                const bool inRange = slot >= 0 && slot < numHostParams;
+                const bool assigned = inRange && AUTOMATION_PRM[slot] != 0;
                 const float read = host().getParameter(slot);
-                if (assigned) {
+                // Assigned or not, a slot answers a finite value within 0..1; a value that is not
+                // a number leaves the last one, and an unassigned slot keeps the one it was given.
+                if (inRange) {
                     EXPECT_TRUE(read >= 0.0f && read <= 1.0f) << "slot " << slot << " reads " << read;
+                    if (!std::isfinite(value)) {
+                        EXPECT_EQ(read, before) << "slot " << slot;
+                    } else if (!assigned) {
+                        EXPECT_EQ(read, std::clamp(value, 0.0f, 1.0f)) << "slot " << slot;
+                    }
                 }
                 EXPECT_LT(host().parameterDisplay(slot).size(), std::size_t{kVstParamTextSize}) << slot;
                 EXPECT_LT(host().parameterName(slot).size(), std::size_t{kVstParamTextSize}) << slot;
@@ -315,24 +325,30 @@ TEST_F(HostDriving, AFreshInstanceGivenTheChunkSoundsTheSame) {
 
 // A block the host asks for with a missing buffer is refused, and its event list with it: the host
 // may free the list once that block is over, and the next block, for which it hands over none,
-// must not read it.
+// must not read it. A double-precision block, which the instrument does not render, ends its list
+// the same way.
 TEST_F(HostDriving, ARefusedBlockLeavesNoEventListForTheNextBlock) {
     std::vector<std::vector<float>> buffers(4, std::vector<float>(256));
+    std::vector<std::vector<double>> doubles(4, std::vector<double>(256));
     float* missing[4] = {buffers[0].data(), buffers[1].data(), buffers[2].data(), nullptr};
     float* complete[4] = {buffers[0].data(), buffers[1].data(), buffers[2].data(), buffers[3].data()};
+    double* completeDouble[4] = {doubles[0].data(), doubles[1].data(), doubles[2].data(), doubles[3].data()};
     AEffect* record = host().effect();
     const uint8_t noteOn[3] = {noteOnCh1, 60, 100};
     const struct {
         const char* name;
-        float** outputs;
-        int32_t frames;
-    } refusals[] = {{"missing buffer", missing, 256}, {"negative length", complete, -1}};
+        std::function<void()> block;
+    } refusals[] = {
+        {"missing buffer", [&] { record->processReplacing(record, nullptr, missing, 256); }},
+        {"negative length", [&] { record->processReplacing(record, nullptr, complete, -1); }},
+        {"double precision", [&] { record->processDoubleReplacing(record, nullptr, completeDouble, 256); }},
+    };
     for (const auto& refusal : refusals) {
         SCOPED_TRACE(refusal.name);
         auto list = std::make_unique<VstEventList>();
         list->addMidi(0, noteOn, 3);
         host().dispatch(effProcessEvents, 0, 0, list->list());
-        record->processReplacing(record, nullptr, refusal.outputs, refusal.frames);
+        refusal.block();
         list.reset(); // the host's list ends with its block
         record->processReplacing(record, nullptr, complete, 256);
         EXPECT_EQ(h.engine().getChanPoly(0), 0);

@@ -14,6 +14,7 @@
 #include "tests/support/engineCallRecorder.h"
 #include "tests/support/engineFixture.h"
 #include "tests/support/logLines.h"
+#include "tests/support/tempFolder.h"
 #include "tools/soundset/bankImage.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -184,6 +186,55 @@ TEST_F(Lifecycle, AFailedConstructionSavesNothing) {
     EXPECT_EQ(mapSaves, 1);
     EXPECT_NE(fileIdentity(userFile(patchColorFileName)), written);
     EXPECT_TRUE(std::filesystem::exists(configFile()));
+}
+
+// Without a factory bank anywhere the instrument opens, answers its host and plays silence; one
+// error line, on the console and in the log file, names every folder it looked in, once in the
+// process however many instances come and go. (Each test runs in a process of its own.)
+TEST(MissingFactoryData, OneErrorLineNamesEveryFolderSearched) {
+    tTempFolder temp;
+    unsetenv("KAVO_APP_DATA_ROOT");
+    setenv("XDG_DATA_DIRS", (temp.file("a") + ":" + temp.file("b")).c_str(), 1);
+    // A product folder with no factory bank in it holds no factory data.
+    std::filesystem::create_directories(temp.file("a/Kestrova/Ondrix"));
+    std::ofstream(temp.file("a/Kestrova/Ondrix/120 User 1.usr")) << "x";
+    tLogLines log;
+    for (int round = 0; round < 2; ++round) {
+        tEngineInstance one;
+        tEngineInstance two;
+        ASSERT_TRUE(one.built() && two.built()) << one.error();
+        one.host.start();
+        one.host.processReplacing(512);
+        EXPECT_EQ(one.host.effectName(), "Ondrix");
+    }
+    const std::string line =
+        "[ERROR] Kestrova:Ondrix: No factory data found; searched: " + temp.file("a/Kestrova/Ondrix/") +
+        ", " + temp.file("b/Kestrova/Ondrix/") + "\n";
+    EXPECT_EQ(log.count(line), 1);
+    std::ifstream file(temp.file("user/Kestrova/Ondrix/Ondrix.log"));
+    int inFile = 0;
+    for (std::string text; std::getline(file, text);)
+        inFile += (text + "\n").ends_with(line) ? 1 : 0;
+    EXPECT_EQ(inFile, 1);
+}
+
+// A FIFO where a data file or the log is expected would block the opening, and with it a host's
+// plug-in scan, for ever: every one is refused like a file that cannot be read.
+TEST(FifosInPlaceOfFiles, TheInstrumentStillOpens) {
+    tTempFolder temp;
+    for (const char* name : {"app/Kestrova/Ondrix/000 Basic.smp", "app/Kestrova/Ondrix/000 Basic Waves.wvt",
+                             "app/Kestrova/Ondrix/000 Melody.pth", "user/Kestrova/Ondrix/120 User 1.usr",
+                             "user/Kestrova/Ondrix/Ondrix.plc", "user/Kestrova/Ondrix/Ondrix.con",
+                             "user/Kestrova/Ondrix/Ondrix.atm", "user/Kestrova/Ondrix/Ondrix.log"}) {
+        std::filesystem::create_directories(std::filesystem::path(temp.file(name)).parent_path());
+        ASSERT_EQ(mkfifo(temp.file(name).c_str(), 0600), 0) << name;
+    }
+    tLogLines log;
+    tEngineInstance instance;
+    ASSERT_TRUE(instance.built()) << instance.error();
+    instance.host.start();
+    instance.host.processReplacing(512);
+    EXPECT_EQ(instance.host.effectName(), "Ondrix");
 }
 
 TEST_F(Lifecycle, FewerThanFourUserBanksAreBuiltAndWritten) {

@@ -28,6 +28,7 @@ tTempFolder::tTempFolder() {
         {"KAVO_APP_DATA_ROOT", "/app"},
         {"KAVO_USER_DATA_ROOT", "/user"},
         {"XDG_DATA_HOME", "/xdg/data"},
+        {"XDG_DATA_DIRS", "/xdg/data-dirs"},
         {"XDG_CONFIG_HOME", "/xdg/config"},
         {"XDG_CONFIG_DIRS", "/xdg/config-dirs"},
         {"XDG_CACHE_HOME", "/xdg/cache"},

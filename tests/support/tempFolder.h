@@ -6,8 +6,9 @@
 // TMPDIR - so nothing a test runs can reach the real user or application folders; the old values
 // come back afterwards. One object at a time.
 //
-// Inside the folder: "app", "user", "xdg/data", "xdg/config", "xdg/config-dirs" (the machine-wide
-// configuration), "xdg/cache" are where those roots point and are not created; "home" and "tmp"
+// Inside the folder: "app", "user", "xdg/data", "xdg/data-dirs" (the machine-wide data),
+// "xdg/config", "xdg/config-dirs" (the machine-wide configuration), "xdg/cache" are where those
+// roots point and are not created; "home" and "tmp"
 // are created. Tests put their own files beside them.
 
 #include <optional>

@@ -51,6 +51,7 @@ public:
                 const float v = sources[c][i];
                 interleaved[static_cast<std::size_t>(i * channels + c)] = v;
                 peak = std::max(peak, static_cast<double>(std::fabs(v)));
+                if (std::fabs(v) > 1.0f) ++overFullScale;
                 sumSquares += static_cast<double>(v) * v;
             }
         samples += static_cast<uint64_t>(frames) * static_cast<uint64_t>(channels);
@@ -74,6 +75,7 @@ public:
 
     const std::string& name() const { return path; }
     double peakValue() const { return peak; }
+    uint64_t samplesOverFullScale() const { return overFullScale; }
     double rms() const { return samples ? std::sqrt(sumSquares / static_cast<double>(samples)) : 0.0; }
 
 private:
@@ -86,6 +88,7 @@ private:
     std::vector<float> interleaved;
     double peak = 0.0, sumSquares = 0.0;
     uint64_t samples = 0;
+    uint64_t overFullScale = 0;
 };
 
 std::string decibels(double value) {
@@ -158,6 +161,11 @@ CommandLineHost::CommandLineHost(double sampleRate, int32_t blockSize)
 
 CommandLineHost::~CommandLineHost() {
     unload();
+}
+
+void CommandLineHost::setStopped(const TempoMap& tempo) {
+    setTransport(0, tempo, false);
+    time.flags &= ~kVstTransportPlaying;
 }
 
 void CommandLineHost::setTransport(int64_t sample, const TempoMap& tempo, bool first) {
@@ -269,6 +277,7 @@ int runHost(const RenderOptions& options, std::ostream& out, std::ostream& err) 
         if (chunk.empty()) return failed(options.loadChunk + " is empty");
         const intptr_t answer =
             host.dispatch(effSetChunk, 0, static_cast<intptr_t>(chunk.size()), chunk.data());
+        if (answer == 0) return failed(options.plugin + " refused the state in " + options.loadChunk);
         out << "state restored from " << options.loadChunk << " (" << chunk.size() << " bytes, answer "
             << answer << ")\n";
     }
@@ -304,6 +313,19 @@ int runHost(const RenderOptions& options, std::ostream& out, std::ostream& err) 
     }
 
     VstEventList events;
+    // The pre-roll: a running host has processed blocks before the song starts, so the plug-in's
+    // start-up (its level ramp, voices coming to rest) is over by sample 0. Not written.
+    const auto prerollFrames =
+        static_cast<int64_t>(std::llround(options.prerollSeconds * options.sampleRate));
+    host.setStopped(song.tempo);
+    for (int64_t position = 0; position < prerollFrames; position += options.blockSize) {
+        const auto frames =
+            static_cast<int32_t>(std::min<int64_t>(options.blockSize, prerollFrames - position));
+        events.clear();
+        host.dispatch(effProcessEvents, 0, 0, events.list());
+        plugin->processReplacing(plugin, inputPointers.data(), outputPointers.data(), frames);
+    }
+
     SongCursor cursor(song, options.sampleRate);
     ProgressBar progress(options.progress);
     for (int64_t position = 0; position < totalFrames; position += options.blockSize) {
@@ -352,5 +374,18 @@ int runHost(const RenderOptions& options, std::ostream& out, std::ostream& err) 
     }
     if (!host.automation().empty())
         out << "automation: " << host.automation().size() << " changes recorded\n";
+    // The files keep every value as rendered; a louder render is reported, not clipped.
+    first = 1;
+    for (const auto& writer : writers) {
+        if (writer->samplesOverFullScale() > 0) {
+            err << "warning: outputs " << first;
+            if (first < plugin->numOutputs) err << "-" << first + 1;
+            err << " exceed full scale: " << writer->samplesOverFullScale() << " samples above 1.0, peak "
+                << std::fixed << std::setprecision(4) << writer->peakValue() << " ("
+                << decibels(writer->peakValue()) << ")\n"
+                << std::defaultfloat;
+        }
+        first += 2;
+    }
     return 0;
 }

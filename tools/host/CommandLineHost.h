@@ -18,13 +18,14 @@ struct RenderOptions {
     std::string outPrefix = "out";  // files <prefix>-out1-2.wav, <prefix>-out3-4.wav, ...
     int sampleRate = 48000;
     int32_t blockSize = 512;
-    double tempo = 120.0;       // of a note list; a MIDI file brings its own
-    double tailSeconds = 2.0;   // rendered after the song's end
-    double lengthSeconds = 0.0; // the whole render; 0 = the song and its tail
-    double maxSeconds = 3600.0; // longer renders are refused
-    std::string loadChunk;      // state restored before playing
-    std::string saveChunk;      // state saved after playing
-    bool progress = true;       // a progress bar, when the error stream is a terminal
+    double tempo = 120.0;        // of a note list; a MIDI file brings its own
+    double tailSeconds = 2.0;    // rendered after the song's end
+    double lengthSeconds = 0.0;  // the whole render; 0 = the song and its tail
+    double maxSeconds = 3600.0;  // longer renders are refused
+    double prerollSeconds = 0.1; // silent blocks before the song, not written
+    std::string loadChunk;       // state restored before playing
+    std::string saveChunk;       // state saved after playing
+    bool progress = true;        // a progress bar, when the error stream is a terminal
 };
 
 class CommandLineHost : public VstHost {
@@ -40,6 +41,8 @@ public:
 
     // The time information the plug-in gets for the block that starts at sample.
     void setTransport(int64_t sample, const TempoMap& tempo, bool first);
+    // The transport of the pre-roll: stopped at the song's start.
+    void setStopped(const TempoMap& tempo);
 
     int wantMidiRequests() const { return wantMidi; }
     const std::vector<Automation>& automation() const { return automationRecord; }

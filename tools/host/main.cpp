@@ -1,5 +1,6 @@
 // ondrix-host: renders MIDI through a VST 2.4 plug-in library into WAV files.
 #include "tools/host/CommandLineHost.h"
+#include "tools/host/NoteList.h"
 
 #include <cerrno>
 #include <cmath>
@@ -25,6 +26,7 @@ const char* const kUsage =
     "      --tail SECONDS       time rendered after the last event (default 2)\n"
     "  -l, --length SECONDS     time rendered in all (default: the song and its tail, 4 s without one)\n"
     "      --max-length SECONDS refuse a longer render (default 3600)\n"
+    "      --preroll SECONDS    silent time processed before the song, not written (default 0.1)\n"
     "      --load-chunk FILE    restore the plug-in's state from FILE before playing\n"
     "      --save-chunk FILE    save the plug-in's state to FILE after playing\n"
     "  -q, --quiet              no progress bar\n"
@@ -46,7 +48,7 @@ bool parseNumber(const char* text, double low, double high, double& value) {
 } // namespace
 
 int main(int argc, char** argv) {
-    enum { kTail = 256, kMaxLength, kLoadChunk, kSaveChunk };
+    enum { kTail = 256, kMaxLength, kLoadChunk, kSaveChunk, kPreroll };
     const option longOptions[] = {
         {"midi", required_argument, nullptr, 'm'},
         {"note", required_argument, nullptr, 'n'},
@@ -57,6 +59,7 @@ int main(int argc, char** argv) {
         {"tail", required_argument, nullptr, kTail},
         {"length", required_argument, nullptr, 'l'},
         {"max-length", required_argument, nullptr, kMaxLength},
+        {"preroll", required_argument, nullptr, kPreroll},
         {"load-chunk", required_argument, nullptr, kLoadChunk},
         {"save-chunk", required_argument, nullptr, kSaveChunk},
         {"quiet", no_argument, nullptr, 'q'},
@@ -73,9 +76,14 @@ int main(int argc, char** argv) {
         case 'm':
             options.midiFile = optarg;
             break;
-        case 'n':
+        case 'n': {
+            // Checked here, so that a wrong note is a wrong command line like any other.
+            MidiSong scratch;
+            std::string error;
+            if (!addNote(optarg, scratch, error)) return usageError(error);
             options.notes.emplace_back(optarg);
             break;
+        }
         case 'o':
             if (!*optarg) return usageError("--out needs a file name prefix");
             options.outPrefix = optarg;
@@ -109,6 +117,11 @@ int main(int argc, char** argv) {
             if (!parseNumber(optarg, 0, 1e7, number) || number <= 0)
                 return usageError("not a length: " + std::string(optarg));
             options.maxSeconds = number;
+            break;
+        case kPreroll:
+            if (!parseNumber(optarg, 0, 60, number))
+                return usageError("not a pre-roll time: " + std::string(optarg));
+            options.prerollSeconds = number;
             break;
         case kLoadChunk:
             options.loadChunk = optarg;

@@ -12,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -211,12 +212,20 @@ TEST_F(LogTest, EndStopsFileOutputAndNullBeginKeepsThePath) {
     EXPECT_NE(logString(), nullptr);
 }
 
+// A log file that cannot be opened, or is no regular file, is skipped: a FIFO in its place would
+// otherwise block the first line (and the host's start) for ever.
 TEST_F(LogTest, UnwritableLogFileStillReachesTheSink) {
-    kavoStr path((folder / "missing" / "ondrix.log").c_str());
-    __logBegin(&path);
-    __log(4, true, "%s", "msg");
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].substr(22), "[ERROR] msg\n");
+    std::filesystem::create_directory(folder / "folder.log");
+    ASSERT_EQ(mkfifo((folder / "fifo.log").c_str(), 0600), 0);
+    for (const char* name : {"missing/ondrix.log", "folder.log", "fifo.log"}) {
+        SCOPED_TRACE(name);
+        lines.clear();
+        kavoStr path((folder / name).c_str());
+        __logBegin(&path);
+        __log(4, true, "%s", "msg");
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].substr(22), "[ERROR] msg\n");
+    }
 }
 
 TEST_F(LogTest, LongMessageGrowsTheBufferAndStaysWhole) {

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "tests/framework/files/fileFixture.h"
@@ -125,6 +128,59 @@ TEST(KavoFileAtomic, FailedWriteLeavesTheOldTarget) {
     EXPECT_EQ(code, 0);
     EXPECT_EQ(slurp(target), old);
     EXPECT_FALSE(holdsTemporaryFile(temp.path()));
+}
+
+// A host in its own process-id namespace has the same id at every launch: the temporary files a
+// crash left under that id, in every form this writer ever used, do not stop a later save.
+TEST(KavoFileAtomic, LeftoversOfAnEarlierLaunchDoNotStopTheSave) {
+    tTempFolder temp;
+    const std::string target = temp.file("Ondrix.con");
+    const std::string pid = std::to_string(getpid());
+    for (int n = 1; n <= 20; ++n)
+        spill(target + "." + pid + "." + std::to_string(n) + ".tmp", "killed save");
+    for (int save = 0; save < 3; ++save) {
+        kavoFileAtomic file(target.c_str());
+        ASSERT_EQ(file.getError(), 0) << save;
+        file.putstring(("config " + std::to_string(save)).c_str());
+        ASSERT_EQ(file.commit(), 0) << save;
+    }
+    EXPECT_EQ(slurp(target), "config 2");
+    const auto names = namesIn(temp.path());
+    EXPECT_EQ(
+        std::count_if(names.begin(), names.end(), [](const std::string& n) { return n.ends_with(".tmp"); }),
+        20); // only the leftovers
+}
+
+// Leftovers of this writer go; everything else in the folder stays, and so do temporary files
+// young enough to belong to a save still running in another process.
+TEST(KavoFileAtomic, RemovingLeftoversTakesOnlyOldFilesOfTheWritersPattern) {
+    tTempFolder temp;
+    const std::string folder = temp.file("user");
+    fs::create_directories(folder + "/sub");
+    const struct {
+        const char* name;
+        bool old;
+        bool removed;
+    } files[] = {
+        {"120 User 1.usr.4242.1.tmp", true, true},
+        {"Ondrix.con.7.00ff00ff00ff00ff.tmp", true, true},
+        {"Ondrix.plc.7.00ff00ff00ff00aa.tmp", false, false},
+        {"120 User 1.usr", true, false},
+        {"notes.tmp", true, false},
+        {"x.12.tmp", true, false},
+        {"x.ab.12.tmp", true, false},
+        {"x.12.zz.tmp", true, false},
+        {"sub/Ondrix.con.7.1.tmp", true, false},
+    };
+    for (const auto& f : files) {
+        const std::string path = folder + "/" + f.name;
+        spill(path, "x");
+        if (f.old) fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    }
+    EXPECT_EQ(kavoFileAtomicRemoveLeftovers(kavoStr(folder.c_str())), 2);
+    for (const auto& f : files)
+        EXPECT_EQ(fs::exists(folder + "/" + f.name), !f.removed) << f.name;
+    EXPECT_EQ(kavoFileAtomicRemoveLeftovers(kavoStr(temp.file("missing").c_str())), 0);
 }
 
 } // namespace

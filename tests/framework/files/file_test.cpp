@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/framework/files/fileFixture.h"
+#include "tests/support/fileSizeLimit.h"
 #include "tests/support/tempFolder.h"
 
 namespace {
@@ -20,7 +21,7 @@ constexpr int kNotOpen = kavoFileBase::kErrNotOpen;
 constexpr int kWrongDirection = kavoFileBase::kErrWrongDirection;
 
 TEST(KavoFile, OpenResults) {
-    enum class Existing { nothing, file, folder };
+    enum class Existing { nothing, file, folder, fifo };
     struct Case {
         const char* label;
         const char* path;
@@ -32,6 +33,10 @@ TEST(KavoFile, OpenResults) {
         {"missing file for reading", "missing.bin", Existing::nothing, 0x1, ENOENT},
         {"folder for reading", "dir", Existing::folder, 0x1, EISDIR},
         {"folder as a new file", "dir", Existing::folder, 0x6, EISDIR},
+        // A FIFO would block the open for ever; it is refused like a file that cannot be read.
+        {"FIFO for reading", "fifo", Existing::fifo, 0x1, EACCES},
+        {"FIFO as a new file", "fifo", Existing::fifo, 0x6, EACCES},
+        {"FIFO for appending", "fifo", Existing::fifo, 0x2, EACCES},
         {"new file under three missing folders", "a/b/c/new.bin", Existing::nothing, 0x6, 0},
         {"new text file under missing folders", "t/u/new.txt", Existing::nothing, 0x206, 0},
         {"append makes no folders", "q/r/x.bin", Existing::nothing, 0x2, ENOENT},
@@ -49,6 +54,9 @@ TEST(KavoFile, OpenResults) {
         const std::string path = temp.file(c.path);
         if (c.existing == Existing::file) spill(path, "x");
         if (c.existing == Existing::folder) std::filesystem::create_directory(path);
+        if (c.existing == Existing::fifo) {
+            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        }
 
         kavoFile file(path.c_str(), c.mode);
         EXPECT_EQ(file.getError(), c.error);
@@ -113,38 +121,40 @@ TEST(KavoFile, FileWithoutStreamFlagNeverOpens) {
     EXPECT_EQ(file.close(), kNotOpen);
 }
 
-// /dev/full takes every open and fails every write with ENOSPC.
+// A full disk takes the open and fails the writes.
 TEST(KavoFile, FullDiskIsNeverReportedAsSuccess) {
-    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
-    const kavoStr full("/dev/full");
-    {
-        // Fits the stream's buffer: the failure only shows when the stream is closed.
-        kavoFile file(full, 0x6);
-        ASSERT_EQ(file.getError(), 0);
-        EXPECT_EQ(file.writeVal(42), 4u);
-        EXPECT_EQ(file.close(), ENOSPC);
-        EXPECT_EQ(file.getError(), ENOSPC);
-    }
-    {
-        kavoFile file(full, 0x6);
-        ASSERT_TRUE(file.setCache(64));
-        EXPECT_EQ(file.write("0123456789", 1, 10), 10u) << "the cache takes the bytes";
-        EXPECT_EQ(file.flush(true), ENOSPC);
-        EXPECT_EQ(file.getError(), ENOSPC);
-        EXPECT_EQ(file.close(), ENOSPC);
-        EXPECT_EQ(file.getError(), ENOSPC);
-    }
-    {
-        // Larger than any stream buffer: the write itself falls short.
-        kavoFile file(full, 0x6);
-        const std::vector<char> block(1 << 20, 'x');
-        EXPECT_LT(file.write(block.data(), 1, block.size()), block.size());
-        EXPECT_EQ(file.getError(), ENOSPC);
-        file.resetError();
-        EXPECT_LT(file.write1each(0, block.data(), 1024, 1024), block.size());
-        EXPECT_EQ(file.getError(), ENOSPC);
-        EXPECT_EQ(file.close(), ENOSPC);
-    }
+    tTempFolder temp;
+    const kavoStr path(temp.file("data.bin").c_str());
+    // Files may not grow beyond 2 bytes in the child: writes fail with EFBIG as on a full disk.
+    const int code = runWithFileSizeLimit(2, [&] {
+        {
+            // Fits the stream's buffer: the failure only shows when the stream is closed.
+            kavoFile file(path, 0x6);
+            if (file.getError() != 0) return 10;
+            if (file.writeVal(42) != 4u) return 11;
+            if (file.close() != EFBIG || file.getError() != EFBIG) return 12;
+        }
+        {
+            kavoFile file(path, 0x6);
+            if (!file.setCache(64)) return 20;
+            if (file.write("0123456789", 1, 10) != 10u) return 21; // the cache takes the bytes
+            if (file.flush(true) != EFBIG || file.getError() != EFBIG) return 22;
+            if (file.close() != EFBIG || file.getError() != EFBIG) return 23;
+        }
+        {
+            // Larger than any stream buffer: the write itself falls short.
+            kavoFile file(path, 0x6);
+            const std::vector<char> block(1 << 20, 'x');
+            if (file.write(block.data(), 1, block.size()) >= block.size()) return 30;
+            if (file.getError() != EFBIG) return 31;
+            file.resetError();
+            if (file.write1each(0, block.data(), 1024, 1024) >= block.size()) return 32;
+            if (file.getError() != EFBIG) return 33;
+            if (file.close() != EFBIG) return 34;
+        }
+        return 0;
+    });
+    EXPECT_EQ(code, 0);
 }
 
 TEST(KavoFile, ReadErrorEndsReading) {

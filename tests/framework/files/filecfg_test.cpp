@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/framework/files/fileFixture.h"
+#include "tests/support/fileSizeLimit.h"
 #include "tests/support/tempFolder.h"
 
 namespace {
@@ -145,12 +146,18 @@ TEST(KavoFileCFG, LoadOfUnreadablePathReturns) {
 }
 
 TEST(KavoFileCFG, SaveOnFullDiskFails) {
-    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+    tTempFolder temp;
+    const kavoStr path(temp.file("big.cfg").c_str());
     ferolList<ferolPairString> list;
     fill(list, {{"big", std::string(1 << 20, 'b')}});
-    kavoFileCFG file(kavoStr("/dev/full"), 0x206);
-    EXPECT_FALSE(file.save(&list));
-    EXPECT_EQ(file.close(), ENOSPC);
+    // Files may not grow beyond 4 KiB in the child: writes fail with EFBIG as on a full disk.
+    const int code = runWithFileSizeLimit(4096, [&] {
+        kavoFileCFG file(path, 0x206);
+        if (file.getError() != 0) return 10;
+        if (file.save(&list)) return 11;
+        return file.close() == EFBIG ? 0 : 12;
+    });
+    EXPECT_EQ(code, 0);
 }
 
 } // namespace

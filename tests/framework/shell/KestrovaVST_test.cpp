@@ -201,18 +201,17 @@ TEST(KestrovaVSTFolders, TheApplicationDataFolder) {
          "Ondrix",
          "@/app/Kestrova/Ondrix/"},
         {"the data folder that holds it",
-         {{"XDG_DATA_HOME", "@/xdg"}},
+         {{"XDG_DATA_DIRS", "@/none:@/xdg"}},
          "Ondrix",
          "Ondrix",
          "@/xdg/Kestrova/Ondrix/"},
-        {"installed nowhere", {{"XDG_DATA_HOME", "@/xdg"}}, "Other", "Other", "/usr/share/Kestrova/Other/"},
+        {"installed nowhere", {{"XDG_DATA_DIRS", "@/xdg"}}, "Other", "Other", "@/xdg/Kestrova/Other/"},
         {"no folder name: the product's",
          {{"KAVO_APP_DATA_ROOT", "@/app"}},
          nullptr,
          "Other",
          "@/app/Kestrova/Other/"},
     };
-    if (fs::exists("/usr/local/share/Kestrova/Other")) GTEST_SKIP() << "the machine holds the test's product";
     for (const auto& c : cases) {
         tTempFolder temp;
         const std::string& root = temp.path();

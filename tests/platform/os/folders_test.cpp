@@ -131,35 +131,128 @@ TEST(OsFolders, UnknownFolderNumbers) {
     }
 }
 
+// The factory data is looked for where an installation puts it, never in the user's data home,
+// where the user folder lies (and where an earlier start made it). Every case has factory files in
+// the data home; "@/dirs1" holds the product folder with a user's file only.
 TEST(OsFolders, ApplicationDataRoot) {
+    const std::vector<std::pair<std::string, std::string>> dirs = {{"XDG_DATA_DIRS", "@/dirs1:@/dirs2"}};
     struct Case {
         const char* name;
         std::vector<std::pair<std::string, std::string>> variables;
-        bool installedInDataHome;
-        std::string expected;
+        std::string library;
+        bool prefixData, dirs2Data;
+        std::string root;
+        bool found;
+        std::vector<std::string> searched;
     } const cases[] = {
-        {"the override wins", {{"KAVO_APP_DATA_ROOT", "@/app/"}, {"XDG_DATA_HOME", "@/xdg"}}, true, "@/app"},
-        {"an empty override is unset",
-         {{"KAVO_APP_DATA_ROOT", ""}, {"XDG_DATA_HOME", "@/xdg"}},
+        {"the override, taken as it is",
+         {{"KAVO_APP_DATA_ROOT", "@/app/"}},
+         "",
          true,
-         "@/xdg"},
-        {"the XDG data home that holds it", {{"XDG_DATA_HOME", "@/xdg"}}, true, "@/xdg"},
-        {"the default data home that holds it", {{"HOME", "@/home"}}, true, "@/home/.local/share"},
-        {"installed nowhere", {{"XDG_DATA_HOME", "@/xdg"}}, false, "/usr/share"},
+         true,
+         "@/app",
+         false,
+         {"@/app"}},
+        {"an empty override is unset",
+         {{"KAVO_APP_DATA_ROOT", ""}, dirs[0]},
+         "",
+         false,
+         true,
+         "@/dirs2",
+         true,
+         {"@/dirs1", "@/dirs2"}},
+        {"the prefix the library is installed in",
+         dirs,
+         "@/prefix/lib/vst/P.so",
+         true,
+         true,
+         "@/prefix/share",
+         true,
+         {"@/prefix/share", "@/dirs1", "@/dirs2"}},
+        {"a link to the installed library",
+         dirs,
+         "@/links/P.so",
+         true,
+         false,
+         "@/prefix/share",
+         true,
+         {"@/prefix/share", "@/dirs1", "@/dirs2"}},
+        {"a prefix without the data",
+         dirs,
+         "@/prefix/lib/vst/P.so",
+         false,
+         true,
+         "@/dirs2",
+         true,
+         {"@/prefix/share", "@/dirs1", "@/dirs2"}},
+        {"a library outside lib/vst",
+         dirs,
+         "@/prefix/lib/P.so",
+         true,
+         true,
+         "@/dirs2",
+         true,
+         {"@/dirs1", "@/dirs2"}},
+        {"relative data folders are ignored",
+         {{"XDG_DATA_DIRS", "dirs2:@/dirs2/"}},
+         "",
+         false,
+         true,
+         "@/dirs2",
+         true,
+         {"@/dirs2"}},
+        {"installed nowhere",
+         dirs,
+         "@/prefix/lib/vst/P.so",
+         false,
+         false,
+         "@/prefix/share",
+         false,
+         {"@/prefix/share", "@/dirs1", "@/dirs2"}},
     };
-    if (fs::exists("/usr/local/share/Maker/Product")) GTEST_SKIP() << "the machine holds the test's product";
     for (const auto& c : cases) {
         tTempFolder temp;
         const std::string& root = temp.path();
         tFakeEnvironment environment;
-        for (const auto& [name, value] : c.variables)
-            environment.set(name, under(root, value));
-        if (c.installedInDataHome) {
-            fs::create_directories(root + "/xdg/Maker/Product");
-            fs::create_directories(root + "/home/.local/share/Maker/Product");
+        environment.set("XDG_DATA_HOME", root + "/xdg");
+        for (const auto& [name, value] : c.variables) {
+            std::string text = value; // a list: every "@" stands for the folder
+            for (std::size_t at; (at = text.find('@')) != std::string::npos;)
+                text.replace(at, 1, root);
+            environment.set(name, text);
         }
-        EXPECT_EQ(osApplicationDataRoot("Maker/Product"), under(root, c.expected)) << c.name;
+        const auto place = [&](const std::string& file) {
+            fs::create_directories(fs::path(root + file).parent_path());
+            std::ofstream(root + file) << "x";
+        };
+        place("/xdg/Maker/Product/000 Factory.bnk");
+        place("/dirs1/Maker/Product/120 User 1.usr");
+        place("/prefix/lib/vst/P.so");
+        place("/prefix/lib/P.so");
+        fs::create_directories(root + "/links");
+        fs::create_symlink(root + "/prefix/lib/vst/P.so", root + "/links/P.so");
+        if (c.prefixData) place("/prefix/share/Maker/Product/000 Factory.bnk");
+        if (c.dirs2Data) place("/dirs2/Maker/Product/001 Other.BNK");
+
+        const OsApplicationData data =
+            osFindApplicationData("Maker/Product", {".bnk"}, under(root, c.library));
+        EXPECT_EQ(data.root, under(root, c.root)) << c.name;
+        EXPECT_EQ(data.found, c.found) << c.name;
+        std::vector<std::string> searched;
+        for (const std::string& folder : c.searched)
+            searched.push_back(under(root, folder));
+        EXPECT_EQ(data.searched, searched) << c.name;
     }
+}
+
+TEST(OsFolders, ApplicationDataDefaultsToTheMachinesDataFolders) {
+    tTempFolder temp;
+    tFakeEnvironment environment;
+    const OsApplicationData data = osFindApplicationData("Maker/Product", {".bnk"}, "");
+    EXPECT_EQ(data.searched, (std::vector<std::string>{"/usr/local/share", "/usr/share"}));
+    // The test itself is no library in a lib/vst folder.
+    EXPECT_FALSE(osLibraryPath().empty());
+    EXPECT_EQ(osApplicationDataRoot("Maker/Product", {".bnk"}), data.root);
 }
 
 } // namespace

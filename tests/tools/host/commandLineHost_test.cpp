@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -105,12 +107,14 @@ TEST_F(CommandLineHostTest, TheInstrumentFindsItsFoldersInTheEnvironment) {
     unsetenv("KAVO_USER_DATA_ROOT");
     const HostRun result = run({"--length", "0.1", ondrixPluginPath()});
     ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_NE(result.out.find("Kestrova:Ondrix: Path(App): " + temp.file("app/Kestrova/Ondrix/") + "\n"),
+    // The plug-in's diagnostics go to standard error: standard output belongs to the host.
+    EXPECT_NE(result.err.find("Kestrova:Ondrix: Path(App): " + temp.file("app/Kestrova/Ondrix/") + "\n"),
               std::string::npos)
-        << result.out;
-    EXPECT_NE(result.out.find("Kestrova:Ondrix: Path(Usr): " + temp.file("xdg/data/Kestrova/Ondrix/") + "\n"),
+        << result.err;
+    EXPECT_NE(result.err.find("Kestrova:Ondrix: Path(Usr): " + temp.file("xdg/data/Kestrova/Ondrix/") + "\n"),
               std::string::npos)
-        << result.out;
+        << result.err;
+    EXPECT_EQ(result.out.find("Kestrova:Ondrix:"), std::string::npos) << result.out;
     EXPECT_TRUE(fs::is_directory(temp.file("xdg/data/Kestrova/Ondrix")));
 }
 
@@ -138,6 +142,7 @@ TEST_F(CommandLineHostTest, RefusesWhatItCannotPlayWithAClearMessage) {
     writeFile("fake.so", {'n', 'o', 't', ' ', 'E', 'L', 'F'});
     writeFile("damaged.mid", header(0, 1, 96) + Bytes{'M', 'T', 'r', 'k'} + big32(100) + Bytes{0x00, 0x90});
     writeFile("long.mid", header(0, 1, 1) + track(event(0x0FFFFFFF, {0x90, 60, 100})));
+    writeFile("short.bin", {1, 2, 3});
     const struct {
         const char* name;
         std::vector<std::string> args;
@@ -162,7 +167,9 @@ TEST_F(CommandLineHostTest, RefusesWhatItCannotPlayWithAClearMessage) {
          {"--length", "0.1", "--out", "none/take", testSynthPath()},
          1,
          "error: cannot create none/take-out1-2.wav"},
-        {"no note", {"-n", "1:1:200", testSynthPath()}, 1, "not a note"},
+        {"state the plug-in refuses", {"--load-chunk", "short.bin", testSynthPath()}, 1, "refused the state"},
+        {"no note", {"-n", "1:1:200", testSynthPath()}, 2, "not a note"},
+        {"negative pre-roll", {"--preroll", "-1", testSynthPath()}, 2, "not a pre-roll time"},
         {"no plug-in given", {"-n", "0:1:60"}, 2, "no plug-in library given"},
         {"sample rate out of range", {"--rate", "10", testSynthPath()}, 2, "not a sample rate"},
         {"unknown option", {"--bogus", testSynthPath()}, 2, "unknown option --bogus"},
@@ -172,9 +179,51 @@ TEST_F(CommandLineHostTest, RefusesWhatItCannotPlayWithAClearMessage) {
         const HostRun result = run(c.args);
         EXPECT_EQ(result.status, c.status);
         EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        EXPECT_EQ(result.out.find("state restored"), std::string::npos) << result.out;
         EXPECT_FALSE(fs::exists(path("out-out1-2.wav")));
         EXPECT_FALSE(fs::exists(path("out-out1-2.wav.part")));
     }
+}
+
+// Three loud notes at once take the test synthesizer beyond full scale: the file keeps the values,
+// standard error says how many and how loud.
+TEST_F(CommandLineHostTest, ARenderBeyondFullScaleIsReportedAndKept) {
+    const HostRun result = run({"-n", "0:0.5:60:127", "-n", "0:0.5:64:127", "-n", "0:0.5:67:127", "--length",
+                                "0.5", testSynthPath()});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::vector<float> left = readWav("out-out1-2.wav").channel(0);
+    const auto over = std::count_if(left.begin(), left.end(), [](float v) { return std::fabs(v) > 1.0f; });
+    const float peak = std::fabs(*std::max_element(
+        left.begin(), left.end(), [](float a, float b) { return std::fabs(a) < std::fabs(b); }));
+    ASSERT_GT(over, 0);
+    EXPECT_NE(result.err.find("warning: outputs 1-2 exceed full scale: " + std::to_string(2 * over) +
+                              " samples above 1.0, peak "),
+              std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find(std::to_string(peak).substr(0, 5)), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find("outputs 3-4"), std::string::npos) << result.err;
+}
+
+// A note at the song's start sounds from its first samples at its full level: the pre-roll has
+// taken the instrument's start-up before sample 0, and is not written to the file.
+TEST_F(CommandLineHostTest, ANoteAtTheSongsStartSoundsAtOnceAfterThePreroll) {
+    setenv("KAVO_APP_DATA_ROOT", ONDRIX_DATA_ROOT, 1);
+    const auto render = [&](const std::vector<std::string>& preroll) {
+        std::vector<std::string> args{"-n", "0:0.25:60:127", "--length", "0.25", "--out", "take"};
+        args.insert(args.end(), preroll.begin(), preroll.end());
+        args.push_back(ondrixPluginPath());
+        const HostRun result = run(args);
+        EXPECT_EQ(result.status, 0) << result.err;
+        return readWav("take-out1-2.wav");
+    };
+    const Wav withPreroll = render({});
+    const Wav without = render({"--preroll", "0"});
+    ASSERT_EQ(withPreroll.frames, 12000);
+    ASSERT_EQ(without.frames, 12000);
+    const sf_count_t onset = firstSounding(withPreroll, 0, 1e-3f);
+    ASSERT_GE(onset, 0);
+    EXPECT_LT(onset, 64);
+    EXPECT_GT(firstSounding(without, 0, 1e-3f), onset);
 }
 
 } // namespace
