@@ -5,13 +5,13 @@
 
 #include "editor/Ondrix_Editor.h"
 #include "framework/shell/KestrovaVSTInstrument.h"
-#include "instrument/chanMIDI.h"
 #include "instrument/engineState.h"
 #include "instrument/files/sampleList.h"
-#include "instrument/playClock.h"
+#include "instrument/midi/chanMIDI.h"
 #include "instrument/randomSource.h"
+#include "instrument/sequencer/playClock.h"
 #include "instrument/state/program.h"
-#include "instrument/tuningScale.h"
+#include "instrument/state/tuningScale.h"
 
 #include <bitset>
 #include <cstdint>
@@ -182,7 +182,7 @@ public:
     virtual int halfSeqBlock(bool moveRest, int targetLane, int targetStep, int firstLane, int lastLane,
                              int firstStep, int lastStep);
 
-    // ---- MIDI interpreter (OndrixMIDI.cpp) -------------------------------------------------------------
+    // ---- MIDI interpreter (midi/ondrixMIDI.cpp) -----------------------------------------------------------
     // Executes one channel message: channel 0..15, type 0x80..0xE0, data 0..127 (each limited to its
     // range). Takes the instance lock, then syncConfig, for the whole message.
     virtual void executeEvent(int ch, int type, int data1, int data2);
@@ -246,7 +246,7 @@ public:
     // 1; shows an error box when the preference cannot be written. True when stored.
     virtual bool setInitialPreset(int category, int patch);
 
-    // ---- Tuning scales (OndrixTuning.cpp) -------------------------------------------------------------
+    // ---- Tuning scales (state/ondrixTuning.cpp) -----------------------------------------------------------
     // Copies the program's scale number and offsets into out; nothing for null.
     virtual void getTuningScale(tTuningScale* out);
     // Selects scale n for the program: its number and a copy of its offsets, from the presets or

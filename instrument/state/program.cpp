@@ -1,8 +1,8 @@
 #include "instrument/state/program.h"
 
+#include "dsp/lookupTables.h"
 #include "instrument/files/byteSwap.h"
 #include "instrument/files/config.h"
-#include "instrument/lookupTables.h"
 #include "instrument/state/paramSpace.h"
 
 #include <algorithm>

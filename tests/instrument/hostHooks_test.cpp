@@ -2,12 +2,12 @@
 // open request with the initial preset, suspend and resume, the sample rate and the output pins.
 #include "effects/CIFX.h"
 #include "effects/CSFX.h"
-#include "instrument/callRecord.h"
 #include "instrument/files/config.h"
 #include "instrument/files/patchList.h"
 #include "instrument/files/sampleList.h"
 #include "instrument/syncConfig.h"
 #include "platform/os/osPreferences.h"
+#include "tests/support/callRecord.h"
 #include "tests/support/engineFixture.h"
 #include "tests/support/logLines.h"
 #include "tools/soundset/bankImage.h"

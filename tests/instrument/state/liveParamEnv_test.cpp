@@ -1,9 +1,9 @@
+#include "dsp/lookupTables.h"
 #include "effects/CIFX.h"
 #include "effects/efxTables.h"
 #include "effects/ifxFactory.h"
 #include "effects/sends.h"
 #include "instrument/engineState.h"
-#include "instrument/lookupTables.h"
 #include "instrument/state/liveParamEnv.h"
 #include "instrument/state/paramSpace.h"
 
