@@ -189,9 +189,10 @@ public:
     // The three bytes of a message, status first, executed as the message of the host would be;
     // the data bytes count by their low 7 bits. Null does nothing.
     virtual void executeEvent(char* message);
-    // Executes a system-exclusive message of the host's list; the event and its bytes stay the
-    // host's and are only read, never past dumpBytes.
-    virtual void executeSysEx(const VstMidiSysexEvent* event);
+    // Executes a system-exclusive message of `length` bytes, 0xF0 and 0xF7 included. The bytes
+    // stay the caller's (the host's, in a block) and are only read, never past the length. No
+    // bytes do nothing.
+    virtual void executeSysEx(const uint8_t* data, int32_t length);
     // General MIDI reset: controllers, the program's parameters, patch 0 of the first category on
     // every channel (of the second on the rhythm part, channel 10), program name "GM Default".
     virtual void GMReset();
@@ -483,8 +484,8 @@ public:
     tStandInCall standInCalls[kStandInCallRoom]{};
     int32_t standInCallCount{};
 
-    // Events of one host list whose bank select or program change the block has pulled forward
-    // to the control change before it; the host's list itself is never written. Events past this
+    // Events of one block's list whose bank select or program change the block has pulled forward
+    // to the control change before it; the list itself is never written. Events past this
     // many run in list order without being pulled forward.
     static constexpr int32_t maxMarkedEvents = 4096;
 
@@ -625,8 +626,8 @@ private:
     void renderSubBlock(float** outputs, int32_t at, int count, bool replacing, bool mixDown);
     // Executes at once the bank selects and the program change that follow the control change of
     // event `index` at the rendering position `position`, and marks them.
-    void pullProgramForward(const VstEvents* events, int32_t index, int32_t position);
-    void executeMidi(const VstMidiEvent& event);
+    void pullProgramForward(const kavoEventList& events, int32_t index, int32_t position);
+    void executeMidi(const kavoEvent& event);
     void runDetectPasses(int count);
     void sendBlockNotifications();
 

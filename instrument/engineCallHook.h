@@ -6,10 +6,10 @@
 // execute, for the same reason. No hook is set in the plug-in, and then the calls cost one atomic
 // load each.
 
+#include <cstddef>
 #include <cstdint>
 
 class Ondrix;
-struct VstMidiSysexEvent;
 
 class tEngineCallHook {
 public:
@@ -20,7 +20,8 @@ public:
     virtual void drum(Ondrix& instance, int chan, float** bus, int count, float** chorus, float** reverb) = 0;
     // A MIDI message: channel 0..15, message type 0x80..0xF0, its two data bytes.
     virtual void midi(Ondrix& instance, int chan, int type, int data1, int data2) = 0;
-    virtual void sysEx(Ondrix& instance, const VstMidiSysexEvent& event) = 0;
+    // A system-exclusive message: its bytes, 0xF0 and 0xF7 included.
+    virtual void sysEx(Ondrix& instance, const uint8_t* data, std::size_t length) = 0;
 
 protected:
     ~tEngineCallHook() = default;

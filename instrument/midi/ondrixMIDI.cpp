@@ -8,7 +8,6 @@
 #include "instrument/midi/midiAssign.h"
 #include "instrument/midi/midiInterpreter.h"
 #include "instrument/syncConfig.h"
-#include "platform/vst24/AEffect.h"
 
 namespace {
 
@@ -76,14 +75,14 @@ void Ondrix::executeMessage(const tMIDIMessage& message, bool learn) {
     executeMIDIMessage(env, message, learn);
 }
 
-void Ondrix::executeSysEx(const VstMidiSysexEvent* event) {
-    if (!event || event->dumpBytes <= 0 || !event->sysexDump) return;
+void Ondrix::executeSysEx(const uint8_t* data, int32_t length) {
+    if (!data || length <= 0) return;
     kavoSyncScope instance(instanceLock);
     kavoSyncScope configuration(syncConfig);
-    if (tEngineCallHook* hook = engineCallHook()) hook->sysEx(*this, *event);
+    const auto size = static_cast<std::size_t>(length);
+    if (tEngineCallHook* hook = engineCallHook()) hook->sysEx(*this, data, size);
     tOndrixMIDIEnv env(*this);
-    executeMIDISysEx(env, reinterpret_cast<const uint8_t*>(event->sysexDump),
-                     static_cast<std::size_t>(event->dumpBytes));
+    executeMIDISysEx(env, data, size);
 }
 
 void Ondrix::GMReset() {

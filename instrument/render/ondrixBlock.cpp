@@ -9,7 +9,6 @@
 #include "instrument/render/denormalGuard.h"
 #include "instrument/render/slew.h"
 #include "instrument/syncConfig.h"
-#include "platform/vst24/vstEvents.h"
 
 #include <algorithm>
 #include <cmath>
@@ -99,17 +98,16 @@ void Ondrix::_doProcess(float** outputs, int32_t n, bool replacing) {
 
     // Each event runs once the samples before its offset are rendered; one at or past the end of
     // the block after the whole block, one behind the rendering position at once.
-    const VstEvents* events = pendingEvents;
-    const int32_t m = vstEventCount(events);
+    const kavoEventList& events = blockEvents;
+    const int32_t m = events.count();
     executedEvents.reset();
     int32_t position = 0;
     for (int32_t k = 0; k <= m; ++k) {
         const int32_t from = position;
-        const VstEvent* event = nullptr;
+        const kavoEvent* event = nullptr;
         if (k < m) {
-            event = vstEventAt(events, k);
-            if (!event) continue; // an empty slot carries no offset and nothing to run
-            const int32_t offset = event->deltaFrames;
+            event = &events[k];
+            const int32_t offset = event->offset;
             if (offset >= n)
                 position = n;
             else if (offset > position)
@@ -120,10 +118,10 @@ void Ondrix::_doProcess(float** outputs, int32_t n, bool replacing) {
         }
         renderSamples(outputs, from, position - from, replacing, mixDown, beatsPerSample);
         if (!event || (k < maxMarkedEvents && executedEvents[static_cast<std::size_t>(k)])) continue;
-        if (const VstMidiEvent* midi = vstMidiEvent(event))
-            executeMidi(*midi);
-        else if (const VstMidiSysexEvent* sysex = vstSysexEvent(event))
-            executeSysEx(sysex);
+        if (event->kind == kavoEvent::tKind::midi)
+            executeMidi(*event);
+        else if (event->kind == kavoEvent::tKind::sysEx)
+            executeSysEx(event->sysEx, event->sysExLength);
     }
 
     ownPPQ = timePPQ;
@@ -133,21 +131,20 @@ void Ondrix::_doProcess(float** outputs, int32_t n, bool replacing) {
 // A bank select and program change sent together with a control change (a volume or a bank
 // select before them) take effect before the samples up to their offset are rendered, so that
 // the sound they choose is in place when the notes at that offset start.
-void Ondrix::pullProgramForward(const VstEvents* events, int32_t index, int32_t position) {
-    const VstMidiEvent* first = vstMidiEvent(vstEventAt(events, index));
-    if (!first || first->deltaFrames != position) return;
-    const auto status = static_cast<uint8_t>(first->midiData[0]);
+void Ondrix::pullProgramForward(const kavoEventList& events, int32_t index, int32_t position) {
+    const kavoEvent& first = events[index];
+    if (first.kind != kavoEvent::tKind::midi || first.offset != position) return;
+    const uint8_t status = first.bytes[0];
     if ((status & 0xF0) != controlChange) return;
     const uint8_t channel = status & 0x0F;
 
-    const int32_t end = std::min(vstEventCount(events), maxMarkedEvents);
+    const int32_t end = std::min(events.count(), maxMarkedEvents);
     for (int32_t k = index; k < end; ++k) {
-        const VstEvent* event = vstEventAt(events, k);
-        if (!event || event->deltaFrames != position) return;
-        const VstMidiEvent* midi = vstMidiEvent(event);
-        if (!midi) continue;
-        const auto type = static_cast<uint8_t>(midi->midiData[0]);
-        const int controller = midi->midiData[1] & 0x7F;
+        const kavoEvent& event = events[k];
+        if (event.offset != position) return;
+        if (event.kind != kavoEvent::tKind::midi) continue;
+        const uint8_t type = event.bytes[0];
+        const int controller = event.bytes[1] & 0x7F;
         const bool bank = type == (controlChange | channel) && (controller == 0 || controller == 32);
         const bool program = type == (programChange | channel);
         if (!bank && !program) continue;
@@ -155,16 +152,16 @@ void Ondrix::pullProgramForward(const VstEvents* events, int32_t index, int32_t 
         // run again; it still ends the scan when it is the program change.
         if (!executedEvents[static_cast<std::size_t>(k)]) {
             executedEvents.set(static_cast<std::size_t>(k));
-            executeMidi(*midi);
+            executeMidi(event);
         }
         if (program) return;
     }
 }
 
-// The interpreter takes the three bytes as its own; the host's copy is never handed out.
-void Ondrix::executeMidi(const VstMidiEvent& event) {
+// The interpreter takes the three bytes as its own; the list's copy is never handed out.
+void Ondrix::executeMidi(const kavoEvent& event) {
     char message[3];
-    std::copy_n(event.midiData, 3, message);
+    std::memcpy(message, event.bytes, sizeof message);
     executeEvent(message);
 }
 
