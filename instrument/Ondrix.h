@@ -474,16 +474,6 @@ public:
     // drives. Null until the host opens the instance.
     Ondrix_Editor* editor{};
 
-    // What the stand-ins were asked, oldest first; calls past the room are counted but not kept.
-    struct tStandInCall {
-        const char* operation; // "executeEvent"
-        int32_t args[4];
-        float value;
-    };
-    static constexpr int kStandInCallRoom = 256;
-    tStandInCall standInCalls[kStandInCallRoom]{};
-    int32_t standInCallCount{};
-
     // Events of one block's list whose bank select or program change the block has pulled forward
     // to the control change before it; the list itself is never written. Events past this
     // many run in list order without being pulled forward.
@@ -548,7 +538,6 @@ private:
     template <class Edit>
     auto editSeqBlock(int targetLane, int targetStep, int firstLane, int lastLane, int firstStep,
                       int lastStep, Edit edit);
-    void recordStandInCall(const char* operation, int32_t a, int32_t b, int32_t c, int32_t d, float value);
     // A centred pitch bend executed on the channel as the wheels' messages are, so that the engine
     // and the editor's wheel follow, except that it completes no MIDI learn: a controller reset
     // (CC 121 at the host's transport start, a GM reset) must not teach an armed entry the bend.

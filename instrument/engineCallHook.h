@@ -1,10 +1,9 @@
 #pragma once
 
-// What the engine's interim operations report. The sequencer tick and the two renderers do nothing
-// yet; each tells a hook that it was called, so that tests can watch the block loop drive them (and
-// write into the buses it hands over). The MIDI interpreter tells it which message it is about to
-// execute, for the same reason. No hook is set in the plug-in, and then the calls cost one atomic
-// load each.
+// A hook through which tests watch the engine drive itself: the block loop's calls of the
+// sequencer tick and of the two renderers (with the buses it hands over, which a test may write
+// into), and every MIDI and system-exclusive message the interpreter is about to execute. The
+// plug-in sets no hook; each call then costs one atomic load.
 
 #include <cstddef>
 #include <cstdint>

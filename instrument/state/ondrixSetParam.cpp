@@ -446,13 +446,3 @@ bool Ondrix::getForcedStereoMixdown() {
 Ondrix::tProgram* Ondrix::getCurProgram() {
     return &program;
 }
-
-// ---- Stand-ins -------------------------------------------------------------------------------------
-
-void Ondrix::recordStandInCall(const char* operation, int32_t a, int32_t b, int32_t c, int32_t d,
-                               float value) {
-    kavoSyncScope hold(instanceLock);
-    if (standInCallCount < kStandInCallRoom)
-        standInCalls[standInCallCount] = {operation, {a, b, c, d}, value};
-    if (standInCallCount < INT32_MAX) ++standInCallCount;
-}

@@ -1,9 +1,9 @@
 #pragma once
 
-// Calls of the engine operations whose real bodies come with later work. Until then each of them
-// notes here who called it with which arguments, in the order of the calls and from whichever
-// thread, so that the tests can see what the life cycle and the host hooks asked for. The real
-// operations note nothing.
+// A process-wide record of the calls that a test's instrument notes (tPatchNotingOndrix,
+// engineFixture.h, notes every patch load): who called what with which arguments, in the order of
+// the calls and from whichever thread, so that tests see what MIDI, the life cycle and the host
+// hooks asked for.
 
 #include <string>
 #include <vector>
