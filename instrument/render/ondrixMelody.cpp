@@ -156,6 +156,152 @@ void voiceFilter(tPoly& v, float control, float resonance, int32_t slope, double
     filterDesign(control, resonance, slope, oscRate, coef);
 }
 
+// What every voice of a melody channel shares in one sub-block.
+struct tMelodyChanRun {
+    tMelodyChan* smoothed; // the channel's smoothed settings, whose envelope times the voices step by
+    const tMelodyChan* live;
+    int count;
+    float n;    // count as a float
+    float step; // the slew of this sub-block
+    double rate;
+    tLFOOutput lfo;
+    double ampRates[numEnvRates];
+    double filterRates[numEnvRates];
+    // Pitch terms.
+    int32_t bend;
+    float tune;
+    float detune[2];
+    float lfoPitchEnd;
+    int32_t cents[numPitchClasses];
+    // Mixes per output sample.
+    const float* oscMix;
+    const float* filterMix;
+    // The velocity amount and the resonance at the start and the end of the sub-block.
+    float velAmountStart;
+    float velAmountEnd;
+    float resonanceStart;
+    float resonanceEnd;
+    int32_t slope; // also the number of filter stages
+    tFilterDrive drive;
+    bool glideOff;
+    float glideSamples;
+    // The pedals hold released keys.
+    bool sustainHolds;
+    bool sostenutoHolds;
+};
+
+// One voice of a melody channel for one sub-block, added into `out`: its envelopes (or its fade),
+// glide, filter and oscillator steps, then its samples. A voice with nothing left to read enters
+// its release and adds nothing.
+void renderMelodyVoice(tPoly& v, const tMelodyChanRun& c, float* out) {
+    tMelodyChan& cm = *c.smoothed;
+    const tMelodyChan& lm = *c.live;
+    const int count = c.count;
+    const float n = c.n;
+    const bool fade = (v.flags & (tPoly::fadeRequest | tPoly::fading)) != 0;
+
+    // A released key enters the release of both envelopes, unless a pedal holds it.
+    if (!fade && !(v.flags & tPoly::keyHeld) && v.ampEnv.state != envRelease &&
+        !(c.sustainHolds || (c.sostenutoHolds && v.sostenutoHeld))) {
+        for (tEnvFollower* env : {&v.ampEnv, &v.filterEnv}) {
+            env->state = envRelease;
+            env->position = envTop;
+            env->releaseLevel = env->level;
+        }
+    }
+    // The amplitude envelope, or the 16-sample fade in its place; a sustain at silence ends.
+    if (fade) {
+        fadeVoiceProcess(v, count);
+    } else if (v.ampEnv.state == envSustain && v.ampEnv.level <= 0.0f) {
+        v.ampEnv.state = envRelease;
+        v.ampEnv.position = 0.0;
+    } else {
+        envADSRProcess(&cm.ampEnv, &v.ampEnv, c.ampRates, count);
+    }
+    envADSRProcess(&cm.filterEnv, &v.filterEnv, c.filterRates, count);
+
+    // The velocity factor, the filter control and the filter at the start of the sub-block. A
+    // voice's first sub-block computes its control; later ones go on from where the last ended.
+    const float velStart = velocityFactor(c.velAmountStart, v.velGain) * sampleScale;
+    if (v.firstRender) {
+        v.filterEnv.level = std::clamp(v.filterEnv.level, 0.0f, 1.0f);
+        v.filterControl = filterControl(c.drive, c.glideOff ? v.targetPitch : static_cast<float>(v.pitch),
+                                        v.filterEnv.level, c.lfo.start, v.velGain);
+        v.firstRender = 0;
+    }
+    const float controlStart = v.filterControl;
+    const int subVoices = std::clamp<int>(v.subVoices, 1, maxSubVoices);
+    const double oscRate = c.rate * subVoices;
+    tVoiceRun run{};
+    voiceFilter(v, controlStart, c.resonanceStart, c.slope, oscRate, run.coef);
+
+    // Glide. A glide takes glideTime^3 x 5 seconds whatever its distance.
+    if (v.flags & tPoly::gliding) {
+        v.pitch = moveToward(v.pitch, static_cast<double>(v.targetPitch),
+                             v.pitchGlideSpan / (static_cast<double>(c.glideSamples) + 0.0001) * n);
+        v.velGain = moveToward(v.velGain, v.targetVelGain, v.velGlideSpan / (c.glideSamples + 1.0f) * n);
+        if (v.pitch == v.targetPitch && v.velGain == v.targetVelGain) {
+            v.flags &= static_cast<uint8_t>(~tPoly::gliding);
+            v.glideNote = v.note;
+        }
+    }
+
+    // The velocity factor, the filter control and the filter at the end of the sub-block.
+    const float velEnd = velocityFactor(c.velAmountEnd, v.velGain) * sampleScale;
+    v.filterEnv.level = std::clamp(v.filterEnv.level + v.filterEnv.step * n, 0.0f, 1.0f);
+    const float controlEnd = moveToward(
+        controlStart,
+        filterControl(c.drive, static_cast<float>(v.pitch), v.filterEnv.level, c.lfo.end, v.velGain), c.step);
+    v.filterControl = controlEnd;
+    if (controlEnd == controlStart && c.resonanceEnd == c.resonanceStart) {
+        std::copy_n(run.coef, numFilterCoefs, v.filterCoef);
+    } else {
+        filterDesign(controlEnd, c.resonanceEnd, c.slope, oscRate, v.filterCoef);
+    }
+    v.filterKey = {controlEnd, c.resonanceEnd, c.slope, oscRate};
+
+    // The oscillators' steps for this sub-block.
+    const int32_t offset = c.cents[((v.note % numPitchClasses) + numPitchClasses) % numPitchClasses];
+    for (int i = 0; i < 2; ++i) {
+        if (v.increment[i] == 0.0f) continue;
+        const tOscPitchTerms terms{
+            c.lfoPitchEnd, c.tune,      c.detune[i], lm.oscKeyFollow[i] != 0, static_cast<float>(v.pitch),
+            c.bend,        v.rootKey[i]};
+        v.increment[i] = oscIncrement(v.baseIncrement[i], terms, offset);
+    }
+
+    // Render what plays. A voice with nothing to read is removed.
+    const bool has[2] = {sampleHasData(v.sample[0]), sampleHasData(v.sample[1])};
+    // An oscillator without frames to read (none found, or freed since) counts as stopped.
+    for (int i = 0; i < 2; ++i)
+        if (!has[i]) v.increment[i] = 0.0f;
+    if (!has[0] && !has[1]) {
+        v.ampEnv.state = envRelease;
+        v.ampEnv.position = 0.0;
+        return;
+    }
+    const double steps = static_cast<double>(count) * subVoices;
+    bool ramp = false;
+    for (int j = 0; j < numFilterCoefs; ++j) {
+        run.coefStep[j] = (v.filterCoef[j] - run.coef[j]) / steps;
+        ramp = ramp || run.coefStep[j] != 0.0;
+    }
+    run.voice = &v;
+    run.subVoices = subVoices;
+    run.velFactor = velStart;
+    run.velFactorStep = (velEnd - velStart) / n;
+    run.oscMix = c.oscMix;
+    run.filterMix = c.filterMix;
+    int playing = 0;
+    for (int i = 0; i < 2; ++i)
+        if (has[i]) {
+            run.samples[playing] = v.sample[i];
+            run.oscillators[playing] = i;
+            ++playing;
+        }
+    renderVoice(run, playing == 2, c.slope, ramp, out, count);
+}
+
 } // namespace
 
 void Ondrix::doProcessMelody(int ch, float** bus, int count, float** chorus, float** reverb) {
@@ -172,35 +318,40 @@ void Ondrix::doProcessMelody(int ch, float** bus, int count, float** chorus, flo
     const float step = maxSlewPerSample * n;
     const double rate = getSampleRate();
 
-    // 1. The channel buffer starts from the anti-denormal noise.
+    // The channel buffer starts from the anti-denormal noise.
     float left[maxSubBlock];
     float right[maxSubBlock];
     std::copy_n(antiDenormalWN, count, left);
 
-    // 2. LFO and arpeggiator.
-    const tLFOOutput lfo = lfoProcess(ch, count);
+    tMelodyChanRun run{};
+    run.smoothed = &cm;
+    run.live = &lm;
+    run.count = count;
+    run.n = n;
+    run.step = step;
+    run.rate = rate;
+
+    // The LFO and the arpeggiator first: the voices read the LFO, and the arpeggiator may start
+    // and end notes.
+    run.lfo = lfoProcess(ch, count);
     doArp(ch, count);
 
-    // 3. Envelope rates from the smoothed times.
-    double ampRates[numEnvRates];
-    double filterRates[numEnvRates];
-    envRates(cm.ampEnv, count, rate, ampRates);
-    envRates(cm.filterEnv, count, rate, filterRates);
+    // Envelope rates from the smoothed times.
+    envRates(cm.ampEnv, count, rate, run.ampRates);
+    envRates(cm.filterEnv, count, rate, run.filterRates);
 
-    // 4. Pitch terms of the channel.
+    // The channel's pitch terms.
     const tChanMIDI& midi = chanMIDI[ch];
-    const int32_t bend = bendPitch(midi.pitchBend, std::clamp(lm.bendRange, 0, maxBendRange));
-    const float tune = tunePitch(stateLive.masterTune);
-    float detune[2];
+    run.bend = bendPitch(midi.pitchBend, std::clamp(lm.bendRange, 0, maxBendRange));
+    run.tune = tunePitch(stateLive.masterTune);
     for (int i = 0; i < 2; ++i)
-        detune[i] =
+        run.detune[i] =
             detunePitch(std::clamp(lm.osc[i].semitone, -maxSemitone, maxSemitone), lm.osc[i].finetone);
-    const float lfoPitchEnd = lfoPitch(lfo.end, cm.oscLFOAmount);
-    int32_t cents[numPitchClasses];
+    run.lfoPitchEnd = lfoPitch(run.lfo.end, cm.oscLFOAmount);
     for (int p = 0; p < numPitchClasses; ++p)
-        cents[p] = limitTuningCents(program.tuningCents[p]);
+        run.cents[p] = limitTuningCents(program.tuningCents[p]);
 
-    // 5. Mixes, ramped over the sub-block to the values slewed toward the live ones.
+    // The mixes, ramped over the sub-block to the values slewed toward the live ones.
     float oscMix[maxSubBlock];
     float filterMix[maxSubBlock];
     {
@@ -214,139 +365,37 @@ void Ondrix::doProcessMelody(int ch, float** bus, int count, float** chorus, flo
             filterMix[k] = filter0 + t * (filter1 - filter0);
         }
     }
+    run.oscMix = oscMix;
+    run.filterMix = filterMix;
 
-    // 6. Every voice, in record order.
-    const float velAmountStart = cm.ampEnvVelAmount;
-    const float velAmountEnd = moveToward(cm.ampEnvVelAmount, lm.ampEnvVelAmount, step);
-    const float resonanceStart = cm.filterResonance;
-    const float resonanceEnd = moveToward(cm.filterResonance, lm.filterResonance, step);
-    const int32_t slope = lm.filterSlope == 1 ? 1 : 2;
-    const int stages = slope;
-    const tFilterDrive drive{2.0f * lm.filterKbdTracking - 1.0f, lm.filterLFOAmount * lm.filterLFOAmount,
-                             2.0f * lm.filterEnvAmount - 1.0f, lm.filterEnvVelAmount, lm.filterCutoff};
-    const bool glideOff = cm.glideTime <= 0.0f;
-    const float glideSamples = static_cast<float>(rate) * cube(cm.glideTime) * 5.0f;
+    run.velAmountStart = cm.ampEnvVelAmount;
+    run.velAmountEnd = moveToward(cm.ampEnvVelAmount, lm.ampEnvVelAmount, step);
+    run.resonanceStart = cm.filterResonance;
+    run.resonanceEnd = moveToward(cm.filterResonance, lm.filterResonance, step);
+    run.slope = lm.filterSlope == 1 ? 1 : 2;
+    run.drive = {2.0f * lm.filterKbdTracking - 1.0f, lm.filterLFOAmount * lm.filterLFOAmount,
+                 2.0f * lm.filterEnvAmount - 1.0f, lm.filterEnvVelAmount, lm.filterCutoff};
+    run.glideOff = cm.glideTime <= 0.0f;
+    run.glideSamples = static_cast<float>(rate) * cube(cm.glideTime) * 5.0f;
     // The pedals hold released keys, unless the sequencer plays the channel.
-    const bool sustainHolds = !live.seqOn && midi.sustain != 0 && (config.rxSustain & 1);
-    const bool sostenutoHolds = !live.seqOn && midi.sostenuto != 0 && (config.rxSostenuto & 1);
+    run.sustainHolds = !live.seqOn && midi.sustain != 0 && (config.rxSustain & 1);
+    run.sostenutoHolds = !live.seqOn && midi.sostenuto != 0 && (config.rxSostenuto & 1);
 
+    // Every voice, in record order.
     const int voices = std::clamp(live.voiceCount, 0, maxChanVoices);
-    for (int vi = 0; vi < voices; ++vi) {
-        tPoly& v = live.poly[vi];
-        const bool fade = (v.flags & (tPoly::fadeRequest | tPoly::fading)) != 0;
+    for (int vi = 0; vi < voices; ++vi)
+        renderMelodyVoice(live.poly[vi], run, left);
 
-        // Voice step 1: a released key enters the release of both envelopes.
-        if (!fade && !(v.flags & tPoly::keyHeld) && v.ampEnv.state != envRelease &&
-            !(sustainHolds || (sostenutoHolds && v.sostenutoHeld))) {
-            for (tEnvFollower* env : {&v.ampEnv, &v.filterEnv}) {
-                env->state = envRelease;
-                env->position = envTop;
-                env->releaseLevel = env->level;
-            }
-        }
-        // Steps 2 and 3: the amplitude envelope, or the 16-sample fade instead.
-        if (fade) {
-            fadeVoiceProcess(v, count);
-        } else if (v.ampEnv.state == envSustain && v.ampEnv.level <= 0.0f) {
-            v.ampEnv.state = envRelease;
-            v.ampEnv.position = 0.0;
-        } else {
-            envADSRProcess(&cm.ampEnv, &v.ampEnv, ampRates, count);
-        }
-        // Step 4: the filter envelope.
-        envADSRProcess(&cm.filterEnv, &v.filterEnv, filterRates, count);
-
-        // Steps 5 to 7: the velocity factor, the filter control and the filter at the start.
-        const float velStart = velocityFactor(velAmountStart, v.velGain) * sampleScale;
-        if (v.firstRender) {
-            v.filterEnv.level = std::clamp(v.filterEnv.level, 0.0f, 1.0f);
-            v.filterControl = filterControl(drive, glideOff ? v.targetPitch : static_cast<float>(v.pitch),
-                                            v.filterEnv.level, lfo.start, v.velGain);
-            v.firstRender = 0;
-        }
-        const float controlStart = v.filterControl;
-        const int subVoices = std::clamp<int>(v.subVoices, 1, maxSubVoices);
-        const double oscRate = rate * subVoices;
-        tVoiceRun run{};
-        voiceFilter(v, controlStart, resonanceStart, slope, oscRate, run.coef);
-
-        // Step 8: glide. A glide takes glideTime^3 x 5 seconds whatever its distance.
-        if (v.flags & tPoly::gliding) {
-            v.pitch = moveToward(v.pitch, static_cast<double>(v.targetPitch),
-                                 v.pitchGlideSpan / (static_cast<double>(glideSamples) + 0.0001) * n);
-            v.velGain = moveToward(v.velGain, v.targetVelGain, v.velGlideSpan / (glideSamples + 1.0f) * n);
-            if (v.pitch == v.targetPitch && v.velGain == v.targetVelGain) {
-                v.flags &= static_cast<uint8_t>(~tPoly::gliding);
-                v.glideNote = v.note;
-            }
-        }
-
-        // Steps 9 and 10: the velocity factor, the filter control and the filter at the end.
-        const float velEnd = velocityFactor(velAmountEnd, v.velGain) * sampleScale;
-        v.filterEnv.level = std::clamp(v.filterEnv.level + v.filterEnv.step * n, 0.0f, 1.0f);
-        const float controlEnd = moveToward(
-            controlStart,
-            filterControl(drive, static_cast<float>(v.pitch), v.filterEnv.level, lfo.end, v.velGain), step);
-        v.filterControl = controlEnd;
-        if (controlEnd == controlStart && resonanceEnd == resonanceStart) {
-            std::copy_n(run.coef, numFilterCoefs, v.filterCoef);
-        } else {
-            filterDesign(controlEnd, resonanceEnd, slope, oscRate, v.filterCoef);
-        }
-        v.filterKey = {controlEnd, resonanceEnd, slope, oscRate};
-
-        // Step 11: the oscillators' steps for this sub-block.
-        const int32_t offset = cents[((v.note % numPitchClasses) + numPitchClasses) % numPitchClasses];
-        for (int i = 0; i < 2; ++i) {
-            if (v.increment[i] == 0.0f) continue;
-            const tOscPitchTerms terms{
-                lfoPitchEnd, tune,        detune[i], lm.oscKeyFollow[i] != 0, static_cast<float>(v.pitch),
-                bend,        v.rootKey[i]};
-            v.increment[i] = oscIncrement(v.baseIncrement[i], terms, offset);
-        }
-
-        // Step 12: render what plays. A voice with nothing to read is removed.
-        const bool has[2] = {sampleHasData(v.sample[0]), sampleHasData(v.sample[1])};
-        // An oscillator without frames to read (none found, or freed since) counts as stopped.
-        for (int i = 0; i < 2; ++i)
-            if (!has[i]) v.increment[i] = 0.0f;
-        if (!has[0] && !has[1]) {
-            v.ampEnv.state = envRelease;
-            v.ampEnv.position = 0.0;
-            continue;
-        }
-        const double steps = static_cast<double>(count) * subVoices;
-        bool ramp = false;
-        for (int j = 0; j < numFilterCoefs; ++j) {
-            run.coefStep[j] = (v.filterCoef[j] - run.coef[j]) / steps;
-            ramp = ramp || run.coefStep[j] != 0.0;
-        }
-        run.voice = &v;
-        run.subVoices = subVoices;
-        run.velFactor = velStart;
-        run.velFactorStep = (velEnd - velStart) / n;
-        run.oscMix = oscMix;
-        run.filterMix = filterMix;
-        int playing = 0;
-        for (int i = 0; i < 2; ++i)
-            if (has[i]) {
-                run.samples[playing] = v.sample[i];
-                run.oscillators[playing] = i;
-                ++playing;
-            }
-        renderVoice(run, playing == 2, stages, ramp, left, count);
-    }
-
-    // Channel output 1 and 2: both sides through the inserts.
+    // Both sides through the inserts.
     std::copy_n(left, count, right);
     if (stateLive.masterIFXOn)
         for (tIFX& slot : live.ifx)
             runInsert(slot, left, right, count, static_cast<float>(rate), timeBPM, timePPQ);
 
-    // 3. The channel's MIDI volume, expression and pan, each at the start and moved on.
+    // The channel's MIDI volume, expression and pan, each at the start and moved on.
     const tMidiMix mix = midiMix(midi, config, step);
 
-    // 4 and 5: gain and pan, from the smoothed values to the ones slewed toward the live.
+    // Gain and pan, from the smoothed values to the ones slewed toward the live.
     const float chanVolume[2] = {current.volume, moveToward(current.volume, live.volume, step)};
     float gain[2];
     for (int e = 0; e < 2; ++e)
@@ -354,7 +403,7 @@ void Ondrix::doProcessMelody(int ch, float** bus, int count, float** chorus, flo
     const float pan[2] = {shiftPan(current.pan, mix.pan[0]),
                           shiftPan(moveToward(current.pan, live.pan, step), mix.pan[1])};
 
-    // 6. Into the output pair, with the channel meter.
+    // Into the output pair, with the channel meter.
     float peak = chanLevel[ch];
     for (int k = 0; k < count; ++k) {
         const float t = static_cast<float>(k + 1) / n;
@@ -368,7 +417,7 @@ void Ondrix::doProcessMelody(int ch, float** bus, int count, float** chorus, flo
     }
     chanLevel[ch] = peak;
 
-    // 7. The sends take the signal after the inserts and the volume, before the pan.
+    // The sends take the signal after the inserts and the volume, before the pan.
     const float sendLevel[2][2] = {
         {current.sendChorus, moveToward(current.sendChorus, live.sendChorus, step)},
         {current.sendReverb, moveToward(current.sendReverb, live.sendReverb, step)},
@@ -385,7 +434,7 @@ void Ondrix::doProcessMelody(int ch, float** bus, int count, float** chorus, flo
         }
     }
 
-    // 8. The channel's smoothed settings move toward the live ones.
+    // The channel's smoothed settings move toward the live ones.
     for (const auto field :
          {&tMelodyChan::glideTime, &tMelodyChan::lfoLevel, &tMelodyChan::oscMix, &tMelodyChan::oscLFOAmount,
           &tMelodyChan::filterCutoff, &tMelodyChan::filterResonance, &tMelodyChan::filterMix,
