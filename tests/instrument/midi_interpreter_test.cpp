@@ -914,9 +914,7 @@ TEST_F(MIDIInstance, ProgramChangeFindsTheLoadedCategoryByNumber) {
     const tPatchList savedList = patchList;
     const tBankNumberTable savedSeqn = seqnPatch;
     patchList.numCategories = 3;
-    const struct {
-        int number, numPatches;
-    } categories[] = {{0, 128}, {1, 16}, {5, 20}};
+    const struct { int number, numPatches; } categories[] = {{0, 128}, {1, 16}, {5, 20}};
     for (int k = 0; k < 3; ++k) {
         patchList.categories[k] = tPatchCategory{};
         patchList.categories[k].number = categories[k].number;

@@ -25,7 +25,8 @@ void tEditorNotes::clear() {
 }
 
 int tPatchNotingOndrix::loadPatch(int ch, int c, int p) {
-    noteCall(this, "loadPatch(" + std::to_string(ch) + "," + std::to_string(c) + "," + std::to_string(p) + ")");
+    noteCall(this,
+             "loadPatch(" + std::to_string(ch) + "," + std::to_string(c) + "," + std::to_string(p) + ")");
     return Ondrix::loadPatch(ch, c, p);
 }
 
