@@ -2,12 +2,12 @@
 // driven in the engine's order (sample rate, tempo, position, parameters, process), a send effect
 // as the engine drives its bus (the sample rate once, then parameters and process).
 
+#include "dsp/lookupTables.h"
 #include "effects/CIFX.h"
+#include "effects/effectSlots.h"
 #include "effects/efxTables.h"
 #include "effects/ifxFactory.h"
 #include "effects/sends.h"
-#include "instrument/effectSlots.h"
-#include "instrument/lookupTables.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,7 @@
 
 #include "bench/benchHost.h"
 #include "instrument/Ondrix.h"
-#include "instrument/envelopes.h"
+#include "instrument/voices/envelopes.h"
 #include "platform/vst24/vstEntry.h"
 #include "tests/support/allocationCounter.h"
 #include "tests/support/tempFolder.h"

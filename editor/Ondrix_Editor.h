@@ -2,9 +2,9 @@
 
 class Ondrix;
 
-// The instrument's editor. For now only the object that the instrument owns from the host's
-// open request on, with the calls the engine makes into it; until the editor itself exists they
-// only count how often the engine made them.
+// The instrument's side of its editor: the object that the instrument owns from the host's open
+// request on, with the calls the engine makes into it. This base counts the calls, which the
+// tests read; the drawing editor overrides them.
 class Ondrix_Editor {
 public:
     Ondrix_Editor() = default;

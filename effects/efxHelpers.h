@@ -4,7 +4,7 @@
 // second-order low-pass section, tempo synchronisation, the LFO reader and the display texts.
 // Everything that runs per sample is inline.
 
-#include "instrument/lookupTables.h"
+#include "dsp/lookupTables.h"
 
 #include <algorithm>
 #include <cfloat>

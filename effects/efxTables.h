@@ -3,7 +3,7 @@
 // Process-wide tables of the effects: insert type names and parameter labels, the drive shaping
 // curves and the tempo-synchronised note values.
 
-#include "instrument/lookupTables.h"
+#include "dsp/lookupTables.h"
 
 #include <cstddef>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "instrument/effectSlots.h"
+#include "effects/effectSlots.h"
 
 // Replaces the effect of an insert slot by a new effect of `type`, also when the slot already
 // holds that type (the processing state is lost and the smoothed values restart from the

@@ -4,7 +4,7 @@
 // leaves the lanes as they were.
 #include "fuzz/support/fuzzProcess.h"
 #include "instrument/Ondrix.h"
-#include "instrument/sequencer.h"
+#include "instrument/sequencer/sequencer.h"
 
 #include <cmath>
 #include <cstring>

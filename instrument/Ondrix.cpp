@@ -1,5 +1,6 @@
 #include "instrument/Ondrix.h"
 
+#include "dsp/lookupTables.h"
 #include "effects/CIFX.h"
 #include "effects/CSFX.h"
 #include "effects/efxTables.h"
@@ -15,8 +16,7 @@
 #include "instrument/files/patchList.h"
 #include "instrument/files/userBanks.h"
 #include "instrument/instanceRegistry.h"
-#include "instrument/lookupTables.h"
-#include "instrument/midiAssign.h"
+#include "instrument/midi/midiAssign.h"
 #include "instrument/ondrixIdentity.h"
 #include "instrument/state/program.h"
 

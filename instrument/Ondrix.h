@@ -5,13 +5,13 @@
 
 #include "editor/Ondrix_Editor.h"
 #include "framework/shell/KestrovaVSTInstrument.h"
-#include "instrument/chanMIDI.h"
 #include "instrument/engineState.h"
 #include "instrument/files/sampleList.h"
-#include "instrument/playClock.h"
+#include "instrument/midi/chanMIDI.h"
 #include "instrument/randomSource.h"
+#include "instrument/sequencer/playClock.h"
 #include "instrument/state/program.h"
-#include "instrument/tuningScale.h"
+#include "instrument/state/tuningScale.h"
 
 #include <bitset>
 #include <cstdint>
@@ -182,16 +182,17 @@ public:
     virtual int halfSeqBlock(bool moveRest, int targetLane, int targetStep, int firstLane, int lastLane,
                              int firstStep, int lastStep);
 
-    // ---- MIDI interpreter (OndrixMIDI.cpp) -------------------------------------------------------------
+    // ---- MIDI interpreter (midi/ondrixMIDI.cpp) -----------------------------------------------------------
     // Executes one channel message: channel 0..15, type 0x80..0xE0, data 0..127 (each limited to its
     // range). Takes the instance lock, then syncConfig, for the whole message.
     virtual void executeEvent(int ch, int type, int data1, int data2);
     // The three bytes of a message, status first, executed as the message of the host would be;
     // the data bytes count by their low 7 bits. Null does nothing.
     virtual void executeEvent(char* message);
-    // Executes a system-exclusive message of the host's list; the event and its bytes stay the
-    // host's and are only read, never past dumpBytes.
-    virtual void executeSysEx(const VstMidiSysexEvent* event);
+    // Executes a system-exclusive message of `length` bytes, 0xF0 and 0xF7 included. The bytes
+    // stay the caller's (the host's, in a block) and are only read, never past the length. No
+    // bytes do nothing.
+    virtual void executeSysEx(const uint8_t* data, int32_t length);
     // General MIDI reset: controllers, the program's parameters, patch 0 of the first category on
     // every channel (of the second on the rhythm part, channel 10), program name "GM Default".
     virtual void GMReset();
@@ -246,7 +247,7 @@ public:
     // 1; shows an error box when the preference cannot be written. True when stored.
     virtual bool setInitialPreset(int category, int patch);
 
-    // ---- Tuning scales (OndrixTuning.cpp) -------------------------------------------------------------
+    // ---- Tuning scales (state/ondrixTuning.cpp) -----------------------------------------------------------
     // Copies the program's scale number and offsets into out; nothing for null.
     virtual void getTuningScale(tTuningScale* out);
     // Selects scale n for the program: its number and a copy of its offsets, from the presets or
@@ -476,18 +477,8 @@ public:
     // drives. Null until the host opens the instance.
     Ondrix_Editor* editor{};
 
-    // What the stand-ins were asked, oldest first; calls past the room are counted but not kept.
-    struct tStandInCall {
-        const char* operation; // "executeEvent"
-        int32_t args[4];
-        float value;
-    };
-    static constexpr int kStandInCallRoom = 256;
-    tStandInCall standInCalls[kStandInCallRoom]{};
-    int32_t standInCallCount{};
-
-    // Events of one host list whose bank select or program change the block has pulled forward
-    // to the control change before it; the host's list itself is never written. Events past this
+    // Events of one block's list whose bank select or program change the block has pulled forward
+    // to the control change before it; the list itself is never written. Events past this
     // many run in list order without being pulled forward.
     static constexpr int32_t maxMarkedEvents = 4096;
 
@@ -550,7 +541,6 @@ private:
     template <class Edit>
     auto editSeqBlock(int targetLane, int targetStep, int firstLane, int lastLane, int firstStep,
                       int lastStep, Edit edit);
-    void recordStandInCall(const char* operation, int32_t a, int32_t b, int32_t c, int32_t d, float value);
     // A centred pitch bend executed on the channel as the wheels' messages are, so that the engine
     // and the editor's wheel follow, except that it completes no MIDI learn: a controller reset
     // (CC 121 at the host's transport start, a GM reset) must not teach an armed entry the bend.
@@ -632,8 +622,8 @@ private:
     void renderSubBlock(float** outputs, int32_t at, int count, bool replacing, bool mixDown);
     // Executes at once the bank selects and the program change that follow the control change of
     // event `index` at the rendering position `position`, and marks them.
-    void pullProgramForward(const VstEvents* events, int32_t index, int32_t position);
-    void executeMidi(const VstMidiEvent& event);
+    void pullProgramForward(const kavoEventList& events, int32_t index, int32_t position);
+    void executeMidi(const kavoEvent& event);
     void runDetectPasses(int count);
     void sendBlockNotifications();
 

@@ -2,11 +2,11 @@
 
 // One channel block of the engine state.
 
+#include "effects/effectSlots.h"
 #include "instrument/drumChan.h"
-#include "instrument/effectSlots.h"
 #include "instrument/melodyChan.h"
-#include "instrument/poly.h"
-#include "instrument/seqLane.h"
+#include "instrument/sequencer/seqLane.h"
+#include "instrument/voices/poly.h"
 
 #include <cstdint>
 #include <cstring>

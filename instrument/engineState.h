@@ -6,8 +6,8 @@
 // The current copy's effect slots stay null, and the two are never copied over each other whole
 // (the slews copy single fields), so each effect has exactly one owner.
 
+#include "effects/effectSlots.h"
 #include "instrument/chanState.h"
-#include "instrument/effectSlots.h"
 
 #include <cstdint>
 #include <type_traits>

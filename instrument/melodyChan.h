@@ -3,7 +3,7 @@
 // Parameter fields of a channel in melody mode, with the LFO's and the arpeggiator's running
 // state.
 
-#include "instrument/envelopes.h"
+#include "instrument/voices/envelopes.h"
 #include "instrument/wavetableID.h"
 
 #include <cstdint>

@@ -1,14 +1,12 @@
 // The instrument's identity: what hosts, the preference store and the data folders know it by.
 #pragma once
 
-#include "platform/vst24/AEffect.h"
-
 #include <cstdint>
 
 inline constexpr int32_t kOndrixWrapperId = 5;
 inline constexpr const char* kOndrixProduct = "Ondrix";
 inline constexpr uint32_t kOndrixVersion = 0x01040700; // 1.4.7.0
-inline constexpr int32_t kOndrixUniqueId = vstFourCC('Z', 'M', 'K', 'T');
+inline constexpr int32_t kOndrixUniqueId = 0x5A4D4B54; // 'ZMKT'
 inline constexpr const char* kOndrixBundleId = "com.kestrova.ondrix";
 // Below the maker's folder in the application data and the user data.
 inline constexpr const char* kOndrixFolderName = "Ondrix";

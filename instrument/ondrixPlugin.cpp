@@ -1,6 +1,10 @@
 // The factory of the plug-in library that hosts load: every instance is an Ondrix.
 #include "instrument/Ondrix.h"
+#include "instrument/ondrixIdentity.h"
 #include "platform/vst24/vstEntry.h"
+
+// The identity says its four characters as a number, without the host's header.
+static_assert(kOndrixUniqueId == vstFourCC('Z', 'M', 'K', 'T'));
 
 AudioEffect* createEffectInstance(audioMasterCallback hostCallback) {
     auto* instance = new Ondrix(hostCallback);

@@ -36,8 +36,12 @@ locale_t cLocale() {
     return locale;
 }
 
-double parseDouble(const char* text) { return strtod_l(text, nullptr, cLocale()); }
-double parseDouble(const wchar_t* text) { return wcstod_l(text, nullptr, cLocale()); }
+double parseDouble(const char* text) {
+    return strtod_l(text, nullptr, cLocale());
+}
+double parseDouble(const wchar_t* text) {
+    return wcstod_l(text, nullptr, cLocale());
+}
 
 template <class Ch> std::size_t textLength(const Ch* text) {
     return text ? std::char_traits<Ch>::length(text) : 0;

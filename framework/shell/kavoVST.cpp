@@ -135,7 +135,7 @@ void kavoVST::suspend() {
     suspended.store(true, std::memory_order_release);
     // A list handed over before the suspend is the host's memory only until its next block; the
     // first block after the resume must not read it.
-    pendingEvents = nullptr;
+    blockEvents.clear();
     doSuspend();
 }
 
@@ -172,7 +172,7 @@ void kavoVST::silence(float** outputs, int32_t sampleFrames) {
 template <typename Hook> void kavoVST::runBlock(int32_t sampleFrames, Hook hook) {
     makeTimeInfo();
     hook();
-    pendingEvents = nullptr;
+    blockEvents.clear();
     samplesAtRate += sampleFrames;
 }
 
@@ -202,12 +202,15 @@ void kavoVST::process(float** inputs, float** outputs, int32_t sampleFrames) {
 // the next block may find it freed, when no new list comes before it.
 void kavoVST::blockRefused() {
     kavoSyncScope hold(instanceLock);
-    pendingEvents = nullptr;
+    blockEvents.clear();
 }
 
 int32_t kavoVST::processEvents(const VstEvents* events) {
     kavoSyncScope hold(instanceLock);
-    pendingEvents = isSuspended() ? nullptr : events;
+    if (isSuspended())
+        blockEvents.clear();
+    else
+        blockEvents.assign(events);
     return doProcessEvents(events);
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "framework/core/kavoSyncCritical.h"
+#include "framework/shell/kavoEventList.h"
 #include "platform/vst24/AudioEffectX.h"
 
 #include <atomic>
@@ -166,8 +167,9 @@ protected:
     // The one lock of the instance, re-entrant: every request that reaches the product's state
     // takes it, and so does every product operation that the editor calls.
     kavoSyncCritical instanceLock;
-    // The host's event list for the block being processed; null otherwise.
-    const VstEvents* pendingEvents = nullptr;
+    // The host's event list for the coming block in the engine's form, made when the host hands
+    // the list over; empty outside a block and after a refused one.
+    kavoEventList blockEvents;
     // The host's time of the current block; the product may move them on inside the block.
     double timeBPM = 0.0;
     double timePPQ = 0.0;

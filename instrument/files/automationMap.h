@@ -14,7 +14,7 @@
 // i32 AUTOMATION_PRM entries for host parameters 0..m - 1. The writer writes every table whole and
 // all 128 host parameters.
 
-#include "instrument/midiAssign.h"
+#include "instrument/midi/midiAssign.h"
 #include "instrument/state/paramSpace.h"
 
 #include <cstddef>

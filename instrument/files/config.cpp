@@ -9,7 +9,7 @@
 #include "instrument/files/byteSwap.h"
 #include "instrument/files/dataFileHeader.h"
 #include "instrument/files/dataFileReader.h"
-#include "instrument/tuningScale.h"
+#include "instrument/state/tuningScale.h"
 
 tConfig config;
 

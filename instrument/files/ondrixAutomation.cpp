@@ -14,7 +14,7 @@
 #include "instrument/Ondrix.h"
 #include "instrument/files/automationMap.h"
 #include "instrument/files/dataFileHeader.h"
-#include "instrument/midiAssign.h"
+#include "instrument/midi/midiAssign.h"
 #include "instrument/ondrixIdentity.h"
 #include "instrument/state/ondrixParamEnv.h"
 #include "instrument/syncConfig.h"

@@ -2,7 +2,7 @@
 
 #include "instrument/files/dataFileHeader.h"
 #include "instrument/files/dataFileReader.h"
-#include "instrument/sequencer.h"
+#include "instrument/sequencer/sequencer.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,7 +4,7 @@
 // chunk length is checked against the bytes the file holds and every event against the end of
 // its chunk, and the walk only ever moves forward, so any file ends the import.
 
-#include "instrument/seqLane.h"
+#include "instrument/sequencer/seqLane.h"
 
 #include <cstdint>
 

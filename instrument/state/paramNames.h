@@ -1,7 +1,7 @@
 #pragma once
 
 // The value names that parameter texts show. The rate names line up entry by entry with the step
-// and period tables of lookupTables.h.
+// and period tables of dsp/lookupTables.h.
 
 inline constexpr const char* noteName[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
 inline constexpr const char* chanModeName[2] = {"Melody", "Drum"};

@@ -1,7 +1,7 @@
 #include "instrument/state/paramText.h"
 
+#include "dsp/lookupTables.h"
 #include "framework/core/kavoStr.h"
-#include "instrument/lookupTables.h"
 #include "instrument/state/paramNames.h"
 #include "instrument/state/paramSpace.h"
 

@@ -1,8 +1,8 @@
 #include "instrument/state/program.h"
 
+#include "dsp/lookupTables.h"
 #include "instrument/files/byteSwap.h"
 #include "instrument/files/config.h"
-#include "instrument/lookupTables.h"
 #include "instrument/state/paramSpace.h"
 
 #include <algorithm>
@@ -291,7 +291,8 @@ void sanitiseProgram(tProgram& program, const tProgram& defaults) {
     program.page = std::min(uint32_t{program.page}, pageLast);
     program.curChan = std::min(uint32_t{program.curChan}, uint32_t{prm::numChans - 1});
     for (int ch = 0; ch < tProgram::numChans; ++ch) {
-        program.curDrumSlot[ch] = std::min(uint32_t{program.curDrumSlot[ch]}, uint32_t{prm::numDrumSlots - 1});
+        program.curDrumSlot[ch] =
+            std::min(uint32_t{program.curDrumSlot[ch]}, uint32_t{prm::numDrumSlots - 1});
     }
     program.tuningIndex = std::min(uint32_t{program.tuningIndex}, uint32_t{15});
     for (int pitch = 0; pitch < 12; ++pitch) {

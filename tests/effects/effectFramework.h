@@ -4,9 +4,9 @@
 // slot is at hand whose effect is freed after each test.
 
 #include "effects/CIFX.h"
+#include "effects/effectSlots.h"
 #include "effects/efxTables.h"
 #include "effects/ifxFactory.h"
-#include "instrument/effectSlots.h"
 
 #include <gtest/gtest.h>
 

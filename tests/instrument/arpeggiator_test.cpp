@@ -1,6 +1,6 @@
 // The arpeggiator: the patterns it builds from the captured keys, where a pattern starts, and
 // (rendered through the instrument) when its notes sound and end.
-#include "instrument/arpeggiator.h"
+#include "instrument/sequencer/arpeggiator.h"
 #include "tests/instrument/playerRig.h"
 
 #include <gtest/gtest.h>

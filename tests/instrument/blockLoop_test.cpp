@@ -2,8 +2,8 @@
 // their renderers, the master gain and the slews, the output pairs, the send buses, the meters
 // and lamps sent to the editor, and the floating-point mode of the block.
 #include "effects/CSFX.h"
-#include "instrument/denormalGuard.h"
 #include "instrument/files/config.h"
+#include "instrument/render/denormalGuard.h"
 #include "instrument/syncConfig.h"
 #include "platform/vst24/VstEventList.h"
 #include "tests/support/engineCallRecorder.h"

@@ -1,8 +1,8 @@
 // The arithmetic of a drum voice on its own: the envelope through whole hits, the fade, and the
 // backward read on tiny samples.
-#include "instrument/drumDsp.h"
-#include "instrument/lookupTables.h"
-#include "instrument/voiceFade.h"
+#include "dsp/lookupTables.h"
+#include "instrument/render/drumDsp.h"
+#include "instrument/voices/voiceFade.h"
 #include "tests/instrument/fixtureSample.h"
 
 #include <gtest/gtest.h>

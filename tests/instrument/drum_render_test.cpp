@@ -1,10 +1,10 @@
 // Drum channels through the whole instrument as a host drives it: the envelope of a hit, pitch,
 // the three pairs and their inserts, the sends, pan, gains, the meter, the filter, backward play,
 // mute groups and the slews of the slots.
+#include "dsp/lookupTables.h"
 #include "effects/CIFX.h"
 #include "effects/CSFX.h"
 #include "instrument/files/config.h"
-#include "instrument/lookupTables.h"
 #include "instrument/syncConfig.h"
 #include "tests/support/renderHarness.h"
 #include "tests/support/signalAnalysis.h"

@@ -1,7 +1,7 @@
 // The envelope followers along their time laws and curve, and the LFO's wave function and its step
 // per sub-block.
-#include "instrument/envelopes.h"
-#include "instrument/lookupTables.h"
+#include "dsp/lookupTables.h"
+#include "instrument/voices/envelopes.h"
 #include "tests/support/engineFixture.h"
 
 #include <gtest/gtest.h>

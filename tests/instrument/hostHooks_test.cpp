@@ -2,12 +2,12 @@
 // open request with the initial preset, suspend and resume, the sample rate and the output pins.
 #include "effects/CIFX.h"
 #include "effects/CSFX.h"
-#include "instrument/callRecord.h"
 #include "instrument/files/config.h"
 #include "instrument/files/patchList.h"
 #include "instrument/files/sampleList.h"
 #include "instrument/syncConfig.h"
 #include "platform/os/osPreferences.h"
+#include "tests/support/callRecord.h"
 #include "tests/support/engineFixture.h"
 #include "tests/support/logLines.h"
 #include "tools/soundset/bankImage.h"
@@ -36,18 +36,9 @@ constexpr int heldChans[] = {0, 15};
 // What the instance was asked since the last forget(): the notes that sound on channels other
 // than the held ones ("note <channel> <note>"), what its voices show of all-sound-off (every voice
 // gone, the serials restarted) or all-notes-off (every voice fading, no key held) on every
-// channel, and the life cycle's stand-ins (process-wide). The wavetable lookup's stand-in, which
-// every re-applied program asks, is left out.
+// channel, and the patches it loaded (the process-wide call record).
 std::vector<std::string> askedOf(const Ondrix& e) {
     std::vector<std::string> calls;
-    for (int k = 0; k < std::min(e.standInCallCount, Ondrix::kStandInCallRoom); ++k) {
-        const Ondrix::tStandInCall& c = e.standInCalls[k];
-        std::string text = c.operation;
-        if (text == "setOscWavetable") continue;
-        for (int a = 0; a < 2; ++a)
-            text += " " + std::to_string(c.args[a]);
-        calls.push_back(text);
-    }
     for (int ch = 0; ch < numChannels; ++ch) {
         if (ch == heldChans[0] || ch == heldChans[1]) continue;
         const tChanState& c = e.stateLive.chan[ch];
@@ -84,7 +75,6 @@ void forget(Ondrix& e) {
         c.melody.keyHigh = c.melody.velHigh = 127;
     }
     e.noteOn(heldChans[0], heldChans[1], 60, 100, false, false, 0, -1);
-    e.standInCallCount = 0;
     clearNotedCalls();
 }
 

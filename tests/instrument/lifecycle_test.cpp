@@ -2,7 +2,6 @@
 // it, whatever the order and even when instances come and go on two threads at once; every
 // instance starts with its MIDI controllers reset.
 #include "framework/core/kavoTime.h"
-#include "instrument/callRecord.h"
 #include "instrument/files/automationMap.h"
 #include "instrument/files/backupFile.h"
 #include "instrument/files/patchColor.h"
@@ -11,6 +10,7 @@
 #include "platform/vst24/vstEntry.h"
 #include "tests/framework/files/fileFixture.h"
 #include "tests/instrument/files/automationFileBytes.h"
+#include "tests/support/callRecord.h"
 #include "tests/support/engineCallRecorder.h"
 #include "tests/support/engineFixture.h"
 #include "tests/support/logLines.h"

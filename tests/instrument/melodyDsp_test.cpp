@@ -1,7 +1,7 @@
 // The arithmetic of a melody voice on its own: the pitch law, the oscillator read on tiny samples,
 // the filter design and the pan law.
-#include "instrument/lookupTables.h"
-#include "instrument/melodyDsp.h"
+#include "dsp/lookupTables.h"
+#include "instrument/render/melodyDsp.h"
 #include "tests/instrument/fixtureSample.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The melody renderer as it sounds: pitch, tuning, level and pan, envelope times, glide and LFO,
 // the filter, and the pedals, each measured on the outputs of a whole instrument.
+#include "dsp/lookupTables.h"
 #include "instrument/files/config.h"
-#include "instrument/lookupTables.h"
 #include "instrument/syncConfig.h"
 #include "tests/support/renderHarness.h"
 #include "tests/support/signalAnalysis.h"

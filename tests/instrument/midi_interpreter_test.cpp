@@ -2,16 +2,16 @@
 // entry, program change, system exclusive, MIDI learn and the assignment dispatch. Most tests run
 // the interpreter against a recording stand-in of the instrument, so that every call it makes is
 // visible; the last ones run it inside an instance, with its voices, parameters and locks.
-#include "instrument/callRecord.h"
 #include "instrument/engineState.h"
 #include "instrument/files/automationMap.h"
 #include "instrument/files/config.h"
 #include "instrument/files/patchList.h"
-#include "instrument/midiAssign.h"
-#include "instrument/midiInterpreter.h"
+#include "instrument/midi/midiAssign.h"
+#include "instrument/midi/midiInterpreter.h"
 #include "instrument/state/paramSpace.h"
 #include "instrument/state/program.h"
 #include "tests/framework/files/fileFixture.h"
+#include "tests/support/callRecord.h"
 #include "tests/support/engineFixture.h"
 
 #include <gtest/gtest.h>
@@ -914,9 +914,7 @@ TEST_F(MIDIInstance, ProgramChangeFindsTheLoadedCategoryByNumber) {
     const tPatchList savedList = patchList;
     const tBankNumberTable savedSeqn = seqnPatch;
     patchList.numCategories = 3;
-    const struct {
-        int number, numPatches;
-    } categories[] = {{0, 128}, {1, 16}, {5, 20}};
+    const struct { int number, numPatches; } categories[] = {{0, 128}, {1, 16}, {5, 20}};
     for (int k = 0; k < 3; ++k) {
         patchList.categories[k] = tPatchCategory{};
         patchList.categories[k].number = categories[k].number;

@@ -1,9 +1,9 @@
 // The instrument object as the plug-in's entry point builds it: its start-up state, the effects it
 // owns and instances that come and go in any order.
+#include "dsp/lookupTables.h"
 #include "effects/CIFX.h"
 #include "effects/CSFX.h"
 #include "framework/shell/kavoVST.h"
-#include "instrument/lookupTables.h"
 #include "tests/support/engineFixture.h"
 
 #include <gtest/gtest.h>

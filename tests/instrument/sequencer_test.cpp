@@ -1,8 +1,8 @@
 // The step sequencer: where a pattern starts, the keys it captures, what each step code does to
 // the lane's note, and (rendered through the instrument) when the steps sound.
+#include "dsp/lookupTables.h"
 #include "instrument/files/config.h"
-#include "instrument/lookupTables.h"
-#include "instrument/sequencer.h"
+#include "instrument/sequencer/sequencer.h"
 #include "tests/instrument/playerRig.h"
 
 #include <gtest/gtest.h>

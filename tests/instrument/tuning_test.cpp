@@ -1,8 +1,8 @@
 // Tuning scales: selecting, editing, the write-through to the configuration's user scales and the
 // limits that keep every offset inside the cent table.
+#include "dsp/lookupTables.h"
 #include "instrument/files/config.h"
-#include "instrument/lookupTables.h"
-#include "instrument/melodyDsp.h"
+#include "instrument/render/melodyDsp.h"
 #include "instrument/syncConfig.h"
 #include "tests/support/engineFixture.h"
 

@@ -1,9 +1,9 @@
 // Voices and polyphony: allocation within the channel's and the instrument's limits, monophonic
 // legato and retrigger, glides, drum notes, the voice order's bookkeeping under note storms, and
 // what the editor is told.
+#include "dsp/lookupTables.h"
 #include "instrument/files/config.h"
 #include "instrument/files/wavetableList.h"
-#include "instrument/lookupTables.h"
 #include "instrument/syncConfig.h"
 #include "tests/support/engineFixture.h"
 #include "tools/soundset/soundSet.h"

@@ -103,9 +103,8 @@ void tEngineCallRecorder::midi(Ondrix& instance, int chan, int type, int data1, 
     calls.push_back(std::move(call));
 }
 
-void tEngineCallRecorder::sysEx(Ondrix& instance, const VstMidiSysexEvent& event) {
-    const auto* b = reinterpret_cast<const uint8_t*>(event.sysexDump);
+void tEngineCallRecorder::sysEx(Ondrix& instance, const uint8_t* data, std::size_t length) {
     tEngineCall call = makeCall(tEngineCall::tKind::sysEx, instance);
-    call.bytes.assign(b, b + event.dumpBytes);
+    call.bytes.assign(data, data + length);
     calls.push_back(std::move(call));
 }

@@ -52,7 +52,7 @@ public:
     void melody(Ondrix& instance, int chan, float** bus, int count, float** chorus, float** reverb) override;
     void drum(Ondrix& instance, int chan, float** bus, int count, float** chorus, float** reverb) override;
     void midi(Ondrix& instance, int chan, int type, int data1, int data2) override;
-    void sysEx(Ondrix& instance, const VstMidiSysexEvent& event) override;
+    void sysEx(Ondrix& instance, const uint8_t* data, std::size_t length) override;
 
 private:
     void render(tEngineCall::tKind kind, Ondrix& instance, int chan, float** bus, int count, float** chorus,

@@ -1,6 +1,6 @@
 #include "tests/support/engineFixture.h"
 
-#include "instrument/callRecord.h"
+#include "tests/support/callRecord.h"
 
 #include <bit>
 #include <future>

@@ -95,7 +95,7 @@ private:
 };
 
 // An Ondrix that notes every patch load as "loadPatch(ch,c,p)" in the process-wide call record
-// (instrument/callRecord.h) before loading it, so that tests see which patches MIDI and the
+// (tests/support/callRecord.h) before loading it, so that tests see which patches MIDI and the
 // vendor commands asked for, whether or not the banks hold them.
 class tPatchNotingOndrix : public Ondrix {
 public:

@@ -419,9 +419,11 @@ TEST_F(StringTest, CaseInsensitiveCompareFoldsNarrowDownAndWideUp) {
         long long count;
         int narrow, wide;
     } cases[] = {
-        {"Hello", "hELLO", 0, 0, 0}, {"_", "a", 0, -1, 1}, // '_' lies between the upper- and the lower-case
-                                                           // letters
-        {"abc", "abd", 2, 0, 0},     {"abc", "ab", 0, 1, 1}, {"a9", "a10", 0, 1, 1}, // no numeric runs
+        {"Hello", "hELLO", 0, 0, 0}, // the same letters in the other case
+        {"_", "a", 0, -1, 1},        // '_' lies between the upper- and the lower-case letters
+        {"abc", "abd", 2, 0, 0},     // only the first two compared
+        {"abc", "ab", 0, 1, 1},      // a text sorts after its own start
+        {"a9", "a10", 0, 1, 1},      // no numeric runs
     };
     for (const auto& c : cases) {
         const kavoStr a(c.a), b(c.b);

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "instrument/midiAssign.h"
+#include "instrument/midi/midiAssign.h"
 #include "platform/os/osLauncher.h"
 #include "tests/framework/files/fileFixture.h"
 #include "tests/instrument/files/automationFileBytes.h"

@@ -1,7 +1,7 @@
 // Standard MIDI File import into a channel's sequencer lanes: where notes land on the step grid,
 // how they continue and end, the sequence length, the import by MIDI channel, and damaged files,
 // each of which must end the import and leave a refused file's lanes as they were.
-#include "instrument/sequencer.h"
+#include "instrument/sequencer/sequencer.h"
 #include "tests/instrument/playerRig.h"
 #include "tests/support/engineFixture.h"
 #include "tests/support/smfWriter.h"

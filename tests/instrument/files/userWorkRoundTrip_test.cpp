@@ -3,7 +3,7 @@
 #include "instrument/files/automationMap.h"
 #include "instrument/files/config.h"
 #include "instrument/files/patchList.h"
-#include "instrument/midiAssign.h"
+#include "instrument/midi/midiAssign.h"
 #include "instrument/state/paramSpace.h"
 #include "instrument/state/program.h"
 #include "instrument/syncConfig.h"

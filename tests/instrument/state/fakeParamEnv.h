@@ -2,7 +2,7 @@
 
 // A fake channel state for the conversions, and the fixture of their tests.
 
-#include "instrument/lookupTables.h"
+#include "dsp/lookupTables.h"
 #include "instrument/state/paramSpace.h"
 #include "instrument/state/paramText.h"
 

@@ -1,5 +1,5 @@
+#include "dsp/lookupTables.h"
 #include "instrument/files/config.h"
-#include "instrument/lookupTables.h"
 #include "instrument/state/paramSpace.h"
 #include "instrument/state/program.h"
 #include "tests/instrument/state/programChunks.h"

@@ -1,9 +1,9 @@
+#include "dsp/lookupTables.h"
 #include "effects/CIFX.h"
 #include "effects/efxTables.h"
 #include "effects/ifxFactory.h"
 #include "effects/sends.h"
 #include "instrument/engineState.h"
-#include "instrument/lookupTables.h"
 #include "instrument/state/liveParamEnv.h"
 #include "instrument/state/paramSpace.h"
 
@@ -64,7 +64,7 @@ TEST_F(LiveParamEnv, SendEffectTextsTypeBackToTheirValue) {
         {12, 0.5f},  // "SFX.Chorus.Level"
         {12, 0.07f}, // a quiet level
         {13, 0.5f},  // "SFX.Reverb.Pre-delay"
-        {13, 1.0f},
+        {13, 1.0f},  // the longest pre-delay
         {16, 0.3f},  // "SFX.Reverb.Level"
     };
     const tLiveParamEnv env(*live);

@@ -1,10 +1,10 @@
 #include "instrument/state/paramApply.h"
 
+#include "dsp/lookupTables.h"
 #include "effects/CIFX.h"
 #include "effects/CSFX.h"
 #include "effects/efxTables.h"
 #include "effects/reverbs.h"
-#include "instrument/lookupTables.h"
 #include "instrument/state/paramSpace.h"
 #include "instrument/state/paramText.h"
 #include "instrument/state/program.h"

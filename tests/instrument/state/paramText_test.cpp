@@ -1,4 +1,4 @@
-#include "instrument/lookupTables.h"
+#include "dsp/lookupTables.h"
 #include "instrument/state/paramNames.h"
 #include "instrument/state/paramSpace.h"
 #include "instrument/state/paramText.h"

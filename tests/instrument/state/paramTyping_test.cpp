@@ -1,4 +1,4 @@
-#include "instrument/lookupTables.h"
+#include "dsp/lookupTables.h"
 #include "instrument/state/paramText.h"
 #include "tests/instrument/state/fakeParamEnv.h"
 

@@ -32,19 +32,6 @@ int chanIdx(int ch, int local) {
     return prm::chanIndex(ch, local);
 }
 
-// What the stand-ins were asked (the wavetable lookup aside).
-std::vector<std::string> standInCalls(const Ondrix& e) {
-    std::vector<std::string> calls;
-    for (int k = 0; k < std::min(e.standInCallCount, Ondrix::kStandInCallRoom); ++k) {
-        const Ondrix::tStandInCall& c = e.standInCalls[k];
-        std::string text = c.operation;
-        if (text == "setOscWavetable") continue;
-        text += " " + std::to_string(c.args[0]);
-        calls.push_back(text);
-    }
-    return calls;
-}
-
 std::vector<tEditorNote> notesOf(const std::vector<tEditorNote>& notes, int index) {
     std::vector<tEditorNote> found;
     for (const tEditorNote& n : notes)
@@ -68,10 +55,7 @@ protected:
         clearRecords();
     }
     Ondrix& e() { return engine(); }
-    void clearRecords() {
-        instance->clearNotifications();
-        engine().standInCallCount = 0;
-    }
+    void clearRecords() { instance->clearNotifications(); }
     std::vector<uint8_t> programBytes() {
         const auto* bytes = reinterpret_cast<const uint8_t*>(&engine().program);
         return {bytes, bytes + sizeof engine().program};
@@ -449,7 +433,6 @@ TEST_F(UpdateFamily, AReSendToTheEngineAppliesWithoutSideEffects) {
     EXPECT_TRUE(o.stateLive.chan[0].seqOn);
     EXPECT_EQ(voiceEffect(o), "");
     EXPECT_EQ(o.stateLive.chan[0].voiceCount, 2);
-    EXPECT_EQ(standInCalls(o), std::vector<std::string>{});
     EXPECT_FALSE(o.updatingParams);
 }
 

@@ -52,7 +52,7 @@ std::array<float, kReportLength> ShellProbe::report() {
     values[kSigNum] = static_cast<float>(timeSigNum);
     values[kSigDen] = static_cast<float>(timeSigDen);
     values[kSeconds] = static_cast<float>(getTimeInfoSec());
-    values[kEvents] = static_cast<float>(vstEventCount(pendingEvents));
+    values[kEvents] = static_cast<float>(blockEvents.count());
     values[kInstance] = static_cast<float>(instanceNumber);
     values[kInstances] = static_cast<float>(kavoVSTGetNumInstances());
     for (int32_t i = 0; i < kParams; ++i)

@@ -1,0 +1,39 @@
+# The direction of the includes between the layers, run as a test (cmake -P with ONDRIX_ROOT set
+# to the source tree): the engine and the effects never include the host interface (the shell
+# turns host types into the engine's own; only the plug-in's entry file meets the interface), the
+# effects never include the instrument, and the lookup tables below both include no other layer.
+# Lists every include that breaks a rule, and fails.
+cmake_minimum_required(VERSION 3.25)
+
+if(NOT ONDRIX_ROOT)
+    message(FATAL_ERROR "ONDRIX_ROOT is not set")
+endif()
+
+set(broken "")
+function(check_folder folder pattern)
+    file(GLOB_RECURSE sources RELATIVE "${ONDRIX_ROOT}"
+         "${ONDRIX_ROOT}/${folder}/*.h" "${ONDRIX_ROOT}/${folder}/*.cpp")
+    foreach(source IN LISTS sources)
+        if(source IN_LIST ARGN)
+            continue()
+        endif()
+        file(STRINGS "${ONDRIX_ROOT}/${source}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]${pattern}")
+        foreach(line IN LISTS lines)
+            list(APPEND broken "${source}: ${line}")
+        endforeach()
+    endforeach()
+    set(broken "${broken}" PARENT_SCOPE)
+endfunction()
+
+check_folder(instrument "platform/vst24/" instrument/ondrixPlugin.cpp)
+check_folder(effects "platform/vst24/")
+check_folder(effects "instrument/")
+check_folder(dsp "platform/")
+check_folder(dsp "framework/")
+check_folder(dsp "instrument/")
+check_folder(dsp "effects/")
+
+if(broken)
+    list(JOIN broken "\n  " text)
+    message(FATAL_ERROR "includes against the direction of the layers:\n  ${text}")
+endif()

@@ -1,0 +1,91 @@
+#include "instrument/render/melodyDsp.h"
+
+#include "dsp/lookupTables.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr int32_t bendCentre = 8192;
+constexpr int32_t maxPitchBend = 16383;
+constexpr int32_t maxBendRange = 24;
+constexpr float lfoPitchRange = 32.0f; // semitones at full depth and amount
+
+// Cutoff law: 2^(14.286341 x) + 19 Hz runs from 20 Hz to about 20 kHz.
+constexpr double cutoffOctaves = 14.286341;
+constexpr double cutoffOffsetHz = 19.0;
+constexpr double maxCutoffShare = 0.46; // of the oscillator rate, below the bilinear warp's edge
+constexpr double resonanceNarrowing = 8.0;
+// Damping of one 12 dB stage (the square root of 2), and of the two stages of the 24 dB
+// Butterworth pair (2 cos(3 pi / 8) and 2 cos(pi / 8)).
+constexpr double dampingSingle = 1.4142;
+constexpr double dampingPair[2] = {0.765367, 1.847759};
+
+void stageDesign(double w2, double d, double* coef) {
+    const double g = 1.0 / (w2 + d + 1.0);
+    coef[0] = 2.0 * (1.0 - w2) * g;
+    coef[1] = (w2 - d + 1.0) * g;
+    coef[2] = g;
+}
+
+} // namespace
+
+int32_t bendPitch(int32_t pitchBend, int32_t bendRange) {
+    // (b R / 8,192 - R) semitones, which is exactly (b - 8,192) R in pitch units.
+    return (std::clamp(pitchBend, 0, maxPitchBend) - bendCentre) * std::clamp(bendRange, 0, maxBendRange);
+}
+
+float tunePitch(float masterTune) {
+    return (masterTune - 0.5f) * 2.0f * pitchUnit;
+}
+
+float detunePitch(int32_t semitone, float finetone) {
+    return ((finetone - 0.5f) * 2.0f + static_cast<float>(semitone)) * pitchUnit;
+}
+
+float lfoPitch(float lfoOutput, float lfoAmount) {
+    return lfoOutput * lfoAmount * lfoAmount * lfoPitchRange * pitchUnit;
+}
+
+float oscIncrement(float baseIncrement, const tOscPitchTerms& terms, int32_t cents) {
+    const double key = terms.keyFollow ? static_cast<double>(terms.pitch) + terms.bend
+                                       : static_cast<double>(terms.rootKey) * pitchUnit;
+    const double sum = static_cast<double>(terms.lfo) + terms.tune + terms.detune + key;
+    // Limited before it is split into the note and the fine step, so that neither index leaves its
+    // table; a sum that is not a number sounds at the bottom rather than reading anywhere.
+    const auto p = static_cast<int32_t>(std::isnan(sum) ? 0.0 : std::clamp(sum, 0.0, double{maxOscPitch}));
+    const int32_t s = p / pitchUnit;
+    const int32_t f = p - s * pitchUnit;
+    float increment = baseIncrement * noteFreqTable[s] * finetoneTable[f];
+    const int32_t c = std::clamp(cents, -99, 99);
+    if (c > 0) increment *= finetoneTable100[c];
+    if (c < 0) increment /= finetoneTable100[-c];
+    return increment;
+}
+
+double filterCutoffHz(float control) {
+    return std::exp2(cutoffOctaves * control) + cutoffOffsetHz;
+}
+
+void filterDesign(float control, float resonance, int32_t slope, double oscRate,
+                  double (&coef)[numFilterCoefs]) {
+    const double fc = std::min(filterCutoffHz(control), maxCutoffShare * oscRate);
+    const double k = std::tan(std::numbers::pi * fc / oscRate);
+    const double w = 1.0 / (k + 1.0 / (2.0 * oscRate));
+    const double w2 = w * w;
+    const double d = w / (resonanceNarrowing * std::max(resonance, 0.0f) + 1.0);
+    if (slope == 1) {
+        stageDesign(w2, dampingSingle * d, coef);
+        std::fill(coef + 3, coef + numFilterCoefs, 0.0);
+    } else {
+        stageDesign(w2, dampingPair[0] * d, coef);
+        stageDesign(w2, dampingPair[1] * d, coef + 3);
+    }
+}
+
+float shiftPan(float pan, float midiPan) {
+    if (midiPan > 64.0f) pan += (midiPan / 128.0f - 0.5f) * 2.0f * (1.0f - pan);
+    if (midiPan < 64.0f) pan -= (0.5f - midiPan / 128.0f) * 2.0f * pan;
+    return std::clamp(pan, 0.0f, 1.0f);
+}

@@ -1,0 +1,305 @@
+// The audio block: MIDI events at their sample offsets, the 16 channels in sub-blocks of at most
+// 16 samples, the send effects, the master gain, the output pairs, the song position and the
+// meters the editor shows.
+#include "instrument/Ondrix.h"
+
+#include "dsp/lookupTables.h"
+#include "effects/CSFX.h"
+#include "instrument/files/config.h"
+#include "instrument/render/denormalGuard.h"
+#include "instrument/render/slew.h"
+#include "instrument/syncConfig.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// Samples per sub-block: the grain of event timing and of every slew.
+constexpr int subBlockSize = 16;
+// Meters fall by this share of their level per second, and read 0 below the floor.
+constexpr float meterDecayRate = 20.0f;
+constexpr float meterFloor = 1e-6f;
+constexpr float clipLevel = 1.0f;
+
+// Editor events of the block.
+constexpr int beatLampEvent = 28641;
+constexpr int chanLevelEvent = 28969;
+constexpr int chanLfoEvent = 28985;
+constexpr int masterLevelEvent = 29172;
+constexpr int masterClipEvent = 29176;
+
+constexpr uint8_t controlChange = 0xB0;
+constexpr uint8_t programChange = 0xC0;
+
+void decayMeter(float& level, float decay) {
+    level -= level * decay;
+    if (level < meterFloor) level = 0.0f;
+}
+
+} // namespace
+
+struct Ondrix::tBlockBuses {
+    float main[2][subBlockSize];
+    float sub[2][subBlockSize];
+    float send[2][2][subBlockSize]; // chorus, reverb; left, right
+};
+
+void Ondrix::doProcessReplacing(float** inputs, float** outputs, int32_t sampleFrames) {
+    (void)inputs;
+    tDenormalGuard flush;
+    _doProcess(outputs, sampleFrames, true);
+}
+
+void Ondrix::doProcess(float** inputs, float** outputs, int32_t sampleFrames) {
+    (void)inputs;
+    tDenormalGuard flush;
+    _doProcess(outputs, sampleFrames, false);
+}
+
+void Ondrix::resetMasterLevels() {
+    kavoSyncScope hold(instanceLock);
+    std::fill(std::begin(masterLevel), std::end(masterLevel), 1.0f);
+    std::fill(std::begin(masterClip), std::end(masterClip), false);
+}
+
+// The plug-in layer refuses a block with a negative length or a missing buffer before it gets here.
+void Ondrix::_doProcess(float** outputs, int32_t n, bool replacing) {
+    kavoSyncScope holdConfig(syncConfig);
+
+    double tempo = timeBPM;
+    if (!prmGetBPMSync()) {
+        // Own tempo: every consumer of the shell's time fields sees the instrument's own clock,
+        // and no host transport, for this block.
+        tempo = prmGetBPM();
+        timeBPM = tempo;
+        timePPQ = ownPPQ;
+        timePlaying = false;
+    }
+
+    const bool mixDown = (config.mixDown & 1) != 0 || forcedStereoMixdown;
+    // Mixed down, the sub pair gets nothing, and the host reads its buffers whatever it answers
+    // about their pins: they are cleared rather than left with the last block's samples.
+    if (mixDown && replacing)
+        for (int32_t k = 2; k < 4; ++k)
+            std::memset(outputs[k], 0, sizeof(float) * static_cast<std::size_t>(n));
+
+    const double sampleRate = getSampleRate();
+    const double beatsPerSample = tempo / sampleRate / 60.0;
+
+    const float decay = meterDecayRate * static_cast<float>(n) / static_cast<float>(sampleRate);
+    for (int k = 0; k < 4; ++k) {
+        if (masterLevel[k] > clipLevel) masterClip[k / 2] = true;
+        decayMeter(masterLevel[k], decay);
+    }
+    for (float& level : chanLevel)
+        decayMeter(level, decay);
+
+    // Each event runs once the samples before its offset are rendered; one at or past the end of
+    // the block after the whole block, one behind the rendering position at once.
+    const kavoEventList& events = blockEvents;
+    const int32_t m = events.count();
+    executedEvents.reset();
+    int32_t position = 0;
+    for (int32_t k = 0; k <= m; ++k) {
+        const int32_t from = position;
+        const kavoEvent* event = nullptr;
+        if (k < m) {
+            event = &events[k];
+            const int32_t offset = event->offset;
+            if (offset >= n)
+                position = n;
+            else if (offset > position)
+                position = offset;
+            if (k < maxMarkedEvents) pullProgramForward(events, k, position);
+        } else {
+            position = n;
+        }
+        renderSamples(outputs, from, position - from, replacing, mixDown, beatsPerSample);
+        if (!event || (k < maxMarkedEvents && executedEvents[static_cast<std::size_t>(k)])) continue;
+        if (event->kind == kavoEvent::tKind::midi)
+            executeMidi(*event);
+        else if (event->kind == kavoEvent::tKind::sysEx)
+            executeSysEx(event->sysEx, event->sysExLength);
+    }
+
+    ownPPQ = timePPQ;
+    sendBlockNotifications();
+}
+
+// A bank select and program change sent together with a control change (a volume or a bank
+// select before them) take effect before the samples up to their offset are rendered, so that
+// the sound they choose is in place when the notes at that offset start.
+void Ondrix::pullProgramForward(const kavoEventList& events, int32_t index, int32_t position) {
+    const kavoEvent& first = events[index];
+    if (first.kind != kavoEvent::tKind::midi || first.offset != position) return;
+    const uint8_t status = first.bytes[0];
+    if ((status & 0xF0) != controlChange) return;
+    const uint8_t channel = status & 0x0F;
+
+    const int32_t end = std::min(events.count(), maxMarkedEvents);
+    for (int32_t k = index; k < end; ++k) {
+        const kavoEvent& event = events[k];
+        if (event.offset != position) return;
+        if (event.kind != kavoEvent::tKind::midi) continue;
+        const uint8_t type = event.bytes[0];
+        const int controller = event.bytes[1] & 0x7F;
+        const bool bank = type == (controlChange | channel) && (controller == 0 || controller == 32);
+        const bool program = type == (programChange | channel);
+        if (!bank && !program) continue;
+        // An event already pulled forward by an earlier control change at this offset is not
+        // run again; it still ends the scan when it is the program change.
+        if (!executedEvents[static_cast<std::size_t>(k)]) {
+            executedEvents.set(static_cast<std::size_t>(k));
+            executeMidi(event);
+        }
+        if (program) return;
+    }
+}
+
+// The interpreter takes the three bytes as its own; the list's copy is never handed out.
+void Ondrix::executeMidi(const kavoEvent& event) {
+    char message[3];
+    std::memcpy(message, event.bytes, sizeof message);
+    executeEvent(message);
+}
+
+void Ondrix::renderSamples(float** outputs, int32_t at, int32_t count, bool replacing, bool mixDown,
+                           double beatsPerSample) {
+    while (count > 0) {
+        const int length = std::min(count, subBlockSize);
+        renderSubBlock(outputs, at, length, replacing, mixDown);
+        timePPQ += length * beatsPerSample;
+        if (detectMode) runDetectPasses(length);
+        at += length;
+        count -= length;
+    }
+}
+
+void Ondrix::renderSubBlock(float** outputs, int32_t at, int count, bool replacing, bool mixDown) {
+    tBlockBuses buses;
+    for (float* bus : {buses.main[0], buses.main[1], buses.sub[0], buses.sub[1], buses.send[0][0],
+                       buses.send[0][1], buses.send[1][0], buses.send[1][1]})
+        std::copy_n(antiDenormalWN, count, bus);
+    float* mainPair[2] = {buses.main[0], buses.main[1]};
+    float* subPair[2] = {buses.sub[0], buses.sub[1]};
+    float* sendPair[2][2] = {{buses.send[0][0], buses.send[0][1]}, {buses.send[1][0], buses.send[1][1]}};
+    const tSFX* sfx = stateLive.sfx;
+    const bool sendOn[2] = {sfx[0].on, sfx[1].on};
+    float** chorusBus = sendOn[0] ? sendPair[0] : nullptr;
+    float** reverbBus = sendOn[1] ? sendPair[1] : nullptr;
+
+    const float step = maxSlewPerSample * static_cast<float>(count);
+    const float step127 = step * 127.0f;
+    for (int ch = 0; ch < numChannels; ++ch) {
+        tChanState& live = stateLive.chan[ch];
+        // A channel that is off keeps even its smoothed values where they are.
+        if (!live.on) continue;
+        doSeq(ch, count);
+        // A channel on the sub pair feeds neither send.
+        const bool onSub = live.outputBus != 0;
+        float** bus = onSub ? subPair : mainPair;
+        float** chorus = onSub ? nullptr : chorusBus;
+        float** reverb = onSub ? nullptr : reverbBus;
+        if (live.mode == 0)
+            doProcessMelody(ch, bus, count, chorus, reverb);
+        else
+            doProcessDrum(ch, bus, count, chorus, reverb);
+
+        // From the last voice down, so that a removal moves no voice still to be looked at.
+        for (int v = std::clamp(live.voiceCount, 0, maxChanVoices) - 1; v >= 0; --v) {
+            const tEnvFollower& amp = live.poly[v].ampEnv;
+            if (amp.state == 5 && amp.position <= 0.0) polyDelete(ch, v);
+        }
+
+        tChanState& current = stateCurrent.chan[ch];
+        current.volume = moveToward(current.volume, live.volume, step);
+        current.pan = moveToward(current.pan, live.pan, step);
+        current.sendChorus = moveToward(current.sendChorus, live.sendChorus, step);
+        current.sendReverb = moveToward(current.sendReverb, live.sendReverb, step);
+        tChanMIDI& midi = chanMIDI[ch];
+        for (float* value : {midi.midiVolume, midi.midiPan, midi.midiExpression})
+            value[0] = moveToward(value[0], value[1], step127);
+    }
+
+    for (int k = 0; k < 2; ++k)
+        if (sendOn[k] && sfx[k].effect) {
+            sfx[k].effect->setParamValue(sfx[k].param);
+            sfx[k].effect->process(sendPair[k][0], sendPair[k][1], count);
+        }
+
+    const float volume = stateCurrent.masterVolume;
+    const float nextVolume = moveToward(volume, stateLive.masterVolume, step);
+    const float gainFrom = 2.0f * volume * volume;
+    const float gainTo = 2.0f * nextVolume * nextVolume;
+    for (int i = 0; i < count; ++i) {
+        // Linear across the sub-block, reaching the new gain on its last sample.
+        const float gain = std::lerp(gainFrom, gainTo, static_cast<float>(i + 1) / static_cast<float>(count));
+        float out[4];
+        for (int side = 0; side < 2; ++side) {
+            float main = buses.main[side][i];
+            for (int k = 0; k < 2; ++k)
+                if (sendOn[k]) main += buses.send[k][side][i];
+            out[side] = main * gain;
+            out[2 + side] = buses.sub[side][i] * gain;
+        }
+        for (int k = 0; k < 4; ++k)
+            masterLevel[k] = std::max(masterLevel[k], std::fabs(out[k]));
+        if (mixDown) {
+            out[0] += out[2];
+            out[1] += out[3];
+        }
+        const int written = mixDown ? 2 : 4; // mixed down, outputs 3 and 4 get nothing
+        for (int k = 0; k < written; ++k) {
+            float& sample = outputs[k][at + i];
+            sample = replacing ? out[k] : sample + out[k];
+        }
+    }
+    stateCurrent.masterVolume = nextVolume;
+}
+
+// Detection mode feeds each send effect five more sub-blocks of silence after the real one. It
+// costs about six times the send effects' work, and their internal clocks (the reverb's tail, the
+// chorus's LFO) run six times as fast while it is on.
+void Ondrix::runDetectPasses(int count) {
+    float left[subBlockSize];
+    float right[subBlockSize];
+    for (tSFX& slot : stateLive.sfx) {
+        if (!slot.effect) continue;
+        for (int pass = 0; pass < 5; ++pass) {
+            std::fill_n(left, count, 0.0f);
+            std::fill_n(right, count, 0.0f);
+            slot.effect->setParamValue(slot.param);
+            slot.effect->process(left, right, count);
+        }
+    }
+}
+
+void Ondrix::sendBlockNotifications() {
+    for (int pair = 0; pair < 2; ++pair) {
+        for (int k = 2 * pair; k < 2 * pair + 2; ++k)
+            sendParamChange(masterLevelEvent + k, std::sqrt(masterLevel[k]));
+        sendParamChange(masterClipEvent + pair, masterClip[pair] ? 1.0f : 0.0f);
+    }
+    for (int ch = 0; ch < numChannels; ++ch) {
+        sendParamChange(chanLevelEvent + ch, std::sqrt(chanLevel[ch]));
+        const tChanState& chan = stateLive.chan[ch];
+        if (chan.mode != 0) continue;
+        for (int k = 0; k < 2; ++k)
+            sendParamChange(chanLfoEvent + 2 * ch + k,
+                            std::clamp((chan.lfoOut[k] + 1.0f) / 2.0f, 0.0f, 1.0f));
+    }
+
+    float lamp = 0.0f;
+    if (timePlaying || timeProgressing) {
+        // A host may report a numerator of 0 or below; such a bar counts as four beats.
+        const int32_t beatsPerBar = timeSigNum > 0 ? timeSigNum : 4;
+        const double halfBeat = std::floor(2.0 * timePPQ);
+        if (std::fmod(halfBeat, 2.0 * beatsPerBar) == 0.0)
+            lamp = 1.0f; // the first half-beat of a bar
+        else if (std::fmod(halfBeat, 2.0) == 0.0)
+            lamp = 0.67f; // a beat
+    }
+    sendParamChange(beatLampEvent, lamp);
+}

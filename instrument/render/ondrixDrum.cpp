@@ -1,0 +1,303 @@
+// The drum channel renderer: one sub-block of one drum channel. Every voice plays one drum slot
+// with the slot's own wave, envelope, velocity-scaled filter, gain and pan, and goes to the chorus
+// and the reverb by the slot's send levels before any insert; it is added to one of three stereo
+// pairs (no insert, insert 1, insert 2) by the slot's insert choice. The pairs pass their inserts,
+// are summed and take the channel's gain.
+#include "instrument/Ondrix.h"
+
+#include "dsp/lookupTables.h"
+#include "instrument/engineCallHook.h"
+#include "instrument/files/config.h"
+#include "instrument/render/chanMix.h"
+#include "instrument/render/drumDsp.h"
+#include "instrument/render/melodyDsp.h"
+#include "instrument/voices/voiceFade.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstddef>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+constexpr int maxSubBlock = 16;
+// The pairs of a drum channel: no insert, insert 1, insert 2.
+constexpr int numDrumPairs = 3;
+// A drum voice's filter is always the 24 dB pair of stages.
+constexpr int32_t drumFilterSlope = 2;
+
+// What the per-sample loop of one voice reads and moves; each ramp holds its value before the
+// sub-block's first sample and the step that reaches its end value on the last.
+struct tDrumVoiceRun {
+    double coef[numFilterCoefs];
+    double coefStep[numFilterCoefs];
+    float gain, gainStep;
+    float pan, panStep;
+    float send[2], sendStep[2]; // chorus, reverb
+    float* pair[2];             // left, right of the slot's pair
+    float* sendBus[2][2];       // chorus, reverb; left, right
+};
+
+// Renders one voice into its pair and the send buses; `Sweep` when the filter's coefficients move
+// in this sub-block. The voice is killed when its sample has been played through: silent from that
+// sample on, and removed after the sub-block. The voice's running values are kept in locals for the
+// loop: the buses it writes could otherwise be the voice's own fields for all the compiler knows.
+template <bool Reverse, bool Sends, bool Sweep>
+void renderDrumVoice(tPoly& v, tDrumVoiceRun& run, int count) {
+    const tSample& sample = *v.sample[0];
+    double position = oscPosition(v.position[0]);
+    float increment = v.increment[0];
+    double coef[numFilterCoefs];
+    double state[numFilterStates];
+    std::copy_n(run.coef, numFilterCoefs, coef);
+    std::copy_n(v.filterState, numFilterStates, state);
+    float level = v.ampEnv.level;
+    const float levelStep = v.ampEnv.step;
+    float gain = run.gain;
+    float pan = run.pan;
+    float send[2] = {run.send[0], run.send[1]};
+    float* const left = run.pair[0];
+    float* const right = run.pair[1];
+    bool ended = false;
+    for (int k = 0; k < count; ++k) {
+        if constexpr (Sweep) {
+            for (int j = 0; j < numFilterCoefs; ++j)
+                coef[j] += run.coefStep[j];
+        }
+        // A one-shot read forward stops on its last frame; there is no second oscillator to go on.
+        const float o = Reverse ? oscReadReverse(sample, position, increment, ended)
+                                : oscRead(sample, position, increment);
+        if (Reverse ? ended : increment == 0.0f) {
+            ended = true;
+            break;
+        }
+        const double f = filterStage(filterStage(o, coef, state), coef + 3, state + 2);
+        level = std::max(level + levelStep, 0.0f);
+        gain += run.gainStep;
+        pan += run.panStep;
+        const float x = level * gain * static_cast<float>(f);
+        const float r = pan * x;
+        const float l = x - r;
+        left[k] += l;
+        right[k] += r;
+        if constexpr (Sends) {
+            for (int b = 0; b < 2; ++b) {
+                send[b] += run.sendStep[b];
+                run.sendBus[b][0][k] += l * send[b];
+                run.sendBus[b][1][k] += r * send[b];
+            }
+        }
+    }
+    v.position[0] = oscPosition(position);
+    v.increment[0] = increment;
+    std::copy_n(state, numFilterStates, v.filterState);
+    v.ampEnv.level = level;
+    if (ended) killVoice(v);
+}
+
+// The voice's filter set for a control and a resonance. The record may serve a melody voice next,
+// which reuses a stored set whose key matches: the key is cleared, so that it never matches a set
+// this renderer designed.
+void designDrumFilter(tPoly& v, float control, float resonance, double rate) {
+    filterDesign(control, resonance, drumFilterSlope, rate, v.filterCoef);
+    v.filterKey.slope = 0;
+}
+
+using tRenderVoice = void (*)(tPoly&, tDrumVoiceRun&, int);
+// By direction, sends given and filter sweeping.
+constexpr tRenderVoice renderVoice[2][2][2] = {
+    {{renderDrumVoice<false, false, false>, renderDrumVoice<false, false, true>},
+     {renderDrumVoice<false, true, false>, renderDrumVoice<false, true, true>}},
+    {{renderDrumVoice<true, false, false>, renderDrumVoice<true, false, true>},
+     {renderDrumVoice<true, true, false>, renderDrumVoice<true, true, true>}},
+};
+
+// The smoothed values of a slot at the end of the sub-block: moved toward the live ones, limited to
+// 0..1. The voices ramp to them, and they become the slot's smoothed values afterwards, so that the
+// next sub-block starts exactly where this one ended.
+struct tSlotEnd {
+    float cutoff, resonance, filterVelAmount, volume, pan, attack, release, ampVelAmount, sendChorus,
+        sendReverb;
+};
+constexpr std::pair<float tDrumSlot::*, float tSlotEnd::*> smoothedFields[] = {
+    {&tDrumSlot::cutoff, &tSlotEnd::cutoff},
+    {&tDrumSlot::resonance, &tSlotEnd::resonance},
+    {&tDrumSlot::filterVelAmount, &tSlotEnd::filterVelAmount},
+    {&tDrumSlot::volume, &tSlotEnd::volume},
+    {&tDrumSlot::pan, &tSlotEnd::pan},
+    {&tDrumSlot::attack, &tSlotEnd::attack},
+    {&tDrumSlot::release, &tSlotEnd::release},
+    {&tDrumSlot::ampVelAmount, &tSlotEnd::ampVelAmount},
+    {&tDrumSlot::sendChorus, &tSlotEnd::sendChorus},
+    {&tDrumSlot::sendReverb, &tSlotEnd::sendReverb},
+};
+
+// The smoothed values of a slot as they stand.
+tSlotEnd smoothedValues(const tDrumSlot& slot) {
+    tSlotEnd values;
+    for (const auto& [slotField, endField] : smoothedFields)
+        values.*endField = slot.*slotField;
+    return values;
+}
+
+// True when every smoothed value of the slot is the live one to the bit, so that it has nothing to
+// move: most slots of a kit, most of the time. The smoothed values lie in 0..1, so a live value
+// outside the range or not a number never compares equal.
+bool settled(const tDrumSlot& current, const tDrumSlot& live) {
+    static_assert(offsetof(tDrumSlot, pan) == offsetof(tDrumSlot, cutoff) + 4 * sizeof(float));
+    static_assert(offsetof(tDrumSlot, ampVelAmount) == offsetof(tDrumSlot, attack) + 2 * sizeof(float));
+    static_assert(offsetof(tDrumSlot, sendReverb) == offsetof(tDrumSlot, sendChorus) + sizeof(float));
+    return std::memcmp(&current.cutoff, &live.cutoff, 5 * sizeof(float)) == 0 &&
+           std::memcmp(&current.attack, &live.attack, 3 * sizeof(float)) == 0 &&
+           std::memcmp(&current.sendChorus, &live.sendChorus, 2 * sizeof(float)) == 0;
+}
+
+void setRamp(float& value, float& step, float from, float to, float n) {
+    value = from;
+    step = (to - from) / n;
+}
+
+} // namespace
+
+void Ondrix::doProcessDrum(int ch, float** bus, int count, float** chorus, float** reverb) {
+    // Tests watch the block loop hand the channel over.
+    if (tEngineCallHook* hook = engineCallHook()) hook->drum(*this, ch, bus, count, chorus, reverb);
+    // The block loop hands over 1..16 samples; the ramps divide by the count.
+    assert(count >= 1 && count <= maxSubBlock);
+    if (count < 1 || count > maxSubBlock || ch < 0 || ch >= numChannels) return;
+    tChanState& live = stateLive.chan[ch];
+    tChanState& current = stateCurrent.chan[ch];
+    tDrumChan& ld = live.drum;
+    tDrumChan& cd = current.drum;
+    const float n = static_cast<float>(count);
+    const float step = maxSlewPerSample * n;
+    const double rate = getSampleRate();
+
+    // The three pairs start from the anti-denormal noise.
+    float pairs[numDrumPairs][2][maxSubBlock];
+    for (auto& pair : pairs)
+        for (float* side : pair)
+            std::copy_n(antiDenormalWN, count, side);
+
+    const tMidiMix midi = midiMix(chanMIDI[ch], config, step);
+    // The channel's volume and sends at the start of the sub-block and moved toward the live ones.
+    const float chanVolume[2] = {current.volume, moveToward(current.volume, live.volume, step)};
+    const float chanSend[2][2] = {
+        {current.sendChorus, moveToward(current.sendChorus, live.sendChorus, step)},
+        {current.sendReverb, moveToward(current.sendReverb, live.sendReverb, step)},
+    };
+    const float gain[2] = {chanGain(midi.expression[0], midi.volume[0], chanVolume[0]),
+                           chanGain(midi.expression[1], midi.volume[1], chanVolume[1])};
+    // A send bus that is not given gets nothing; a voice still adds its share (times 0) somewhere
+    // harmless when only the other one is given, into silence rather than whatever the stack held.
+    float spare[2][maxSubBlock] = {};
+    float** sendBus[2] = {chorus, reverb};
+    const bool sends = chorus || reverb;
+
+    bool moving[numDrumSlots];
+    tSlotEnd next[numDrumSlots];
+    for (int s = 0; s < numDrumSlots; ++s) {
+        moving[s] = !settled(cd.slot[s], ld.slot[s]);
+        if (!moving[s]) continue;
+        for (const auto& [slotField, endField] : smoothedFields)
+            next[s].*endField = limitUnit(moveToward(cd.slot[s].*slotField, ld.slot[s].*slotField, step));
+    }
+
+    const int voices = std::clamp(live.voiceCount, 0, maxChanVoices);
+    for (int vi = 0; vi < voices; ++vi) {
+        tPoly& v = live.poly[vi];
+        const int s = std::clamp<int>(v.glideNote, 0, numDrumSlots - 1);
+        const tDrumSlot& cs = cd.slot[s];
+        const tDrumSlot& ls = ld.slot[s];
+        const tSlotEnd ns = moving[s] ? next[s] : smoothedValues(cs);
+
+        // A slot without a playable wave: removed at once.
+        if (!sampleHasData(v.sample[0])) {
+            v.ampEnv.state = envRelease;
+            v.ampEnv.position = 0.0;
+            continue;
+        }
+        if (v.flags & (tPoly::fadeRequest | tPoly::fading)) {
+            fadeVoiceProcess(v, count);
+        } else {
+            const tDrumEnvInput env{.attack = cs.attack,
+                                    .attackRate = envAttackRate(cs.attack, count, rate),
+                                    .releaseRate = envReleaseRate(cs.release, count, rate),
+                                    .hold = sharedFlag(ls.hold),
+                                    .keyHeld = (v.flags & tPoly::keyHeld) != 0};
+            drumEnvProcess(v.ampEnv, env, count);
+        }
+
+        const float u = velocityCube(v.targetVelGain);
+        tDrumVoiceRun run{};
+        setRamp(run.gain, run.gainStep, drumVoiceGain(cs.volume, cs.ampVelAmount, u),
+                drumVoiceGain(ns.volume, ns.ampVelAmount, u), n);
+        setRamp(run.pan, run.panStep, drumVoicePan(cs.pan, current.pan, midi.pan[0]),
+                drumVoicePan(ns.pan, current.pan, midi.pan[1]), n);
+
+        // The cutoff follows the hit's strength, not an envelope. The filter starts from the set it
+        // ended the last sub-block with, and keeps it while its control and resonance stay: the
+        // same control and resonance give the same set.
+        if (v.firstRender) {
+            v.filterControl = drumFilterControl(cs.cutoff, cs.filterVelAmount, u);
+            designDrumFilter(v, v.filterControl, cs.resonance, rate);
+            v.firstRender = 0;
+        }
+        std::copy_n(v.filterCoef, numFilterCoefs, run.coef);
+        const float control =
+            moveToward(v.filterControl, drumFilterControl(ls.cutoff, ls.filterVelAmount, u), step);
+        const bool sweep = control != v.filterControl || ns.resonance != cs.resonance;
+        if (sweep) {
+            v.filterControl = control;
+            designDrumFilter(v, control, ns.resonance, rate);
+            for (int j = 0; j < numFilterCoefs; ++j)
+                run.coefStep[j] = (v.filterCoef[j] - run.coef[j]) / count;
+        }
+
+        auto& pair = pairs[std::clamp<int>(ls.toIFX, 0, numDrumPairs - 1)];
+        run.pair[0] = pair[0];
+        run.pair[1] = pair[1];
+        if (sends) {
+            const float slotSend[2][2] = {{cs.sendChorus, ns.sendChorus}, {cs.sendReverb, ns.sendReverb}};
+            for (int b = 0; b < 2; ++b) {
+                float from = 0.0f, to = 0.0f;
+                if (sendBus[b]) {
+                    from = gain[0] * slotSend[b][0] * slotSend[b][0] * chanSend[b][0] * chanSend[b][0];
+                    to = gain[1] * slotSend[b][1] * slotSend[b][1] * chanSend[b][1] * chanSend[b][1];
+                }
+                setRamp(run.send[b], run.sendStep[b], from, to, n);
+                run.sendBus[b][0] = sendBus[b] ? sendBus[b][0] : spare[0];
+                run.sendBus[b][1] = sendBus[b] ? sendBus[b][1] : spare[1];
+            }
+        }
+        renderVoice[sharedFlag(ls.reverse)][sends][sweep](v, run, count);
+    }
+
+    // Insert k processes pair k while inserts run at all.
+    if (stateLive.masterIFXOn)
+        for (int k = 0; k < 2; ++k)
+            runInsert(live.ifx[k], pairs[k + 1][0], pairs[k + 1][1], count, static_cast<float>(rate), timeBPM,
+                      timePPQ);
+
+    // The pairs summed, with the channel gain; the channel pan has already placed each voice. The
+    // meter takes the plain sum, before the gain.
+    float meter = chanLevel[ch];
+    float g = gain[0];
+    const float gainStep = (gain[1] - gain[0]) / n;
+    for (int k = 0; k < count; ++k) {
+        g += gainStep;
+        const float left = pairs[0][0][k] + pairs[1][0][k] + pairs[2][0][k];
+        const float right = pairs[0][1][k] + pairs[1][1][k] + pairs[2][1][k];
+        bus[0][k] += left * g;
+        bus[1][k] += right * g;
+        meter = std::max(meter, left + right);
+    }
+    chanLevel[ch] = meter;
+
+    // Every slot's smoothed values move toward the live ones, whether it sounds or not.
+    for (int s = 0; s < numDrumSlots; ++s)
+        if (moving[s])
+            for (const auto& [slotField, endField] : smoothedFields)
+                cd.slot[s].*slotField = next[s].*endField;
+}

@@ -1,0 +1,481 @@
+// The melody channel renderer: one sub-block of one channel, from the LFO through every voice's
+// envelopes, glide, pitch, oscillators and filter to the inserts, the gain, the pan and the sends.
+// And the choice of a wave for an oscillator or a drum slot.
+#include "instrument/Ondrix.h"
+
+#include "dsp/lookupTables.h"
+#include "instrument/engineCallHook.h"
+#include "instrument/files/config.h"
+#include "instrument/render/chanMix.h"
+#include "instrument/render/melodyDsp.h"
+#include "instrument/render/slew.h"
+#include "instrument/syncConfig.h"
+#include "instrument/voices/voiceFade.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+namespace {
+
+constexpr int maxSubBlock = 16;
+constexpr int maxSubVoices = 16;
+constexpr float sampleScale = 1.0f / 32768.0f; // 16-bit samples to -1..1
+constexpr int maxSemitone = 48;
+constexpr int maxBendRange = 24;
+
+float cube(float x) {
+    return x * x * x;
+}
+
+// The velocity factor of a voice: 1 at full velocity, down to 1 - amount at none.
+float velocityFactor(float amount, float velGain) {
+    return amount * (cube(velGain) - 1.0f) + 1.0f;
+}
+
+// What the filter control of every voice of the channel is made of in one sub-block.
+struct tFilterDrive {
+    float kbdTracking; // -1..1
+    float lfoAmount;   // squared
+    float envAmount;   // -1..1
+    float envVelAmount;
+    float cutoff;
+};
+
+// The filter control of a voice: the cutoff moved by the key, the LFO and the envelope, 0..1.
+float filterControl(const tFilterDrive& d, float pitch, float envLevel, float lfo, float velGain) {
+    const float control = (pitch / pitchUnit - 63.5f) * d.kbdTracking / 127.0f + lfo * d.lfoAmount +
+                          d.envAmount * envLevel * velocityFactor(d.envVelAmount, velGain) + d.cutoff;
+    return std::clamp(control, 0.0f, 1.0f);
+}
+
+// What the per-sample loop of one voice reads.
+struct tVoiceRun {
+    tPoly* voice;
+    const tSample* samples[2]; // the oscillators that play: one, or both to be mixed
+    int oscillators[2];        // and which oscillator each of them is
+    int subVoices;
+    double coef[numFilterCoefs]; // the start set
+    double coefStep[numFilterCoefs];
+    float velFactor;
+    float velFactorStep;
+    const float* oscMix;    // per output sample
+    const float* filterMix; // per output sample
+};
+
+// Renders the voice into `out` (count samples); false when a one-shot ended on the way and no
+// oscillator of the voice moves any more. The running values live in locals for the loop: the
+// compiler keeps them in registers, which it cannot do through the voice record.
+template <bool Both, int Stages, bool Ramp> bool renderVoice(const tVoiceRun& run, float* out, int count) {
+    tPoly& v = *run.voice;
+    const int i0 = run.oscillators[0];
+    const int i1 = Both ? run.oscillators[1] : 1 - i0;
+    const tSample& first = *run.samples[0];
+    const tSample& second = *run.samples[Both ? 1 : 0];
+    double position0 = oscPosition(v.position[i0]);
+    double position1 = oscPosition(v.position[i1]);
+    float increment0 = v.increment[i0];
+    float increment1 = v.increment[i1];
+    constexpr int used = 3 * Stages;
+    double coef[used];
+    double coefStep[used];
+    std::copy_n(run.coef, used, coef);
+    std::copy_n(run.coefStep, used, coefStep);
+    double state[2 * Stages];
+    std::copy_n(v.filterState, 2 * Stages, state);
+    const float envStep = v.ampEnv.step;
+    float level = v.ampEnv.level;
+    float velFactor = run.velFactor;
+    const int subVoices = run.subVoices;
+    // A one-shot that ends stops its oscillator; when no oscillator moves any more, the voice ends.
+    bool killed = false;
+    for (int k = 0; k < count; ++k) {
+        const float mix = run.oscMix[k];
+        float m = 0.0f;
+        double f = 0.0;
+        for (int s = 0; s < subVoices; ++s) {
+            if constexpr (Ramp)
+                for (int j = 0; j < used; ++j)
+                    coef[j] += coefStep[j];
+            m = oscRead(first, position0, increment0);
+            if constexpr (Both) m += (oscRead(second, position1, increment1) - m) * mix;
+            f = filterStage(m, coef, state);
+            if constexpr (Stages == 2) f = filterStage(f, coef + 3, state + 2);
+        }
+        if (increment0 == 0.0f && increment1 == 0.0f) {
+            killed = true;
+            break;
+        }
+        const auto filtered = static_cast<float>(f);
+        const float value = filtered + (m - 2.0f * filtered) * run.filterMix[k];
+        level = std::max(level + envStep, 0.0f);
+        velFactor += run.velFactorStep;
+        out[k] += level * velFactor * value;
+    }
+    v.position[i0] = oscPosition(position0);
+    v.increment[i0] = increment0;
+    if constexpr (Both) {
+        v.position[i1] = oscPosition(position1);
+        v.increment[i1] = increment1;
+    }
+    std::copy_n(state, 2 * Stages, v.filterState);
+    if (killed) {
+        // Played out: silent from here, and removed after this sub-block.
+        killVoice(v);
+        return false;
+    }
+    v.ampEnv.level = level;
+    return true;
+}
+
+// The paths of a voice: both oscillators mixed, or one alone; one filter stage or two; a filter that
+// moves through the sub-block, or a steady one.
+template <bool Both, int Stages> bool renderVoice(const tVoiceRun& run, bool ramp, float* out, int count) {
+    return ramp ? renderVoice<Both, Stages, true>(run, out, count)
+                : renderVoice<Both, Stages, false>(run, out, count);
+}
+
+bool renderVoice(const tVoiceRun& run, bool both, int stages, bool ramp, float* out, int count) {
+    if (both)
+        return stages == 1 ? renderVoice<true, 1>(run, ramp, out, count)
+                           : renderVoice<true, 2>(run, ramp, out, count);
+    return stages == 1 ? renderVoice<false, 1>(run, ramp, out, count)
+                       : renderVoice<false, 2>(run, ramp, out, count);
+}
+
+// The filter set for a control and a resonance: the voice's stored set when it was designed for
+// the same inputs (a steady filter needs no new design), else a new design.
+void voiceFilter(tPoly& v, float control, float resonance, int32_t slope, double oscRate,
+                 double (&coef)[numFilterCoefs]) {
+    tPoly::tFilterKey& key = v.filterKey;
+    if (key.control == control && key.resonance == resonance && key.slope == slope &&
+        key.oscRate == oscRate) {
+        std::copy_n(v.filterCoef, numFilterCoefs, coef);
+        return;
+    }
+    filterDesign(control, resonance, slope, oscRate, coef);
+}
+
+// What every voice of a melody channel shares in one sub-block.
+struct tMelodyChanRun {
+    tMelodyChan* smoothed; // the channel's smoothed settings, whose envelope times the voices step by
+    const tMelodyChan* live;
+    int count;
+    float n;    // count as a float
+    float step; // the slew of this sub-block
+    double rate;
+    tLFOOutput lfo;
+    double ampRates[numEnvRates];
+    double filterRates[numEnvRates];
+    // Pitch terms.
+    int32_t bend;
+    float tune;
+    float detune[2];
+    float lfoPitchEnd;
+    int32_t cents[numPitchClasses];
+    // Mixes per output sample.
+    const float* oscMix;
+    const float* filterMix;
+    // The velocity amount and the resonance at the start and the end of the sub-block.
+    float velAmountStart;
+    float velAmountEnd;
+    float resonanceStart;
+    float resonanceEnd;
+    int32_t slope; // also the number of filter stages
+    tFilterDrive drive;
+    bool glideOff;
+    float glideSamples;
+    // The pedals hold released keys.
+    bool sustainHolds;
+    bool sostenutoHolds;
+};
+
+// One voice of a melody channel for one sub-block, added into `out`: its envelopes (or its fade),
+// glide, filter and oscillator steps, then its samples. A voice with nothing left to read enters
+// its release and adds nothing.
+void renderMelodyVoice(tPoly& v, const tMelodyChanRun& c, float* out) {
+    tMelodyChan& cm = *c.smoothed;
+    const tMelodyChan& lm = *c.live;
+    const int count = c.count;
+    const float n = c.n;
+    const bool fade = (v.flags & (tPoly::fadeRequest | tPoly::fading)) != 0;
+
+    // A released key enters the release of both envelopes, unless a pedal holds it.
+    if (!fade && !(v.flags & tPoly::keyHeld) && v.ampEnv.state != envRelease &&
+        !(c.sustainHolds || (c.sostenutoHolds && v.sostenutoHeld))) {
+        for (tEnvFollower* env : {&v.ampEnv, &v.filterEnv}) {
+            env->state = envRelease;
+            env->position = envTop;
+            env->releaseLevel = env->level;
+        }
+    }
+    // The amplitude envelope, or the 16-sample fade in its place; a sustain at silence ends.
+    if (fade) {
+        fadeVoiceProcess(v, count);
+    } else if (v.ampEnv.state == envSustain && v.ampEnv.level <= 0.0f) {
+        v.ampEnv.state = envRelease;
+        v.ampEnv.position = 0.0;
+    } else {
+        envADSRProcess(&cm.ampEnv, &v.ampEnv, c.ampRates, count);
+    }
+    envADSRProcess(&cm.filterEnv, &v.filterEnv, c.filterRates, count);
+
+    // The velocity factor, the filter control and the filter at the start of the sub-block. A
+    // voice's first sub-block computes its control; later ones go on from where the last ended.
+    const float velStart = velocityFactor(c.velAmountStart, v.velGain) * sampleScale;
+    if (v.firstRender) {
+        v.filterEnv.level = std::clamp(v.filterEnv.level, 0.0f, 1.0f);
+        v.filterControl = filterControl(c.drive, c.glideOff ? v.targetPitch : static_cast<float>(v.pitch),
+                                        v.filterEnv.level, c.lfo.start, v.velGain);
+        v.firstRender = 0;
+    }
+    const float controlStart = v.filterControl;
+    const int subVoices = std::clamp<int>(v.subVoices, 1, maxSubVoices);
+    const double oscRate = c.rate * subVoices;
+    tVoiceRun run{};
+    voiceFilter(v, controlStart, c.resonanceStart, c.slope, oscRate, run.coef);
+
+    // Glide. A glide takes glideTime^3 x 5 seconds whatever its distance.
+    if (v.flags & tPoly::gliding) {
+        v.pitch = moveToward(v.pitch, static_cast<double>(v.targetPitch),
+                             v.pitchGlideSpan / (static_cast<double>(c.glideSamples) + 0.0001) * n);
+        v.velGain = moveToward(v.velGain, v.targetVelGain, v.velGlideSpan / (c.glideSamples + 1.0f) * n);
+        if (v.pitch == v.targetPitch && v.velGain == v.targetVelGain) {
+            v.flags &= static_cast<uint8_t>(~tPoly::gliding);
+            v.glideNote = v.note;
+        }
+    }
+
+    // The velocity factor, the filter control and the filter at the end of the sub-block.
+    const float velEnd = velocityFactor(c.velAmountEnd, v.velGain) * sampleScale;
+    v.filterEnv.level = std::clamp(v.filterEnv.level + v.filterEnv.step * n, 0.0f, 1.0f);
+    const float controlEnd = moveToward(
+        controlStart,
+        filterControl(c.drive, static_cast<float>(v.pitch), v.filterEnv.level, c.lfo.end, v.velGain), c.step);
+    v.filterControl = controlEnd;
+    if (controlEnd == controlStart && c.resonanceEnd == c.resonanceStart) {
+        std::copy_n(run.coef, numFilterCoefs, v.filterCoef);
+    } else {
+        filterDesign(controlEnd, c.resonanceEnd, c.slope, oscRate, v.filterCoef);
+    }
+    v.filterKey = {controlEnd, c.resonanceEnd, c.slope, oscRate};
+
+    // The oscillators' steps for this sub-block.
+    const int32_t offset = c.cents[((v.note % numPitchClasses) + numPitchClasses) % numPitchClasses];
+    for (int i = 0; i < 2; ++i) {
+        if (v.increment[i] == 0.0f) continue;
+        const tOscPitchTerms terms{
+            c.lfoPitchEnd, c.tune,      c.detune[i], lm.oscKeyFollow[i] != 0, static_cast<float>(v.pitch),
+            c.bend,        v.rootKey[i]};
+        v.increment[i] = oscIncrement(v.baseIncrement[i], terms, offset);
+    }
+
+    // Render what plays. A voice with nothing to read is removed.
+    const bool has[2] = {sampleHasData(v.sample[0]), sampleHasData(v.sample[1])};
+    // An oscillator without frames to read (none found, or freed since) counts as stopped.
+    for (int i = 0; i < 2; ++i)
+        if (!has[i]) v.increment[i] = 0.0f;
+    if (!has[0] && !has[1]) {
+        v.ampEnv.state = envRelease;
+        v.ampEnv.position = 0.0;
+        return;
+    }
+    const double steps = static_cast<double>(count) * subVoices;
+    bool ramp = false;
+    for (int j = 0; j < numFilterCoefs; ++j) {
+        run.coefStep[j] = (v.filterCoef[j] - run.coef[j]) / steps;
+        ramp = ramp || run.coefStep[j] != 0.0;
+    }
+    run.voice = &v;
+    run.subVoices = subVoices;
+    run.velFactor = velStart;
+    run.velFactorStep = (velEnd - velStart) / n;
+    run.oscMix = c.oscMix;
+    run.filterMix = c.filterMix;
+    int playing = 0;
+    for (int i = 0; i < 2; ++i)
+        if (has[i]) {
+            run.samples[playing] = v.sample[i];
+            run.oscillators[playing] = i;
+            ++playing;
+        }
+    renderVoice(run, playing == 2, c.slope, ramp, out, count);
+}
+
+} // namespace
+
+void Ondrix::doProcessMelody(int ch, float** bus, int count, float** chorus, float** reverb) {
+    // The block loop hands over 1..16 samples; the ramps divide by the count.
+    assert(count >= 1 && count <= maxSubBlock);
+    if (count < 1 || count > maxSubBlock || ch < 0 || ch >= numChannels) return;
+    // Tests of the block loop watch the renderer's calls; in the plug-in no hook is set.
+    if (tEngineCallHook* hook = engineCallHook()) hook->melody(*this, ch, bus, count, chorus, reverb);
+    tChanState& live = stateLive.chan[ch];
+    tChanState& current = stateCurrent.chan[ch];
+    tMelodyChan& lm = live.melody;
+    tMelodyChan& cm = current.melody;
+    const float n = static_cast<float>(count);
+    const float step = maxSlewPerSample * n;
+    const double rate = getSampleRate();
+
+    // The channel buffer starts from the anti-denormal noise.
+    float left[maxSubBlock];
+    float right[maxSubBlock];
+    std::copy_n(antiDenormalWN, count, left);
+
+    tMelodyChanRun run{};
+    run.smoothed = &cm;
+    run.live = &lm;
+    run.count = count;
+    run.n = n;
+    run.step = step;
+    run.rate = rate;
+
+    // The LFO and the arpeggiator first: the voices read the LFO, and the arpeggiator may start
+    // and end notes.
+    run.lfo = lfoProcess(ch, count);
+    doArp(ch, count);
+
+    // Envelope rates from the smoothed times.
+    envRates(cm.ampEnv, count, rate, run.ampRates);
+    envRates(cm.filterEnv, count, rate, run.filterRates);
+
+    // The channel's pitch terms.
+    const tChanMIDI& midi = chanMIDI[ch];
+    run.bend = bendPitch(midi.pitchBend, std::clamp(lm.bendRange, 0, maxBendRange));
+    run.tune = tunePitch(stateLive.masterTune);
+    for (int i = 0; i < 2; ++i)
+        run.detune[i] =
+            detunePitch(std::clamp(lm.osc[i].semitone, -maxSemitone, maxSemitone), lm.osc[i].finetone);
+    run.lfoPitchEnd = lfoPitch(run.lfo.end, cm.oscLFOAmount);
+    for (int p = 0; p < numPitchClasses; ++p)
+        run.cents[p] = limitTuningCents(program.tuningCents[p]);
+
+    // The mixes, ramped over the sub-block to the values slewed toward the live ones.
+    float oscMix[maxSubBlock];
+    float filterMix[maxSubBlock];
+    {
+        const float osc0 = sCurve(cm.oscMix);
+        const float osc1 = sCurve(moveToward(cm.oscMix, lm.oscMix, step));
+        const float filter0 = sCurve(cm.filterMix);
+        const float filter1 = sCurve(moveToward(cm.filterMix, lm.filterMix, step));
+        for (int k = 0; k < count; ++k) {
+            const float t = static_cast<float>(k + 1) / n;
+            oscMix[k] = osc0 + t * (osc1 - osc0);
+            filterMix[k] = filter0 + t * (filter1 - filter0);
+        }
+    }
+    run.oscMix = oscMix;
+    run.filterMix = filterMix;
+
+    run.velAmountStart = cm.ampEnvVelAmount;
+    run.velAmountEnd = moveToward(cm.ampEnvVelAmount, lm.ampEnvVelAmount, step);
+    run.resonanceStart = cm.filterResonance;
+    run.resonanceEnd = moveToward(cm.filterResonance, lm.filterResonance, step);
+    run.slope = lm.filterSlope == 1 ? 1 : 2;
+    run.drive = {2.0f * lm.filterKbdTracking - 1.0f, lm.filterLFOAmount * lm.filterLFOAmount,
+                 2.0f * lm.filterEnvAmount - 1.0f, lm.filterEnvVelAmount, lm.filterCutoff};
+    run.glideOff = cm.glideTime <= 0.0f;
+    run.glideSamples = static_cast<float>(rate) * cube(cm.glideTime) * 5.0f;
+    // The pedals hold released keys, unless the sequencer plays the channel.
+    run.sustainHolds = !live.seqOn && midi.sustain != 0 && (config.rxSustain & 1);
+    run.sostenutoHolds = !live.seqOn && midi.sostenuto != 0 && (config.rxSostenuto & 1);
+
+    // Every voice, in record order.
+    const int voices = std::clamp(live.voiceCount, 0, maxChanVoices);
+    for (int vi = 0; vi < voices; ++vi)
+        renderMelodyVoice(live.poly[vi], run, left);
+
+    // Both sides through the inserts.
+    std::copy_n(left, count, right);
+    if (stateLive.masterIFXOn)
+        for (tIFX& slot : live.ifx)
+            runInsert(slot, left, right, count, static_cast<float>(rate), timeBPM, timePPQ);
+
+    // The channel's MIDI volume, expression and pan, each at the start and moved on.
+    const tMidiMix mix = midiMix(midi, config, step);
+
+    // Gain and pan, from the smoothed values to the ones slewed toward the live.
+    const float chanVolume[2] = {current.volume, moveToward(current.volume, live.volume, step)};
+    float gain[2];
+    for (int e = 0; e < 2; ++e)
+        gain[e] = chanGain(mix.expression[e], mix.volume[e], chanVolume[e]);
+    const float pan[2] = {shiftPan(current.pan, mix.pan[0]),
+                          shiftPan(moveToward(current.pan, live.pan, step), mix.pan[1])};
+
+    // Into the output pair, with the channel meter.
+    float peak = chanLevel[ch];
+    for (int k = 0; k < count; ++k) {
+        const float t = static_cast<float>(k + 1) / n;
+        const float g = gain[0] + t * (gain[1] - gain[0]);
+        const float p = pan[0] + t * (pan[1] - pan[0]);
+        const float l = left[k] * g;
+        const float r = right[k] * g;
+        peak = std::max(peak, std::fabs((l + r) * 0.5f));
+        bus[0][k] += (1.0f - p) * l;
+        bus[1][k] += p * r;
+    }
+    chanLevel[ch] = peak;
+
+    // The sends take the signal after the inserts and the volume, before the pan.
+    const float sendLevel[2][2] = {
+        {current.sendChorus, moveToward(current.sendChorus, live.sendChorus, step)},
+        {current.sendReverb, moveToward(current.sendReverb, live.sendReverb, step)},
+    };
+    float** sends[2] = {chorus, reverb};
+    for (int s = 0; s < 2; ++s) {
+        if (!sends[s]) continue;
+        const float from = gain[0] * sendLevel[s][0] * sendLevel[s][0];
+        const float to = gain[1] * sendLevel[s][1] * sendLevel[s][1];
+        for (int k = 0; k < count; ++k) {
+            const float g = from + static_cast<float>(k + 1) / n * (to - from);
+            sends[s][0][k] += left[k] * g;
+            sends[s][1][k] += right[k] * g;
+        }
+    }
+
+    // The channel's smoothed settings move toward the live ones.
+    for (const auto field :
+         {&tMelodyChan::glideTime, &tMelodyChan::lfoLevel, &tMelodyChan::oscMix, &tMelodyChan::oscLFOAmount,
+          &tMelodyChan::filterCutoff, &tMelodyChan::filterResonance, &tMelodyChan::filterMix,
+          &tMelodyChan::filterEnvVelAmount, &tMelodyChan::filterEnvAmount, &tMelodyChan::filterLFOAmount,
+          &tMelodyChan::filterKbdTracking, &tMelodyChan::ampEnvVelAmount})
+        cm.*field = moveToward(cm.*field, lm.*field, step);
+    for (const auto envelope : {&tMelodyChan::filterEnv, &tMelodyChan::ampEnv})
+        for (const auto field : {&tEnvADSR::attack, &tEnvADSR::decay, &tEnvADSR::sustain, &tEnvADSR::release})
+            (cm.*envelope).*field = moveToward((cm.*envelope).*field, (lm.*envelope).*field, step);
+}
+
+// ---- The wave of an oscillator or a drum slot ------------------------------------------------------
+
+bool Ondrix::setOscWavetable(int ch, int index, int number) {
+    if (ch < 0 || ch >= numChannels) return false;
+    kavoSyncScope hold(instanceLock);
+    kavoSyncScope holdConfig(syncConfig);
+    tChanState& chan = stateLive.chan[ch];
+    tWavetableID* target = nullptr;
+    if (chan.mode == 0 && index >= 0 && index < 2) target = &chan.melody.osc[index].wave;
+    if (chan.mode == 1 && index >= 0 && index < numDrumSlots) target = &chan.drum.slot[index].wave;
+    if (!target) return false;
+    // The voices read the old wave's samples: they stop before it changes.
+    if (target->wavetable != 0 && chan.voiceCount > 0) allSoundOff(ch, false);
+    getWavetableID(number, target);
+    return number == 0 || target->wavetable != 0;
+}
+
+void Ondrix::getOscWavetableM(int ch, int osc, tWavetableID* out) {
+    if (!out) return;
+    kavoSyncScope hold(instanceLock);
+    *out = {0, 0};
+    if (ch < 0 || ch >= numChannels || osc < 0 || osc >= 2 || stateLive.chan[ch].mode != 0) return;
+    *out = stateLive.chan[ch].melody.osc[osc].wave;
+}
+
+void Ondrix::getOscWavetableD(int ch, int slot, tWavetableID* out) {
+    if (!out) return;
+    kavoSyncScope hold(instanceLock);
+    *out = {0, 0};
+    if (ch < 0 || ch >= numChannels || slot < 0 || slot >= numDrumSlots || stateLive.chan[ch].mode != 1)
+        return;
+    *out = stateLive.chan[ch].drum.slot[slot].wave;
+}

@@ -1,0 +1,131 @@
+// The LFO of a melody channel: its wave function and its once-per-sub-block step.
+#include "instrument/Ondrix.h"
+
+#include "dsp/lookupTables.h"
+#include "instrument/render/slew.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int lfoWaveRndGlide = 8;
+constexpr int lfoWaveRndHold = 9;
+constexpr int lfoPhaseSteps = 256; // phase units of one cycle
+constexpr int maxLFOSyncIndex = static_cast<int>(std::size(lfoRateTime)) - 1;
+
+} // namespace
+
+float Ondrix::lfoGetPosition(int ch, tLFO* lfo) {
+    tChanState& chan = stateLive.chan[std::clamp(ch, 0, numChannels - 1)];
+    // The whole cycles of the fraction join the phase. A fraction that is not a number restarts
+    // the cycle instead of reaching the integer conversion.
+    const float fraction = std::isfinite(lfo->fraction) ? lfo->fraction : 0.0f;
+    const float whole = std::floor(fraction);
+    const float f = fraction - whole;
+    int64_t p =
+        (static_cast<int64_t>(lfo->phase) + static_cast<int64_t>(std::fmod(whole, 256.0f))) % lfoPhaseSteps;
+    if (p < 0) p += lfoPhaseSteps;
+    const auto phase = static_cast<int32_t>(p);
+    const float x = static_cast<float>(phase) + f;
+
+    float value;
+    switch (lfo->wave) {
+    case 0:
+    case 1:
+        value = lfoSineWave[1 + phase] + (lfoSineWave[2 + phase] - lfoSineWave[1 + phase]) * f;
+        if (lfo->wave == 1) value = -value;
+        break;
+    case 2:
+    case 3:
+        value = phase < 64    ? 4.0f * x / 255.0f
+                : phase < 192 ? 2.0f - 4.0f * x / 255.0f
+                              : 4.0f * x / 255.0f - 4.0f;
+        if (lfo->wave == 3) value = -value;
+        break;
+    case 4:
+    case 5:
+        value = 2.0f * x / 255.0f - 1.0f;
+        if (lfo->wave == 5) value = -value;
+        break;
+    case 6:
+        value = phase < 128 ? 1.0f : -1.0f;
+        break;
+    case 7:
+        value = phase < 128 ? -1.0f : 1.0f;
+        break;
+    case lfoWaveRndGlide:
+    case lfoWaveRndHold:
+        // A phase below the last one seen means a new cycle began.
+        if (phase < chan.lfoRandomPhase) {
+            const int32_t r = randomSource.next();
+            if (lfo->wave == lfoWaveRndGlide)
+                chan.lfoRandomValue =
+                    std::clamp(chan.lfoRandomValue + static_cast<float>(r % 11 - 5) / 1000.0f, -1.0f, 1.0f);
+            else
+                chan.lfoRandomValue = static_cast<float>(r % 32769) / 16384.0f - 1.0f;
+        }
+        chan.lfoRandomPhase = phase;
+        value = chan.lfoRandomValue;
+        break;
+    default:
+        value = 0.0f;
+        break;
+    }
+    lfo->phase = phase;
+    lfo->fraction = f;
+    return std::clamp(value, -1.0f, 1.0f);
+}
+
+tLFOOutput Ondrix::lfoProcess(int ch, int count) {
+    ch = std::clamp(ch, 0, numChannels - 1);
+    tChanState& chan = stateLive.chan[ch];
+    tMelodyChan& lfo = chan.melody;
+    const double rate = getSampleRate();
+    const double n = count;
+
+    double speed; // phase units per sample
+    if (!sharedFlag(lfo.lfoBPMSync)) {
+        const double r = lfo.lfoRate;
+        speed = (r * r * r * 49.99 + 0.01) * lfoPhaseSteps / rate;
+    } else {
+        const int k =
+            std::clamp(static_cast<int>(std::lround(lfo.lfoRate * maxLFOSyncIndex)), 0, maxLFOSyncIndex);
+        const double period = lfoRateTime[k]; // beats
+        speed = timeBPM / period / 60.0 * lfoPhaseSteps / rate;
+        if (!sharedFlag(lfo.lfoKeySync)) {
+            // The song position alone decides the phase, so every synced channel at one position
+            // is in step.
+            const double x = std::max(timePPQ, 0.0) / period;
+            const double position = (x - std::floor(x)) * lfoPhaseSteps;
+            lfo.lfoPhase = static_cast<int32_t>(position);
+            lfo.lfoFraction = static_cast<float>(position - lfo.lfoPhase);
+        }
+    }
+    if (lfo.lfoWave == lfoWaveRndGlide) speed *= 8.0;
+
+    if (lfo.lfoDelayPos < 1.0) {
+        lfo.lfoDelayPos += lfoFadeRate(lfo.lfoDelayTime, count, rate);
+        lfo.lfoRateFade = 0.0;
+        lfo.lfoDepthFade = 0.0;
+    } else {
+        const double fade = lfoFadeRate(lfo.lfoAttackTime, count, rate);
+        lfo.lfoRateFade = std::min(lfo.lfoRateFade + fade, 1.0);
+        lfo.lfoDepthFade = std::min(lfo.lfoDepthFade + fade, 1.0);
+    }
+
+    tLFO record{lfo.lfoWave, lfo.lfoPhase, lfo.lfoFraction};
+    const float y0 = lfoGetPosition(ch, &record);
+    // The fade-in also speeds the LFO up from standstill.
+    record.fraction += static_cast<float>(lfo.lfoRateFade * speed * n);
+    const float y1 = lfoGetPosition(ch, &record);
+    lfo.lfoPhase = record.phase;
+    lfo.lfoFraction = record.fraction;
+
+    const auto depthFade = static_cast<float>(lfo.lfoDepthFade * lfo.lfoDepthFade);
+    const float m0 = stateCurrent.chan[ch].melody.lfoLevel * depthFade;
+    const float m1 = moveToward(m0, lfo.lfoLevel * depthFade, maxSlewPerSample * static_cast<float>(count));
+    chan.lfoOut[0] = y1;
+    chan.lfoOut[1] = m1 * m1 * y1;
+    return {m0 * m0 * y0, chan.lfoOut[1]};
+}
