@@ -1,6 +1,7 @@
 // The block edits of the sequencer page, on the channel being edited: every step of every lane
 // after the edit against what the edit should leave, and nothing else in the program touched.
 #include "instrument/state/paramSpace.h"
+#include "tests/support/caseNames.h"
 #include "tests/support/engineFixture.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,10 @@ struct tBlockCase {
     int result;
     tExpect expect;
 };
+
+void PrintTo(const tBlockCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 tCell cleared() {
     return {codeOff, 0.0f};
@@ -208,9 +213,6 @@ TEST_P(SeqBlockEdit, LeavesEveryStepAsExpectedAndNothingElse) {
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SeqBlockEdit, ::testing::ValuesIn(blockCases),
-                         [](const ::testing::TestParamInfo<tBlockCase>& info) {
-                             return "case" + std::to_string(info.index);
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, SeqBlockEdit, ::testing::ValuesIn(blockCases), tCaseName());
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "instrument/lookupTables.h"
 #include "instrument/sequencer.h"
 #include "tests/instrument/playerRig.h"
+#include "tests/support/caseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -173,6 +174,10 @@ struct tLaneCase {
     std::vector<std::string> log;
 };
 
+void PrintTo(const tLaneCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 void setSteps(tSeqLane& lane, std::initializer_list<tSeqStep> list) {
     int i = 0;
     for (const tSeqStep& s : list)
@@ -274,10 +279,7 @@ TEST_P(SequencerLane, PlaysTheStepsAsTheirCodesSay) {
     EXPECT_EQ(voices.log, c.log);
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, SequencerLane, ::testing::ValuesIn(laneCases),
-                         [](const ::testing::TestParamInfo<tLaneCase>& info) {
-                             return "case" + std::to_string(info.index);
-                         });
+INSTANTIATE_TEST_SUITE_P(Codes, SequencerLane, ::testing::ValuesIn(laneCases), tCaseName());
 
 TEST(SequencerLane, ContinueGlidesTheSoundingNoteToTheStepsLevel) {
     buildLookupTables();
@@ -418,6 +420,10 @@ struct tTimingCase {
     size_t count;
 };
 
+void PrintTo(const tTimingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const tTimingCase timingCases[] = {
     {"1/16: a note every other sixteenth", [](tPlayerRig& rig) { notesEvery(rig, 2); }, 12000, 12000, 8},
     {"triplet 1/16: every other step of 4,000 samples",
@@ -457,10 +463,7 @@ TEST_P(SequencerTiming, StepsSoundOnTheGridOfTheSongPosition) {
     expectOnGrid(onsets(out.left()), c.first, c.spacing, c.count);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, SequencerTiming, ::testing::ValuesIn(timingCases),
-                         [](const ::testing::TestParamInfo<tTimingCase>& info) {
-                             return "case" + std::to_string(info.index);
-                         });
+INSTANTIATE_TEST_SUITE_P(Rates, SequencerTiming, ::testing::ValuesIn(timingCases), tCaseName());
 
 TEST(SequencerTiming, AJumpOfTheHostsPositionPlaysFromTheNewPosition) {
     tPlayerRig rig;
