@@ -3,16 +3,15 @@
 // Process-wide tables of the effects: insert type names and parameter labels, the drive shaping
 // curves and the tempo-synchronised note values.
 
+#include "effects/ifxType.h"
 #include "instrument/lookupTables.h"
 
 #include <cstddef>
 
 // ---- Insert types -----------------------------------------------------------------------------
 
-// Type numbers 0..33. A "-" entry separates two groups of kinds in type lists; the factory turns
-// it into the kind that follows it.
-inline constexpr int numIFXTypes = 34;
-
+// Indexed by type number (ifxType.h). A "-" entry separates two groups of kinds in type lists;
+// the factory turns it into the kind that follows it.
 inline constexpr const char* ifxName[numIFXTypes] = {
     "OFF",
     "-",

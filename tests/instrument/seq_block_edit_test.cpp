@@ -1,5 +1,6 @@
 // The block edits of the sequencer page, on the channel being edited: every step of every lane
 // after the edit against what the edit should leave, and nothing else in the program touched.
+#include "instrument/state/paramLocals.h"
 #include "instrument/state/paramSpace.h"
 #include "tests/support/caseNames.h"
 #include "tests/support/engineFixture.h"
@@ -175,7 +176,7 @@ TEST_P(SeqBlockEdit, LeavesEveryStepAsExpectedAndNothingElse) {
     SCOPED_TRACE(c.name);
     Ondrix& e = engine();
     e.prmSetCurChan(editedChan);
-    e.setParam(prm::chanIndex(editedChan, 43), static_cast<float>(c.part > 3 ? 3 : c.part) / 3.0f);
+    e.setParam(prm::chanIndex(editedChan, prm::seqPart), static_cast<float>(c.part > 3 ? 3 : c.part) / 3.0f);
     for (int lane = 0; lane < numSeqLanes; ++lane)
         for (int s = 0; s < numSeqSteps; ++s) {
             const tCell cell = startCell(lane, s);

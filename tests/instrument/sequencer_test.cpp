@@ -3,6 +3,7 @@
 #include "instrument/files/config.h"
 #include "instrument/lookupTables.h"
 #include "instrument/sequencer.h"
+#include "instrument/state/editorEvents.h"
 #include "tests/instrument/playerRig.h"
 #include "tests/support/caseNames.h"
 
@@ -396,13 +397,13 @@ TEST(SequencerEngine, ReportsEveryStepAndRunsUntilItsNotesAreOff) {
     EXPECT_EQ(rig.h.engine().stateLive.chan[2].voiceCount, 0);
     rig.h.render(47000 - rig.h.position());
     const std::vector<float> steps{3 / 63.0f, 4 / 63.0f, 5 / 63.0f, 6 / 63.0f, 7 / 63.0f};
-    EXPECT_EQ(rig.reports(seqStepEvent + 2), steps);
+    EXPECT_EQ(rig.reports(evSeqStep + 2), steps);
     EXPECT_TRUE(rig.h.engine().getTimeProgressing());
 
     rig.h.at(rig.h.position(), [](Ondrix& e) { e.allNotesOff(2, 0.0f); });
     rig.h.render(2 * tPlayerRig::sixteenth);
     EXPECT_FALSE(rig.h.engine().getTimeProgressing());
-    EXPECT_EQ(rig.reports(seqStepEvent + 2), steps);
+    EXPECT_EQ(rig.reports(evSeqStep + 2), steps);
 }
 
 // Lane 0 of channel 0 alternates a note (code 0) with a release, every `period` steps a note; the

@@ -5,6 +5,7 @@
 #include "instrument/engineState.h"
 #include "instrument/lookupTables.h"
 #include "instrument/state/liveParamEnv.h"
+#include "instrument/state/paramLocals.h"
 #include "instrument/state/paramSpace.h"
 
 #include <gtest/gtest.h>
@@ -45,11 +46,12 @@ protected:
 
 TEST_F(LiveParamEnv, TextsReadTheChannelsLiveState) {
     live->chan[2].melody.lfoBPMSync = true;
-    EXPECT_EQ(display(prm::chanIndex(2, 706), 15.0f / 26), "1/4");
-    EXPECT_EQ(display(prm::chanIndex(1, 706), 15.0f / 26), "9.61"); // not synced: hertz
+    EXPECT_EQ(display(prm::chanIndex(2, prm::lfoRate), 15.0f / 26), "1/4");
+    EXPECT_EQ(display(prm::chanIndex(1, prm::lfoRate), 15.0f / 26), "9.61"); // not synced: hertz
 
     live->chan[5].mode = 1;
-    EXPECT_EQ(display(prm::chanIndex(5, 711 + 17), 1.0f), "B"); // slot 1 "Mute Group"
+    EXPECT_EQ(display(prm::chanIndex(5, prm::drumSlotLocal(1, prm::drumMuteGroup)), 1.0f),
+              "B"); // slot 1 "Mute Group"
 }
 
 // What the send effects show types back to the same setting: a user who types the text they
@@ -61,11 +63,10 @@ TEST_F(LiveParamEnv, SendEffectTextsTypeBackToTheirValue) {
         int index;
         float value;
     } cases[] = {
-        {12, 0.5f},  // "SFX.Chorus.Level"
-        {12, 0.07f}, // a quiet level
-        {13, 0.5f},  // "SFX.Reverb.Pre-delay"
-        {13, 1.0f},
-        {16, 0.3f},  // "SFX.Reverb.Level"
+        {12, 0.5f},              // "SFX.Chorus.Level"
+        {12, 0.07f},             // a quiet level
+        {13, 0.5f},              // "SFX.Reverb.Pre-delay"
+        {13, 1.0f},  {16, 0.3f}, // "SFX.Reverb.Level"
     };
     const tLiveParamEnv env(*live);
     for (const auto& c : cases) {
@@ -85,8 +86,8 @@ TEST_F(LiveParamEnv, EffectParametersShowTheirEffectsText) {
     _setIFX(&slot, 26); // a delay in insert 2
     char own[kParamTextSize] = "";
     slot.effect->value2string(2, 0.3f, own);
-    EXPECT_EQ(display(prm::chanIndex(4, 36), 0.3f), own);
-    EXPECT_EQ(display(prm::chanIndex(4, 31), 0.3f), ""); // insert 1 holds no effect
+    EXPECT_EQ(display(prm::chanIndex(4, prm::ifxParamLocal(1, 2)), 0.3f), own);
+    EXPECT_EQ(display(prm::chanIndex(4, prm::ifxParam), 0.3f), ""); // insert 1 holds no effect
 
     live->sfx[1].effect = new CSFXReverb;
     live->sfx[1].effect->value2string(3, 0.4f, own);

@@ -1,4 +1,5 @@
 #include "instrument/lookupTables.h"
+#include "instrument/state/paramLocals.h"
 #include "instrument/state/paramNames.h"
 #include "instrument/state/paramSpace.h"
 #include "instrument/state/paramText.h"
@@ -75,7 +76,7 @@ struct TextCase {
 
 TEST_F(ParamText, DisplayTexts) {
     env.lfoSync[3] = true;
-    const int synced = prm::chanIndex(3, 706);
+    const int synced = prm::chanIndex(3, prm::lfoRate);
     const TextCase cases[] = {
         {0, 0.5f, "-6.02"}, // "Master.Volume"
         {0, 0.7071068f, "0.00"},
@@ -200,8 +201,8 @@ TEST_F(ParamText, Names) {
         {chan0(36), false, "CH01:IFX.2.Param.3"},
         {chan0(47), false, "CH01:Seq.Vel.Amount"},
         {48, false, "CH01:[LN01/ST01]Note"},
-        {prm::chanIndex(3, 189), false, "CH04:[LN02/ST06]Volume"},
-        {prm::chanIndex(3, 189), true, "[LN02/ST06]Volume"},
+        {prm::chanIndex(3, prm::laneStepVolume(1, 5)), false, "CH04:[LN02/ST06]Volume"},
+        {prm::chanIndex(3, prm::laneStepVolume(1, 5)), true, "[LN02/ST06]Volume"},
         {chan0(437), false, "CH01:[LN03]Base"},
         {chan0(706), false, "CH01:LFO.Rate"},
         {chan0(706), true, "Melody:LFO.Rate"},
@@ -243,7 +244,7 @@ TEST_F(ParamText, Labels) {
         {chan0(702), "sec"},
         {chan0(704), "semitones"},
         {chan0(706), "Hz"},
-        {prm::chanIndex(3, 706), "note"},
+        {prm::chanIndex(3, prm::lfoRate), "note"},
         {chan0(716), "cents"},
         {chan0(718), ""},
         {chan0(720), "dB/octave"},
