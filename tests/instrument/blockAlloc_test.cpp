@@ -138,8 +138,8 @@ TEST_F(BlockAllocation, SoundingDrumVoicesAllocateNothing) {
     ASSERT_EQ(e.stateLive.chan[ch].mode, 1);
     e.setParam(prm::chanIndex(ch, prm::chanOn), 1.0f); // "Chan.On/off"
     for (int k = 0; k < 2; ++k) {
-        e.setParam(prm::chanIndex(ch, 27 + k), 1.0f);          // "IFX.k.On/off"
-        e.setParam(prm::chanIndex(ch, 29 + k), 19.0f / 33.0f); // "IFX.k.Type": an effect with lines
+        e.setParam(prm::chanIndex(ch, prm::ifxOn + k), 1.0f);            // "IFX.k.On/off"
+        e.setParam(prm::chanIndex(ch, prm::ifxType + k), 19.0f / 33.0f); // "IFX.k.Type": an effect with lines
     }
     for (int s = 0; s < 16; ++s) {
         const int slot = prm::modeFirst + s * prm::drumSlotSize;

@@ -28,8 +28,8 @@
 
 namespace {
 
-constexpr int lastLocal = prm::firstChanLocal + 1789 - 1;
-constexpr int firstSendGlobal = 9, lastSendGlobal = 16;
+constexpr int lastLocal = prm::lastChanLocal;
+constexpr int firstSendGlobal = prm::sfxParam, lastSendGlobal = prm::numGlobal - 1;
 
 std::string contents(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -211,7 +211,7 @@ TEST_F(UserWork, ControllerAssignmentsAndTheHostMapSurviveARestart) {
     instance->host.processReplacing(64);
     ASSERT_EQ(MIDIASSIGN_MD[0][learnt].code, 20);
     engine().regMIDIassignSQ(130, 37 + 5, 0.25f, 0.75f, true);
-    engine().regMIDIassignMD(1, 131, 698 + 17 * 40 + 7, 0.1f, 0.9f, false);
+    engine().regMIDIassignMD(1, 131, prm::drumSlotLocal(40, prm::drumVolume), 0.1f, 0.9f, false);
     AUTOMATION_PRM[3] = prm::chanIndex(9, prm::drumSlotLocal(40, prm::drumVolume)) + 1;
     AUTOMATION_PRM[127] = prm::numParams;
     rebuildAutomationIDX();
