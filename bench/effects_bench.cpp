@@ -7,6 +7,7 @@
 #include "effects/effectSlots.h"
 #include "effects/efxTables.h"
 #include "effects/ifxFactory.h"
+#include "effects/ifxType.h"
 #include "effects/sends.h"
 
 #include <benchmark/benchmark.h>
@@ -167,7 +168,7 @@ template <class Kind> void BM_SendEffect(benchmark::State& state, tSendInput inp
 
 // One case per type number, named after its kind so that --benchmark_filter can pick kinds.
 const bool registered = [] {
-    for (int type = 2; type < numIFXTypes; ++type)
+    for (int type = ifxSFilter12; type < numIFXTypes; ++type)
         if (std::string(ifxName[type]) != "-")
             benchmark::RegisterBenchmark(("BM_InsertEffect/" + std::string(ifxName[type])).c_str(),
                                          BM_InsertEffect)

@@ -4,15 +4,14 @@
 // curves and the tempo-synchronised note values.
 
 #include "dsp/lookupTables.h"
+#include "effects/ifxType.h"
 
 #include <cstddef>
 
 // ---- Insert types -----------------------------------------------------------------------------
 
-// Type numbers 0..33. A "-" entry separates two groups of kinds in type lists; the factory turns
-// it into the kind that follows it.
-inline constexpr int numIFXTypes = 34;
-
+// Indexed by type number (ifxType.h). A "-" entry separates two groups of kinds in type lists;
+// the factory turns it into the kind that follows it.
 inline constexpr const char* ifxName[numIFXTypes] = {
     "OFF",
     "-",

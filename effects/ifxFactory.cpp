@@ -5,6 +5,7 @@
 #include "effects/dynamics.h"
 #include "effects/efxTables.h"
 #include "effects/filters.h"
+#include "effects/ifxType.h"
 #include "effects/lofi.h"
 #include "effects/modulation.h"
 #include "effects/reverbs.h"
@@ -19,59 +20,59 @@ bool isSeparator(int type) {
 
 // The type number the factory makes for a requested number.
 int effectiveType(int type) {
-    if (type <= 0 || type >= numIFXTypes) return 0;
+    if (type <= ifxOff || type >= numIFXTypes) return ifxOff;
     return isSeparator(type) ? type + 1 : type;
 }
 
 CIFX* makeEffect(int type) {
     switch (type) {
-    case 2:
+    case ifxSFilter12:
         return new CIFXSFilter12;
-    case 3:
+    case ifxSFilter24:
         return new CIFXSFilter24;
-    case 4:
+    case ifx3BandEQ:
         return new CIFX3EQ;
-    case 6:
+    case ifxPeakCompressor:
         return new CIFXPeakCompressor;
-    case 7:
+    case ifxRMSCompressor:
         return new CIFXRMSCompressor;
-    case 9:
+    case ifxOverdrive:
         return new CIFXOverdrive(driveCurve(0));
-    case 10:
+    case ifxDistortion:
         return new CIFXDistortion(driveCurve(1));
-    case 11:
+    case ifxAmpDistortion:
         return new CIFXAmpDistortion(driveCurve(1));
-    case 13:
+    case ifxCrusher:
         return new CIFXCrusher;
-    case 14:
+    case ifxLPNoise:
         return new CIFXLPNoise;
-    case 16:
+    case ifxStereoImage:
         return new CIFXSImage;
-    case 17:
+    case ifxAutoWah:
         return new CIFXAutoWah;
-    case 19:
+    case ifxChorus:
         return new CIFXChorus;
-    case 20:
+    case ifxFlanger:
         return new CIFXFlanger;
-    case 21:
+    case ifxPhaser:
         return new CIFXPhaser;
-    case 23:
+    case ifxTremolo:
         return new CIFXTremolo;
-    case 24:
+    case ifxAutoPan:
         return new CIFXAutoPan;
-    case 26:
+    case ifxDelay:
         return new CIFXDelay;
-    case 27:
+    case ifxStereoDelay:
         return new CIFXStereoDelay;
-    case 28:
+    case ifxPingPongDelay:
         return new CIFXPPDelay;
-    case 30:
+    case ifxGateReverb:
         return new CIFXGateReverb;
-    case 31:
+    case ifxRoomReverb:
         return new CIFXRoomReverb;
-    case 32:
+    case ifxHallReverb:
         return new CIFXHallReverb;
-    case 33:
+    case ifxSpringReverb:
         return new CIFXSpringReverb;
     default:
         return new CIFX;

@@ -101,7 +101,7 @@ public:
     // A change from the editor: through the host parameter that the index owns, so that the host
     // records it, or straight to setParam when it owns none.
     virtual void setParamAutomated(int index, float value);
-    // Sets the bulk-update flag, reports it with event 29191 (1.0 or 0.0) after releasing the lock
+    // Sets the bulk-update flag, reports it with evBulkUpdate (1.0 or 0.0) after releasing the lock
     // and returns the flag it replaced. Callers restore the old flag, so updates nest.
     virtual bool setUpdatingParams(bool on);
     // Re-send stored values as one bulk update: to the engine (every value applied again, without
@@ -229,12 +229,12 @@ public:
     virtual void resetParams(int n);
     // In program n: channel ch without name and patch, with the default program's values.
     virtual void resetChanParams(int ch, int n);
-    // Names the program (at most 23 characters) and reports event 29179 with category + 1, or 0
+    // Names the program (at most 23 characters) and reports evProgramName with category + 1, or 0
     // when category or patch is negative.
     virtual void setProgName(const char* name, int category, int patch);
     // The channel's name in the program; empty for a channel outside 0..15.
     virtual const char* getChanName(int ch);
-    // Names channel ch (at most 23 characters) and reports event 28902 + ch.
+    // Names channel ch (at most 23 characters) and reports evChanName + ch.
     virtual void setChanName(int ch, const char* name);
     // The list position of the category and the patch loaded into channel ch: true only when the
     // channel record names a loaded category and a patch inside it. Both -1 otherwise.
@@ -252,7 +252,7 @@ public:
     virtual void getTuningScale(tTuningScale* out);
     // Selects scale n for the program: its number and a copy of its offsets, from the presets or
     // from the configuration's user scales. n below 0 selects the program's own number again; a
-    // number that names no scale selects scale 0. Tells the editor (event 29185).
+    // number that names no scale selects scale 0. Tells the editor (evTuningChanged).
     virtual void setTuningScale(int n);
     // The program's offset of a pitch class (limited to 0..11), -99..99 cents.
     virtual int getTuningScaleCent(int pitchClass);

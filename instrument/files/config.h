@@ -115,11 +115,6 @@ int readConfigFile(const kavoStr& path, tConfig& record);
 // is then untouched.
 int writeConfigFile(const kavoStr& path, const tConfig& record);
 
-// Editor events of the configuration: the skin was changed (payload: a pointer to the record's
-// skinName) and the interface scale was chosen (payload: the percent).
-inline constexpr int editorEventSkin = 28967;
-inline constexpr int editorEventScale = 28968;
-
 // Test seam: when set, called by every configuration save after the record was copied and all
 // locks were released, just before the file is written.
 extern std::function<void()> configWriteSeam;

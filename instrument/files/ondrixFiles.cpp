@@ -10,6 +10,7 @@
 #include "instrument/files/config.h"
 #include "instrument/files/dataFileHeader.h"
 #include "instrument/instanceRegistry.h"
+#include "instrument/state/editorEvents.h"
 #include "instrument/syncConfig.h"
 
 namespace {
@@ -110,9 +111,9 @@ void Ondrix::setSkin(const kavoStr& name, int percent) {
             storeSkinName(config.skinName, name.c());
         }
         saveConfig();
-        sendParamChange(editorEventSkin, static_cast<void*>(config.skinName));
+        sendParamChange(evSkin, static_cast<void*>(config.skinName));
     }
-    if (percent > 0) sendParamChange(editorEventScale, static_cast<unsigned int>(percent));
+    if (percent > 0) sendParamChange(evScale, static_cast<unsigned int>(percent));
 }
 
 bool Ondrix::backupFile(kavoFile& file) {

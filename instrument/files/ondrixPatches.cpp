@@ -4,7 +4,9 @@
 #include "instrument/files/bankFiles.h"
 #include "instrument/files/config.h"
 #include "instrument/files/patchList.h"
+#include "instrument/state/editorEvents.h"
 #include "instrument/state/paramApply.h"
+#include "instrument/state/paramLocals.h"
 #include "instrument/state/paramSpace.h"
 #include "instrument/syncConfig.h"
 
@@ -13,19 +15,6 @@
 #include <cstring>
 
 namespace {
-
-constexpr int localMode = 17;
-constexpr int localOn = 18;
-constexpr int localLink = 19;
-constexpr int localTranspose = 23;
-constexpr int localSendChorus = 25;
-constexpr int localSendReverb = 26;
-constexpr int localSeqPart = 43;
-constexpr int localBendRange = 704;
-constexpr int firstSendGlobal = 9; // global parameters 9..16: the send effects' values
-
-constexpr int evPatchLoaded = 29178; // patch | category << 8 | channel << 16
-constexpr int evBulkUpdate = 29191;  // -1.0: clear the parameter read-out
 
 constexpr int lastChan = prm::numChans - 1;
 
@@ -84,18 +73,18 @@ int Ondrix::loadPatch(int ch, int c, int p) {
         }
         // The general sound sets keep what the channel was playing with.
         if (ctg->number == 0 || ctg->number == 1) {
-            program.setParamValue(prm::chanIndex(t, localTranspose),
+            program.setParamValue(prm::chanIndex(t, prm::chanTranspose),
                                   static_cast<float>(live.transpose + 48) / 96.0f);
-            program.setParamValue(prm::chanIndex(t, localSendChorus), live.sendChorus);
-            program.setParamValue(prm::chanIndex(t, localSendReverb), live.sendReverb);
+            program.setParamValue(prm::chanIndex(t, prm::chanSendChorus), live.sendChorus);
+            program.setParamValue(prm::chanIndex(t, prm::chanSendReverb), live.sendReverb);
         }
         // The layer the patch goes into stays as it is.
-        if (loaded == 0) program.setParamValue(prm::chanIndex(t, localLink), live.link ? 1.0f : 0.0f);
-        const long mode = storedMode(program.paramValue(prm::chanIndex(t, localMode)));
+        if (loaded == 0) program.setParamValue(prm::chanIndex(t, prm::chanLink), live.link ? 1.0f : 0.0f);
+        const long mode = storedMode(program.paramValue(prm::chanIndex(t, prm::chanMode)));
         if (mode == 0 && live.mode == 0 && config.keepBendRange)
-            program.setParamValue(prm::chanIndex(t, localBendRange),
+            program.setParamValue(prm::chanIndex(t, prm::bendRange),
                                   static_cast<float>(live.melody.bendRange) / 24.0f);
-        program.setParamValue(prm::chanIndex(t, localSeqPart), static_cast<float>(live.seqPart) / 3.0f);
+        program.setParamValue(prm::chanIndex(t, prm::seqPart), static_cast<float>(live.seqPart) / 3.0f);
         updateChanParams(t, true, true);
     }
 
@@ -112,13 +101,13 @@ int Ondrix::loadPatch(int ch, int c, int p) {
             }
         }
         // The channel after the patch no longer belongs to a layer that the patch replaced.
-        setParam(prm::chanIndex(next, localLink), 0.0f);
+        setParam(prm::chanIndex(next, prm::chanLink), 0.0f);
     }
 
     if (patch.numVals > 0 && patch.vals != nullptr) {
         const int numSends = std::min(patch.numVals, numPatchSendValues);
         for (int i = 0; i < numSends; ++i) {
-            const int at = firstSendGlobal + i;
+            const int at = prm::sfxParam + i;
             program.setParamValue(at, gateParamValue(defaultProgram, at, patch.vals[i]));
         }
         // Only a ninth value is a tempo; 0 means the patch follows the host. A tempo that is not a
@@ -160,8 +149,8 @@ int Ondrix::savePatch(int c, int p, bool all) {
             first = last = -1;
             for (int ch = 0; ch < prm::numChans; ++ch) {
                 bool on = false;
-                doValue2param(prm::chanIndex(ch, localOn), program.paramValue(prm::chanIndex(ch, localOn)),
-                              nullptr, nullptr, &on);
+                doValue2param(prm::chanIndex(ch, prm::chanOn),
+                              program.paramValue(prm::chanIndex(ch, prm::chanOn)), nullptr, nullptr, &on);
                 if (!on && program.chan[ch].name[0] == '\0') continue;
                 if (first < 0) first = ch;
                 last = ch;
@@ -201,7 +190,7 @@ int Ondrix::savePatch(int c, int p, bool all) {
         for (int k = 0; k < stored.numChs; ++k) {
             const int ch = first + k;
             tPatchChan& chan = stored.chans[k];
-            const long mode = storedMode(program.paramValue(prm::chanIndex(ch, localMode)));
+            const long mode = storedMode(program.paramValue(prm::chanIndex(ch, prm::chanMode)));
             chan.numValues = mode == 0 ? patchValuesMelody : mode == 1 ? patchValuesDrum : patchValuesNoMode;
             copyName(chan.name, program.chan[ch].name);
             for (int i = 0; i < chan.numValues; ++i)
@@ -210,7 +199,7 @@ int Ondrix::savePatch(int c, int p, bool all) {
             program.chan[ch].patch = static_cast<int16_t>(target);
         }
         for (int i = 0; i < numPatchSendValues; ++i)
-            stored.vals[i] = program.paramValue(firstSendGlobal + i);
+            stored.vals[i] = program.paramValue(prm::sfxParam + i);
         stored.vals[numPatchSendValues] = (program.tempoSync & 1) ? 0.0f : program.tempo;
 
         replaced = ctg->patches[target];

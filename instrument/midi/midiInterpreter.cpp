@@ -3,6 +3,8 @@
 #include "instrument/engineState.h"
 #include "instrument/files/config.h"
 #include "instrument/midi/midiAssign.h"
+#include "instrument/state/editorEvents.h"
+#include "instrument/state/paramLocals.h"
 #include "instrument/state/paramSpace.h"
 
 #include <algorithm>
@@ -15,32 +17,6 @@ constexpr int noNumber = 0x7F7F; // no RPN or NRPN selected
 constexpr int modeMelody = 0;
 constexpr int modeDrum = 1;
 
-// Parameters that data entry and the system-exclusive messages set.
-constexpr int paramMasterVolume = 0;
-constexpr int paramPriorityMode = 5;
-constexpr int localTranspose = 23;
-constexpr int localBendRange = 704;
-constexpr int localLFORate = 706;
-constexpr int localLFODelay = 710;
-constexpr int localOscLFOAmount = 719;
-constexpr int localCutoff = 721;
-constexpr int localResonance = 722;
-constexpr int localAmpAttack = 732;
-constexpr int localAmpDecay = 733;
-constexpr int localAmpSustain = 734;
-constexpr int localAmpRelease = 735;
-
-// Fields of a drum slot, the offset from the slot's first local.
-constexpr int drumSemitone = 2;
-constexpr int drumFinetone = 3;
-constexpr int drumCutoff = 4;
-constexpr int drumResonance = 5;
-constexpr int drumVolume = 7;
-constexpr int drumPan = 8;
-constexpr int drumAttack = 9;
-constexpr int drumRelease = 10;
-constexpr int drumChorus = 15;
-constexpr int drumReverb = 16;
 constexpr int firstDrumNote = 24;
 constexpr int lastDrumNote = firstDrumNote + prm::numDrumSlots - 1; // 88
 
@@ -70,30 +46,31 @@ struct tEntryRow {
 };
 
 constexpr tEntryRow rpnRows[] = {
-    {0x0000, modeMelody, localBendRange, tLaw::msbOver24},
-    {0x0002, -1, localTranspose, tLaw::coarse},
-    {0x0005, modeMelody, localOscLFOAmount, tLaw::modDepth},
+    {0x0000, modeMelody, prm::bendRange, tLaw::msbOver24},
+    {0x0002, -1, prm::chanTranspose, tLaw::coarse},
+    {0x0005, modeMelody, prm::oscLFOAmount, tLaw::modDepth},
 };
 
 constexpr tEntryRow nrpnMelodyRows[] = {
-    {0x0108, modeMelody, localLFORate, tLaw::msb},
-    {0x0109, modeMelody, localOscLFOAmount, tLaw::vibratoDepth},
-    {0x010A, modeMelody, localLFODelay, tLaw::msb},
-    {0x0120, modeMelody, localCutoff, tLaw::msb},
-    {0x0121, modeMelody, localResonance, tLaw::msb},
-    {0x0163, modeMelody, localAmpAttack, tLaw::msb},
-    {0x0164, modeMelody, localAmpDecay, tLaw::msb},
-    {0x0165, modeMelody, localAmpSustain, tLaw::msb},
-    {0x0166, modeMelody, localAmpRelease, tLaw::msb},
+    {0x0108, modeMelody, prm::lfoRate, tLaw::msb},
+    {0x0109, modeMelody, prm::oscLFOAmount, tLaw::vibratoDepth},
+    {0x010A, modeMelody, prm::lfoDelayTime, tLaw::msb},
+    {0x0120, modeMelody, prm::filterCutoff, tLaw::msb},
+    {0x0121, modeMelody, prm::filterResonance, tLaw::msb},
+    {0x0163, modeMelody, prm::ampEnvAttack, tLaw::msb},
+    {0x0164, modeMelody, prm::ampEnvDecay, tLaw::msb},
+    {0x0165, modeMelody, prm::ampEnvSustain, tLaw::msb},
+    {0x0166, modeMelody, prm::ampEnvRelease, tLaw::msb},
 };
 
-// Drum rows: the NRPN's MSB names the field, its LSB the note of the slot. `local` is the field.
+// Drum rows: the NRPN's MSB names the field, its LSB the note of the slot. `local` is the field
+// of slot 0.
 constexpr tEntryRow nrpnDrumRows[] = {
-    {0x14, modeDrum, drumCutoff, tLaw::msb},      {0x15, modeDrum, drumResonance, tLaw::msb},
-    {0x16, modeDrum, drumAttack, tLaw::msb},      {0x17, modeDrum, drumRelease, tLaw::msb},
-    {0x18, modeDrum, drumSemitone, tLaw::coarse}, {0x19, modeDrum, drumFinetone, tLaw::msb},
-    {0x1A, modeDrum, drumVolume, tLaw::msb},      {0x1C, modeDrum, drumPan, tLaw::msb},
-    {0x1D, modeDrum, drumReverb, tLaw::msb},      {0x1E, modeDrum, drumChorus, tLaw::msb},
+    {0x14, modeDrum, prm::drumCutoff, tLaw::msb},      {0x15, modeDrum, prm::drumResonance, tLaw::msb},
+    {0x16, modeDrum, prm::drumAttack, tLaw::msb},      {0x17, modeDrum, prm::drumRelease, tLaw::msb},
+    {0x18, modeDrum, prm::drumSemitone, tLaw::coarse}, {0x19, modeDrum, prm::drumFinetone, tLaw::msb},
+    {0x1A, modeDrum, prm::drumVolume, tLaw::msb},      {0x1C, modeDrum, prm::drumPan, tLaw::msb},
+    {0x1D, modeDrum, prm::drumSendReverb, tLaw::msb},  {0x1E, modeDrum, prm::drumSendChorus, tLaw::msb},
 };
 
 struct tRange {
@@ -133,7 +110,7 @@ void tInterpreter::execute(const tMIDIMessage& m) {
     const bool polyControl = m.type == 0xB0 && m.data1 != 126 && m.data1 != 127 && midi[mc].polyMode;
     if (!polyControl) env.linkedChans(mc, &range.first, &range.last);
     for (int ch = range.first; ch <= range.last; ++ch)
-        env.notify(eventMIDILamp + ch);
+        env.notify(evChanLamp + ch);
 
     const int d1 = m.data1;
     const int d2 = m.data2;
@@ -169,7 +146,7 @@ void tInterpreter::execute(const tMIDIMessage& m) {
         for (int ch = range.first; ch <= range.last; ++ch)
             midi[ch].pitchBend = bend;
         const float v = static_cast<float>(bend) / 16384.0f;
-        if (range.holds(env.editedChan())) env.notify(eventPitchWheel, v);
+        if (range.holds(env.editedChan())) env.notify(evPitchWheel, v);
         learnAndDispatch(range, midiCodePitchBend, v);
         break;
     }
@@ -190,7 +167,7 @@ void tInterpreter::controlChange(int mc, tRange range, int cc, int value) {
     case 1:
         for (int ch = range.first; ch <= range.last; ++ch)
             midi[ch].modulation = value;
-        if (range.holds(env.editedChan())) env.notify(eventModWheel, static_cast<float>(value) / 127.0f);
+        if (range.holds(env.editedChan())) env.notify(evModWheel, static_cast<float>(value) / 127.0f);
         break;
     case 6:
         for (int ch = range.first; ch <= range.last; ++ch)
@@ -247,7 +224,7 @@ void tInterpreter::controlChange(int mc, tRange range, int cc, int value) {
         return;
     case 124:
     case 125:
-        if (config.rxOmni & 1) env.setParam(paramPriorityMode, cc == 124 ? 1.0f : 0.0f);
+        if (config.rxOmni & 1) env.setParam(prm::priorityMode, cc == 124 ? 1.0f : 0.0f);
         return;
     case 126:
     case 127:
@@ -301,7 +278,7 @@ void tInterpreter::dataEntry(int ch, int lsb) {
             // the channel's own sequencer steps or the next channel's parameters.
             for (const tEntryRow& r : nrpnDrumRows)
                 if (r.number == (c.nrpn >> 8) && note >= firstDrumNote && note <= lastDrumNote) row = &r;
-            if (row) local = prm::modeFirst + prm::drumSlotSize * (note - firstDrumNote) + row->local;
+            if (row) local = prm::drumSlotLocal(note - firstDrumNote, row->local);
         }
     }
     if (!row || (row->mode >= 0 && row->mode != mode)) return;
@@ -326,7 +303,7 @@ void tInterpreter::programChange(int mc, int program) {
 }
 
 void tInterpreter::learnAndDispatch(tRange range, int code, float v) {
-    if (learn && learnMIDIassign(code)) env.notify(eventAssignLearnt, -1.0f);
+    if (learn && learnMIDIassign(code)) env.notify(evAssignMap, -1.0f);
     dispatch(range, code, v);
 }
 
@@ -375,7 +352,7 @@ void tInterpreter::sysEx(const uint8_t* d, std::size_t size) {
     }
     // GM master volume: F0 7F 7F 04 01 lsb msb F7.
     if (matches(1, {0x7F, 0x7F, 0x04, 0x01})) {
-        if (size >= 7) env.setParam(paramMasterVolume, static_cast<float>(d[6] & 0x7F) / 127.0f);
+        if (size >= 7) env.setParam(prm::masterVolume, static_cast<float>(d[6] & 0x7F) / 127.0f);
         return;
     }
     // GS data set: F0 41 dev 42 12 40 a2 a3 data ... ; every setting reads up to the data byte.

@@ -14,12 +14,6 @@
 struct tEngineState;
 struct tConfig;
 
-// Editor events the interpreter sends.
-inline constexpr int eventMIDILamp = 28918;     // + channel, no value: the channel received a message
-inline constexpr int eventPitchWheel = 29082;   // bend of the channel being edited, 0..1
-inline constexpr int eventModWheel = 29083;     // modulation of the channel being edited, 0..1
-inline constexpr int eventAssignLearnt = 29208; // -1.0: an assignment was learnt
-
 // What the interpreter needs of the instrument. The caller holds the instance lock and syncConfig
 // for the whole message, so everything here is read and written as one step.
 class tMIDIEnv {

@@ -8,6 +8,7 @@
 #include "instrument/files/config.h"
 #include "instrument/render/denormalGuard.h"
 #include "instrument/render/slew.h"
+#include "instrument/state/editorEvents.h"
 #include "instrument/syncConfig.h"
 
 #include <algorithm>
@@ -22,13 +23,6 @@ constexpr int subBlockSize = 16;
 constexpr float meterDecayRate = 20.0f;
 constexpr float meterFloor = 1e-6f;
 constexpr float clipLevel = 1.0f;
-
-// Editor events of the block.
-constexpr int beatLampEvent = 28641;
-constexpr int chanLevelEvent = 28969;
-constexpr int chanLfoEvent = 28985;
-constexpr int masterLevelEvent = 29172;
-constexpr int masterClipEvent = 29176;
 
 constexpr uint8_t controlChange = 0xB0;
 constexpr uint8_t programChange = 0xC0;
@@ -279,16 +273,15 @@ void Ondrix::runDetectPasses(int count) {
 void Ondrix::sendBlockNotifications() {
     for (int pair = 0; pair < 2; ++pair) {
         for (int k = 2 * pair; k < 2 * pair + 2; ++k)
-            sendParamChange(masterLevelEvent + k, std::sqrt(masterLevel[k]));
-        sendParamChange(masterClipEvent + pair, masterClip[pair] ? 1.0f : 0.0f);
+            sendParamChange(evMasterLevel + k, std::sqrt(masterLevel[k]));
+        sendParamChange(evMasterClip + pair, masterClip[pair] ? 1.0f : 0.0f);
     }
     for (int ch = 0; ch < numChannels; ++ch) {
-        sendParamChange(chanLevelEvent + ch, std::sqrt(chanLevel[ch]));
+        sendParamChange(evChanLevel + ch, std::sqrt(chanLevel[ch]));
         const tChanState& chan = stateLive.chan[ch];
         if (chan.mode != 0) continue;
         for (int k = 0; k < 2; ++k)
-            sendParamChange(chanLfoEvent + 2 * ch + k,
-                            std::clamp((chan.lfoOut[k] + 1.0f) / 2.0f, 0.0f, 1.0f));
+            sendParamChange(evChanLFO + 2 * ch + k, std::clamp((chan.lfoOut[k] + 1.0f) / 2.0f, 0.0f, 1.0f));
     }
 
     float lamp = 0.0f;
@@ -301,5 +294,5 @@ void Ondrix::sendBlockNotifications() {
         else if (std::fmod(halfBeat, 2.0) == 0.0)
             lamp = 0.67f; // a beat
     }
-    sendParamChange(beatLampEvent, lamp);
+    sendParamChange(evBeatLamp, lamp);
 }

@@ -8,6 +8,7 @@
 #include "instrument/sequencer/arpeggiator.h"
 #include "instrument/sequencer/seqBlockEdit.h"
 #include "instrument/sequencer/sequencer.h"
+#include "instrument/state/editorEvents.h"
 #include "instrument/state/paramSpace.h"
 
 namespace {
@@ -101,7 +102,7 @@ public:
     int findPoly(int chan, int32_t serial) override { return engine.findPoly(chan, serial); }
     int velocityCurve() override { return config.velocityCurve; }
     void stepPlayed(int chan, int rel) override {
-        engine.sendParamChange(seqStepEvent + chan, static_cast<float>(rel) / 63.0f);
+        engine.sendParamChange(evSeqStep + chan, static_cast<float>(rel) / 63.0f);
         engine.timeProgressing = true;
     }
 

@@ -26,9 +26,6 @@ inline constexpr int32_t seqSyncRetrig = 2;
 inline constexpr int32_t seqBaseFirstKey = 128;
 inline constexpr int32_t seqRootOff = 128;
 
-// Editor event of a channel's sequencer: + channel, with the pattern step / 63.
-inline constexpr int seqStepEvent = 29192;
-
 // Beats per step of the channel's rate, and its pattern length 1..64. The stored integer forms
 // are limited here, where they index and divide.
 double seqStepBeats(const tChanState& ch);

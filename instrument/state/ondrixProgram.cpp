@@ -7,6 +7,8 @@
 #include "instrument/files/config.h"
 #include "instrument/files/patchList.h"
 #include "instrument/ondrixIdentity.h"
+#include "instrument/state/editorEvents.h"
+#include "instrument/state/paramLocals.h"
 #include "instrument/state/paramSpace.h"
 #include "instrument/state/program.h"
 #include "instrument/syncConfig.h"
@@ -16,14 +18,6 @@
 
 namespace {
 
-// Editor events the program reports.
-constexpr int evChanName = prm::chanList; // + channel: show the channel's name again
-constexpr int evProgramName = 29179;      // show the program name; category index + 1, or 0
-constexpr int evBulkUpdate = 29191;       // 1.0 / 0.0: bulk flag; -1.0: clear the read-out
-constexpr int evAssignMap = 29208;        // -1.0: show the controller assignments again
-
-constexpr int localKeyLow = 698; // melody key range, then velocity range
-constexpr int localDrumKeyLow = prm::drumCommonFirst;
 constexpr int maxRangeValue = 127;
 
 constexpr unsigned userScope = 0x10001;
@@ -130,12 +124,12 @@ void Ondrix::checkChanRange(int ch, tMelodyChan* fields) {
     const int keyLow = fields->keyLow, keyHigh = fields->keyHigh;
     const int velLow = fields->velLow, velHigh = fields->velHigh;
     if (keyLow > keyHigh) {
-        setParam(prm::chanIndex(ch, localKeyLow), static_cast<float>(keyHigh) / maxRangeValue);
-        setParam(prm::chanIndex(ch, localKeyLow + 1), static_cast<float>(keyLow) / maxRangeValue);
+        setParam(prm::chanIndex(ch, prm::keyLow), static_cast<float>(keyHigh) / maxRangeValue);
+        setParam(prm::chanIndex(ch, prm::keyHigh), static_cast<float>(keyLow) / maxRangeValue);
     }
     if (velLow > velHigh) {
-        setParam(prm::chanIndex(ch, localKeyLow + 2), static_cast<float>(velHigh) / maxRangeValue);
-        setParam(prm::chanIndex(ch, localKeyLow + 3), static_cast<float>(velLow) / maxRangeValue);
+        setParam(prm::chanIndex(ch, prm::velLow), static_cast<float>(velHigh) / maxRangeValue);
+        setParam(prm::chanIndex(ch, prm::velHigh), static_cast<float>(velLow) / maxRangeValue);
     }
 }
 
@@ -144,8 +138,8 @@ void Ondrix::checkChanRange(int ch, tDrumChan* fields) {
     kavoSyncScope hold(instanceLock);
     const int keyLow = fields->keyLow, keyHigh = fields->keyHigh;
     if (keyLow > keyHigh) {
-        setParam(prm::chanIndex(ch, localDrumKeyLow), static_cast<float>(keyHigh) / maxRangeValue);
-        setParam(prm::chanIndex(ch, localDrumKeyLow + 1), static_cast<float>(keyLow) / maxRangeValue);
+        setParam(prm::chanIndex(ch, prm::drumKeyLow), static_cast<float>(keyHigh) / maxRangeValue);
+        setParam(prm::chanIndex(ch, prm::drumKeyHigh), static_cast<float>(keyLow) / maxRangeValue);
     }
 }
 

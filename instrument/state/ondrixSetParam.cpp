@@ -4,6 +4,7 @@
 
 #include "instrument/Ondrix.h"
 #include "instrument/files/automationMap.h"
+#include "instrument/state/editorEvents.h"
 #include "instrument/state/hostParamText.h"
 #include "instrument/state/ondrixParamEnv.h"
 #include "instrument/state/paramApply.h"
@@ -15,12 +16,6 @@
 #include <cstdint>
 
 namespace {
-
-// Editor events.
-constexpr int evChanName = prm::chanList; // + channel: show the channel's name again
-constexpr int evDrumPad = 29017;          // + slot: the drum pads show the selected slot
-constexpr int evPitchWheel = 29082;       // the editor's pitch-wheel control
-constexpr int evBulkUpdate = 29191;       // 1.0 / 0.0: a bulk update begins / ends
 
 constexpr int numInserts = 2;
 constexpr int pitchBend = 0xE0;

@@ -4,14 +4,12 @@
 
 #include "dsp/lookupTables.h"
 #include "instrument/files/config.h"
+#include "instrument/state/editorEvents.h"
 #include "instrument/syncConfig.h"
 
 #include <algorithm>
 
 namespace {
-
-// The editor re-reads the configuration and refreshes its tuning page.
-constexpr int tuningChangedEvent = 29185;
 
 bool isUserScale(int32_t number) {
     return number >= numTuningPresets && number < numTuningScales;
@@ -40,7 +38,7 @@ void Ondrix::setTuningScale(int n) {
                 limitTuningCents(isUserScale(number) ? config.userScaleCents[number - numTuningPresets][p]
                                                      : tuningScalePresets[number][p]);
     }
-    sendParamChange(tuningChangedEvent, -1.0f);
+    sendParamChange(evTuningChanged, -1.0f);
 }
 
 int Ondrix::getTuningScaleCent(int pitchClass) {

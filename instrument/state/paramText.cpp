@@ -4,6 +4,7 @@
 #include "framework/core/kavoStr.h"
 #include "instrument/state/paramNames.h"
 #include "instrument/state/paramSpace.h"
+#include "instrument/state/paramStore.h"
 
 #include "effects/efxTables.h"
 
@@ -97,29 +98,37 @@ struct tParamDesc {
     tParamTyping typing;
     int16_t scale;
     int8_t offset;
+    // Where applying a value stores it; none where the change needs more than a store
+    // (paramApply.cpp applies those by name).
+    tParamStore store = nullptr;
 };
 
 using T = tParamText;
 using Y = tParamTyping;
+// The records the parameters store into.
+using G = tEngineState;
+using C = tChanState;
+using M = tMelodyChan;
+using D = tDrumSlot;
 
 constexpr tParamDesc globalParamDesc[prm::numGlobal] = {
-    {"Master.Volume", "dB", T::decibel, Y::decibelHalf, 0, 0},
-    {"Master.Tune", "Hz", T::tune, Y::notConverted, 0, 0},
+    {"Master.Volume", "dB", T::decibel, Y::decibelHalf, 0, 0, storeTo<&G::masterVolume>},
+    {"Master.Tune", "Hz", T::tune, Y::notConverted, 0, 0, storeTo<&G::masterTune>},
     {"Master.Transpose", "semitones", T::number, Y::notConverted, 96, -48},
     {"Master.Voice Limit", "voices", T::number, Y::notConverted, 1023, 1},
     {"Master.IFX.On/off", "", T::onOff, Y::notConverted, 0, 0},
     {"Priority Mode", "", T::onOff, Y::notConverted, 0, 0},
-    {"", "", T::none, Y::notConverted, 4, 0}, // the editor's page
+    {"", "", T::none, Y::notConverted, 4, 0, storeTo<&G::editorPage>}, // the editor's page
     {"SFX.Chorus.On/off", "", T::onOff, Y::notConverted, 0, 0},
     {"SFX.Reverb.On/off", "", T::onOff, Y::notConverted, 0, 0},
-    {"SFX.Chorus.Rate", "", T::sendEffect, Y::chorusRate, 0, 0},
-    {"SFX.Chorus.Width", "", T::sendEffect, Y::hundredth, 0, 0},
-    {"SFX.Chorus.Spread", "", T::sendEffect, Y::hundredth, 0, 0},
-    {"SFX.Chorus.Level", "", T::sendEffect, Y::decibelFull, 0, 0},
-    {"SFX.Reverb.Pre-delay", "", T::sendEffect, Y::preDelay, 0, 0},
-    {"SFX.Reverb.Time", "", T::sendEffect, Y::reverbTime, 0, 0},
-    {"SFX.Reverb.Tone", "", T::sendEffect, Y::hundredth, 0, 0},
-    {"SFX.Reverb.Level", "", T::sendEffect, Y::decibelFull, 0, 0},
+    {"SFX.Chorus.Rate", "", T::sendEffect, Y::chorusRate, 0, 0, storeTo<&G::sfx, 0, &tSFX::param, 0>},
+    {"SFX.Chorus.Width", "", T::sendEffect, Y::hundredth, 0, 0, storeTo<&G::sfx, 0, &tSFX::param, 1>},
+    {"SFX.Chorus.Spread", "", T::sendEffect, Y::hundredth, 0, 0, storeTo<&G::sfx, 0, &tSFX::param, 2>},
+    {"SFX.Chorus.Level", "", T::sendEffect, Y::decibelFull, 0, 0, storeTo<&G::sfx, 0, &tSFX::param, 3>},
+    {"SFX.Reverb.Pre-delay", "", T::sendEffect, Y::preDelay, 0, 0, storeTo<&G::sfx, 1, &tSFX::param, 0>},
+    {"SFX.Reverb.Time", "", T::sendEffect, Y::reverbTime, 0, 0, storeTo<&G::sfx, 1, &tSFX::param, 1>},
+    {"SFX.Reverb.Tone", "", T::sendEffect, Y::hundredth, 0, 0, storeTo<&G::sfx, 1, &tSFX::param, 2>},
+    {"SFX.Reverb.Level", "", T::sendEffect, Y::decibelFull, 0, 0, storeTo<&G::sfx, 1, &tSFX::param, 3>},
 };
 
 // Locals 17..36.
@@ -127,49 +136,49 @@ constexpr tParamDesc commonParamDesc[prm::numCommon] = {
     {"Chan.Mode", "mode", T::mode, Y::plain, 1, 0},
     {"Chan.On/off", "", T::onOff, Y::plain, 0, 0},
     {"Chan.Link", "", T::onOff, Y::plain, 0, 0},
-    {"Chan.Volume", "dB", T::decibel, Y::decibelHalf, 0, 0},
-    {"Chan.Pan", "", T::pan, Y::pan, 0, 0},
+    {"Chan.Volume", "dB", T::decibel, Y::decibelHalf, 0, 0, storeTo<&C::volume>},
+    {"Chan.Pan", "", T::pan, Y::pan, 0, 0, storeTo<&C::pan>},
     {"Chan.Voice Limit", "", T::voiceLimit, Y::voiceLimit, 64, 0},
     {"Chan.Transpose", "semitones", T::semitone, Y::semitone, 96, -48},
-    {"Chan.Output Bus", "", T::outputBus, Y::plain, 1, 0},
-    {"Chan.SFX.Chorus", "%", T::percent, Y::hundredth, 0, 0},
-    {"Chan.SFX.Reverb", "%", T::percent, Y::hundredth, 0, 0},
+    {"Chan.Output Bus", "", T::outputBus, Y::plain, 1, 0, storeTo<&C::outputBus>},
+    {"Chan.SFX.Chorus", "%", T::percent, Y::hundredth, 0, 0, storeTo<&C::sendChorus>},
+    {"Chan.SFX.Reverb", "%", T::percent, Y::hundredth, 0, 0, storeTo<&C::sendReverb>},
     {"IFX.1.On/off", "", T::onOff, Y::plain, 0, 0},
     {"IFX.2.On/off", "", T::onOff, Y::plain, 0, 0},
     {"IFX.1.Type", "", T::insertType, Y::insertType, 33, 0},
     {"IFX.2.Type", "", T::insertType, Y::insertType, 33, 0},
     // An insert parameter means what its effect kind makes of it, and no kind reads text back.
-    {"IFX.1.Param.1", "", T::insertParam, Y::notConverted, 0, 0},
-    {"IFX.1.Param.2", "", T::insertParam, Y::notConverted, 0, 0},
-    {"IFX.1.Param.3", "", T::insertParam, Y::notConverted, 0, 0},
-    {"IFX.2.Param.1", "", T::insertParam, Y::notConverted, 0, 0},
-    {"IFX.2.Param.2", "", T::insertParam, Y::notConverted, 0, 0},
-    {"IFX.2.Param.3", "", T::insertParam, Y::notConverted, 0, 0},
+    {"IFX.1.Param.1", "", T::insertParam, Y::notConverted, 0, 0, storeTo<&C::ifx, 0, &tIFX::param, 0>},
+    {"IFX.1.Param.2", "", T::insertParam, Y::notConverted, 0, 0, storeTo<&C::ifx, 0, &tIFX::param, 1>},
+    {"IFX.1.Param.3", "", T::insertParam, Y::notConverted, 0, 0, storeTo<&C::ifx, 0, &tIFX::param, 2>},
+    {"IFX.2.Param.1", "", T::insertParam, Y::notConverted, 0, 0, storeTo<&C::ifx, 1, &tIFX::param, 0>},
+    {"IFX.2.Param.2", "", T::insertParam, Y::notConverted, 0, 0, storeTo<&C::ifx, 1, &tIFX::param, 1>},
+    {"IFX.2.Param.3", "", T::insertParam, Y::notConverted, 0, 0, storeTo<&C::ifx, 1, &tIFX::param, 2>},
 };
 
 // Locals 37..47.
 constexpr tParamDesc seqParamDesc[prm::numSeq] = {
     {"Seq.On", "", T::onOff, Y::notConverted, 0, 0},
-    {"Seq.Note Order", "", T::seqOrder, Y::notConverted, 2, 0},
-    {"Seq.Rate", "note", T::seqRate, Y::notConverted, 7, 0},
-    {"Seq.Triplet", "", T::onOff, Y::notConverted, 0, 0},
-    {"Seq.Swing", "%", T::swing, Y::notConverted, 0, 0},
-    {"Seq.Length", "steps", T::number, Y::notConverted, 63, 1},
-    {"Seq.Part", "step", T::seqPart, Y::notConverted, 3, 0},
-    {"Seq.Sync", "", T::seqSync, Y::notConverted, 2, 0},
+    {"Seq.Note Order", "", T::seqOrder, Y::notConverted, 2, 0, storeTo<&C::seqNoteOrder>},
+    {"Seq.Rate", "note", T::seqRate, Y::notConverted, 7, 0, storeTo<&C::seqRate>},
+    {"Seq.Triplet", "", T::onOff, Y::notConverted, 0, 0, storeTo<&C::seqTriplet>},
+    {"Seq.Swing", "%", T::swing, Y::notConverted, 0, 0, storeTo<&C::seqSwing>},
+    {"Seq.Length", "steps", T::number, Y::notConverted, 63, 1, storeTo<&C::seqLength>},
+    {"Seq.Part", "step", T::seqPart, Y::notConverted, 3, 0, storeTo<&C::seqPart>},
+    {"Seq.Sync", "", T::seqSync, Y::notConverted, 2, 0, storeTo<&C::seqSync>},
     {"Seq.Latch", "", T::onOff, Y::notConverted, 0, 0},
-    {"Seq.Root Pitch", "", T::rootPitch, Y::notConverted, 128, 0},
-    {"Seq.Vel.Amount", "%", T::percent, Y::notConverted, 0, 0},
+    {"Seq.Root Pitch", "", T::rootPitch, Y::notConverted, 128, 0, storeTo<&C::seqRootPitch>},
+    {"Seq.Vel.Amount", "%", T::percent, Y::notConverted, 0, 0, storeTo<&C::seqVelAmount>},
 };
 
 // A step's code and volume, then a lane's "On" and "Base".
 constexpr tParamDesc stepParamDesc[2] = {
-    {"Note", "", T::stepCode, Y::notConverted, 100, -48},
-    {"Volume", "%", T::stepVolume, Y::notConverted, 0, 0},
+    {"Note", "", T::stepCode, Y::notConverted, 100, -48, storeTo<&tSeqStep::code>},
+    {"Volume", "%", T::stepVolume, Y::notConverted, 0, 0, storeTo<&tSeqStep::volume>},
 };
 constexpr tParamDesc laneParamDesc[2] = {
-    {"On", "", T::onOff, Y::notConverted, 0, 0},
-    {"Base", "", T::laneBase, Y::notConverted, 132, 0},
+    {"On", "", T::onOff, Y::notConverted, 0, 0, storeTo<&tSeqLane::on>},
+    {"Base", "", T::laneBase, Y::notConverted, 132, 0, storeTo<&tSeqLane::base>},
 };
 
 // Locals 698..743 of a melody channel.
@@ -178,76 +187,79 @@ constexpr tParamDesc melodyParamDesc[prm::numMelody] = {
     {"Key Range.High", "", T::note, Y::notConverted, 127, 0},
     {"Velocity Range.Low", "", T::number, Y::notConverted, 127, 0},
     {"Velocity Range.High", "", T::number, Y::notConverted, 127, 0},
-    {"Glide.Time", "sec", T::glideTime, Y::glideTime, 0, 0},
-    {"Glide.Auto", "", T::onOff, Y::notConverted, 0, 0},
-    {"Pitch Bend Range", "semitones", T::number, Y::notConverted, 24, 0},
+    {"Glide.Time", "sec", T::glideTime, Y::glideTime, 0, 0, storeTo<&M::glideTime>},
+    {"Glide.Auto", "", T::onOff, Y::notConverted, 0, 0, storeTo<&M::glideAuto>},
+    {"Pitch Bend Range", "semitones", T::number, Y::notConverted, 24, 0, storeTo<&M::bendRange>},
     {"LFO.Wave", "", T::lfoWave, Y::notConverted, 9, 0},
-    {"LFO.Rate", "Hz", T::lfoRate, Y::lfoRate, 0, 0}, // "note" while synced to the tempo
-    {"LFO.Key Sync", "", T::onOff, Y::notConverted, 0, 0},
-    {"LFO.BPM Sync", "", T::onOff, Y::notConverted, 0, 0},
-    {"LFO.Level", "%", T::percent, Y::hundredth, 0, 0},
-    {"LFO.Delay Time", "sec", T::time10, Y::time10, 0, 0},
-    {"LFO.Attack Time", "sec", T::time10, Y::time10, 0, 0},
+    // Labelled "note" while synced to the tempo.
+    {"LFO.Rate", "Hz", T::lfoRate, Y::lfoRate, 0, 0, storeTo<&M::lfoRate>},
+    {"LFO.Key Sync", "", T::onOff, Y::notConverted, 0, 0, storeTo<&M::lfoKeySync>},
+    {"LFO.BPM Sync", "", T::onOff, Y::notConverted, 0, 0, storeTo<&M::lfoBPMSync>},
+    {"LFO.Level", "%", T::percent, Y::hundredth, 0, 0, storeTo<&M::lfoLevel>},
+    {"LFO.Delay Time", "sec", T::time10, Y::time10, 0, 0, storeTo<&M::lfoDelayTime>},
+    {"LFO.Attack Time", "sec", T::time10, Y::time10, 0, 0, storeTo<&M::lfoAttackTime>},
     {"Osc.1.Wave", "", T::wave, Y::notConverted, 16384, 0},
     {"Osc.2.Wave", "", T::wave, Y::notConverted, 16384, 0},
-    {"Osc.1.Semitone", "semitones", T::semitone, Y::semitone, 96, -48},
-    {"Osc.2.Semitone", "semitones", T::semitone, Y::semitone, 96, -48},
-    {"Osc.1.Finetone", "cents", T::bipolar, Y::bipolar, 0, 0},
-    {"Osc.2.Finetone", "cents", T::bipolar, Y::bipolar, 0, 0},
-    {"Osc.Mix", "", T::bipolar, Y::bipolar, 0, 0},
-    {"Osc.LFO Amount", "%", T::percent, Y::hundredth, 0, 0},
-    {"Filter.Slope", "dB/octave", T::filterSlope, Y::notConverted, slopeForm, 0},
-    {"Filter.Cutoff", "Hz", T::cutoff, Y::cutoff, 0, 0},
-    {"Filter.Resonance", "%", T::percent, Y::hundredth, 0, 0},
-    {"Filter.Mix", "%", T::percent, Y::hundredth, 0, 0},
-    {"Filter.Env.A", "sec", T::time10, Y::time10, 0, 0},
-    {"Filter.Env.D", "sec", T::decay, Y::decay, 0, 0},
-    {"Filter.Env.S", "%", T::percent, Y::hundredth, 0, 0},
-    {"Filter.Env.R", "sec", T::release, Y::release, 0, 0},
-    {"Filter.Env.Amount", "%", T::bipolar, Y::bipolar, 0, 0},
-    {"Filter.Env.Vel.Amount", "%", T::percent, Y::hundredth, 0, 0},
-    {"Filter.LFO Amount", "%", T::percent, Y::hundredth, 0, 0},
-    {"Filter.Kbd.Tracking", "%", T::bipolar, Y::bipolar, 0, 0},
-    {"Amp.Env.A", "sec", T::time10, Y::time10, 0, 0},
-    {"Amp.Env.D", "sec", T::decay, Y::decay, 0, 0},
-    {"Amp.Env.S", "%", T::percent, Y::hundredth, 0, 0},
-    {"Amp.Env.R", "sec", T::release, Y::release, 0, 0},
-    {"Amp.Env.Vel.Amount", "%", T::percent, Y::hundredth, 0, 0},
+    {"Osc.1.Semitone", "semitones", T::semitone, Y::semitone, 96, -48,
+     storeTo<&M::osc, 0, &M::tOsc::semitone>},
+    {"Osc.2.Semitone", "semitones", T::semitone, Y::semitone, 96, -48,
+     storeTo<&M::osc, 1, &M::tOsc::semitone>},
+    {"Osc.1.Finetone", "cents", T::bipolar, Y::bipolar, 0, 0, storeTo<&M::osc, 0, &M::tOsc::finetone>},
+    {"Osc.2.Finetone", "cents", T::bipolar, Y::bipolar, 0, 0, storeTo<&M::osc, 1, &M::tOsc::finetone>},
+    {"Osc.Mix", "", T::bipolar, Y::bipolar, 0, 0, storeTo<&M::oscMix>},
+    {"Osc.LFO Amount", "%", T::percent, Y::hundredth, 0, 0, storeTo<&M::oscLFOAmount>},
+    {"Filter.Slope", "dB/octave", T::filterSlope, Y::notConverted, slopeForm, 0, storeTo<&M::filterSlope>},
+    {"Filter.Cutoff", "Hz", T::cutoff, Y::cutoff, 0, 0, storeTo<&M::filterCutoff>},
+    {"Filter.Resonance", "%", T::percent, Y::hundredth, 0, 0, storeTo<&M::filterResonance>},
+    {"Filter.Mix", "%", T::percent, Y::hundredth, 0, 0, storeTo<&M::filterMix>},
+    {"Filter.Env.A", "sec", T::time10, Y::time10, 0, 0, storeTo<&M::filterEnv, &tEnvADSR::attack>},
+    {"Filter.Env.D", "sec", T::decay, Y::decay, 0, 0, storeTo<&M::filterEnv, &tEnvADSR::decay>},
+    {"Filter.Env.S", "%", T::percent, Y::hundredth, 0, 0, storeTo<&M::filterEnv, &tEnvADSR::sustain>},
+    {"Filter.Env.R", "sec", T::release, Y::release, 0, 0, storeTo<&M::filterEnv, &tEnvADSR::release>},
+    {"Filter.Env.Amount", "%", T::bipolar, Y::bipolar, 0, 0, storeTo<&M::filterEnvAmount>},
+    {"Filter.Env.Vel.Amount", "%", T::percent, Y::hundredth, 0, 0, storeTo<&M::filterEnvVelAmount>},
+    {"Filter.LFO Amount", "%", T::percent, Y::hundredth, 0, 0, storeTo<&M::filterLFOAmount>},
+    {"Filter.Kbd.Tracking", "%", T::bipolar, Y::bipolar, 0, 0, storeTo<&M::filterKbdTracking>},
+    {"Amp.Env.A", "sec", T::time10, Y::time10, 0, 0, storeTo<&M::ampEnv, &tEnvADSR::attack>},
+    {"Amp.Env.D", "sec", T::decay, Y::decay, 0, 0, storeTo<&M::ampEnv, &tEnvADSR::decay>},
+    {"Amp.Env.S", "%", T::percent, Y::hundredth, 0, 0, storeTo<&M::ampEnv, &tEnvADSR::sustain>},
+    {"Amp.Env.R", "sec", T::release, Y::release, 0, 0, storeTo<&M::ampEnv, &tEnvADSR::release>},
+    {"Amp.Env.Vel.Amount", "%", T::percent, Y::hundredth, 0, 0, storeTo<&M::ampEnvVelAmount>},
     {"Arp.On/off", "", T::onOff, Y::notConverted, 0, 0},
-    {"Arp.KeySync", "", T::onOff, Y::notConverted, 0, 0},
-    {"Arp.GateTime", "%", T::percent, Y::hundredth, 0, 0},
+    {"Arp.KeySync", "", T::onOff, Y::notConverted, 0, 0, storeTo<&M::arpKeySync>},
+    {"Arp.GateTime", "%", T::percent, Y::hundredth, 0, 0, storeTo<&M::arpGateTime>},
     {"Arp.Latch", "", T::onOff, Y::notConverted, 0, 0},
     {"Arp.Pattern", "", T::arpPattern, Y::notConverted, 7, 0},
-    {"Arp.Rate", "note", T::arpRate, Y::arpRate, 17, 0},
+    {"Arp.Rate", "note", T::arpRate, Y::arpRate, 17, 0, storeTo<&M::arpRate>},
     {"Arp.Octave", "octaves", T::number, Y::arpOctave, 5, 1},
 };
 
 // The 17 values of one drum slot.
 constexpr tParamDesc drumSlotParamDesc[prm::drumSlotSize] = {
     {"Osc.Wave", "", T::wave, Y::notConverted, 16384, 0},
-    {"Osc.Reverse", "", T::onOff, Y::notConverted, 0, 0},
-    {"Osc.Semitone", "semitones", T::semitone, Y::semitone, 96, -48},
-    {"Osc.Finetone", "cents", T::bipolar, Y::bipolar, 0, 0},
-    {"Filter.Cutoff", "Hz", T::cutoff, Y::cutoff, 0, 0},
-    {"Filter.Resonance", "%", T::percent, Y::hundredth, 0, 0},
-    {"Filter.Vel.Amount", "%", T::percent, Y::hundredth, 0, 0},
-    {"Amp.Volume", "dB", T::decibel, Y::decibelHalf, 0, 0},
-    {"Amp.Pan", "", T::bipolar, Y::bipolar, 0, 0},
-    {"Amp.Env.A", "sec", T::time10, Y::time10, 0, 0},
-    {"Amp.Env.R", "sec", T::release, Y::release, 0, 0},
-    {"Amp.Env.Hold", "", T::onOff, Y::notConverted, 0, 0},
-    {"Amp.Env.Vel.Amount", "%", T::percent, Y::hundredth, 0, 0},
-    {"Mute Group", "group", T::muteGroup, Y::notConverted, 2, 0},
-    {"To IFX", "", T::toIFX, Y::notConverted, 2, 0},
-    {"SFX.Chorus", "%", T::percent, Y::hundredth, 0, 0},
-    {"SFX.Reverb", "%", T::percent, Y::hundredth, 0, 0},
+    {"Osc.Reverse", "", T::onOff, Y::notConverted, 0, 0, storeTo<&D::reverse>},
+    {"Osc.Semitone", "semitones", T::semitone, Y::semitone, 96, -48, storeTo<&D::semitone>},
+    {"Osc.Finetone", "cents", T::bipolar, Y::bipolar, 0, 0, storeTo<&D::finetone>},
+    {"Filter.Cutoff", "Hz", T::cutoff, Y::cutoff, 0, 0, storeTo<&D::cutoff>},
+    {"Filter.Resonance", "%", T::percent, Y::hundredth, 0, 0, storeTo<&D::resonance>},
+    {"Filter.Vel.Amount", "%", T::percent, Y::hundredth, 0, 0, storeTo<&D::filterVelAmount>},
+    {"Amp.Volume", "dB", T::decibel, Y::decibelHalf, 0, 0, storeTo<&D::volume>},
+    {"Amp.Pan", "", T::bipolar, Y::bipolar, 0, 0, storeTo<&D::pan>},
+    {"Amp.Env.A", "sec", T::time10, Y::time10, 0, 0, storeTo<&D::attack>},
+    {"Amp.Env.R", "sec", T::release, Y::release, 0, 0, storeTo<&D::release>},
+    {"Amp.Env.Hold", "", T::onOff, Y::notConverted, 0, 0, storeTo<&D::hold>},
+    {"Amp.Env.Vel.Amount", "%", T::percent, Y::hundredth, 0, 0, storeTo<&D::ampVelAmount>},
+    {"Mute Group", "group", T::muteGroup, Y::notConverted, 2, 0, storeTo<&D::muteGroup>},
+    {"To IFX", "", T::toIFX, Y::notConverted, 2, 0, storeTo<&D::toIFX>},
+    {"SFX.Chorus", "%", T::percent, Y::hundredth, 0, 0, storeTo<&D::sendChorus>},
+    {"SFX.Reverb", "%", T::percent, Y::hundredth, 0, 0, storeTo<&D::sendReverb>},
 };
 
 // Locals 1,803..1,805 of a drum channel.
 constexpr tParamDesc drumCommonParamDesc[prm::numDrumCommon] = {
     {"Key Range.Low", "", T::note, Y::notConverted, 127, 0},
     {"Key Range.High", "", T::note, Y::notConverted, 127, 0},
-    {"MIDI Select", "", T::onOff, Y::notConverted, 0, 0},
+    {"MIDI Select", "", T::onOff, Y::notConverted, 0, 0, storeTo<&tDrumChan::midiSelect>},
 };
 
 // Where an index sits: its part of the index space and its description.
@@ -263,8 +275,9 @@ struct tPlace {
     int slot = 0;
 };
 
-// Locates a stored parameter; editor numbers, events and negative indices are none.
-tPlace locate(const tParamEnv& env, int index) {
+// Locates a stored parameter; editor numbers, events and negative indices are none. The melody
+// or drum parameters follow modeOf(channel).
+template <class ModeOf> tPlace locate(int index, ModeOf modeOf) {
     tPlace p;
     if (index < 0 || index > prm::lastParam) return p;
     const int group = getParamInfo(index, &p.chan, &p.local);
@@ -294,7 +307,7 @@ tPlace locate(const tParamEnv& env, int index) {
         break;
     }
     default: // the melody or drum parameters, as the channel's mode has them now
-        if (env.chanMode(p.chan) == 0) {
+        if (modeOf(p.chan) == 0) {
             if (l <= prm::melodyLast) {
                 p.part = tPart::melody;
                 p.desc = &melodyParamDesc[l - prm::modeFirst];
@@ -312,6 +325,10 @@ tPlace locate(const tParamEnv& env, int index) {
         break;
     }
     return p;
+}
+
+tPlace locate(const tParamEnv& env, int index) {
+    return locate(index, [&env](int chan) { return env.chanMode(chan); });
 }
 
 float limitValue(float value) {
@@ -726,4 +743,9 @@ void paramLabel(const tParamEnv& env, int index, char* text) {
     if (!p.desc) return;
     const bool synced = p.desc->text == T::lfoRate && env.chanLFOBPMSync(p.chan);
     put(text, "%s", synced ? "note" : p.desc->label);
+}
+
+tParamStore paramStore(const tEngineState& live, int index) {
+    const tPlace p = locate(index, [&live](int chan) { return live.chan[chan].mode; });
+    return p.desc ? p.desc->store : nullptr;
 }

@@ -7,6 +7,7 @@
 #include "effects/CSFX.h"
 #include "instrument/files/config.h"
 #include "instrument/files/wavetableList.h"
+#include "instrument/state/editorEvents.h"
 #include "instrument/syncConfig.h"
 
 #include <algorithm>
@@ -16,13 +17,7 @@
 
 namespace {
 
-// Editor events of the voices.
-constexpr int evChanLamp = 28918;   // + channel: MIDI activity lamp; no value
-constexpr int evDrumPad = 29017;    // + slot: bytes channel, on, action (1: all pads off)
-constexpr int evKey = 29063;        // + note: bytes channel, on, action
-constexpr int evKeysReset = 29084;  // bytes channel, 0, 1: every key of the channel off
-constexpr int evVoiceCount = 29189; // sub-voices << 16 | voices
-constexpr int firstLampKey = 21;    // the keys the editor's keyboard shows
+constexpr int firstLampKey = 21; // the keys the editor's keyboard shows
 constexpr int lastLampKey = 108;
 
 constexpr int modeMelody = 0;

@@ -1,3 +1,4 @@
+#include "effects/ifxType.h"
 #include "tests/effects/effectFramework.h"
 #include "tests/effects/insertDriver.h"
 #include "tests/support/echoProbe.h"
@@ -7,10 +8,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int kDelay = 26;
-constexpr int kStereoDelay = 27;
-constexpr int kPingPongDelay = 28;
 
 // Long enough for FBK and LEVEL to slew from their start values to any target.
 constexpr int kWarmUp = 2048;
@@ -54,7 +51,7 @@ TEST_F(Delays, EchoComesOneNoteValueLateAtTheSquaredLevel) {
         {200.0, 0.3f, 1.0f, 13230, 1.0},
     };
     for (const auto& c : cases) {
-        tInsertDriver drive(makeEffect(kDelay), c.time, 0.0f, c.level);
+        tInsertDriver drive(makeEffect(ifxDelay), c.time, 0.0f, c.level);
         drive.bpm = c.bpm;
         const tStereoSignal out = render(drive.process(), burst(), c.lag + 3 * kBurst);
         for (const auto* channel : {&out.left, &out.right}) {
@@ -68,7 +65,7 @@ TEST_F(Delays, EchoComesOneNoteValueLateAtTheSquaredLevel) {
 // A host tempo below 40 counts as 40; handed over before every call, it must not restart the line.
 TEST_F(Delays, ThirtyBpmEchoesAfterTheWholeSixSecondLine) {
     for (double bpm : {30.0, 20.0}) {
-        tInsertDriver drive(makeEffect(kDelay), 0.0f, 0.0f, 1.0f);
+        tInsertDriver drive(makeEffect(ifxDelay), 0.0f, 0.0f, 1.0f);
         drive.bpm = bpm;
         const tStereoSignal out = render(drive.process(), burst(), 264600 + 2 * kBurst);
         const tEcho echo = findEcho(burst(), out.left, kBurst);
@@ -85,7 +82,7 @@ TEST_F(Delays, FeedbackScalesEveryLaterEcho) {
     } cases[] = {{0.0f, 0.0}, {0.5f, 0.475}, {1.0f, 0.95}};
     constexpr int d = 919;
     for (const auto& c : cases) {
-        tInsertDriver drive(makeEffect(kDelay), 1.0f, c.fbk, 1.0f);
+        tInsertDriver drive(makeEffect(ifxDelay), 1.0f, c.fbk, 1.0f);
         const tStereoSignal out = render(drive.process(), burst(), 6 * d);
         tEcho previous = findEcho(burst(), out.left, kBurst);
         ASSERT_TRUE(echoesAt(previous, d, 1));
@@ -116,7 +113,7 @@ TEST_F(Delays, ChangeOfTempoTimeOrRateRestartsTheEcho) {
     };
     constexpr int changeAt = 30016; // between the first and the second echo of the first burst
     for (const auto& c : cases) {
-        tInsertDriver drive(makeEffect(kDelay), 0.3f, 0.5f, 1.0f);
+        tInsertDriver drive(makeEffect(ifxDelay), 0.3f, 0.5f, 1.0f);
         const tStereoProcess process = [&](float* l, float* r, int n) {
             if (drive.processed >= kWarmUp + changeAt) c.change(drive);
             drive(l, r, n);
@@ -143,7 +140,7 @@ TEST_F(Delays, ChangeOfTempoTimeOrRateRestartsTheEcho) {
 TEST_F(Delays, LevelZeroMutesTheEchoesWhileTheLinesKeepRunning) {
     constexpr int d = 22050;
     const int unmuteAt = d + 2 * kBurst; // after the first echo
-    tInsertDriver drive(makeEffect(kDelay), 0.3f, 1.0f, 0.0f);
+    tInsertDriver drive(makeEffect(ifxDelay), 0.3f, 1.0f, 0.0f);
     const tStereoProcess process = [&](float* l, float* r, int n) {
         if (drive.processed >= kWarmUp + unmuteAt) drive.values[2] = 1.0f;
         drive(l, r, n);
@@ -161,7 +158,7 @@ TEST_F(Delays, LevelZeroMutesTheEchoesWhileTheLinesKeepRunning) {
 TEST_F(Delays, StereoDelayStartsTheRightChain7msLateAndSoftensTheLeft) {
     constexpr int d = 22050;
     for (float level : {1.0f, 0.5f}) {
-        tInsertDriver drive(makeEffect(kStereoDelay), 0.3f, 0.0f, level);
+        tInsertDriver drive(makeEffect(ifxStereoDelay), 0.3f, 0.0f, level);
         const tStereoSignal out = render(drive.process(), burst(), d + 309 + 3 * kBurst);
         const tEcho left = findEcho(burst(), out.left, kBurst);
         const tEcho right = findEcho(burst(), out.right, kBurst);
@@ -175,7 +172,7 @@ TEST_F(Delays, StereoDelayStartsTheRightChain7msLateAndSoftensTheLeft) {
 TEST_F(Delays, PingPongPutsTheRightEchoesBetweenTheLeftOnes) {
     constexpr int d = 22050;
     constexpr int h = 11025;
-    tInsertDriver drive(makeEffect(kPingPongDelay), 0.3f, 0.5f, 1.0f);
+    tInsertDriver drive(makeEffect(ifxPingPongDelay), 0.3f, 0.5f, 1.0f);
     const tStereoSignal out = render(drive.process(), burst(), 2 * d + 2 * kBurst);
 
     const struct {
@@ -205,10 +202,10 @@ TEST_F(Delays, DisplayTexts) {
         float value;
         const char* text;
     } cases[] = {
-        {kDelay, 0, 0.0f, "1/1 note"},         {kDelay, 0, 0.3f, "1/4 note"},
-        {kStereoDelay, 0, 1.0f, "1/64T note"}, {kDelay, 1, 1.0f, "100.0 %"},
-        {kPingPongDelay, 1, 0.25f, "25.0 %"},  {kDelay, 2, 0.0f, "-oo"},
-        {kDelay, 2, 0.5f, "-6.02 dB"},         {kPingPongDelay, 2, 1.0f, "0.00 dB"},
+        {ifxDelay, 0, 0.0f, "1/1 note"},         {ifxDelay, 0, 0.3f, "1/4 note"},
+        {ifxStereoDelay, 0, 1.0f, "1/64T note"}, {ifxDelay, 1, 1.0f, "100.0 %"},
+        {ifxPingPongDelay, 1, 0.25f, "25.0 %"},  {ifxDelay, 2, 0.0f, "-oo"},
+        {ifxDelay, 2, 0.5f, "-6.02 dB"},         {ifxPingPongDelay, 2, 1.0f, "0.00 dB"},
     };
     for (const auto& c : cases) {
         char text[kEfxTextSize] = "";
@@ -216,7 +213,7 @@ TEST_F(Delays, DisplayTexts) {
         EXPECT_STREQ(text, c.text) << c.type << " parameter " << c.index << " at " << c.value;
     }
     char text[kEfxTextSize] = "untouched";
-    makeEffect(kDelay).value2string(3, 0.5f, text);
+    makeEffect(ifxDelay).value2string(3, 0.5f, text);
     EXPECT_STREQ(text, "untouched");
 }
 

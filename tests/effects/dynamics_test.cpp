@@ -2,18 +2,13 @@
 #include "tests/effects/insertDriver.h"
 
 #include "effects/dynamics.h"
+#include "effects/ifxType.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace {
-
-constexpr int kPeak = 6;
-constexpr int kRMS = 7;
-constexpr int kOverdrive = 9;
-constexpr int kDistortion = 10;
-constexpr int kAmpDistortion = 11;
 
 // THRSH for a threshold of t = 0.5, the output level that the make-up gain 1 / t maps to 1.
 constexpr float kThrshHalf = 0.49495f;
@@ -37,11 +32,11 @@ TEST_F(EffectFramework, CompressorGainFallsInOneMillisecondAndRecoversOverTheRel
         float rel;
         double releaseSamples, tolerance;
     } cases[] = {
-        {kPeak, 0.0f, 441.0, 1.0},
-        {kRMS, 0.0f, 441.0, 1.0},
+        {ifxPeakCompressor, 0.0f, 441.0, 1.0},
+        {ifxRMSCompressor, 0.0f, 441.0, 1.0},
         // Long releases climb in steps small enough for the 32-bit gain to round them: 1 %.
-        {kPeak, 0.5f, 634 * 44.1, 634 * 0.441}, // int(4990 x 0.125 + 0.5) + 10 = 634 ms
-        {kRMS, 1.0f, 5000 * 44.1, 5000 * 0.441},
+        {ifxPeakCompressor, 0.5f, 634 * 44.1, 634 * 0.441}, // int(4990 x 0.125 + 0.5) + 10 = 634 ms
+        {ifxRMSCompressor, 1.0f, 5000 * 44.1, 5000 * 0.441},
     };
     for (const auto& c : cases) {
         tInsertDriver drive(makeEffect(c.type), kThrshHalf, 1.0f, c.rel);
@@ -82,7 +77,9 @@ TEST_F(EffectFramework, RmsDetectorFollowsFasterAtHigherSampleRates) {
         int type;
         float sampleRate;
         int delay, tolerance;
-    } cases[] = {{kPeak, 44100.0f, 0, 0}, {kRMS, 44100.0f, 57, 2}, {kRMS, 96000.0f, 26, 2}};
+    } cases[] = {{ifxPeakCompressor, 44100.0f, 0, 0},
+                 {ifxRMSCompressor, 44100.0f, 57, 2},
+                 {ifxRMSCompressor, 96000.0f, 26, 2}};
     for (const auto& c : cases) {
         tInsertDriver drive(makeEffect(c.type), kThrshHalf, 1.0f, 0.0f);
         drive.sampleRate = c.sampleRate;
@@ -102,15 +99,15 @@ TEST_F(EffectFramework, CompressorSteadyLevels) {
         int type;
         float thrsh, ratio, input, right, output, tolerance;
     } cases[] = {
-        {kPeak, kThrshHalf, 0.0f, 0.8f, 0.8f, 0.8f / kHalf, 1e-5f},
-        {kRMS, kThrshHalf, 0.0f, 0.8f, 0.8f, 0.8f / kHalf, 1e-5f},
-        {kPeak, 0.0f, 0.0f, 0.8f, 0.8f, 80.0f, 1e-3f},
-        {kRMS, 0.0f, 1.0f, 0.005f, 0.005f, 0.5f, 1e-5f},
-        {kPeak, 0.0f, 1.0f, 0.005f, 0.005f, 0.5f, 1e-5f},
-        {kRMS, 1.0f, 1.0f, 0.5f, 0.5f, 0.5f, 1e-6f},
-        {kRMS, kThrshHalf, 1.0f, 0.8f, 0.8f, 0.84f, 0.001f},
-        {kPeak, kThrshHalf, 1.0f, 0.8f, 0.0f, 0.8f / kHalf, 1e-5f},
-        {kRMS, kThrshHalf, 1.0f, 0.8f, 0.0f, 0.8f / kHalf, 1e-5f},
+        {ifxPeakCompressor, kThrshHalf, 0.0f, 0.8f, 0.8f, 0.8f / kHalf, 1e-5f},
+        {ifxRMSCompressor, kThrshHalf, 0.0f, 0.8f, 0.8f, 0.8f / kHalf, 1e-5f},
+        {ifxPeakCompressor, 0.0f, 0.0f, 0.8f, 0.8f, 80.0f, 1e-3f},
+        {ifxRMSCompressor, 0.0f, 1.0f, 0.005f, 0.005f, 0.5f, 1e-5f},
+        {ifxPeakCompressor, 0.0f, 1.0f, 0.005f, 0.005f, 0.5f, 1e-5f},
+        {ifxRMSCompressor, 1.0f, 1.0f, 0.5f, 0.5f, 0.5f, 1e-6f},
+        {ifxRMSCompressor, kThrshHalf, 1.0f, 0.8f, 0.8f, 0.84f, 0.001f},
+        {ifxPeakCompressor, kThrshHalf, 1.0f, 0.8f, 0.0f, 0.8f / kHalf, 1e-5f},
+        {ifxRMSCompressor, kThrshHalf, 1.0f, 0.8f, 0.0f, 0.8f / kHalf, 1e-5f},
     };
     for (const auto& c : cases) {
         tInsertDriver drive(makeEffect(c.type), c.thrsh, c.ratio, 0.0f);
@@ -132,17 +129,17 @@ TEST_F(EffectFramework, DriveLevelsOnDirectCurrent) {
         int type;
         float drive, level, input, output, tolerance;
     } cases[] = {
-        {kOverdrive, 0.0f, 1.0f, 0.25f, 0.31047f, 1e-4f},     // linear middle: x 1.2418972
-        {kOverdrive, 0.0f, 1.0f, -0.25f, -0.31047f, 1e-4f},   //
-        {kOverdrive, 1.0f, 1.0f, 1.0f, 0.621f, 0.002f},       // end of curve 0, about 20,350 / 32,768
-        {kOverdrive, 1.0f, 1.0f, -1.0f, -0.621f, 0.002f},     //
-        {kOverdrive, 0.0f, 0.5f, 0.25f, 0.31047f / 4, 1e-4f}, // LEVEL applied squared
-        {kOverdrive, 0.5f, 1.0f, 0.1f, 0.31047f, 1e-4f},      // DRIVE 0.5: x 2.5
-        {kDistortion, 0.5f, 1.0f, 0.02f, 0.14040f, 1e-4f},    // DRIVE 0.5: x 4.5
-        {kDistortion, 0.0f, 1.0f, 0.05f, 0.0780f, 0.001f},    // linear middle: x 1.5599774
-        {kDistortion, 1.0f, 1.0f, 1.0f, 0.619f, 0.002f},      // end of curve 1
-        {kAmpDistortion, 1.0f, 1.0f, 1.0f, 0.619f, 0.002f},   //
-        {kAmpDistortion, 0.5f, 0.0f, 0.5f, 0.0f, 1e-9f},      // LEVEL 0 is silence
+        {ifxOverdrive, 0.0f, 1.0f, 0.25f, 0.31047f, 1e-4f},     // linear middle: x 1.2418972
+        {ifxOverdrive, 0.0f, 1.0f, -0.25f, -0.31047f, 1e-4f},   //
+        {ifxOverdrive, 1.0f, 1.0f, 1.0f, 0.621f, 0.002f},       // end of curve 0, about 20,350 / 32,768
+        {ifxOverdrive, 1.0f, 1.0f, -1.0f, -0.621f, 0.002f},     //
+        {ifxOverdrive, 0.0f, 0.5f, 0.25f, 0.31047f / 4, 1e-4f}, // LEVEL applied squared
+        {ifxOverdrive, 0.5f, 1.0f, 0.1f, 0.31047f, 1e-4f},      // DRIVE 0.5: x 2.5
+        {ifxDistortion, 0.5f, 1.0f, 0.02f, 0.14040f, 1e-4f},    // DRIVE 0.5: x 4.5
+        {ifxDistortion, 0.0f, 1.0f, 0.05f, 0.0780f, 0.001f},    // linear middle: x 1.5599774
+        {ifxDistortion, 1.0f, 1.0f, 1.0f, 0.619f, 0.002f},      // end of curve 1
+        {ifxAmpDistortion, 1.0f, 1.0f, 1.0f, 0.619f, 0.002f},   //
+        {ifxAmpDistortion, 0.5f, 0.0f, 0.5f, 0.0f, 1e-9f},      // LEVEL 0 is silence
     };
     for (const auto& c : cases) {
         tInsertDriver drive(makeEffect(c.type), c.drive, 1.0f, c.level);
@@ -162,9 +159,9 @@ TEST_F(EffectFramework, DriveToneCorners) {
         float tone;
         double hz, db, tolerance;
     } cases[] = {
-        {kOverdrive, 1.0f, 11000.0, -3.0, 0.3},    {kOverdrive, 0.0f, 1010.0, -3.0, 0.3},
-        {kDistortion, 1.0f, 19000.0, -3.0, 0.3},   {kAmpDistortion, 1.0f, 5300.0, -3.0, 0.3},
-        {kAmpDistortion, 0.0f, 1004.3, -3.0, 0.3},
+        {ifxOverdrive, 1.0f, 11000.0, -3.0, 0.3},    {ifxOverdrive, 0.0f, 1010.0, -3.0, 0.3},
+        {ifxDistortion, 1.0f, 19000.0, -3.0, 0.3},   {ifxAmpDistortion, 1.0f, 5300.0, -3.0, 0.3},
+        {ifxAmpDistortion, 0.0f, 1004.3, -3.0, 0.3},
     };
     for (const auto& c : cases) {
         const auto gainAt = [&](double hz) {
@@ -175,7 +172,7 @@ TEST_F(EffectFramework, DriveToneCorners) {
             << ifxName[c.type] << " " << c.hz;
     }
     // The amplifier's dark tone: 8 kHz at least 6 dB below 1 kHz.
-    tInsertDriver amp(makeEffect(kAmpDistortion), 0.0f, 1.0f, 1.0f);
+    tInsertDriver amp(makeEffect(ifxAmpDistortion), 0.0f, 1.0f, 1.0f);
     const double at8k = sineGain(amp.process(), 8000.0, 44100.0, 0.25, 0.25, 0.1).left;
     const double at1k = sineGain(amp.process(), 1000.0, 44100.0, 0.25, 0.25, 0.1).left;
     EXPECT_LE(gainToDb(at8k / at1k), -6.0);
@@ -183,7 +180,7 @@ TEST_F(EffectFramework, DriveToneCorners) {
 
 TEST_F(EffectFramework, DrivesTurnNonFiniteSamplesIntoSilence) {
     const float inf = std::numeric_limits<float>::infinity();
-    for (int type : {kOverdrive, kDistortion, kAmpDistortion}) {
+    for (int type : {ifxOverdrive, ifxDistortion, ifxAmpDistortion}) {
         for (float bad : {std::numeric_limits<float>::quiet_NaN(), inf, -inf}) {
             tInsertDriver drive(makeEffect(type), 1.0f, 0.5f, 1.0f);
             std::vector<float> input = sineSignal(440.0, 44100.0, 2000);
@@ -215,7 +212,8 @@ TEST_F(EffectFramework, CurveIndexRoundsHalfAwayFromZeroWithinTheCurve) {
 TEST_F(EffectFramework, InitClearsWhatEarlierAudioLeftBehind) {
     // After loud audio and init(), the effect answers a test signal as one that only ever heard
     // silence with the same settings.
-    for (int type : {2, 3, 4, kPeak, kRMS, kOverdrive, kDistortion, kAmpDistortion}) {
+    for (int type : {ifxSFilter12, ifxSFilter24, ifx3BandEQ, ifxPeakCompressor, ifxRMSCompressor,
+                     ifxOverdrive, ifxDistortion, ifxAmpDistortion}) {
         tIFX fresh;
         fresh.on = true;
         _setIFX(&fresh, type);
@@ -246,13 +244,13 @@ TEST_F(EffectFramework, ParameterJumpsGlideInsteadOfClicking) {
         int type, param;
         float from, to, input;
     } cases[] = {
-        {2, 2, 0.0f, 1.0f, 0.5f},              // MIX: low-pass (DC passes) to high-pass (DC blocked)
-        {3, 2, 1.0f, 0.0f, 0.5f},              //
-        {4, 0, 1.0f, 0.0f, 0.5f},              // LOW
-        {kPeak, 0, 0.2f, 0.9f, 0.1f},          // THRSH moves the make-up gain
-        {kRMS, 0, 0.9f, 0.2f, 0.1f},           //
-        {kOverdrive, 2, 0.0f, 1.0f, 0.25f},    // LEVEL
-        {kAmpDistortion, 0, 0.0f, 1.0f, 0.1f}, // DRIVE
+        {2, 2, 0.0f, 1.0f, 0.5f},                 // MIX: low-pass (DC passes) to high-pass (DC blocked)
+        {3, 2, 1.0f, 0.0f, 0.5f},                 //
+        {4, 0, 1.0f, 0.0f, 0.5f},                 // LOW
+        {ifxPeakCompressor, 0, 0.2f, 0.9f, 0.1f}, // THRSH moves the make-up gain
+        {ifxRMSCompressor, 0, 0.9f, 0.2f, 0.1f},  //
+        {ifxOverdrive, 2, 0.0f, 1.0f, 0.25f},     // LEVEL
+        {ifxAmpDistortion, 0, 0.0f, 1.0f, 0.1f},  // DRIVE
     };
     for (const auto& c : cases) {
         tInsertDriver drive(makeEffect(c.type));

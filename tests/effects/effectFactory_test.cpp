@@ -8,6 +8,7 @@
 #include "effects/efxTables.h"
 #include "effects/filters.h"
 #include "effects/ifxFactory.h"
+#include "effects/ifxType.h"
 #include "effects/lofi.h"
 #include "effects/modulation.h"
 #include "effects/reverbs.h"
@@ -27,44 +28,44 @@ TEST_F(EffectFramework, FactoryMapsEveryTypeNumberToItsKind) {
         std::type_index kind;
     };
     const Case cases[] = {
-        {0, 0, typeid(CIFX)},
-        {-1, 0, typeid(CIFX)},
-        {34, 0, typeid(CIFX)},
-        {INT_MIN, 0, typeid(CIFX)},
-        {INT_MAX, 0, typeid(CIFX)},
-        {1, 2, typeid(CIFXSFilter12)},
-        {2, 2, typeid(CIFXSFilter12)},
-        {3, 3, typeid(CIFXSFilter24)},
-        {4, 4, typeid(CIFX3EQ)},
-        {5, 6, typeid(CIFXPeakCompressor)},
-        {6, 6, typeid(CIFXPeakCompressor)},
-        {7, 7, typeid(CIFXRMSCompressor)},
-        {8, 9, typeid(CIFXOverdrive)},
-        {9, 9, typeid(CIFXOverdrive)},
-        {10, 10, typeid(CIFXDistortion)},
-        {11, 11, typeid(CIFXAmpDistortion)},
-        {12, 13, typeid(CIFXCrusher)},
-        {13, 13, typeid(CIFXCrusher)},
-        {14, 14, typeid(CIFXLPNoise)},
-        {15, 16, typeid(CIFXSImage)},
-        {16, 16, typeid(CIFXSImage)},
-        {17, 17, typeid(CIFXAutoWah)},
-        {18, 19, typeid(CIFXChorus)},
-        {19, 19, typeid(CIFXChorus)},
-        {20, 20, typeid(CIFXFlanger)},
-        {21, 21, typeid(CIFXPhaser)},
-        {22, 23, typeid(CIFXTremolo)},
-        {23, 23, typeid(CIFXTremolo)},
-        {24, 24, typeid(CIFXAutoPan)},
-        {25, 26, typeid(CIFXDelay)},
-        {26, 26, typeid(CIFXDelay)},
-        {27, 27, typeid(CIFXStereoDelay)},
-        {28, 28, typeid(CIFXPPDelay)},
-        {29, 30, typeid(CIFXGateReverb)},
-        {30, 30, typeid(CIFXGateReverb)},
-        {31, 31, typeid(CIFXRoomReverb)},
-        {32, 32, typeid(CIFXHallReverb)},
-        {33, 33, typeid(CIFXSpringReverb)},
+        {0, ifxOff, typeid(CIFX)},
+        {-1, ifxOff, typeid(CIFX)},
+        {34, ifxOff, typeid(CIFX)},
+        {INT_MIN, ifxOff, typeid(CIFX)},
+        {INT_MAX, ifxOff, typeid(CIFX)},
+        {1, ifxSFilter12, typeid(CIFXSFilter12)},
+        {2, ifxSFilter12, typeid(CIFXSFilter12)},
+        {3, ifxSFilter24, typeid(CIFXSFilter24)},
+        {4, ifx3BandEQ, typeid(CIFX3EQ)},
+        {5, ifxPeakCompressor, typeid(CIFXPeakCompressor)},
+        {6, ifxPeakCompressor, typeid(CIFXPeakCompressor)},
+        {7, ifxRMSCompressor, typeid(CIFXRMSCompressor)},
+        {8, ifxOverdrive, typeid(CIFXOverdrive)},
+        {9, ifxOverdrive, typeid(CIFXOverdrive)},
+        {10, ifxDistortion, typeid(CIFXDistortion)},
+        {11, ifxAmpDistortion, typeid(CIFXAmpDistortion)},
+        {12, ifxCrusher, typeid(CIFXCrusher)},
+        {13, ifxCrusher, typeid(CIFXCrusher)},
+        {14, ifxLPNoise, typeid(CIFXLPNoise)},
+        {15, ifxStereoImage, typeid(CIFXSImage)},
+        {16, ifxStereoImage, typeid(CIFXSImage)},
+        {17, ifxAutoWah, typeid(CIFXAutoWah)},
+        {18, ifxChorus, typeid(CIFXChorus)},
+        {19, ifxChorus, typeid(CIFXChorus)},
+        {20, ifxFlanger, typeid(CIFXFlanger)},
+        {21, ifxPhaser, typeid(CIFXPhaser)},
+        {22, ifxTremolo, typeid(CIFXTremolo)},
+        {23, ifxTremolo, typeid(CIFXTremolo)},
+        {24, ifxAutoPan, typeid(CIFXAutoPan)},
+        {25, ifxDelay, typeid(CIFXDelay)},
+        {26, ifxDelay, typeid(CIFXDelay)},
+        {27, ifxStereoDelay, typeid(CIFXStereoDelay)},
+        {28, ifxPingPongDelay, typeid(CIFXPPDelay)},
+        {29, ifxGateReverb, typeid(CIFXGateReverb)},
+        {30, ifxGateReverb, typeid(CIFXGateReverb)},
+        {31, ifxRoomReverb, typeid(CIFXRoomReverb)},
+        {32, ifxHallReverb, typeid(CIFXHallReverb)},
+        {33, ifxSpringReverb, typeid(CIFXSpringReverb)},
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(_setIFX(&slot, c.requested));
@@ -79,7 +80,7 @@ TEST_F(EffectFramework, FactoryGivesTheDrivesTheirShapingCurve) {
     const struct {
         int type;
         int curve;
-    } cases[] = {{9, 0}, {10, 1}, {11, 1}};
+    } cases[] = {{ifxOverdrive, 0}, {ifxDistortion, 1}, {ifxAmpDistortion, 1}};
     for (const auto& c : cases) {
         _setIFX(&slot, c.type);
         auto* drive = dynamic_cast<CIFXDrivePr*>(slot.effect);
@@ -90,11 +91,11 @@ TEST_F(EffectFramework, FactoryGivesTheDrivesTheirShapingCurve) {
 
 TEST_F(EffectFramework, SameTypeAgainReplacesTheEffectWithAFreshOne) {
     const float values[3] = {0.9f, 0.1f, 0.3f};
-    _setIFX(&slot, 26);
+    _setIFX(&slot, ifxDelay);
     slot.effect->setParamValue(values);
     ASSERT_EQ(slot.effect->targetValue(0), 0.9f);
 
-    _setIFX(&slot, 26); // under ASan, the old effect must have been freed exactly once
+    _setIFX(&slot, ifxDelay); // under ASan, the old effect must have been freed exactly once
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(slot.effect->currentValue(i), 0.5f) << i;
         EXPECT_EQ(slot.effect->targetValue(i), -1.0f) << i;
@@ -104,7 +105,7 @@ TEST_F(EffectFramework, SameTypeAgainReplacesTheEffectWithAFreshOne) {
 TEST_F(EffectFramework, FactoryInitialisesTheEffectOnlyWhileTheSlotIsOn) {
     for (bool on : {false, true}) {
         slot.on = on;
-        _setIFX(&slot, 2);
+        _setIFX(&slot, ifxSFilter12);
         EXPECT_EQ(slot.effect->isClean(), on) << on;
     }
 }

@@ -2,6 +2,7 @@
 #include "tests/effects/insertDriver.h"
 
 #include "effects/filters.h"
+#include "effects/ifxType.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,10 +14,6 @@ namespace {
 // The CUT value whose cutoff is 1 kHz.
 const float kCut1k = static_cast<float>(std::log2(1000.0 - 19.0) / 14.286341);
 
-constexpr int kFilter12 = 2;
-constexpr int kFilter24 = 3;
-constexpr int kEQ = 4;
-
 TEST_F(EffectFramework, MorphingFilterResponses) {
     const struct {
         const char* what;
@@ -24,12 +21,12 @@ TEST_F(EffectFramework, MorphingFilterResponses) {
         float cut, res, mix, sampleRate;
         double hz, db, tolerance;
     } cases[] = {
-        {"12 dB low-pass at its cutoff", kFilter12, kCut1k, 0.0f, 0.0f, 44100.0f, 1000.0, -3.0, 0.3},
-        {"12 dB low-pass two octaves up", kFilter12, kCut1k, 0.0f, 0.0f, 44100.0f, 4000.0, -24.5, 1.0},
-        {"12 dB complement, 6 dB per octave", kFilter12, kCut1k, 0.0f, 1.0f, 44100.0f, 100.0, -17.0, 1.0},
-        {"24 dB low-pass at its cutoff", kFilter24, kCut1k, 0.0f, 0.0f, 44100.0f, 1000.0, -3.0, 0.3},
-        {"24 dB low-pass two octaves up", kFilter24, kCut1k, 0.0f, 0.0f, 44100.0f, 4000.0, -49.0, 1.5},
-        {"top cutoff limited to 0.46 fs", kFilter12, 1.0f, 0.0f, 0.0f, 32000.0f, 14720.0, -3.0, 0.3},
+        {"12 dB low-pass at its cutoff", ifxSFilter12, kCut1k, 0.0f, 0.0f, 44100.0f, 1000.0, -3.0, 0.3},
+        {"12 dB low-pass two octaves up", ifxSFilter12, kCut1k, 0.0f, 0.0f, 44100.0f, 4000.0, -24.5, 1.0},
+        {"12 dB complement, 6 dB per octave", ifxSFilter12, kCut1k, 0.0f, 1.0f, 44100.0f, 100.0, -17.0, 1.0},
+        {"24 dB low-pass at its cutoff", ifxSFilter24, kCut1k, 0.0f, 0.0f, 44100.0f, 1000.0, -3.0, 0.3},
+        {"24 dB low-pass two octaves up", ifxSFilter24, kCut1k, 0.0f, 0.0f, 44100.0f, 4000.0, -49.0, 1.5},
+        {"top cutoff limited to 0.46 fs", ifxSFilter12, 1.0f, 0.0f, 0.0f, 32000.0f, 14720.0, -3.0, 0.3},
     };
     for (const auto& c : cases) {
         tInsertDriver drive(makeEffect(c.type), c.cut, c.res, c.mix);
@@ -44,7 +41,7 @@ TEST_F(EffectFramework, FullResonancePeaksAtTheCutoff) {
     double peakDb = -100.0;
     double peakHz = 0.0;
     for (double hz = 900.0; hz <= 1100.0; hz += 10.0) {
-        tInsertDriver drive(makeEffect(kFilter12), kCut1k, 1.0f, 0.0f);
+        tInsertDriver drive(makeEffect(ifxSFilter12), kCut1k, 1.0f, 0.0f);
         const double db = gainToDb(sineGain(drive.process(), hz, 44100.0).left);
         if (db > peakDb) {
             peakDb = db;
@@ -57,7 +54,7 @@ TEST_F(EffectFramework, FullResonancePeaksAtTheCutoff) {
 
 TEST_F(EffectFramework, HalfMixGivesHalfTheInputAtAnyCutoff) {
     // CUT and RES still sweep while the samples are compared.
-    for (int type : {kFilter12, kFilter24}) {
+    for (int type : {ifxSFilter12, ifxSFilter24}) {
         for (double hz : {100.0, 1000.0, 10000.0}) {
             tInsertDriver drive(makeEffect(type), 0.9f, 0.7f, 0.5f);
             const std::vector<float> input = sineSignal(hz, 44100.0, 4000);
@@ -84,7 +81,7 @@ TEST_F(EffectFramework, EqualiserBands) {
         {0.5f, 0.5f, 1.0f, 48000.0f, 18000.0, 4.57, 0.05},
     };
     for (const auto& c : cases) {
-        tInsertDriver drive(makeEffect(kEQ), c.low, c.mid, c.high);
+        tInsertDriver drive(makeEffect(ifx3BandEQ), c.low, c.mid, c.high);
         drive.sampleRate = c.sampleRate;
         const tStereoGain gain = sineGain(drive.process(), c.hz, c.sampleRate);
         EXPECT_NEAR(gain.left, c.gain, c.tolerance) << c.hz << " Hz";
@@ -95,7 +92,7 @@ TEST_F(EffectFramework, EqualiserBands) {
 TEST_F(EffectFramework, EqualiserInTheMiddleScalesByOnePointZeroOne) {
     // The gain law gives 1.01 at the middle position; stored patches sound with it, so it stays.
     for (double hz : {20.0, 1000.0, 15000.0}) {
-        tInsertDriver drive(makeEffect(kEQ), 0.5f, 0.5f, 0.5f);
+        tInsertDriver drive(makeEffect(ifx3BandEQ), 0.5f, 0.5f, 0.5f);
         const std::vector<float> input = sineSignal(hz, 44100.0, 4000);
         const tStereoSignal out = render(drive.process(), input);
         for (size_t n = 0; n < input.size(); ++n)
@@ -108,7 +105,7 @@ TEST_F(EffectFramework, PerCallParametersMoveOneStepPerCallEvenWithoutSamples) {
     const struct {
         int type;
         int param;
-    } cases[] = {{kFilter12, 0}, {kFilter12, 1}, {kFilter24, 0}, {9, 1}, {11, 1}};
+    } cases[] = {{ifxSFilter12, 0}, {ifxSFilter12, 1}, {ifxSFilter24, 0}, {9, 1}, {11, 1}};
     for (const auto& c : cases) {
         CIFX& fx = makeEffect(c.type);
         tInsertDriver drive(fx);

@@ -1,3 +1,4 @@
+#include "effects/ifxType.h"
 #include "effects/reverbs.h"
 #include "tests/effects/effectFramework.h"
 #include "tests/effects/insertDriver.h"
@@ -8,11 +9,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int kGate = 30;
-constexpr int kRoom = 31;
-constexpr int kHall = 32;
-constexpr int kSpring = 33;
 
 // Long enough for TONE and LEVEL to slew from their start values to any target.
 constexpr int kWarmUp = 4096;
@@ -51,7 +47,7 @@ TEST_F(Reverbs, GateReverbStopsShortAtTimeZeroAndDecaysInFiveTimesTime) {
         double decaySeconds;   // 0: not measured
     } cases[] = {{0.0f, 0.3, 0.0}, {0.2f, 2.0, 1.0}};
     for (const auto& c : cases) {
-        tInsertDriver drive(makeEffect(kGate), c.time, 1.0f, 1.0f);
+        tInsertDriver drive(makeEffect(ifxGateReverb), c.time, 1.0f, 1.0f);
         tStereoSignal out = impulseResponse(drive.process(), 3 * 44100, kWarmUp);
         ASSERT_EQ(out.left[0], 1.0f);
         out.left[0] = out.right[0] = 0.0f; // the dry impulse; the rest is reverberation
@@ -75,10 +71,10 @@ TEST_F(Reverbs, NetworkReverbsAddAPreDelayedDryCopyBeforeTheirTail) {
         int shortestLine; // delay of the shortest network line in samples
         float first;      // output at the impulse
     } cases[] = {
-        {kRoom, 44100.0f, 662, 600, 1.0f},
-        {kHall, 44100.0f, 1764, 600, 1.0f},
-        {kSpring, 44100.0f, 0, 600, 1.5f},
-        {kRoom, 48000.0f, 720, 658, 1.0f},
+        {ifxRoomReverb, 44100.0f, 662, 600, 1.0f},
+        {ifxHallReverb, 44100.0f, 1764, 600, 1.0f},
+        {ifxSpringReverb, 44100.0f, 0, 600, 1.5f},
+        {ifxRoomReverb, 48000.0f, 720, 658, 1.0f},
     };
     const double t5 = (0.98 * 0.2 + 0.02) * 5.0; // TIME 0.2: 1.08 s
     for (const auto& c : cases) {
@@ -110,7 +106,7 @@ TEST_F(Reverbs, ChangedTimeOrToneActsAtOnce) {
     const struct {
         int type;
         int index;
-    } cases[] = {{kGate, 0}, {kRoom, 0}, {kRoom, 1}, {kSpring, 1}};
+    } cases[] = {{ifxGateReverb, 0}, {ifxRoomReverb, 0}, {ifxRoomReverb, 1}, {ifxSpringReverb, 1}};
     for (const auto& c : cases) {
         tStereoSignal responses[2];
         for (int changed = 0; changed < 2; ++changed) {
@@ -129,7 +125,7 @@ TEST_F(Reverbs, ChangedTimeOrToneActsAtOnce) {
 // Before the first setParamValue every target is unset; a calc from a sample-rate change in that
 // state must not derive gains above 1 or a negative tone frequency.
 TEST_F(Reverbs, UnsetTargetsAtTheFirstCalcGiveAFiniteDecayingTail) {
-    for (int type : {kGate, kRoom, kHall, kSpring}) {
+    for (int type : {ifxGateReverb, ifxRoomReverb, ifxHallReverb, ifxSpringReverb}) {
         CIFX& fx = makeEffect(type);
         fx.setSampleRate(44100.0f);
         tStereoSignal out{std::vector<float>(3 * 44100), std::vector<float>(3 * 44100)};
@@ -153,24 +149,24 @@ TEST_F(Reverbs, DisplayTexts) {
         float value;
         const char* text;
     } cases[] = {
-        {kGate, 0, 1.0f, "5.00 sec"},
-        {kGate, 0, 0.0f, "0.00 sec"},
-        {kGate, 1, 0.5f, "50.0 %"},
-        {kGate, 2, 0.5f, "-6.02 dB"},
-        {kRoom, 0, 0.0f, "0.10 sec"},
-        {kHall, 0, 1.0f, "5.00 sec"},
-        {kSpring, 1, 1.0f, "100.0 %"},
+        {ifxGateReverb, 0, 1.0f, "5.00 sec"},
+        {ifxGateReverb, 0, 0.0f, "0.00 sec"},
+        {ifxGateReverb, 1, 0.5f, "50.0 %"},
+        {ifxGateReverb, 2, 0.5f, "-6.02 dB"},
+        {ifxRoomReverb, 0, 0.0f, "0.10 sec"},
+        {ifxHallReverb, 0, 1.0f, "5.00 sec"},
+        {ifxSpringReverb, 1, 1.0f, "100.0 %"},
         // The network kinds scale their wet signal by 0.5 x LEVEL.
-        {kRoom, 2, 1.0f, "-6.02 dB"},
-        {kHall, 2, 0.5f, "-12.04 dB"},
-        {kSpring, 2, 0.0f, "-oo"},
+        {ifxRoomReverb, 2, 1.0f, "-6.02 dB"},
+        {ifxHallReverb, 2, 0.5f, "-12.04 dB"},
+        {ifxSpringReverb, 2, 0.0f, "-oo"},
     };
     for (const auto& c : cases) {
         char text[kEfxTextSize] = "";
         makeEffect(c.type).value2string(c.index, c.value, text);
         EXPECT_STREQ(text, c.text) << c.type << " parameter " << c.index << " at " << c.value;
     }
-    for (int type : {kGate, kRoom}) {
+    for (int type : {ifxGateReverb, ifxRoomReverb}) {
         char text[kEfxTextSize] = "untouched";
         makeEffect(type).value2string(3, 0.5f, text);
         EXPECT_STREQ(text, "untouched") << type;

@@ -1,7 +1,9 @@
 // The arpeggiator: the patterns it builds from the captured keys, where a pattern starts, and
 // (rendered through the instrument) when its notes sound and end.
 #include "instrument/sequencer/arpeggiator.h"
+#include "instrument/state/paramNames.h"
 #include "tests/instrument/playerRig.h"
+#include "tests/support/caseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +81,15 @@ struct tPatternCase {
     std::vector<int> notes;
 };
 
+std::string patternText(const tPatternCase& c) {
+    return std::string(arpPattern[c.pattern]) + " over " + std::to_string(c.octaves) +
+           (c.octaves == 1 ? " octave" : " octaves");
+}
+
+void PrintTo(const tPatternCase& c, std::ostream* os) {
+    *os << patternText(c);
+}
+
 const tPatternCase patternCases[] = {
     {arpPatternUp, 1, {60, 64, 67}},
     {arpPatternDown, 1, {67, 64, 60}},
@@ -114,8 +125,7 @@ TEST_P(ArpPattern, PlaysTheKeysInThePatternsOrderAndLength) {
 
 INSTANTIATE_TEST_SUITE_P(AllPatterns, ArpPattern, ::testing::ValuesIn(patternCases),
                          [](const ::testing::TestParamInfo<tPatternCase>& info) {
-                             return "pattern" + std::to_string(info.param.pattern) + "x" +
-                                    std::to_string(info.param.octaves);
+                             return testNameOf(patternText(info.param));
                          });
 
 TEST(ArpPattern, RandomPlaysOnlyPatternNotesAndRepeatsUnderTheSameSeed) {
@@ -331,6 +341,10 @@ struct tArpTimingCase {
     int64_t spacing;
 };
 
+void PrintTo(const tArpTimingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const tArpTimingCase arpTimingCases[] = {
     {"1/16", rate1_16, 6000},
     {"1/8T", 15.0f / 17.0f, 8000},
@@ -352,10 +366,7 @@ TEST_P(ArpTiming, StepsSoundOnTheGridOfTheRate) {
     expectOnGrid(onsets(out.left()), c.spacing, c.spacing, static_cast<size_t>(99999 / c.spacing));
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, ArpTiming, ::testing::ValuesIn(arpTimingCases),
-                         [](const ::testing::TestParamInfo<tArpTimingCase>& info) {
-                             return "case" + std::to_string(info.index);
-                         });
+INSTANTIATE_TEST_SUITE_P(Rates, ArpTiming, ::testing::ValuesIn(arpTimingCases), tCaseName());
 
 TEST(ArpTiming, AHalfGateReleasesHalfWayThroughTheStep) {
     tPlayerRig rig;

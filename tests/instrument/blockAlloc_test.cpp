@@ -1,6 +1,7 @@
 // The audio thread allocates nothing: every heap allocation of the process goes through the
 // counting allocation functions, which count those made while a block or a note storm runs.
 #include "framework/shell/kavoVSTParamQueue.h"
+#include "instrument/state/paramLocals.h"
 #include "instrument/state/paramSpace.h"
 #include "platform/vst24/AEffEditor.h"
 #include "tests/support/allocationCounter.h"
@@ -102,12 +103,12 @@ TEST_F(BlockAllocation, SoundingMelodyVoicesAllocateNothing) {
     Ondrix& e = engine();
     instance->host.start(44100.0f, 512);
     for (int ch = 0; ch < 2; ++ch) {
-        e.setParam(prm::chanIndex(ch, 18), 1.0f);                    // "Chan.On/off"
-        e.setParam(prm::chanIndex(ch, 27), 1.0f);                    // "IFX.1.On/off"
-        e.setParam(prm::chanIndex(ch, 29), 19.0f / 33.0f);           // "IFX.1.Type": an effect with lines
-        e.setParam(prm::chanIndex(ch, 712), 2.0f / 16384.0f);        // "Osc.1.Wave": the saw
-        e.setParam(prm::chanIndex(ch, 713), 5.0f / 16384.0f);        // "Osc.2.Wave": the noise
-        e.setParam(prm::chanIndex(ch, 720), static_cast<float>(ch)); // "Filter.Slope"
+        e.setParam(prm::chanIndex(ch, prm::chanOn), 1.0f);             // "Chan.On/off"
+        e.setParam(prm::chanIndex(ch, prm::ifxOn), 1.0f);              // "IFX.1.On/off"
+        e.setParam(prm::chanIndex(ch, prm::ifxType), 19.0f / 33.0f);   // "IFX.1.Type": an effect with lines
+        e.setParam(prm::chanIndex(ch, prm::oscWave), 2.0f / 16384.0f); // "Osc.1.Wave": the saw
+        e.setParam(prm::chanIndex(ch, prm::oscWave + 1), 5.0f / 16384.0f);        // "Osc.2.Wave": the noise
+        e.setParam(prm::chanIndex(ch, prm::filterSlope), static_cast<float>(ch)); // "Filter.Slope"
         for (int key = 40; key < 104; key += 4)
             e.noteOn(ch, ch, key, 100, false, false, 0, -1);
     }
@@ -135,10 +136,10 @@ TEST_F(BlockAllocation, SoundingDrumVoicesAllocateNothing) {
     instance->host.start(44100.0f, 512);
     constexpr int ch = 9; // a drum channel
     ASSERT_EQ(e.stateLive.chan[ch].mode, 1);
-    e.setParam(prm::chanIndex(ch, 18), 1.0f); // "Chan.On/off"
+    e.setParam(prm::chanIndex(ch, prm::chanOn), 1.0f); // "Chan.On/off"
     for (int k = 0; k < 2; ++k) {
-        e.setParam(prm::chanIndex(ch, 27 + k), 1.0f);          // "IFX.k.On/off"
-        e.setParam(prm::chanIndex(ch, 29 + k), 19.0f / 33.0f); // "IFX.k.Type": an effect with lines
+        e.setParam(prm::chanIndex(ch, prm::ifxOn + k), 1.0f);            // "IFX.k.On/off"
+        e.setParam(prm::chanIndex(ch, prm::ifxType + k), 19.0f / 33.0f); // "IFX.k.Type": an effect with lines
     }
     for (int s = 0; s < 16; ++s) {
         const int slot = prm::modeFirst + s * prm::drumSlotSize;

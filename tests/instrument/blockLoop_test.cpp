@@ -4,6 +4,7 @@
 #include "effects/CSFX.h"
 #include "instrument/files/config.h"
 #include "instrument/render/denormalGuard.h"
+#include "instrument/state/editorEvents.h"
 #include "instrument/syncConfig.h"
 #include "platform/vst24/VstEventList.h"
 #include "tests/support/engineCallRecorder.h"
@@ -557,19 +558,19 @@ TEST_F(BlockLoop, APeakAboveFullScaleSetsTheClipFlagAtTheNextBlockUntilReset) {
     runBlock(16);
     EXPECT_FLOAT_EQ(engine().masterLevel[0], 1.5f);
     EXPECT_FALSE(engine().masterClip[0]);
-    EXPECT_EQ(lastNotified(29176), 0.0f);
+    EXPECT_EQ(lastNotified(evMasterClip), 0.0f);
 
     peak = 0.0f;
     runBlock(16);
     EXPECT_TRUE(engine().masterClip[0]);
     EXPECT_FALSE(engine().masterClip[1]);
-    EXPECT_EQ(lastNotified(29176), 1.0f);
-    EXPECT_EQ(lastNotified(29177), 0.0f);
+    EXPECT_EQ(lastNotified(evMasterClip), 1.0f);
+    EXPECT_EQ(lastNotified(evMasterClip + 1), 0.0f);
     // The flag stays while the meter falls.
     for (int k = 0; k < 20; ++k)
         runBlock(512);
     EXPECT_LT(engine().masterLevel[0], 1.0f);
-    EXPECT_EQ(lastNotified(29176), 1.0f);
+    EXPECT_EQ(lastNotified(evMasterClip), 1.0f);
 
     engine().resetMasterLevels();
     EXPECT_FALSE(engine().masterClip[0]);
@@ -577,7 +578,7 @@ TEST_F(BlockLoop, APeakAboveFullScaleSetsTheClipFlagAtTheNextBlockUntilReset) {
     // Full scale itself is no clip.
     runBlock(16);
     EXPECT_FALSE(engine().masterClip[0]);
-    EXPECT_EQ(lastNotified(29176), 0.0f);
+    EXPECT_EQ(lastNotified(evMasterClip), 0.0f);
 }
 
 TEST_F(BlockLoop, MetersFallByTwentyTimesTheirLevelPerSecondDownToTheFloor) {
@@ -628,33 +629,34 @@ TEST_F(BlockLoop, NotifiesLevelsClipFlagsAndLfosOfMelodyChannels) {
     std::vector<int> order;
     for (const tEditorNote& note : instance->notifications())
         order.push_back(note.index);
-    std::vector<int> expected = {29172, 29173, 29176, 29174, 29175, 29177};
+    std::vector<int> expected = {evMasterLevel,     evMasterLevel + 1, evMasterClip,
+                                 evMasterLevel + 2, evMasterLevel + 3, evMasterClip + 1};
     for (int ch = 0; ch < numChannels; ++ch) {
-        expected.push_back(28969 + ch);
+        expected.push_back(evChanLevel + ch);
         if (ch != 2) {
-            expected.push_back(28985 + 2 * ch);
-            expected.push_back(28986 + 2 * ch);
+            expected.push_back(evChanLFO + 2 * ch);
+            expected.push_back(evChanLFO + 2 * ch + 1);
         }
     }
-    expected.push_back(28641);
+    expected.push_back(evBeatLamp);
     EXPECT_EQ(order, expected);
 
     const struct {
         int index;
         float value;
-    } values[] = {{29172, std::sqrt(0.25f * kept)},
-                  {29173, std::sqrt(0.16f * kept)},
-                  {29174, std::sqrt(0.09f * kept)},
-                  {29175, std::sqrt(0.04f * kept)},
-                  {29176, 0.0f},
-                  {29177, 1.0f},
-                  {28972, std::sqrt(0.36f * kept)},
-                  {28969, 0.0f},
-                  {28985, 0.0f},
-                  {28986, 0.75f},
-                  {28987, 1.0f},
-                  {28988, 0.0f},
-                  {28991, 0.5f}};
+    } values[] = {{evMasterLevel, std::sqrt(0.25f * kept)},
+                  {evMasterLevel + 1, std::sqrt(0.16f * kept)},
+                  {evMasterLevel + 2, std::sqrt(0.09f * kept)},
+                  {evMasterLevel + 3, std::sqrt(0.04f * kept)},
+                  {evMasterClip, 0.0f},
+                  {evMasterClip + 1, 1.0f},
+                  {evChanLevel + 3, std::sqrt(0.36f * kept)},
+                  {evChanLevel, 0.0f},
+                  {evChanLFO, 0.0f},
+                  {evChanLFO + 1, 0.75f},
+                  {evChanLFO + 2, 1.0f},
+                  {evChanLFO + 3, 0.0f},
+                  {evChanLFO + 6, 0.5f}};
     for (const auto& v : values)
         EXPECT_FLOAT_EQ(lastNotified(v.index), v.value) << v.index;
 }
@@ -700,7 +702,7 @@ TEST_F(BlockLoop, BeatLampShowsBarsAndBeats) {
         engine().timeProgressing = c.progressing;
         instance->clearNotifications();
         runBlock(1);
-        EXPECT_EQ(lastNotified(28641), c.lamp);
+        EXPECT_EQ(lastNotified(evBeatLamp), c.lamp);
     }
 }
 

@@ -8,6 +8,7 @@
 // carries the saw (bar 1) and the sine (bar 3), the sub pair the kit (bar 2), and neither may sound
 // in the other's bars.
 #include "instrument/files/config.h"
+#include "instrument/state/paramLocals.h"
 #include "instrument/state/paramSpace.h"
 #include "instrument/state/program.h"
 #include "tests/support/InProcessHost.h"
@@ -30,14 +31,7 @@ namespace {
 
 constexpr int kRate = 48000;
 constexpr double kTailSeconds = 0.5;
-// Locals of a channel block.
-constexpr int kLocalOn = 18;         // "Chan.On/off"
-constexpr int kLocalOutputBus = 24;  // "Chan.Output Bus"
-constexpr int kLocalSendChorus = 25; // "Chan.SFX.Chorus"
-constexpr int kLocalSendReverb = 26; // "Chan.SFX.Reverb"
-constexpr int kLocalLFOLevel = 709;  // "LFO.Level"
-constexpr int kLocalOsc1Wave = 712;  // "Osc.1.Wave"
-constexpr int kSineWave = 1;         // wave number of "Sine" in "000 Basic Waves"
+constexpr int kSineWave = 1; // wave number of "Sine" in "000 Basic Waves"
 
 // A note that plays is far above silence (silenceLevel).
 constexpr double kSounding = 0.01;
@@ -75,12 +69,12 @@ protected:
             tEngineInstance instance;
             ASSERT_TRUE(instance.built()) << instance.error();
             instance.host.start(static_cast<float>(kRate), 512);
-            instance.engine().setParam(prm::chanIndex(kDemoDrumChannel, kLocalOutputBus), 1.0f);
+            instance.engine().setParam(prm::chanIndex(kDemoDrumChannel, prm::chanOutputBus), 1.0f);
             // The song turns the melody channels' sends off with their first notes; the command-line
             // host's pre-roll makes those notes sound at once, and the send going down from its
             // default would leave a trace in the reverb. The state starts where the song goes.
             for (const int channel : {kDemoSawChannel, kDemoSineChannel})
-                for (const int send : {kLocalSendChorus, kLocalSendReverb})
+                for (const int send : {prm::chanSendChorus, prm::chanSendReverb})
                     instance.engine().setParam(prm::chanIndex(channel, send), 0.0f);
             chunk = instance.host.getChunk();
         }
@@ -199,11 +193,11 @@ TEST_F(DemoSongRender, TheStateSavedAfterTheRenderRestoresInANewInstance) {
 
     // What the song and the starting state set.
     const auto value = [&](int ch, int local) { return saved->paramValue(prm::chanIndex(ch, local)); };
-    EXPECT_EQ(value(kDemoDrumChannel, kLocalOutputBus), 1.0f);
-    EXPECT_EQ(value(kDemoSawChannel, kLocalSendReverb), 0.0f);
-    EXPECT_EQ(value(kDemoSineChannel, kLocalOn), 1.0f);
-    EXPECT_EQ(value(kDemoSineChannel, kLocalOsc1Wave), static_cast<float>(kSineWave) / 16384.0f);
-    EXPECT_EQ(value(kDemoSineChannel, kLocalLFOLevel), 0.0f);
+    EXPECT_EQ(value(kDemoDrumChannel, prm::chanOutputBus), 1.0f);
+    EXPECT_EQ(value(kDemoSawChannel, prm::chanSendReverb), 0.0f);
+    EXPECT_EQ(value(kDemoSineChannel, prm::chanOn), 1.0f);
+    EXPECT_EQ(value(kDemoSineChannel, prm::oscWave), static_cast<float>(kSineWave) / 16384.0f);
+    EXPECT_EQ(value(kDemoSineChannel, prm::lfoLevel), 0.0f);
 
     int differing = 0;
     for (int index = 0; index < prm::numParams; ++index)

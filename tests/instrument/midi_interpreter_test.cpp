@@ -8,6 +8,8 @@
 #include "instrument/files/patchList.h"
 #include "instrument/midi/midiAssign.h"
 #include "instrument/midi/midiInterpreter.h"
+#include "instrument/state/editorEvents.h"
+#include "instrument/state/paramLocals.h"
 #include "instrument/state/paramSpace.h"
 #include "instrument/state/program.h"
 #include "tests/framework/files/fileFixture.h"
@@ -91,7 +93,7 @@ public:
         events.emplace_back(event, value);
         log("notify", event);
     }
-    void notify(int event) override { log("lamp", event - eventMIDILamp); }
+    void notify(int event) override { log("lamp", event - evChanLamp); }
 
     tChanMIDI midi[numChannels];
     std::unique_ptr<tEngineState> live = std::make_unique<tEngineState>();
@@ -260,7 +262,7 @@ TEST_F(MIDIInterpreter, ControllersSetTheChannelState) {
     EXPECT_EQ(env.midi[3].bankMSB, 0);
     EXPECT_EQ(env.midi[3].bankLSB, 0);
     // The modulation wheel of the edited channel follows; another channel's does not move it.
-    EXPECT_EQ(env.events, (std::vector<std::pair<int, float>>{{eventModWheel, 1.0f}}));
+    EXPECT_EQ(env.events, (std::vector<std::pair<int, float>>{{evModWheel, 1.0f}}));
     env.cc(5, 1, 64);
     EXPECT_EQ(env.events.size(), 1u);
 
@@ -280,7 +282,7 @@ TEST_F(MIDIInterpreter, PitchBendIsStoredAndShownForTheEditedChannel) {
     EXPECT_EQ(env.midi[3].pitchBend, 16383);
     EXPECT_EQ(env.midi[4].pitchBend, 8192);
     ASSERT_EQ(env.events.size(), 1u);
-    EXPECT_EQ(env.events[0].first, eventPitchWheel);
+    EXPECT_EQ(env.events[0].first, evPitchWheel);
     EXPECT_FLOAT_EQ(env.events[0].second, 16383.0f / 16384.0f);
     env.send(0xE5, 0, 64);
     EXPECT_EQ(env.midi[5].pitchBend, 8192);
@@ -426,8 +428,9 @@ TEST_F(MIDIInterpreter, DataEntryObeysTheReceiveSwitchesAndReachesTheLayer) {
     env.link(4, 5);
     for (const auto& [number, value] : std::vector<std::pair<int, int>>{{101, 0}, {100, 2}, {6, 64}})
         env.cc(4, number, value);
-    EXPECT_EQ(env.params, (std::vector<std::pair<int, float>>{{prm::chanIndex(4, 23), 0.5f},
-                                                              {prm::chanIndex(5, 23), 0.5f}}));
+    EXPECT_EQ(env.params,
+              (std::vector<std::pair<int, float>>{{prm::chanIndex(4, prm::chanTranspose), 0.5f},
+                                                  {prm::chanIndex(5, prm::chanTranspose), 0.5f}}));
 }
 
 TEST_F(MIDIInterpreter, ProgramChangeLoadsByBankAndRhythmPart) {
@@ -561,7 +564,7 @@ TEST_F(MIDIInterpreter, ArmedEntriesLearnFromTheFirstCodedMessageOnly) {
         EXPECT_EQ(learnCount[row][0].load(), 0) << row;
         EXPECT_EQ(learnCount[row][1 + midiCodeNoteOnVelocity].load(), 1) << row;
     }
-    EXPECT_EQ(env.events, (std::vector<std::pair<int, float>>{{eventAssignLearnt, -1.0f}}));
+    EXPECT_EQ(env.events, (std::vector<std::pair<int, float>>{{evAssignMap, -1.0f}}));
     EXPECT_TRUE(takeMIDIassignChanged());
 
     // The next message finds nothing armed.
@@ -624,16 +627,16 @@ TEST_F(MIDIInterpreter, DispatchMapsTheValueOntoEveryTableAndChannel) {
     const float v = 1.0f;
     const std::vector<std::pair<int, float>> expected = {
         {7, 0.2f + 0.4f * v},
-        {prm::chanIndex(1, 26), 1.0f - v},
-        {prm::chanIndex(2, 26), 1.0f - v},
-        {prm::chanIndex(3, 26), 1.0f - v},
-        {prm::chanIndex(1, 40), 0.5f - 0.5f * v},
-        {prm::chanIndex(2, 40), 0.5f - 0.5f * v},
-        {prm::chanIndex(3, 40), 0.5f - 0.5f * v},
+        {prm::chanIndex(1, prm::chanSendReverb), 1.0f - v},
+        {prm::chanIndex(2, prm::chanSendReverb), 1.0f - v},
+        {prm::chanIndex(3, prm::chanSendReverb), 1.0f - v},
+        {prm::chanIndex(1, prm::seqTriplet), 0.5f - 0.5f * v},
+        {prm::chanIndex(2, prm::seqTriplet), 0.5f - 0.5f * v},
+        {prm::chanIndex(3, prm::seqTriplet), 0.5f - 0.5f * v},
         // Channel 1, the first of the range, is a drum channel: the drum row decides for all.
-        {prm::chanIndex(1, 710), v},
-        {prm::chanIndex(2, 710), v},
-        {prm::chanIndex(3, 710), v},
+        {prm::chanIndex(1, prm::lfoDelayTime), v},
+        {prm::chanIndex(2, prm::lfoDelayTime), v},
+        {prm::chanIndex(3, prm::lfoDelayTime), v},
         {28642, v},
     };
     ASSERT_EQ(env.automated.size(), expected.size());
@@ -647,9 +650,10 @@ TEST_F(MIDIInterpreter, DispatchMapsTheValueOntoEveryTableAndChannel) {
     regMIDIassignMD(0, 74, 721, 0.0f, 1.0f, false);
     env.automated.clear();
     env.cc(2, 74, 0);
-    EXPECT_EQ(env.automated, (std::vector<std::pair<int, float>>{{prm::chanIndex(1, 721), 0.0f},
-                                                                 {prm::chanIndex(2, 721), 0.0f},
-                                                                 {prm::chanIndex(3, 721), 0.0f}}));
+    EXPECT_EQ(env.automated,
+              (std::vector<std::pair<int, float>>{{prm::chanIndex(1, prm::filterCutoff), 0.0f},
+                                                  {prm::chanIndex(2, prm::filterCutoff), 0.0f},
+                                                  {prm::chanIndex(3, prm::filterCutoff), 0.0f}}));
 }
 
 TEST_F(MIDIInterpreter, RegistrationKeepsTheCountersEqualToTheTables) {
@@ -701,9 +705,6 @@ TEST(MIDIAssignDeathTest, RegistrationOutsideATableIsRefused) {
 }
 
 // ---- Inside the instance -------------------------------------------------------------------------
-
-constexpr int localLink = 19;
-constexpr int localVolume = 20;
 
 class MIDIInstance : public EngineTest {
 protected:
@@ -806,13 +807,13 @@ TEST_F(MIDIInstance, NumbersOutsideTheirRangesAreLimited) {
 TEST_F(MIDIInstance, ALinkedLayerPlaysAndLightsEveryChannel) {
     for (int ch : {2, 3, 4})
         melody(ch);
-    engine().setParam(prm::chanIndex(3, localLink), 1.0f);
-    engine().setParam(prm::chanIndex(4, localLink), 1.0f);
+    engine().setParam(prm::chanIndex(3, prm::chanLink), 1.0f);
+    engine().setParam(prm::chanIndex(4, prm::chanLink), 1.0f);
     instance->clearNotifications();
     send(0x93, 60, 100);
     EXPECT_EQ(voiceCounts(), (std::vector<int>{0, 0, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(notified(eventMIDILamp, eventMIDILamp + 15),
-              (std::vector<int>{eventMIDILamp + 2, eventMIDILamp + 3, eventMIDILamp + 4}));
+    EXPECT_EQ(notified(evChanLamp, evChanLamp + 15),
+              (std::vector<int>{evChanLamp + 2, evChanLamp + 3, evChanLamp + 4}));
 
     int first = -1, last = -1;
     engine().getLinkedChans(3, &first, nullptr);
@@ -868,7 +869,7 @@ TEST_F(MIDIInstance, ChangingWhereMessagesGoLetsGoOfTheKeysAndPedalsHeldBefore) 
     // Within the layer of the channel edited before, the messages still reach the channel: nothing
     // is let go.
     engine().allSoundOff(-1, false);
-    engine().setParam(prm::chanIndex(2, localLink), 1.0f);
+    engine().setParam(prm::chanIndex(2, prm::chanLink), 1.0f);
     engine().prmSetCurChan(1);
     send(0x90, 60, 100);
     send(0xB0, 64, 127);
@@ -888,7 +889,7 @@ TEST_F(MIDIInstance, PedalsAndChannelModeMessagesReachTheVoices) {
     instance->host.start();
     melody(2);
     melody(3);
-    engine().setParam(prm::chanIndex(3, localLink), 1.0f);
+    engine().setParam(prm::chanIndex(3, prm::chanLink), 1.0f);
     send(0x92, 60, 100);
     send(0xB2, 66, 127);
     send(0x92, 62, 100);
@@ -940,13 +941,13 @@ TEST_F(MIDIInstance, ProgramChangeFindsTheLoadedCategoryByNumber) {
 TEST_F(MIDIInstance, GeneralMIDIResetRestoresChannelsPatchesAndName) {
     Ondrix& e = engine();
     send(0xB3, 7, 20);
-    e.setParam(prm::chanIndex(2, localVolume), 0.1f);
+    e.setParam(prm::chanIndex(2, prm::chanVolume), 0.1f);
     e.chanMIDI[0].rhythmPart = 1;
     e.chanMIDI[9].rhythmPart = 0;
     e.GMReset();
     EXPECT_EQ(e.chanMIDI[3].midiVolume[1], 100.0f);
-    EXPECT_EQ(e.getParam(prm::chanIndex(2, localVolume)),
-              defaultProgram.paramValue(prm::chanIndex(2, localVolume)));
+    EXPECT_EQ(e.getParam(prm::chanIndex(2, prm::chanVolume)),
+              defaultProgram.paramValue(prm::chanIndex(2, prm::chanVolume)));
     for (int ch = 0; ch < numChannels; ++ch)
         EXPECT_EQ(e.chanMIDI[ch].rhythmPart, ch == 9) << ch;
     std::vector<std::string> patches;
@@ -973,9 +974,8 @@ TEST_F(MIDIInstance, LearningInTheBlockSavesOnlyOutsideIt) {
     EXPECT_EQ(MIDIASSIGN_GL[1].code, 74);
     EXPECT_EQ(engine().getParam(1), 1.0f); // the learning message is dispatched at once
     const std::vector<tEditorNote> notes = instance->notifications();
-    EXPECT_NE(
-        std::find(notes.begin(), notes.end(), tEditorNote{eventAssignLearnt, std::bit_cast<uint32_t>(-1.0f)}),
-        notes.end());
+    EXPECT_NE(std::find(notes.begin(), notes.end(), tEditorNote{evAssignMap, std::bit_cast<uint32_t>(-1.0f)}),
+              notes.end());
     EXPECT_TRUE(asked().empty());
     EXPECT_EQ(saves, 0);
 
@@ -1002,8 +1002,8 @@ TEST_F(MIDIInstance, AnAssignmentMadeInOneInstanceDrivesAnother) {
 
     second->engine().executeEvent(4, 0xB0, 11, 127);
     second->engine().executeEvent(4, 0xB0, 1, 127);
-    EXPECT_EQ(second->engine().getParam(prm::chanIndex(4, localVolume)), 0.0f);
-    EXPECT_NE(engine().getParam(prm::chanIndex(4, localVolume)), 0.0f);
+    EXPECT_EQ(second->engine().getParam(prm::chanIndex(4, prm::chanVolume)), 0.0f);
+    EXPECT_NE(engine().getParam(prm::chanIndex(4, prm::chanVolume)), 0.0f);
     const std::vector<tEditorNote> notes = second->notifications();
     EXPECT_NE(std::find(notes.begin(), notes.end(), tEditorNote{28642, std::bit_cast<uint32_t>(1.0f)}),
               notes.end());

@@ -4,6 +4,7 @@
 #include "effects/CIFX.h"
 #include "effects/CSFX.h"
 #include "framework/shell/kavoVST.h"
+#include "instrument/state/editorEvents.h"
 #include "tests/support/engineFixture.h"
 
 #include <gtest/gtest.h>
@@ -108,15 +109,15 @@ TEST_F(OndrixEngine, InstancesComeAndGoInEitherOrder) {
 
 TEST_F(OndrixEngine, FixtureRecordsEditorNotificationsInOrder) {
     instance->clearNotifications();
-    engine().sendParamChange(29189, 0.25f);
+    engine().sendParamChange(evVoiceCount, 0.25f);
     engine().sendParamChange(18, 7u);
-    engine().sendParamChange(29063, 1, 1, 0, 0);
+    engine().sendParamChange(evKey, 1, 1, 0, 0);
     const std::vector<tEditorNote> notes = instance->notifications();
     ASSERT_EQ(notes.size(), 3u);
-    EXPECT_EQ(notes[0].index, 29189);
+    EXPECT_EQ(notes[0].index, evVoiceCount);
     EXPECT_EQ(notes[0].asFloat(), 0.25f);
     EXPECT_EQ(notes[1], (tEditorNote{18, 7}));
-    EXPECT_EQ(notes[2], (tEditorNote{29063, 0x0101}));
+    EXPECT_EQ(notes[2], (tEditorNote{evKey, 0x0101}));
 }
 
 } // namespace

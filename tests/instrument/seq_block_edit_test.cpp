@@ -1,6 +1,8 @@
 // The block edits of the sequencer page, on the channel being edited: every step of every lane
 // after the edit against what the edit should leave, and nothing else in the program touched.
+#include "instrument/state/paramLocals.h"
 #include "instrument/state/paramSpace.h"
+#include "tests/support/caseNames.h"
 #include "tests/support/engineFixture.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +42,10 @@ struct tBlockCase {
     int result;
     tExpect expect;
 };
+
+void PrintTo(const tBlockCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 tCell cleared() {
     return {codeOff, 0.0f};
@@ -170,7 +176,7 @@ TEST_P(SeqBlockEdit, LeavesEveryStepAsExpectedAndNothingElse) {
     SCOPED_TRACE(c.name);
     Ondrix& e = engine();
     e.prmSetCurChan(editedChan);
-    e.setParam(prm::chanIndex(editedChan, 43), static_cast<float>(c.part > 3 ? 3 : c.part) / 3.0f);
+    e.setParam(prm::chanIndex(editedChan, prm::seqPart), static_cast<float>(c.part > 3 ? 3 : c.part) / 3.0f);
     for (int lane = 0; lane < numSeqLanes; ++lane)
         for (int s = 0; s < numSeqSteps; ++s) {
             const tCell cell = startCell(lane, s);
@@ -208,9 +214,6 @@ TEST_P(SeqBlockEdit, LeavesEveryStepAsExpectedAndNothingElse) {
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SeqBlockEdit, ::testing::ValuesIn(blockCases),
-                         [](const ::testing::TestParamInfo<tBlockCase>& info) {
-                             return "case" + std::to_string(info.index);
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, SeqBlockEdit, ::testing::ValuesIn(blockCases), tCaseName());
 
 } // namespace

@@ -3,7 +3,9 @@
 #include "dsp/lookupTables.h"
 #include "instrument/files/config.h"
 #include "instrument/sequencer/sequencer.h"
+#include "instrument/state/editorEvents.h"
 #include "tests/instrument/playerRig.h"
+#include "tests/support/caseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -173,6 +175,10 @@ struct tLaneCase {
     std::vector<std::string> log;
 };
 
+void PrintTo(const tLaneCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 void setSteps(tSeqLane& lane, std::initializer_list<tSeqStep> list) {
     int i = 0;
     for (const tSeqStep& s : list)
@@ -274,10 +280,7 @@ TEST_P(SequencerLane, PlaysTheStepsAsTheirCodesSay) {
     EXPECT_EQ(voices.log, c.log);
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, SequencerLane, ::testing::ValuesIn(laneCases),
-                         [](const ::testing::TestParamInfo<tLaneCase>& info) {
-                             return "case" + std::to_string(info.index);
-                         });
+INSTANTIATE_TEST_SUITE_P(Codes, SequencerLane, ::testing::ValuesIn(laneCases), tCaseName());
 
 TEST(SequencerLane, ContinueGlidesTheSoundingNoteToTheStepsLevel) {
     buildLookupTables();
@@ -394,13 +397,13 @@ TEST(SequencerEngine, ReportsEveryStepAndRunsUntilItsNotesAreOff) {
     EXPECT_EQ(rig.h.engine().stateLive.chan[2].voiceCount, 0);
     rig.h.render(47000 - rig.h.position());
     const std::vector<float> steps{3 / 63.0f, 4 / 63.0f, 5 / 63.0f, 6 / 63.0f, 7 / 63.0f};
-    EXPECT_EQ(rig.reports(seqStepEvent + 2), steps);
+    EXPECT_EQ(rig.reports(evSeqStep + 2), steps);
     EXPECT_TRUE(rig.h.engine().getTimeProgressing());
 
     rig.h.at(rig.h.position(), [](Ondrix& e) { e.allNotesOff(2, 0.0f); });
     rig.h.render(2 * tPlayerRig::sixteenth);
     EXPECT_FALSE(rig.h.engine().getTimeProgressing());
-    EXPECT_EQ(rig.reports(seqStepEvent + 2), steps);
+    EXPECT_EQ(rig.reports(evSeqStep + 2), steps);
 }
 
 // Lane 0 of channel 0 alternates a note (code 0) with a release, every `period` steps a note; the
@@ -417,6 +420,10 @@ struct tTimingCase {
     int64_t spacing; // samples between the notes
     size_t count;
 };
+
+void PrintTo(const tTimingCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const tTimingCase timingCases[] = {
     {"1/16: a note every other sixteenth", [](tPlayerRig& rig) { notesEvery(rig, 2); }, 12000, 12000, 8},
@@ -457,10 +464,7 @@ TEST_P(SequencerTiming, StepsSoundOnTheGridOfTheSongPosition) {
     expectOnGrid(onsets(out.left()), c.first, c.spacing, c.count);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, SequencerTiming, ::testing::ValuesIn(timingCases),
-                         [](const ::testing::TestParamInfo<tTimingCase>& info) {
-                             return "case" + std::to_string(info.index);
-                         });
+INSTANTIATE_TEST_SUITE_P(Rates, SequencerTiming, ::testing::ValuesIn(timingCases), tCaseName());
 
 TEST(SequencerTiming, AJumpOfTheHostsPositionPlaysFromTheNewPosition) {
     tPlayerRig rig;

@@ -3,14 +3,13 @@
 #include "dsp/lookupTables.h"
 #include "instrument/files/config.h"
 #include "instrument/render/melodyDsp.h"
+#include "instrument/state/editorEvents.h"
 #include "instrument/syncConfig.h"
 #include "tests/support/engineFixture.h"
 
 #include <cmath>
 
 namespace {
-
-constexpr int tuningChangedEvent = 29185;
 
 class Tuning : public EngineTest {
 protected:
@@ -39,7 +38,7 @@ protected:
     int tuningEvents() {
         int count = 0;
         for (const tEditorNote& note : instance->notifications())
-            if (note.index == tuningChangedEvent) {
+            if (note.index == evTuningChanged) {
                 EXPECT_EQ(note.asFloat(), -1.0f);
                 ++count;
             }

@@ -4,6 +4,7 @@
 #include "dsp/lookupTables.h"
 #include "instrument/files/config.h"
 #include "instrument/files/wavetableList.h"
+#include "instrument/state/editorEvents.h"
 #include "instrument/syncConfig.h"
 #include "tests/support/engineFixture.h"
 #include "tools/soundset/soundSet.h"
@@ -19,12 +20,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int evChanLamp = 28918;
-constexpr int evDrumPad = 29017;
-constexpr int evKey = 29063;
-constexpr int evKeysReset = 29084;
-constexpr int evVoiceCount = 29189;
 
 constexpr float kPitch = 8192.0f; // pitch units per semitone
 

@@ -1,5 +1,6 @@
 // The render harness itself: parameter names, the four outputs, calls at exact samples and the
 // host's time information.
+#include "instrument/state/paramLocals.h"
 #include "instrument/state/paramSpace.h"
 #include "tests/support/renderHarness.h"
 #include "tests/support/signalAnalysis.h"
@@ -14,16 +15,16 @@ TEST(RenderHarness, FindsParametersByTheirNames) {
     tRenderHarness h;
     ASSERT_TRUE(h.built()) << h.error();
     EXPECT_EQ(h.paramIndex(-1, "Master.Tune"), 1);
-    EXPECT_EQ(h.paramIndex(0, "Chan.Volume"), prm::chanIndex(0, 20));
-    EXPECT_EQ(h.paramIndex(2, "Osc.Mix"), prm::chanIndex(2, 718));
-    EXPECT_EQ(h.paramIndex(0, "Osc.1.Wave"), prm::chanIndex(0, 712));
+    EXPECT_EQ(h.paramIndex(0, "Chan.Volume"), prm::chanIndex(0, prm::chanVolume));
+    EXPECT_EQ(h.paramIndex(2, "Osc.Mix"), prm::chanIndex(2, prm::oscMix));
+    EXPECT_EQ(h.paramIndex(0, "Osc.1.Wave"), prm::chanIndex(0, prm::oscWave));
     EXPECT_EQ(h.paramIndex(0, "No Such Thing"), -1);
     // A drum channel has no oscillator mix.
     h.set(2, "Chan.Mode", 1.0f);
     EXPECT_EQ(h.paramIndex(2, "Osc.Mix"), -1);
 
     h.set(0, "Osc.Mix", 0.25f);
-    EXPECT_FLOAT_EQ(h.engine().getParam(prm::chanIndex(0, 718)), 0.25f);
+    EXPECT_FLOAT_EQ(h.engine().getParam(prm::chanIndex(0, prm::oscMix)), 0.25f);
 }
 
 TEST(RenderHarness, RendersTheFourOutputsAndRunsCallsAtTheirSample) {

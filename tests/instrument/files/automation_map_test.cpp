@@ -2,6 +2,7 @@
 // "Ondrix.atm" (round trip, the other byte order, the older version, damaged files, a failed save)
 // and the text report.
 #include "instrument/files/automationMap.h"
+#include "instrument/state/paramLocals.h"
 
 #include <gtest/gtest.h>
 
@@ -148,29 +149,29 @@ TEST_F(AutomationMap, EveryBuiltInEntryDrivesTheParameterItIsMeantFor) {
         int code;
         const char* name; // of the parameter the entry assigns, channel 1 taken as melody
     } cases[] = {
-        {learnMelody, 709 - 698, 1, "Melody:LFO.Level"},
-        {learnMelody, 702 - 698, 5, "Melody:Glide.Time"},
-        {learnMelody, 703 - 698, 65, "Melody:Glide.Auto"},
-        {learnMelody, 722 - 698, 71, "Melody:Filter.Resonance"},
-        {learnMelody, 735 - 698, 72, "Melody:Amp.Env.R"},
-        {learnMelody, 732 - 698, 73, "Melody:Amp.Env.A"},
-        {learnMelody, 721 - 698, 74, "Melody:Filter.Cutoff"},
-        {learnMelody, 733 - 698, 75, "Melody:Amp.Env.D"},
-        {learnMelody, 706 - 698, 76, "Melody:LFO.Rate"},
-        {learnMelody, 719 - 698, 77, "Melody:Osc.LFO Amount"},
-        {learnMelody, 710 - 698, 78, "Melody:LFO.Delay Time"},
-        {learnCH, 26 - 17, 91, "Chan.SFX.Reverb"},
-        {learnCH, 25 - 17, 93, "Chan.SFX.Chorus"},
-        {learnCH, 27 - 17, 57, "IFX.1.On/off"},
-        {learnCH, 29 - 17, 61, "IFX.1.Type"},
-        {learnCH, 31 - 17, 45, "IFX.1.Param.1"},
-        {learnCH, 32 - 17, 46, "IFX.1.Param.2"},
-        {learnCH, 33 - 17, 47, "IFX.1.Param.3"},
-        {learnCH, 28 - 17, 58, "IFX.2.On/off"},
-        {learnCH, 30 - 17, 62, "IFX.2.Type"},
-        {learnCH, 34 - 17, 48, "IFX.2.Param.1"},
-        {learnCH, 35 - 17, 49, "IFX.2.Param.2"},
-        {learnCH, 36 - 17, 50, "IFX.2.Param.3"},
+        {learnMelody, prm::lfoLevel - prm::modeFirst, 1, "Melody:LFO.Level"},
+        {learnMelody, prm::glideTime - prm::modeFirst, 5, "Melody:Glide.Time"},
+        {learnMelody, prm::glideAuto - prm::modeFirst, 65, "Melody:Glide.Auto"},
+        {learnMelody, prm::filterResonance - prm::modeFirst, 71, "Melody:Filter.Resonance"},
+        {learnMelody, prm::ampEnvRelease - prm::modeFirst, 72, "Melody:Amp.Env.R"},
+        {learnMelody, prm::ampEnvAttack - prm::modeFirst, 73, "Melody:Amp.Env.A"},
+        {learnMelody, prm::filterCutoff - prm::modeFirst, 74, "Melody:Filter.Cutoff"},
+        {learnMelody, prm::ampEnvDecay - prm::modeFirst, 75, "Melody:Amp.Env.D"},
+        {learnMelody, prm::lfoRate - prm::modeFirst, 76, "Melody:LFO.Rate"},
+        {learnMelody, prm::oscLFOAmount - prm::modeFirst, 77, "Melody:Osc.LFO Amount"},
+        {learnMelody, prm::lfoDelayTime - prm::modeFirst, 78, "Melody:LFO.Delay Time"},
+        {learnCH, prm::chanSendReverb - prm::commonFirst, 91, "Chan.SFX.Reverb"},
+        {learnCH, prm::chanSendChorus - prm::commonFirst, 93, "Chan.SFX.Chorus"},
+        {learnCH, prm::ifxOn - prm::commonFirst, 57, "IFX.1.On/off"},
+        {learnCH, prm::ifxType - prm::commonFirst, 61, "IFX.1.Type"},
+        {learnCH, prm::ifxParam - prm::commonFirst, 45, "IFX.1.Param.1"},
+        {learnCH, prm::ifxParam + 1 - prm::commonFirst, 46, "IFX.1.Param.2"},
+        {learnCH, prm::ifxParam + 2 - prm::commonFirst, 47, "IFX.1.Param.3"},
+        {learnCH, prm::ifxOn + 1 - prm::commonFirst, 58, "IFX.2.On/off"},
+        {learnCH, prm::ifxType + 1 - prm::commonFirst, 62, "IFX.2.Type"},
+        {learnCH, prm::ifxParam + 3 - prm::commonFirst, 48, "IFX.2.Param.1"},
+        {learnCH, prm::ifxParam + 4 - prm::commonFirst, 49, "IFX.2.Param.2"},
+        {learnCH, prm::ifxParam + 5 - prm::commonFirst, 50, "IFX.2.Param.3"},
         {learnGL, 7, 59, "SFX.Chorus.On/off"},
         {learnGL, 9, 51, "SFX.Chorus.Rate"},
         {learnGL, 10, 52, "SFX.Chorus.Width"},
@@ -179,7 +180,7 @@ TEST_F(AutomationMap, EveryBuiltInEntryDrivesTheParameterItIsMeantFor) {
         {learnGL, 13, 54, "SFX.Reverb.Pre-delay"},
         {learnGL, 14, 55, "SFX.Reverb.Time"},
         {learnGL, 15, 56, "SFX.Reverb.Tone"},
-        {learnMelody, 736 - 698, 63, "Melody:Amp.Env.Vel.Amount"},
+        {learnMelody, prm::ampEnvVelAmount - prm::modeFirst, 63, "Melody:Amp.Env.Vel.Amount"},
     };
     const int bases[] = {0, 17, 698, 698, 37, 28641};
     for (const auto& c : cases) {

@@ -1,6 +1,7 @@
 // The configuration as the instrument's operations reach it: the shared record, its file in the
 // user folder, the locks held while the file is written, and the editor events of a skin change.
 #include "instrument/files/config.h"
+#include "instrument/state/editorEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -104,7 +105,7 @@ TEST_F(OndrixConfig, SaveThenLoadKeepsTheRecord) {
 TEST_F(OndrixConfig, SkinWithoutANameOnlyTellsTheEditorTheScale) {
     instance->clearNotifications();
     engine().setSkin("", 150);
-    EXPECT_EQ(instance->notifications(), (std::vector<tEditorNote>{{editorEventScale, 150}}));
+    EXPECT_EQ(instance->notifications(), (std::vector<tEditorNote>{{evScale, 150}}));
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_STREQ(current().skinName, "Default");
 }
@@ -127,7 +128,7 @@ TEST_F(OndrixConfig, SkinNameIsStoredSavedAndSentToTheEditor) {
         engine().setSkin(c.name, 0);
         EXPECT_STREQ(current().skinName, c.stored) << c.name;
         EXPECT_EQ(instance->notifications(),
-                  (std::vector<tEditorNote>{{editorEventSkin, reinterpret_cast<uintptr_t>(config.skinName)}}))
+                  (std::vector<tEditorNote>{{evSkin, reinterpret_cast<uintptr_t>(config.skinName)}}))
             << c.name;
         const std::string bytes = slurp(path);
         ASSERT_EQ(bytes.size(), 504u) << c.name;

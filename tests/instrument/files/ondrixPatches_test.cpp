@@ -1,6 +1,8 @@
 // Loading patches into an instance's program and storing its channels as patches.
 #include "instrument/files/config.h"
 #include "instrument/files/patchList.h"
+#include "instrument/state/editorEvents.h"
+#include "instrument/state/paramLocals.h"
 #include "instrument/state/paramSpace.h"
 #include "instrument/state/program.h"
 #include "instrument/syncConfig.h"
@@ -21,9 +23,6 @@
 
 namespace {
 
-constexpr int localMode = 17, localOn = 18, localLink = 19, localVolume = 20, localPan = 21,
-              localVoiceLimit = 22, localTranspose = 23, localBus = 24, localChorus = 25, localReverb = 26,
-              localSeqPart = 43, localBendRange = 704;
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 constexpr float inf = std::numeric_limits<float>::infinity();
 
@@ -36,9 +35,9 @@ const tProgram& defaults() {
 tPatchData::tChan melody(const std::string& name, float volume) {
     tPatchData::tChan chan{name, std::vector<float>(727)};
     for (int i = 0; i < 727; ++i)
-        chan.values[i] = defaults().paramValue(prm::chanIndex(1, 17 + i));
-    chan.values[localOn - 17] = 1.0f;
-    chan.values[localVolume - 17] = volume;
+        chan.values[i] = defaults().paramValue(prm::chanIndex(1, prm::commonFirst + i));
+    chan.values[prm::chanOn - prm::commonFirst] = 1.0f;
+    chan.values[prm::chanVolume - prm::commonFirst] = volume;
     return chan;
 }
 
@@ -50,11 +49,11 @@ std::vector<float> globals(float tempo) {
 // a bend range of 12, sequencer part 4.
 tPatchData single(const std::string& name, float tempo) {
     tPatchData::tChan chan = melody(name, 0.4f);
-    chan.values[localTranspose - 17] = 60.0f / 96.0f;
-    chan.values[localChorus - 17] = 0.9f;
-    chan.values[localReverb - 17] = 0.8f;
-    chan.values[localBendRange - 17] = 0.5f;
-    chan.values[localSeqPart - 17] = 1.0f;
+    chan.values[prm::chanTranspose - prm::commonFirst] = 60.0f / 96.0f;
+    chan.values[prm::chanSendChorus - prm::commonFirst] = 0.9f;
+    chan.values[prm::chanSendReverb - prm::commonFirst] = 0.8f;
+    chan.values[prm::bendRange - prm::commonFirst] = 0.5f;
+    chan.values[prm::seqPart - prm::commonFirst] = 1.0f;
     return {name, 1, {chan}, globals(tempo)};
 }
 
@@ -65,10 +64,10 @@ std::vector<tPatchData> testPatches() {
         combi.chans.push_back(melody(std::string(1, static_cast<char>('W' + k)), 0.1f * (k + 1)));
     tPatchData hostile = single("Hostile", nan);
     std::vector<float>& values = hostile.chans[0].values;
-    values[localVolume - 17] = nan;
-    values[localPan - 17] = inf;
-    values[localVoiceLimit - 17] = 5.0f;
-    values[localBus - 17] = -1.0f;
+    values[prm::chanVolume - prm::commonFirst] = nan;
+    values[prm::chanPan - prm::commonFirst] = inf;
+    values[prm::chanVoiceLimit - prm::commonFirst] = 5.0f;
+    values[prm::chanOutputBus - prm::commonFirst] = -1.0f;
     hostile.globals = {nan, inf, 5.0f, -1.0f, 0.5f, 0.5f, 0.5f, 0.5f, inf};
     return {combi, single("Single", 0.0f), single("Tempo", 150.0f), hostile};
 }
@@ -126,38 +125,38 @@ TEST_F(Patches, LoadPatchTable) {
     const Row rows[] = {
         {"a combination of 4 into channel 14 fills 14 and 15 and unlinks nothing",
          [&] {
-             set(14, localLink, 1.0f);
-             set(13, localLink, 1.0f);
+             set(14, prm::chanLink, 1.0f);
+             set(13, prm::chanLink, 1.0f);
          },
          14, 2, combiPatch,
          [&] {
              EXPECT_EQ(named(13), "");
              EXPECT_EQ(named(14), "W");
              EXPECT_EQ(named(15), "X");
-             EXPECT_FLOAT_EQ(value(14, localVolume), 0.1f);
-             EXPECT_FLOAT_EQ(value(15, localVolume), 0.2f);
+             EXPECT_FLOAT_EQ(value(14, prm::chanVolume), 0.1f);
+             EXPECT_FLOAT_EQ(value(15, prm::chanVolume), 0.2f);
              EXPECT_EQ(engine().program.chan[15].category, 10);
              EXPECT_EQ(engine().program.chan[15].patch, combiPatch);
-             EXPECT_EQ(value(13, localLink), 1.0f);
-             EXPECT_EQ(value(14, localLink), 1.0f);
+             EXPECT_EQ(value(13, prm::chanLink), 1.0f);
+             EXPECT_EQ(value(14, prm::chanLink), 1.0f);
              EXPECT_TRUE(engine().stateLive.chan[14].link);
              EXPECT_EQ(editor.patchChannelCount, 4);
              const std::vector<tEditorNote> notes = instance->notifications();
              ASSERT_GE(notes.size(), 2u);
-             EXPECT_EQ(notes[notes.size() - 2].index, 29191);
+             EXPECT_EQ(notes[notes.size() - 2].index, evBulkUpdate);
              EXPECT_EQ(notes[notes.size() - 2].asFloat(), -1.0f);
-             EXPECT_EQ(notes.back(), (tEditorNote{29178, combiPatch | 2 << 8 | 14 << 16}));
+             EXPECT_EQ(notes.back(), (tEditorNote{evPatchLoaded, combiPatch | 2 << 8 | 14 << 16}));
          }},
         {"a single into a linked channel 0 keeps its link and unlinks channel 1",
          [&] {
-             set(0, localLink, 1.0f);
-             set(1, localLink, 1.0f);
+             set(0, prm::chanLink, 1.0f);
+             set(1, prm::chanLink, 1.0f);
          },
          0, 2, singlePatch,
          [&] {
              EXPECT_EQ(named(0), "Single");
-             EXPECT_EQ(value(0, localLink), 1.0f);
-             EXPECT_EQ(value(1, localLink), 0.0f);
+             EXPECT_EQ(value(0, prm::chanLink), 1.0f);
+             EXPECT_EQ(value(1, prm::chanLink), 0.0f);
              EXPECT_FALSE(engine().stateLive.chan[1].link);
              // The patch's own running settings, in another category than 000 and 001.
              EXPECT_EQ(engine().stateLive.chan[0].transpose, 12);
@@ -169,17 +168,20 @@ TEST_F(Patches, LoadPatchTable) {
              EXPECT_EQ(named(3), "Hostile");
              EXPECT_EQ(engine().program.chan[3].patch, hostilePatch);
          }},
-        {"category 000 keeps transpose and sends", [&] { set(5, localTranspose, 53.0f / 96.0f); }, 5, 0, 0,
+        {"category 000 keeps transpose and sends", [&] { set(5, prm::chanTranspose, 53.0f / 96.0f); }, 5, 0,
+         0,
          [&] {
              EXPECT_EQ(named(5), "Single");
              EXPECT_EQ(engine().stateLive.chan[5].transpose, 5);
-             EXPECT_FLOAT_EQ(value(5, localChorus), defaults().paramValue(prm::chanIndex(5, localChorus)));
-             EXPECT_FLOAT_EQ(value(5, localReverb), defaults().paramValue(prm::chanIndex(5, localReverb)));
+             EXPECT_FLOAT_EQ(value(5, prm::chanSendChorus),
+                             defaults().paramValue(prm::chanIndex(5, prm::chanSendChorus)));
+             EXPECT_FLOAT_EQ(value(5, prm::chanSendReverb),
+                             defaults().paramValue(prm::chanIndex(5, prm::chanSendReverb)));
          }},
-        {"category 001 keeps transpose and sends", [&] { set(5, localReverb, 0.25f); }, 5, 1, 0,
+        {"category 001 keeps transpose and sends", [&] { set(5, prm::chanSendReverb, 0.25f); }, 5, 1, 0,
          [&] {
              EXPECT_EQ(engine().stateLive.chan[5].transpose, 0);
-             EXPECT_FLOAT_EQ(value(5, localReverb), 0.25f);
+             EXPECT_FLOAT_EQ(value(5, prm::chanSendReverb), 0.25f);
          }},
         {"a last global 0 leaves tempo and tempo following alone",
          [&] {
@@ -210,25 +212,25 @@ TEST_F(Patches, LoadPatchTable) {
         {"keepBendRange keeps a melody channel's bend range",
          [&] {
              setConfig(&tConfig::keepBendRange, 1);
-             set(2, localBendRange, 3.0f / 24.0f);
+             set(2, prm::bendRange, 3.0f / 24.0f);
          },
          2, 2, singlePatch, [&] { EXPECT_EQ(engine().stateLive.chan[2].melody.bendRange, 3); }},
         {"without keepBendRange the patch's bend range",
          [&] {
              setConfig(&tConfig::keepBendRange, 0);
-             set(2, localBendRange, 3.0f / 24.0f);
+             set(2, prm::bendRange, 3.0f / 24.0f);
          },
          2, 2, singlePatch, [&] { EXPECT_EQ(engine().stateLive.chan[2].melody.bendRange, 12); }},
-        {"the sequencer part stays", [&] { set(4, localSeqPart, 1.0f / 3.0f); }, 4, 2, singlePatch,
+        {"the sequencer part stays", [&] { set(4, prm::seqPart, 1.0f / 3.0f); }, 4, 2, singlePatch,
          [&] { EXPECT_EQ(engine().stateLive.chan[4].seqPart, 1); }},
         {"values from the file pass the value gate", [] {}, 0, 2, hostilePatch,
          [&] {
              const auto gated = [&](int index) { return engine().program.paramValue(index); };
              const auto local = [](int l) { return prm::chanIndex(0, l); };
-             EXPECT_EQ(gated(local(localVolume)), defaults().paramValue(local(localVolume)));
-             EXPECT_EQ(gated(local(localPan)), defaults().paramValue(local(localPan)));
-             EXPECT_EQ(gated(local(localVoiceLimit)), 1.0f);
-             EXPECT_EQ(gated(local(localBus)), 0.0f);
+             EXPECT_EQ(gated(local(prm::chanVolume)), defaults().paramValue(local(prm::chanVolume)));
+             EXPECT_EQ(gated(local(prm::chanPan)), defaults().paramValue(local(prm::chanPan)));
+             EXPECT_EQ(gated(local(prm::chanVoiceLimit)), 1.0f);
+             EXPECT_EQ(gated(local(prm::chanOutputBus)), 0.0f);
              EXPECT_EQ(gated(9), defaults().paramValue(9));
              EXPECT_EQ(gated(10), defaults().paramValue(10));
              EXPECT_EQ(gated(11), 1.0f);
@@ -290,7 +292,7 @@ TEST_F(Patches, SavePatchTable) {
          [&] {
              engine().prmSetCurChan(3);
              engine().setChanName(3, "Three");
-             set(3, localVolume, 0.3f);
+             set(3, prm::chanVolume, 0.3f);
          },
          -1, false, 3,
          [&](const tPatch& patch) {
@@ -298,16 +300,16 @@ TEST_F(Patches, SavePatchTable) {
              EXPECT_EQ(patch.colour, 1);
              ASSERT_EQ(patch.numChs, 1);
              EXPECT_STREQ(patch.chans[0].name, "Three");
-             EXPECT_FLOAT_EQ(patch.chans[0].values[localVolume - 17], 0.3f);
+             EXPECT_FLOAT_EQ(patch.chans[0].values[prm::chanVolume - prm::commonFirst], 0.3f);
              ASSERT_EQ(patch.numVals, 9);
              EXPECT_EQ(patch.vals[0], defaults().paramValue(9));
              EXPECT_EQ(patch.vals[8], 0.0f); // follows the host
          }},
         {"a combination: from the lowest to the highest channel that is on or named",
          [&] {
-             set(0, localOn, 0.0f);
+             set(0, prm::chanOn, 0.0f);
              engine().setChanName(2, "Two");
-             set(5, localOn, 1.0f);
+             set(5, prm::chanOn, 1.0f);
              engine().prmSetBPMSync(false);
              engine().prmSetBPM(133.0f);
              engine().setProgName("Prog", -1, -1);
@@ -322,7 +324,7 @@ TEST_F(Patches, SavePatchTable) {
          }},
         {"no channel on or named: channel 0 alone, named after the program",
          [&] {
-             set(0, localOn, 0.0f);
+             set(0, prm::chanOn, 0.0f);
              engine().setProgName("Empty", -1, -1);
          },
          -1, true, 0,
@@ -336,9 +338,9 @@ TEST_F(Patches, SavePatchTable) {
         {"value counts follow each channel's mode",
          [&] {
              for (int ch = 0; ch < 3; ++ch)
-                 set(ch, localOn, 1.0f);
-             set(1, localMode, 1.0f);
-             engine().program.setParamValue(prm::chanIndex(2, localMode), 2.0f);
+                 set(ch, prm::chanOn, 1.0f);
+             set(1, prm::chanMode, 1.0f);
+             engine().program.setParamValue(prm::chanIndex(2, prm::chanMode), 2.0f);
          },
          -1, true, 0, counts({727, 1789, 681})},
         {"replacing a patch", [&] { engine().setChanName(0, "Over"); }, singlePatch, false, 0,
@@ -381,13 +383,13 @@ TEST_F(Patches, AppendingToAFullCategoryIsRefused) {
 
 TEST_F(Patches, AStoredPatchLoadsBack) {
     engine().setChanName(0, "Mine");
-    set(0, localVolume, 0.25f);
+    set(0, prm::chanVolume, 0.25f);
     ASSERT_EQ(engine().savePatch(2, -1, false), 0);
     engine().resetParams(-1);
     engine().updateParams(true);
     engine().loadPatch(7, 2, 4);
     EXPECT_STREQ(engine().getChanName(7), "Mine");
-    EXPECT_FLOAT_EQ(value(7, localVolume), 0.25f);
+    EXPECT_FLOAT_EQ(value(7, prm::chanVolume), 0.25f);
 }
 
 // One instance's editor stores patch 0 again and again while another instance loads it on its own

@@ -5,6 +5,7 @@
 #include "instrument/files/patchColor.h"
 #include "instrument/files/patchList.h"
 #include "instrument/files/userBanks.h"
+#include "instrument/state/paramLocals.h"
 #include "instrument/state/paramSpace.h"
 #include "instrument/state/program.h"
 #include "tests/framework/files/fileFixture.h"
@@ -660,8 +661,8 @@ TEST_F(UserBanks, WhatIsSavedLoadsTheSameInAFreshProcessState) {
     // Stores that give the first bank a combination and singles of every kind of channel.
     Ondrix& e = engine();
     const int first = patchList.firstUser;
-    e.setParam(prm::chanIndex(1, 18), 1.0f);
-    e.setParam(prm::chanIndex(1, 20), 0.3f);
+    e.setParam(prm::chanIndex(1, prm::chanOn), 1.0f);
+    e.setParam(prm::chanIndex(1, prm::chanVolume), 0.3f);
     e.setChanName(0, "Low");
     e.setChanName(1, "High");
     e.setProgName("Pair", -1, -1);

@@ -1,5 +1,6 @@
 // Factory patch banks: records in both byte orders, colours, failures, hostile and cut files.
 #include "instrument/files/patchRecord.h"
+#include "instrument/state/paramLocals.h"
 #include "tests/instrument/files/bankFixture.h"
 
 #include <cmath>
@@ -8,7 +9,7 @@
 namespace {
 
 constexpr int numFixtureValues = 21; // locals 17 .. 37: up to "Seq.On"
-constexpr int seqOn = 37 - 17;
+constexpr int seqOn = prm::seqOn - prm::commonFirst;
 
 tPatchData::tChan fixtureChan(const std::string& name, float base, bool sequenced = false) {
     tPatchData::tChan chan{name, std::vector<float>(numFixtureValues)};

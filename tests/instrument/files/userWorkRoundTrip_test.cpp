@@ -4,6 +4,7 @@
 #include "instrument/files/config.h"
 #include "instrument/files/patchList.h"
 #include "instrument/midi/midiAssign.h"
+#include "instrument/state/paramLocals.h"
 #include "instrument/state/paramSpace.h"
 #include "instrument/state/program.h"
 #include "instrument/syncConfig.h"
@@ -27,9 +28,8 @@
 
 namespace {
 
-constexpr int localMode = 17, localLink = 19, localSeqPart = 43;
-constexpr int lastLocal = prm::firstChanLocal + 1789 - 1;
-constexpr int firstSendGlobal = 9, lastSendGlobal = 16;
+constexpr int lastLocal = prm::lastChanLocal;
+constexpr int firstSendGlobal = prm::sfxParam, lastSendGlobal = prm::numGlobal - 1;
 
 std::string contents(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -67,8 +67,8 @@ protected:
     // range check keeps.
     void edit(const tChanEdit& c) {
         Ondrix& e = engine();
-        e.setParam(prm::chanIndex(c.ch, localMode), c.mode);
-        for (int local = localMode + 1; local <= lastLocal; ++local)
+        e.setParam(prm::chanIndex(c.ch, prm::chanMode), c.mode);
+        for (int local = prm::chanMode + 1; local <= lastLocal; ++local)
             e.setParam(prm::chanIndex(c.ch, local), editedValue(c.ch, local));
         const std::vector<std::pair<int, int>> ranges =
             c.mode == 0 ? std::vector<std::pair<int, int>>{{698, 699}, {700, 701}}
@@ -81,7 +81,7 @@ protected:
     }
     std::vector<float> stored(int ch, int lastStoredLocal) {
         std::vector<float> values;
-        for (int local = localMode; local <= lastStoredLocal; ++local)
+        for (int local = prm::chanMode; local <= lastStoredLocal; ++local)
             values.push_back(value(ch, local));
         return values;
     }
@@ -89,8 +89,8 @@ protected:
     std::vector<std::string> differences(const std::vector<float>& want, int ch) {
         std::vector<std::string> found;
         for (size_t i = 0; i < want.size(); ++i) {
-            const int local = localMode + static_cast<int>(i);
-            if (local == localLink || local == localSeqPart) continue;
+            const int local = prm::chanMode + static_cast<int>(i);
+            if (local == prm::chanLink || local == prm::seqPart) continue;
             const float got = value(ch, local);
             if (got != want[i])
                 found.push_back(std::to_string(local) + ": " + std::to_string(want[i]) + " -> " +
@@ -160,7 +160,7 @@ TEST_F(UserWork, TheChunkOfAnEditedInstanceRestoresIntoAFreshOne) {
     edit({9, 1.0f, lastLocal});
     for (int index = 0; index < prm::firstChanLocal; ++index)
         if (index != 6) e.setParam(index, editedValue(0, index));
-    e.setParam(prm::chanIndex(5, 18), 1.0f);
+    e.setParam(prm::chanIndex(5, prm::chanOn), 1.0f);
     e.setProgName("Night Set", -1, -1);
     e.prmSetBPMSync(false);
     e.prmSetBPM(97.5f);
@@ -211,8 +211,8 @@ TEST_F(UserWork, ControllerAssignmentsAndTheHostMapSurviveARestart) {
     instance->host.processReplacing(64);
     ASSERT_EQ(MIDIASSIGN_MD[0][learnt].code, 20);
     engine().regMIDIassignSQ(130, 37 + 5, 0.25f, 0.75f, true);
-    engine().regMIDIassignMD(1, 131, 698 + 17 * 40 + 7, 0.1f, 0.9f, false);
-    AUTOMATION_PRM[3] = prm::chanIndex(9, 698 + 17 * 40 + 7) + 1;
+    engine().regMIDIassignMD(1, 131, prm::drumSlotLocal(40, prm::drumVolume), 0.1f, 0.9f, false);
+    AUTOMATION_PRM[3] = prm::chanIndex(9, prm::drumSlotLocal(40, prm::drumVolume)) + 1;
     AUTOMATION_PRM[127] = prm::numParams;
     rebuildAutomationIDX();
 
@@ -295,8 +295,9 @@ TEST_F(UserWork, AUserPatchChosenAsInitialPresetOpensTheNextSession) {
     EXPECT_EQ(patch, 7);
     EXPECT_STREQ(engine().getChanName(0), "Glass Lead");
     // Every start that reads a configuration file keeps the channels' bend ranges on loads.
-    EXPECT_EQ(differences(want, 0), std::vector<std::string>{"704: " + std::to_string(want[704 - localMode]) +
-                                                             " -> " + std::to_string(2.0f / 24.0f)});
+    EXPECT_EQ(differences(want, 0),
+              std::vector<std::string>{"704: " + std::to_string(want[704 - prm::chanMode]) + " -> " +
+                                       std::to_string(2.0f / 24.0f)});
 }
 
 // Two instances store at once, as two editors of one host may: whoever reads the user files

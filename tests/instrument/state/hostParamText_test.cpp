@@ -1,5 +1,6 @@
 #include "instrument/files/automationMap.h"
 #include "instrument/state/hostParamText.h"
+#include "instrument/state/paramLocals.h"
 #include "tests/instrument/state/fakeParamEnv.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +41,8 @@ TEST_F(HostParamText, SlotsNameTheParameterTheyDrive) {
 }
 
 TEST_F(HostParamText, NameStaysInsideTheHostsBuffer) {
-    AUTOMATION_PRM[100] = drum(698 + 17 * 13 + 12) + 1; // "100:CH10:[C#1]Amp.Env.Vel.Amount"
+    // "100:CH10:[C#1]Amp.Env.Vel.Amount"
+    AUTOMATION_PRM[100] = drum(prm::drumSlotLocal(13, prm::drumAmpVelAmount)) + 1;
     char text[40];
     std::memset(text, 'x', sizeof text);
     hostParamName(env, 100, text, 24);

@@ -5,6 +5,7 @@
 #include "effects/sends.h"
 #include "instrument/engineState.h"
 #include "instrument/state/liveParamEnv.h"
+#include "instrument/state/paramLocals.h"
 #include "instrument/state/paramSpace.h"
 
 #include <gtest/gtest.h>
@@ -45,11 +46,12 @@ protected:
 
 TEST_F(LiveParamEnv, TextsReadTheChannelsLiveState) {
     live->chan[2].melody.lfoBPMSync = true;
-    EXPECT_EQ(display(prm::chanIndex(2, 706), 15.0f / 26), "1/4");
-    EXPECT_EQ(display(prm::chanIndex(1, 706), 15.0f / 26), "9.61"); // not synced: hertz
+    EXPECT_EQ(display(prm::chanIndex(2, prm::lfoRate), 15.0f / 26), "1/4");
+    EXPECT_EQ(display(prm::chanIndex(1, prm::lfoRate), 15.0f / 26), "9.61"); // not synced: hertz
 
     live->chan[5].mode = 1;
-    EXPECT_EQ(display(prm::chanIndex(5, 711 + 17), 1.0f), "B"); // slot 1 "Mute Group"
+    EXPECT_EQ(display(prm::chanIndex(5, prm::drumSlotLocal(1, prm::drumMuteGroup)), 1.0f),
+              "B"); // slot 1 "Mute Group"
 }
 
 // What the send effects show types back to the same setting: a user who types the text they
@@ -85,8 +87,8 @@ TEST_F(LiveParamEnv, EffectParametersShowTheirEffectsText) {
     _setIFX(&slot, 26); // a delay in insert 2
     char own[kParamTextSize] = "";
     slot.effect->value2string(2, 0.3f, own);
-    EXPECT_EQ(display(prm::chanIndex(4, 36), 0.3f), own);
-    EXPECT_EQ(display(prm::chanIndex(4, 31), 0.3f), ""); // insert 1 holds no effect
+    EXPECT_EQ(display(prm::chanIndex(4, prm::ifxParamLocal(1, 2)), 0.3f), own);
+    EXPECT_EQ(display(prm::chanIndex(4, prm::ifxParam), 0.3f), ""); // insert 1 holds no effect
 
     live->sfx[1].effect = new CSFXReverb;
     live->sfx[1].effect->value2string(3, 0.4f, own);

@@ -1,6 +1,7 @@
 // The parameter texts as a host and the editor reach them on a built instance: the 128 host
 // parameter slots through the host automation map, the text commands, and typed values.
 #include "instrument/files/automationMap.h"
+#include "instrument/state/paramLocals.h"
 #include "instrument/state/paramSpace.h"
 #include "instrument/state/paramText.h"
 #include "platform/vst24/AEffect.h"
@@ -35,12 +36,13 @@ TEST_F(ParamHost, HostSeesNameLabelAndDisplayOfEverySlot) {
     Ondrix& e = engine();
     e.stateLive.chan[9].mode = 1;
     assign(0, 0);
-    assign(5, prm::chanIndex(0, 21));
-    assign(100, prm::chanIndex(9, 698 + 17 * 13 + 12)); // a name longer than the host's buffer
+    assign(5, prm::chanIndex(0, prm::chanPan));
+    assign(100, prm::chanIndex(9, prm::drumSlotLocal(
+                                      13, prm::drumAmpVelAmount))); // a name longer than the host's buffer
     assign(127, 48);
     e.setParam(0, 0.5f);
-    e.setParam(prm::chanIndex(0, 21), 1.0f);
-    e.setParam(prm::chanIndex(9, 698 + 17 * 13 + 12), 0.25f);
+    e.setParam(prm::chanIndex(0, prm::chanPan), 1.0f);
+    e.setParam(prm::chanIndex(9, prm::drumSlotLocal(13, prm::drumAmpVelAmount)), 0.25f);
     e.setParam(48, 1.0f);
 
     const struct {
@@ -76,7 +78,7 @@ TEST_F(ParamHost, HostSeesNameLabelAndDisplayOfEverySlot) {
 }
 
 TEST_F(ParamHost, TextCommandsConvertThroughTheSlotsParameter) {
-    assign(3, prm::chanIndex(2, 21)); // "Chan.Pan"
+    assign(3, prm::chanIndex(2, prm::chanPan)); // "Chan.Pan"
     char buffer[64] = {};
     const float value = 0.25f;
     std::memcpy(buffer, &value, sizeof value);
@@ -98,9 +100,9 @@ TEST_F(ParamHost, TextCommandsConvertThroughTheSlotsParameter) {
 
 TEST_F(ParamHost, DirectInputStoresTheTypedValueOrKeepsTheSetting) {
     Ondrix& e = engine();
-    const int volume = prm::chanIndex(4, 20);
-    const int arpRate = prm::chanIndex(4, 742);
-    const int insertParam = prm::chanIndex(4, 31);
+    const int volume = prm::chanIndex(4, prm::chanVolume);
+    const int arpRate = prm::chanIndex(4, prm::arpRate);
+    const int insertParam = prm::chanIndex(4, prm::ifxParam);
     e.setParam(arpRate, 0.5f);
     e.setParam(insertParam, 0.3f);
 
@@ -125,10 +127,10 @@ TEST_F(ParamHost, DirectInputStoresTheTypedValueOrKeepsTheSetting) {
     EXPECT_STREQ(text, "1/8T");
     e.getParamDisplay(-1, text);
     EXPECT_STREQ(text, "");
-    e.getParamName(prm::chanIndex(9, 698), text, false);
+    e.getParamName(prm::chanIndex(9, prm::drumWave), text, false);
     EXPECT_STREQ(text, "CH10:Key Range.Low");
     e.stateLive.chan[9].mode = 1;
-    e.getParamName(prm::chanIndex(9, 698), text, false);
+    e.getParamName(prm::chanIndex(9, prm::drumWave), text, false);
     EXPECT_STREQ(text, "CH10:[C0]Osc.Wave");
 }
 

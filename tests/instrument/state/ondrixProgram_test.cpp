@@ -4,6 +4,8 @@
 #include "instrument/Ondrix.h"
 #include "instrument/files/config.h"
 #include "instrument/files/patchList.h"
+#include "instrument/state/editorEvents.h"
+#include "instrument/state/paramLocals.h"
 #include "instrument/state/paramSpace.h"
 #include "instrument/state/program.h"
 #include "instrument/syncConfig.h"
@@ -154,7 +156,7 @@ TEST_F(HostChunkOfInstance, ChunkOfOneInstanceRestoresAnotherByteForByte) {
     Ondrix& first = engine();
     EXPECT_TRUE(sameRecord(first.program, defaultProgram)); // a new instance starts from it
     first.setParam(0, 0.25f);
-    first.setParam(prm::chanIndex(9, 1000), 0.75f);
+    first.setParam(prm::chanIndex(9, prm::drumSlotLocal(17, prm::drumMuteGroup)), 0.75f);
     first.setProgName("Song", -1, -1);
     first.setChanName(9, "Kit");
     first.program.chan[9].category = 1;
@@ -269,22 +271,22 @@ TEST_F(HostChunkOfInstance, ProgramSelectionHasTheEditorShowEverythingAgain) {
     EXPECT_EQ(editor.patchChannelCount, 0);
     const std::vector<tEditorNote> notes = instance->notifications();
     for (int ch = 0; ch < 16; ++ch) {
-        const std::vector<tEditorNote> names = notesOf(notes, prm::chanList + ch);
+        const std::vector<tEditorNote> names = notesOf(notes, evChanName + ch);
         ASSERT_EQ(names.size(), 1u) << ch;
         EXPECT_EQ(names[0].asFloat(), 1.0f);
     }
     // The bulk frame, then the read-out cleared.
-    const std::vector<tEditorNote> bulk = notesOf(notes, 29191);
+    const std::vector<tEditorNote> bulk = notesOf(notes, evBulkUpdate);
     ASSERT_EQ(bulk.size(), 3u);
     EXPECT_EQ(bulk[0].asFloat(), 1.0f);
     EXPECT_EQ(bulk[1].asFloat(), 0.0f);
     EXPECT_EQ(bulk[2].asFloat(), -1.0f);
-    ASSERT_EQ(notesOf(notes, 29208).size(), 1u);
-    EXPECT_EQ(notesOf(notes, 29208)[0].asFloat(), -1.0f);
+    ASSERT_EQ(notesOf(notes, evAssignMap).size(), 1u);
+    EXPECT_EQ(notesOf(notes, evAssignMap)[0].asFloat(), -1.0f);
     // Named after channel 1's patch: category position 1, reported as 2.
-    ASSERT_EQ(notesOf(notes, 29179).size(), 1u);
-    EXPECT_EQ(notesOf(notes, 29179)[0].value, 2u);
-    EXPECT_EQ(notes.back().index, 29179);
+    ASSERT_EQ(notesOf(notes, evProgramName).size(), 1u);
+    EXPECT_EQ(notesOf(notes, evProgramName)[0].value, 2u);
+    EXPECT_EQ(notes.back().index, evProgramName);
     EXPECT_STREQ(engine().program.name, "Pad");
 }
 
@@ -311,14 +313,14 @@ TEST_F(ProgramOfInstance, NamesAreCutToTheirFieldAndReported) {
         SCOPED_TRACE(c.stored);
         instance->clearNotifications();
         engine().setProgName(c.name, c.category, c.patch);
-        EXPECT_EQ(instance->notifications(), (std::vector<tEditorNote>{{29179, c.reported}}));
+        EXPECT_EQ(instance->notifications(), (std::vector<tEditorNote>{{evProgramName, c.reported}}));
         EXPECT_EQ(instance->host.programName(), c.stored);
     }
 
     // The host's rename reports no category.
     instance->clearNotifications();
     instance->host.dispatch(effSetProgramName, 0, 0, const_cast<char*>("Host Name"));
-    EXPECT_EQ(instance->notifications(), (std::vector<tEditorNote>{{29179, 0}}));
+    EXPECT_EQ(instance->notifications(), (std::vector<tEditorNote>{{evProgramName, 0}}));
     EXPECT_EQ(instance->host.programName(), "Host Name");
 
     instance->clearNotifications();
@@ -330,8 +332,8 @@ TEST_F(ProgramOfInstance, NamesAreCutToTheirFieldAndReported) {
     EXPECT_STREQ(engine().getChanName(16), "");
     const std::vector<tEditorNote> notes = instance->notifications();
     ASSERT_EQ(notes.size(), 2u);
-    EXPECT_EQ(notes[0].index, 28902 + 4);
-    EXPECT_EQ(notes[1].index, 28902 + 15);
+    EXPECT_EQ(notes[0].index, evChanName + 4);
+    EXPECT_EQ(notes[1].index, evChanName + 15);
     EXPECT_EQ(notes[1].asFloat(), 1.0f);
 }
 
@@ -402,7 +404,7 @@ TEST_F(ProgramOfInstance, ResetsCopyTheDefaultProgram) {
     Ondrix& e = engine();
     const int ch = 3;
     for (int c : {ch, ch + 1}) {
-        e.setParam(prm::chanIndex(c, 20), 0.1f);
+        e.setParam(prm::chanIndex(c, prm::chanVolume), 0.1f);
         e.setParam(prm::chanIndex(c, prm::lastChanLocal), 0.9f);
         e.setChanName(c, "Lead");
         e.program.chan[c].category = 12;

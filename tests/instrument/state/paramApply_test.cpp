@@ -1,4 +1,5 @@
 #include "instrument/state/paramApply.h"
+#include "instrument/state/paramLocals.h"
 
 #include "dsp/lookupTables.h"
 #include "effects/CIFX.h"
@@ -119,9 +120,9 @@ using Calls = std::vector<std::string>;
 
 TEST(ParamGate, NotFiniteTakesTheDefaultAndTheRestIsClampedToTheUnitRange) {
     auto defaults = std::make_unique<tProgram>();
-    const int floatParam = chanIdx(0, 20);  // "Chan.Volume"
-    const int switchParam = chanIdx(0, 18); // "Chan.On/off"
-    const int intParam = chanIdx(0, 42);    // "Seq.Length"
+    const int floatParam = chanIdx(0, prm::chanVolume); // "Chan.Volume"
+    const int switchParam = chanIdx(0, prm::chanOn);    // "Chan.On/off"
+    const int intParam = chanIdx(0, prm::seqLength);    // "Seq.Length"
     defaults->setParamValue(floatParam, 0.7071068f);
     defaults->setParamValue(switchParam, 1.0f);
     defaults->setParamValue(intParam, 0.23809524f);
@@ -157,29 +158,29 @@ TEST_F(ParamApply, NotesStopWhenAChangeWouldLeaveThemInconsistent) {
         {"master voice limit", 3, -1, 0.5f, {"notesOff -1"}, {}},
         {"priority mode on", 5, 0.0f, 1.0f, {"notesOff -1", "pedalsUp"}, {}},
         {"priority mode on again", 5, 1.0f, 1.0f, {}, {}},
-        {"channel voice limit", chanIdx(0, 22), -1, 0.5f, {"notesOff 0"}, {}},
-        {"channel transpose", chanIdx(0, 23), -1, 0.25f, {"notesOff 0"}, {}},
-        {"sequencer on", chanIdx(0, 37), 0.0f, 1.0f, {"notesOff 0"}, {}},
-        {"sequencer off", chanIdx(0, 37), 1.0f, 0.0f, {"notesOff 0"}, {}},
-        {"sequencer on again", chanIdx(0, 37), 1.0f, 1.0f, {}, {}},
-        {"sequencer latch off", chanIdx(0, 45), 1.0f, 0.0f, {"notesOff 0"}, {}},
-        {"sequencer latch on", chanIdx(0, 45), 0.0f, 1.0f, {}, {}},
-        {"arpeggiator on", chanIdx(0, 737), 0.0f, 1.0f, {"notesOff 0"}, {}},
-        {"arpeggiator off", chanIdx(0, 737), 1.0f, 0.0f, {"notesOff 0"}, {}},
-        {"arpeggiator latch off", chanIdx(0, 740), 1.0f, 0.0f, {"notesOff 0"}, {}},
-        {"same mode", chanIdx(0, 17), -1, 0.0f, {}, {}},
-        {"new mode", chanIdx(0, 17), -1, 1.0f, {"soundOff 0", "modeValues 0"}, {}},
-        {"channel off", chanIdx(0, 18), 1.0f, 0.0f, {"soundOff 0"}, {}},
-        {"channel on", chanIdx(0, 18), 0.0f, 1.0f, {}, {}},
-        {"channel volume", chanIdx(0, 20), -1, 0.2f, {}, {}},
+        {"channel voice limit", chanIdx(0, prm::chanVoiceLimit), -1, 0.5f, {"notesOff 0"}, {}},
+        {"channel transpose", chanIdx(0, prm::chanTranspose), -1, 0.25f, {"notesOff 0"}, {}},
+        {"sequencer on", chanIdx(0, prm::seqOn), 0.0f, 1.0f, {"notesOff 0"}, {}},
+        {"sequencer off", chanIdx(0, prm::seqOn), 1.0f, 0.0f, {"notesOff 0"}, {}},
+        {"sequencer on again", chanIdx(0, prm::seqOn), 1.0f, 1.0f, {}, {}},
+        {"sequencer latch off", chanIdx(0, prm::seqLatch), 1.0f, 0.0f, {"notesOff 0"}, {}},
+        {"sequencer latch on", chanIdx(0, prm::seqLatch), 0.0f, 1.0f, {}, {}},
+        {"arpeggiator on", chanIdx(0, prm::arpActive), 0.0f, 1.0f, {"notesOff 0"}, {}},
+        {"arpeggiator off", chanIdx(0, prm::arpActive), 1.0f, 0.0f, {"notesOff 0"}, {}},
+        {"arpeggiator latch off", chanIdx(0, prm::arpLatch), 1.0f, 0.0f, {"notesOff 0"}, {}},
+        {"same mode", chanIdx(0, prm::chanMode), -1, 0.0f, {}, {}},
+        {"new mode", chanIdx(0, prm::chanMode), -1, 1.0f, {"soundOff 0", "modeValues 0"}, {}},
+        {"channel off", chanIdx(0, prm::chanOn), 1.0f, 0.0f, {"soundOff 0"}, {}},
+        {"channel on", chanIdx(0, prm::chanOn), 0.0f, 1.0f, {}, {}},
+        {"channel volume", chanIdx(0, prm::chanVolume), -1, 0.2f, {}, {}},
         // Channels 0..2 form a layer; channel 0 plays.
         {"unlink the last of a layer",
-         chanIdx(2, 19),
+         chanIdx(2, prm::chanLink),
          1.0f,
          0.0f,
          {"notesOff 0", "notesOff 1", "notesOff 2"},
          {"notesOff 0", "notesOff 1", "notesOff 2"}},
-        {"unlink an unlinked channel", chanIdx(3, 19), 0.0f, 0.0f, {}, {}},
+        {"unlink an unlinked channel", chanIdx(3, prm::chanLink), 0.0f, 0.0f, {}, {}},
     };
     for (const bool bulk : {false, true})
         for (const Case& c : cases) {
@@ -195,7 +196,7 @@ TEST_F(ParamApply, NotesStopWhenAChangeWouldLeaveThemInconsistent) {
 
 TEST_F(ParamApply, UnlinkingStopsAFormerLayerWhenAnyOfItPlays) {
     live.chan[4].link = live.chan[5].link = true;
-    apply(chanIdx(5, 19), 0.0f);
+    apply(chanIdx(5, prm::chanLink), 0.0f);
     EXPECT_EQ(instrument.calls, Calls{});
     EXPECT_FALSE(live.chan[5].link);
 
@@ -203,7 +204,7 @@ TEST_F(ParamApply, UnlinkingStopsAFormerLayerWhenAnyOfItPlays) {
     // note-offs of channel 3 no longer reach.
     live.chan[5].link = true;
     play(5);
-    apply(chanIdx(4, 19), 0.0f);
+    apply(chanIdx(4, prm::chanLink), 0.0f);
     EXPECT_EQ(instrument.calls, (Calls{"notesOff 3", "notesOff 4", "notesOff 5"}));
 }
 
@@ -212,7 +213,7 @@ TEST_F(ParamApply, RunningStateRestartsWhereItsSettingChanged) {
     ch.lfoOut[0] = 0.4f;
     ch.lfoOut[1] = -0.2f;
     ch.lfoRandomValue = 0.7f;
-    apply(chanIdx(0, 705), 4.0f / 9.0f);
+    apply(chanIdx(0, prm::lfoWave), 4.0f / 9.0f);
     EXPECT_EQ(ch.melody.lfoWave, 4);
     EXPECT_EQ(ch.lfoOut[0], 0.0f);
     EXPECT_EQ(ch.lfoOut[1], 0.0f);
@@ -233,8 +234,8 @@ TEST_F(ParamApply, InsertsAndSendsResetWhenSwitchedOn) {
     live.chan[15].ifx[0].effect = otherChannel;
     live.sfx[1].effect = send;
 
-    apply(chanIdx(0, 28), 1.0f); // "IFX.2.On/off"
-    apply(chanIdx(0, 28), 1.0f); // already on: the effect keeps its state
+    apply(chanIdx(0, prm::ifxOn + 1), 1.0f); // "IFX.2.On/off"
+    apply(chanIdx(0, prm::ifxOn + 1), 1.0f); // already on: the effect keeps its state
     EXPECT_EQ(insert->inits, 1);
     EXPECT_TRUE(live.chan[0].ifx[1].on);
 
@@ -251,7 +252,7 @@ TEST_F(ParamApply, InsertsAndSendsResetWhenSwitchedOn) {
 }
 
 TEST_F(ParamApply, ANewInsertTypeIsReadyForTheAudioBeforeItsFirstBlock) {
-    apply(chanIdx(0, 29), 32.0f / 33.0f); // "IFX.1.Type": a hall reverb
+    apply(chanIdx(0, prm::ifxType), 32.0f / 33.0f); // "IFX.1.Type": a hall reverb
     CIFX* effect = live.chan[0].ifx[0].effect;
     ASSERT_NE(dynamic_cast<CIFXHallReverb*>(effect), nullptr);
     EXPECT_EQ(live.chan[0].ifx[0].type, 32);
@@ -269,21 +270,21 @@ TEST_F(ParamApply, ANewInsertTypeIsReadyForTheAudioBeforeItsFirstBlock) {
         tail += std::fabs(out.left[i]);
     EXPECT_GT(tail, 0.01);
 
-    apply(chanIdx(0, 29), 0.0f);
+    apply(chanIdx(0, prm::ifxType), 0.0f);
     EXPECT_NE(live.chan[0].ifx[0].effect, effect);
     EXPECT_EQ(dynamic_cast<CIFXHallReverb*>(live.chan[0].ifx[0].effect), nullptr);
 }
 
 // Locals 698 on are the melody fields or the drum slots, in the same storage.
 TEST_F(ParamApply, ModeFieldsFollowTheChannelsMode) {
-    apply(chanIdx(0, 712), 5.0f / 16384.0f);                 // "Osc.1.Wave"
-    apply(chanIdx(drumChan, 698 + 17 * 2), 7.0f / 16384.0f); // slot 2 "Osc.Wave"
+    apply(chanIdx(0, prm::oscWave), 5.0f / 16384.0f);                                // "Osc.1.Wave"
+    apply(chanIdx(drumChan, prm::drumSlotLocal(2, prm::drumWave)), 7.0f / 16384.0f); // slot 2 "Osc.Wave"
     EXPECT_EQ(instrument.calls, (Calls{"wave 0 0 5", "wave 9 2 7"}));
 
     // Local 712 of a drum channel is slot 0's "To IFX".
-    apply(chanIdx(drumChan, 712), 1.0f);
+    apply(chanIdx(drumChan, prm::drumToIFX), 1.0f);
     EXPECT_EQ(live.chan[drumChan].drum.slot[0].toIFX, 2);
-    apply(chanIdx(drumChan, 698 + 17 * 3 + 13), 0.5f); // slot 3 "Mute Group"
+    apply(chanIdx(drumChan, prm::drumSlotLocal(3, prm::drumMuteGroup)), 0.5f); // slot 3 "Mute Group"
     EXPECT_EQ(live.chan[drumChan].drum.slot[3].muteGroup, 1);
 
     // A melody channel keeps the drum part of its block without using it.
@@ -306,15 +307,15 @@ TEST_F(ParamApply, EachIndexWritesItsOwnField) {
     };
     const auto drumSlot = [](int field) { return chanIdx(drumChan, field + 17 * 64); };
     const std::vector<Case> cases = {
-        {chanIdx(0, 707), [&] { return m.lfoKeySync ? 1.0f : 0.0f; }},
-        {chanIdx(0, 708), [&] { return m.lfoBPMSync ? 1.0f : 0.0f; }},
-        {chanIdx(0, 724), [&] { return m.filterEnv.attack; }},
-        {chanIdx(0, 727), [&] { return m.filterEnv.release; }},
-        {chanIdx(0, 728), [&] { return m.filterEnvAmount; }},
-        {chanIdx(0, 729), [&] { return m.filterEnvVelAmount; }},
-        {chanIdx(0, 733), [&] { return m.ampEnv.decay; }},
-        {chanIdx(0, 736), [&] { return m.ampEnvVelAmount; }},
-        {chanIdx(0, 717), [&] { return m.osc[1].finetone; }},
+        {chanIdx(0, prm::lfoKeySync), [&] { return m.lfoKeySync ? 1.0f : 0.0f; }},
+        {chanIdx(0, prm::lfoBPMSync), [&] { return m.lfoBPMSync ? 1.0f : 0.0f; }},
+        {chanIdx(0, prm::filterEnvAttack), [&] { return m.filterEnv.attack; }},
+        {chanIdx(0, prm::filterEnvRelease), [&] { return m.filterEnv.release; }},
+        {chanIdx(0, prm::filterEnvAmount), [&] { return m.filterEnvAmount; }},
+        {chanIdx(0, prm::filterEnvVelAmount), [&] { return m.filterEnvVelAmount; }},
+        {chanIdx(0, prm::ampEnvDecay), [&] { return m.ampEnv.decay; }},
+        {chanIdx(0, prm::ampEnvVelAmount), [&] { return m.ampEnvVelAmount; }},
+        {chanIdx(0, prm::oscFinetone + 1), [&] { return m.osc[1].finetone; }},
         {drumSlot(699), [&] { return slot.reverse ? 1.0f : 0.0f; }},
         {drumSlot(701), [&] { return slot.finetone; }},
         {drumSlot(707), [&] { return slot.attack; }},
@@ -322,8 +323,8 @@ TEST_F(ParamApply, EachIndexWritesItsOwnField) {
         {drumSlot(709), [&] { return slot.hold ? 1.0f : 0.0f; }},
         {drumSlot(710), [&] { return slot.ampVelAmount; }},
         {drumSlot(714), [&] { return slot.sendReverb; }},
-        {chanIdx(0, 48 + 130 * 4 + 2 * 63 + 1), [&] { return live.chan[0].lane[4].step[63].volume; }},
-        {chanIdx(0, 36), [&] { return live.chan[0].ifx[1].param[2]; }},
+        {chanIdx(0, prm::laneStepVolume(4, 63)), [&] { return live.chan[0].lane[4].step[63].volume; }},
+        {chanIdx(0, prm::ifxParamLocal(1, 2)), [&] { return live.chan[0].ifx[1].param[2]; }},
         {16, [&] { return live.sfx[1].param[3]; }},
     };
     for (const Case& c : cases) {
@@ -336,15 +337,15 @@ TEST_F(ParamApply, EachIndexWritesItsOwnField) {
 }
 
 TEST_F(ParamApply, RangesAreCheckedOutsideBulkUpdatesOnly) {
-    apply(chanIdx(0, 699), 0.2f);
-    apply(chanIdx(drumChan, 1803), 0.9f);
+    apply(chanIdx(0, prm::keyHigh), 0.2f);
+    apply(chanIdx(drumChan, prm::drumKeyLow), 0.9f);
     EXPECT_EQ(instrument.calls, (Calls{"range melody 0", "range drum 9"}));
     instrument.calls.clear();
     // A load sets the low key before the high one; a check between them would fold the new range
     // into the old one.
-    apply(chanIdx(0, 698), 0.9f, true);
-    apply(chanIdx(drumChan, 1803), 0.9f, true);
-    apply(chanIdx(drumChan, 1804), 1.0f, true);
+    apply(chanIdx(0, prm::keyLow), 0.9f, true);
+    apply(chanIdx(drumChan, prm::drumKeyLow), 0.9f, true);
+    apply(chanIdx(drumChan, prm::drumKeyHigh), 1.0f, true);
     EXPECT_EQ(instrument.calls, Calls{});
     EXPECT_EQ(live.chan[drumChan].drum.keyLow, 114);
     EXPECT_EQ(live.chan[drumChan].drum.keyHigh, 127);

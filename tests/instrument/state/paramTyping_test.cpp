@@ -1,4 +1,5 @@
 #include "dsp/lookupTables.h"
+#include "instrument/state/paramLocals.h"
 #include "instrument/state/paramText.h"
 #include "tests/instrument/state/fakeParamEnv.h"
 
@@ -77,8 +78,8 @@ TEST_F(ParamTyping, TypedTexts) {
         {chan0(721), "5", true, 0.0f},
         {chan0(17), "1", true, 1.0f},
         {chan0(24), "0", true, 0.0f},
-        {prm::chanIndex(3, 706), "1/8t", true, 20.0f / 26},
-        {prm::chanIndex(3, 706), "1/5", false, 1.0f}, // no rate name: the number read
+        {prm::chanIndex(3, prm::lfoRate), "1/8t", true, 20.0f / 26},
+        {prm::chanIndex(3, prm::lfoRate), "1/5", false, 1.0f}, // no rate name: the number read
         {chan0(742), "1/16T", true, 16.0f / 17},
         {chan0(742), "fast", false, 0.0f},
         {chan0(29), "9", true, 9.0f / 33},
@@ -116,7 +117,7 @@ TEST_F(ParamTyping, TypedTextLandsOnTheIntendedSetting) {
         {chan0(743), "3", 3, "3"},
         {chan0(29), "9", 9, "OVERDRIVE"},
         {chan0(29), "CHORUS", 19, "CHORUS"},
-        {prm::chanIndex(3, 706), "1/8t", 0, "1/8T"},
+        {prm::chanIndex(3, prm::lfoRate), "1/8t", 0, "1/8T"},
     };
     env.lfoSync[3] = true;
     for (const auto& c : cases) {

@@ -3,6 +3,7 @@
 // Host chunks for the tests: a record written field by field at its offsets in either byte order,
 // with a recognisable content, and the damaged and hostile chunks a reader must survive.
 
+#include "instrument/state/paramLocals.h"
 #include "instrument/state/paramSpace.h"
 #include "instrument/state/program.h"
 
@@ -99,9 +100,9 @@ inline constexpr uint32_t hostileConfigScale = 3;
 
 // Outside data the chunk reader meets; every accepted record ends with every field in range.
 inline std::vector<HostileCase> hostileCases() {
-    const int volume = 0;                         // default 0.7071068
-    const int chanVolume = prm::chanIndex(4, 20); // default 0.7071068
-    const int arpGate = prm::chanIndex(0, 739);   // default 0.75
+    const int volume = 0;                                      // default 0.7071068
+    const int chanVolume = prm::chanIndex(4, prm::chanVolume); // default 0.7071068
+    const int arpGate = prm::chanIndex(0, prm::arpGateTime);   // default 0.75
     return {
         {"size 0", 0, intact, false, nothing},
         {"size 1", 1, intact, false, nothing},

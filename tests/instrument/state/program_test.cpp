@@ -1,3 +1,4 @@
+#include "instrument/state/paramLocals.h"
 #include "instrument/state/paramSpace.h"
 #include "instrument/state/paramText.h"
 #include "instrument/state/program.h"
@@ -88,8 +89,10 @@ TEST(ProgramRecord, DefaultsReadAsTheirIntendedSettings) {
 
     for (int ch = 0; ch < prm::numChans; ++ch) {
         const bool drumMode = ch == drumChan;
-        EXPECT_EQ(program->paramValue(prm::chanIndex(ch, 17)), drumMode ? 1.0f : 0.0f) << ch; // "Chan.Mode"
-        EXPECT_EQ(program->paramValue(prm::chanIndex(ch, 18)), ch == 0 ? 1.0f : 0.0f) << ch;  // "Chan.On/off"
+        EXPECT_EQ(program->paramValue(prm::chanIndex(ch, prm::chanMode)), drumMode ? 1.0f : 0.0f)
+            << ch; // "Chan.Mode"
+        EXPECT_EQ(program->paramValue(prm::chanIndex(ch, prm::chanOn)), ch == 0 ? 1.0f : 0.0f)
+            << ch; // "Chan.On/off"
         EXPECT_EQ(program->chan[ch].patch, -1) << ch;
         if (!drumMode) {
             // A melody channel stores its drum locals without using them: all zero.
@@ -104,9 +107,9 @@ TEST(ProgramRecord, DefaultsReadAsTheirIntendedSettings) {
 TEST(ProgramRecord, ChannelDefaultsFollowTheStoredMode) {
     auto program = defaults();
     const int ch = 2;
-    program->setParamValue(prm::chanIndex(ch, 17), 1.0f);
-    program->setParamValue(prm::chanIndex(ch, 18), 1.0f);
-    program->setParamValue(prm::chanIndex(ch, 1000), 0.3f);
+    program->setParamValue(prm::chanIndex(ch, prm::chanMode), 1.0f);
+    program->setParamValue(prm::chanIndex(ch, prm::chanOn), 1.0f);
+    program->setParamValue(prm::chanIndex(ch, prm::drumSlotLocal(17, prm::drumMuteGroup)), 0.3f);
     std::strcpy(program->chan[ch].name, "Lead");
     program->chan[ch].category = 12;
     program->chan[ch].patch = 4;
@@ -114,12 +117,12 @@ TEST(ProgramRecord, ChannelDefaultsFollowTheStoredMode) {
 
     buildDefaultChanProgram(*program, ch);
 
-    EXPECT_EQ(program->paramValue(prm::chanIndex(ch, 17)), 1.0f);
-    EXPECT_EQ(program->paramValue(prm::chanIndex(ch, 18)), 0.0f);
+    EXPECT_EQ(program->paramValue(prm::chanIndex(ch, prm::chanMode)), 1.0f);
+    EXPECT_EQ(program->paramValue(prm::chanIndex(ch, prm::chanOn)), 0.0f);
     // Drum slot values now: local 1,000 is slot 17's "Mute Group", local 705 slot 0's "Amp.Volume".
-    EXPECT_EQ(program->paramValue(prm::chanIndex(ch, 1000)), 0.0f);
-    EXPECT_FLOAT_EQ(program->paramValue(prm::chanIndex(ch, 705)), 0.7071068f);
-    EXPECT_FLOAT_EQ(program->paramValue(prm::chanIndex(ch, 1804)), 1.0f);
+    EXPECT_EQ(program->paramValue(prm::chanIndex(ch, prm::drumSlotLocal(17, prm::drumMuteGroup))), 0.0f);
+    EXPECT_FLOAT_EQ(program->paramValue(prm::chanIndex(ch, prm::drumVolume)), 0.7071068f);
+    EXPECT_FLOAT_EQ(program->paramValue(prm::chanIndex(ch, prm::drumKeyHigh)), 1.0f);
     EXPECT_STREQ(program->chan[ch].name, "");
     EXPECT_EQ(program->chan[ch].category, 0);
     EXPECT_EQ(program->chan[ch].patch, -1);

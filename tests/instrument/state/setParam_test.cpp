@@ -1,6 +1,9 @@
 // Parameter application through a whole instance: setParam with its value gate and report, the
 // routes from the host and the editor, and the bulk re-sending of stored values.
+#include "effects/ifxType.h"
 #include "instrument/files/automationMap.h"
+#include "instrument/state/editorEvents.h"
+#include "instrument/state/paramLocals.h"
 #include "instrument/state/paramSpace.h"
 #include "tests/support/engineFixture.h"
 #include "tests/support/renderHarness.h"
@@ -24,9 +27,6 @@ namespace {
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 constexpr float inf = std::numeric_limits<float>::infinity();
 constexpr int drumChan = 9; // a drum channel in the default program
-constexpr int evChanName = 28902;
-constexpr int evDrumPad = 29017;
-constexpr int evBulkUpdate = 29191;
 
 int chanIdx(int ch, int local) {
     return prm::chanIndex(ch, local);
@@ -85,11 +85,11 @@ TEST_F(SetParam, TheValueGateDecidesWhatIsStoredAppliedAndReported) {
         int (*live)(const Ondrix&); // the engine field, as a number
     };
     const Param params[] = {
-        {"Chan.Volume", chanIdx(0, 20), 0.7071068f,
+        {"Chan.Volume", chanIdx(0, prm::chanVolume), 0.7071068f,
          [](const Ondrix& o) { return static_cast<int>(std::lround(o.stateLive.chan[0].volume * 1e6f)); }},
-        {"LFO.Key Sync", chanIdx(0, 707), 1.0f,
+        {"LFO.Key Sync", chanIdx(0, prm::lfoKeySync), 1.0f,
          [](const Ondrix& o) { return static_cast<int>(o.stateLive.chan[0].melody.lfoKeySync); }},
-        {"Seq.Length", chanIdx(0, 42), 0.23809524f,
+        {"Seq.Length", chanIdx(0, prm::seqLength), 0.23809524f,
          [](const Ondrix& o) { return o.stateLive.chan[0].seqLength; }},
     };
     struct Case {
@@ -112,7 +112,7 @@ TEST_F(SetParam, TheValueGateDecidesWhatIsStoredAppliedAndReported) {
                       (std::vector<tEditorNote>{{p.index, std::bit_cast<uint32_t>(stored)}}));
         }
     // The sequencer's length never reaches zero steps, whatever arrives.
-    e().setParam(chanIdx(0, 42), -inf);
+    e().setParam(chanIdx(0, prm::seqLength), -inf);
     EXPECT_GE(e().stateLive.chan[0].seqLength, 1);
 }
 
@@ -138,18 +138,18 @@ TEST_F(SetParam, ChangesReachTheVoicesExceptInABulkUpdate) {
         const char* effect;
     };
     const Case cases[] = {
-        {chanIdx(0, 23), 0.75f, "faded 0"},   // "Chan.Transpose"
-        {2, 0.25f, "faded all"},              // "Master.Transpose"
-        {chanIdx(0, 17), 1.0f, "silenced 0"}, // to drum mode
-        {chanIdx(0, 17), 1.0f, ""},           // the same mode again
-        {chanIdx(0, 18), 0.0f, "silenced 0"}, // channel off
+        {chanIdx(0, prm::chanTranspose), 0.75f, "faded 0"}, // "Chan.Transpose"
+        {2, 0.25f, "faded all"},                            // "Master.Transpose"
+        {chanIdx(0, prm::chanMode), 1.0f, "silenced 0"},    // to drum mode
+        {chanIdx(0, prm::chanMode), 1.0f, ""},              // the same mode again
+        {chanIdx(0, prm::chanOn), 0.0f, "silenced 0"},      // channel off
     };
-    o.setParam(chanIdx(1, 18), 1.0f); // a second channel that plays
+    o.setParam(chanIdx(1, prm::chanOn), 1.0f); // a second channel that plays
     // Channel 0's stored drum key range takes every key, so that its notes play in either mode.
-    o.program.setParamValue(chanIdx(0, 1804), 1.0f);
+    o.program.setParamValue(chanIdx(0, prm::drumKeyHigh), 1.0f);
     for (const bool bulk : {false, true}) {
-        o.setParam(chanIdx(0, 17), 0.0f);
-        o.setParam(chanIdx(0, 18), 1.0f);
+        o.setParam(chanIdx(0, prm::chanMode), 0.0f);
+        o.setParam(chanIdx(0, prm::chanOn), 1.0f);
         const bool old = o.setUpdatingParams(bulk);
         for (const Case& c : cases) {
             o.allSoundOff(-1, true);
@@ -179,8 +179,9 @@ TEST_F(SetParam, ARejectedWaveKeepsItsNumberAndLeavesTheOscillatorSilent) {
         Ondrix::tWavetableID (*wave)(const Ondrix&);
     };
     const Case cases[] = {
-        {0, chanIdx(0, 713), [](const Ondrix& o) { return o.stateLive.chan[0].melody.osc[1].wave; }},
-        {drumChan, chanIdx(drumChan, 698 + 17 * 64),
+        {0, chanIdx(0, prm::oscWave + 1),
+         [](const Ondrix& o) { return o.stateLive.chan[0].melody.osc[1].wave; }},
+        {drumChan, chanIdx(drumChan, prm::drumSlotLocal(64, prm::drumWave)),
          [](const Ondrix& o) { return o.stateLive.chan[drumChan].drum.slot[64].wave; }},
     };
     for (const Case& c : cases) {
@@ -198,7 +199,7 @@ TEST_F(SetParam, ARejectedWaveKeepsItsNumberAndLeavesTheOscillatorSilent) {
 
 TEST_F(SetParam, ALoadedDrumRangeStaysAsLoaded) {
     Ondrix& o = e();
-    const int low = chanIdx(drumChan, 1803), high = chanIdx(drumChan, 1804);
+    const int low = chanIdx(drumChan, prm::drumKeyLow), high = chanIdx(drumChan, prm::drumKeyHigh);
     o.setParam(low, 0.0f);
     o.setParam(high, 40.0f / 127.0f);
 
@@ -236,12 +237,12 @@ TEST_F(SetParam, TheProgramTempoStaysWithinItsRange) {
 
 TEST_F(SetParam, TheEditorsAccessorsReadTheEngineAndStayInsideItsTables) {
     Ondrix& o = e();
-    o.setParam(chanIdx(2, 42), 1.0f);                              // "Seq.Length" 64
-    o.setParam(chanIdx(2, 48 + 130 * 4 + 2 * 63), 60.0f / 100.0f); // lane 5, step 64: +12
-    o.setParam(chanIdx(2, 30), 19.0f / 33.0f);                     // "IFX.2.Type": chorus
+    o.setParam(chanIdx(2, prm::seqLength), 1.0f);                     // "Seq.Length" 64
+    o.setParam(chanIdx(2, prm::laneStepCode(4, 63)), 60.0f / 100.0f); // lane 5, step 64: +12
+    o.setParam(chanIdx(2, prm::ifxType + 1), 19.0f / 33.0f);          // "IFX.2.Type": chorus
     EXPECT_EQ(o.getSeqLen(2), 64);
     EXPECT_EQ(o.getSeqStepNote(2, 4, 63), 12);
-    EXPECT_EQ(o.getChanIFXType(2, 1), 19);
+    EXPECT_EQ(o.getChanIFXType(2, 1), ifxChorus);
     EXPECT_EQ(o.getChanMode(drumChan), 1);
 
     // Indices outside the tables read as nothing, and selections outside them are refused.
@@ -263,9 +264,9 @@ TEST_F(SetParam, TheEndOfAPitchWheelEditCentresTheBendOfTheEditedChannel) {
     e().prmSetCurChan(5);
     for (tChanMIDI& midi : e().chanMIDI)
         midi.pitchBend = 100;
-    e().endEdit(29083);
+    e().endEdit(evModWheel);
     EXPECT_EQ(e().chanMIDI[5].pitchBend, 100);
-    e().endEdit(29082);
+    e().endEdit(evPitchWheel);
     for (int ch = 0; ch < numChannels; ++ch)
         EXPECT_EQ(e().chanMIDI[ch].pitchBend, ch == 5 ? 8192 : 100) << ch;
 }
@@ -350,7 +351,7 @@ protected:
 };
 
 TEST_F(HostAutomation, AnEditorChangeOfAMappedParameterReachesTheHost) {
-    const int volume = chanIdx(0, 20), pan = chanIdx(0, 21);
+    const int volume = chanIdx(0, prm::chanVolume), pan = chanIdx(0, prm::chanPan);
     assign(5, volume);
     instance->host.clearRecord();
     e().setParamAutomated(volume, 0.25f);
@@ -367,7 +368,7 @@ TEST_F(HostAutomation, AnEditorChangeOfAMappedParameterReachesTheHost) {
 }
 
 TEST_F(HostAutomation, TheHostDrivesTheParameterItsSlotIsAssignedTo) {
-    const int length = chanIdx(2, 42); // "Seq.Length"
+    const int length = chanIdx(2, prm::seqLength); // "Seq.Length"
     assign(0, length);
     instance->host.setParameter(0, 1.0f);
     EXPECT_EQ(e().stateLive.chan[2].seqLength, 64);
@@ -426,8 +427,8 @@ TEST_F(UpdateFamily, AReSendToTheEngineAppliesWithoutSideEffects) {
     Ondrix& o = e();
     o.noteOn(0, 0, 60, 100, false, false, 0, -1);
     o.noteOn(0, 0, 64, 100, false, false, 0, -1);
-    o.program.setParamValue(chanIdx(0, 23), 1.0f); // transpose +48
-    o.program.setParamValue(chanIdx(0, 37), 1.0f); // sequencer on
+    o.program.setParamValue(chanIdx(0, prm::chanTranspose), 1.0f); // transpose +48
+    o.program.setParamValue(chanIdx(0, prm::seqOn), 1.0f);         // sequencer on
     o.updateChanParams(0, true, false);
     EXPECT_EQ(o.stateLive.chan[0].transpose, 48);
     EXPECT_TRUE(o.stateLive.chan[0].seqOn);
@@ -438,7 +439,7 @@ TEST_F(UpdateFamily, AReSendToTheEngineAppliesWithoutSideEffects) {
 
 TEST_F(UpdateFamily, EachPartSendsItsValues) {
     Ondrix& o = e();
-    o.setParam(chanIdx(3, 17), 1.0f); // channel 4 becomes a drum channel too
+    o.setParam(chanIdx(3, prm::chanMode), 1.0f); // channel 4 becomes a drum channel too
     o.prmSetCurChan(drumChan);
     o.prmSetCurDrumSlot(drumChan, 5);
     struct Case {
@@ -472,7 +473,7 @@ TEST_F(UpdateFamily, EachPartSendsItsValues) {
     const std::vector<tEditorNote> notes = instance->notifications();
     ASSERT_GE(notes.size(), 3u);
     EXPECT_EQ(notes[1], (tEditorNote{evDrumPad + 5, drumChan | 1u << 16}));
-    EXPECT_EQ(notes[2].index, chanIdx(drumChan, 698 + 17 * 5));
+    EXPECT_EQ(notes[2].index, chanIdx(drumChan, prm::drumSlotLocal(5, prm::drumWave)));
 
     // Each channel's common values follow its name event.
     clearRecords();
@@ -482,7 +483,7 @@ TEST_F(UpdateFamily, EachPartSendsItsValues) {
         const auto name = std::find(common.begin(), common.end(),
                                     tEditorNote{evChanName + ch, std::bit_cast<uint32_t>(1.0f)});
         ASSERT_NE(name, common.end()) << ch;
-        EXPECT_EQ((name + 1)->index, chanIdx(ch, 17)) << ch;
+        EXPECT_EQ((name + 1)->index, chanIdx(ch, prm::chanMode)) << ch;
     }
 }
 
@@ -490,7 +491,8 @@ TEST_F(UpdateFamily, TheEditedDrumChannelGetsEverySlotFromAReSendToTheEngine) {
     Ondrix& o = e();
     o.prmSetCurChan(drumChan);
     o.prmSetCurDrumSlot(drumChan, 5);
-    o.program.setParamValue(chanIdx(drumChan, 698 + 17 * 40 + 7), 0.25f); // slot 40 "Amp.Volume"
+    o.program.setParamValue(chanIdx(drumChan, prm::drumSlotLocal(40, prm::drumVolume)),
+                            0.25f); // slot 40 "Amp.Volume"
     o.updateChanMDParams(drumChan, true, false);
     EXPECT_EQ(o.stateLive.chan[drumChan].drum.slot[40].volume, 0.25f);
 }
