@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr double kRate = 44100.0;
+constexpr double kRate = 32000.0;
 constexpr double kTailFade = 0.01; // seconds: every one-shot ends in exactly 0
 
 using tSignal = std::vector<double>;
@@ -302,19 +302,19 @@ const std::vector<tSoundMaker>& soundMakers() {
                            .decay = 0.75,
                            .highPass = 3500.0,
                            .noise = 1.0,
-                           .seconds = 3.2,
+                           .seconds = 2.6,
                            .attack = 0.002},
                           n);
          }},
         {"High Tom", [](tNoise& n) { return membrane({.hz = 170.0, .decay = 0.2}, n); }},
         {"Ride Cymbal 1",
          [](tNoise& n) {
-             return metal({.base = 520.0, .decay = 0.7, .highPass = 4500.0, .noise = 0.25, .seconds = 3.0},
+             return metal({.base = 520.0, .decay = 0.7, .highPass = 4500.0, .noise = 0.25, .seconds = 2.5},
                           n);
          }},
         {"Chinese Cymbal",
          [](tNoise& n) {
-             return metal({.base = 290.0, .decay = 0.5, .highPass = 2200.0, .noise = 1.2, .seconds = 2.4}, n);
+             return metal({.base = 290.0, .decay = 0.5, .highPass = 2200.0, .noise = 1.2, .seconds = 2.0}, n);
          }},
         {"Ride Bell",
          [](tNoise& n) {
@@ -341,14 +341,14 @@ const std::vector<tSoundMaker>& soundMakers() {
                            .decay = 0.85,
                            .highPass = 3000.0,
                            .noise = 1.1,
-                           .seconds = 3.6,
+                           .seconds = 2.8,
                            .attack = 0.003},
                           n);
          }},
         {"Vibraslap", [](tNoise& n) { return rattle(n); }},
         {"Ride Cymbal 2",
          [](tNoise& n) {
-             return metal({.base = 480.0, .decay = 0.8, .highPass = 4000.0, .noise = 0.35, .seconds = 3.4},
+             return metal({.base = 480.0, .decay = 0.8, .highPass = 4000.0, .noise = 0.35, .seconds = 2.7},
                           n);
          }},
         {"Hi Bongo",

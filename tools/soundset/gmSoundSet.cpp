@@ -275,6 +275,7 @@ const std::vector<tProgram>& programs() {
         p[1] = {piano(6000.0, 2.0), decaying(3.5, 0.35)};
         p[2] = {piano(4000.0, 1.8, 0.0001), decaying(3.2, 0.3)};
         p[3] = {piano(4500.0, 1.8), decaying(3.2, 0.3)};
+        p[3].tone.detune = 0.004;
         p[4] = {struck({{1.0, 1.0, 2.0}, {2.0, 0.25, 1.0}, {3.0, 0.08, 0.6}, {7.1, 0.12, 0.08}}, 0.05),
                 decaying(3.5, 0.4)};
         p[5] = {

@@ -8,11 +8,13 @@ constexpr double kMiddleC = 261.6255653005986;
 // Frames a cycle is aimed at: the loop of a tone with an onset needs less rate than a plain loop,
 // and an ensemble's long loop less again.
 constexpr double kLoopRate = 44100.0;
-constexpr double kOnsetRate = 32000.0;
+constexpr double kOnsetRate = 26000.0;
 constexpr double kEnsembleRate = 22050.0;
 constexpr int kMinCycleFrames = 8;
-// An ensemble loop holds this many cycles; its copies are detuned by one cycle in it.
+// An ensemble loop holds this many cycles; its copies are detuned by one cycle in it. Below A2 the
+// loop would last seconds: the lowest two regions play without the copies.
 constexpr int kEnsembleCycles = 100;
+constexpr int kLowestEnsembleRegion = 2;
 // Nothing is computed above this, nor above 45 % of the sample's rate at the region's top key.
 constexpr double kHighestHz = 19000.0;
 
@@ -55,7 +57,12 @@ std::vector<tPartial> partialsOf(const tTone& tone, double f0, double limitHz) {
         double amp = std::pow(n, -tone.slope) * (n % 2 ? 1.0 : tone.even) * tilt(hz);
         if (tone.pluck > 0.0) amp *= std::fabs(std::sin(std::numbers::pi * n * tone.pluck));
         const double decay = tone.decay * keyScale / (1.0 + tone.decayFall * (n - 1));
-        if (amp > 1e-5) partials.push_back({hz, amp, decay});
+        if (amp <= 1e-5) continue;
+        partials.push_back({hz, amp, decay});
+        // Mistuned strings beside the middle one beat against it while the onset rings.
+        if (tone.detune > 0.0)
+            for (const double side : {1.0 - tone.detune, 1.0 + tone.detune})
+                if (hz * side < limitHz) partials.push_back({hz * side, 0.5 * amp, decay});
     }
     return partials;
 }
@@ -111,7 +118,8 @@ int toneRegionTop(int region) {
 tSampleData toneSample(const tTone& tone, int region, tNoise& noise) {
     const int root = toneRegionRoot(region);
     const double nominal = keyHz(root);
-    const double aim = tone.chorus > 0.0 ? kEnsembleRate : tone.attack > 0.0 ? kOnsetRate : kLoopRate;
+    const double chorus = region >= kLowestEnsembleRegion ? tone.chorus : 0.0;
+    const double aim = chorus > 0.0 ? kEnsembleRate : tone.attack > 0.0 ? kOnsetRate : kLoopRate;
     const int cycle = std::max<int>(kMinCycleFrames, static_cast<int>(std::lround(aim / nominal)));
     const auto rate = static_cast<uint32_t>(std::lround(nominal * cycle));
     const double f0 = static_cast<double>(rate) / cycle; // exact: a whole cycle in `cycle` frames
@@ -122,7 +130,7 @@ tSampleData toneSample(const tTone& tone, int region, tNoise& noise) {
     // Up the keyboard the partials die sooner, and so can the computed onset.
     const double onsetSeconds = tone.attack * std::min(1.0, std::sqrt(kMiddleC / f0));
     const size_t onset = static_cast<size_t>(std::lround(onsetSeconds * rate));
-    const int cycles = tone.chorus > 0.0 ? kEnsembleCycles : 1;
+    const int cycles = chorus > 0.0 ? kEnsembleCycles : 1;
     const size_t loop = static_cast<size_t>(cycle) * cycles;
     const size_t fade = onset > 0 ? std::min<size_t>(onset / 2, static_cast<size_t>(0.03 * rate)) : 0;
     std::vector<double> signal(onset + loop, 0.0);
@@ -159,8 +167,7 @@ tSampleData toneSample(const tTone& tone, int region, tNoise& noise) {
         if (std::fabs(p.hz / (h * f0) - 1.0) > 0.03) continue;
         const double amp = p.amp * (p.decay > 0.0 ? std::exp(-onsetSeconds / p.decay) : 1.0);
         const double phase = phases[i] + kTwoPi * (p.hz - h * f0) * static_cast<double>(onset) / rate;
-        const double copies[3][2] = {
-            {1.0, 0.0}, {1.0 + 1.0 / cycles, tone.chorus}, {1.0 - 1.0 / cycles, tone.chorus}};
+        const double copies[3][2] = {{1.0, 0.0}, {1.0 + 1.0 / cycles, chorus}, {1.0 - 1.0 / cycles, chorus}};
         for (const auto& copy : copies) {
             // The fundamental stays single: its beating would swell the whole tone.
             if (copy[0] != 1.0 && (copy[1] == 0.0 || h < 2.0)) continue;

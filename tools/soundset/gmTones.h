@@ -42,6 +42,7 @@ struct tTone {
     double clickHz = 3000.0;    // its low-pass corner
     double breath = 0.0;        // noise in the loop (blown and bowed tones), relative to its RMS
     double breathHz = 2000.0;   // its band centre
+    double detune = 0.0;        // strings of a course this far apart (a fraction of the pitch), each side
     double chorus = 0.0;        // weight of two copies of each overtone, 1% apart (ensembles)
     double attack = 0.0;        // seconds of computed onset before the loop; 0 = the loop only
 };

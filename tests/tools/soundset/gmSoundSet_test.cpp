@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr double kRate = 44100.0;
+constexpr double kRate = 32000.0;
 constexpr int kMelodyChan = 0;
 constexpr int kDrumChan = 9;
 
@@ -83,17 +83,17 @@ TEST_F(GmSoundSet, EveryProgramSoundsAcrossTheKeyboardAndPlaysA4At440Hz) {
     for (int program = 0; program < 128; ++program) {
         SCOPED_TRACE(testing::Message() << "program " << program << " " << kGmProgramNames[program]);
         for (const int key : {36, 60, 84}) {
-            const std::vector<float> note = play(kMelodyChan, program, key, 100, 0.25, 256);
+            const std::vector<float> note = play(kMelodyChan, program, key, 100, 0.15, 256);
             EXPECT_TRUE(allFinite(note)) << "key " << key;
-            EXPECT_GT(peakOf(note, framesOf(0.005), framesOf(0.25)), 1e-3) << "key " << key;
+            EXPECT_GT(peakOf(note, framesOf(0.005), framesOf(0.15)), 1e-3) << "key " << key;
         }
         EXPECT_STREQ(harness.engine().getChanName(kMelodyChan), kGmProgramNames[program]);
         if (unpitched(program)) continue;
         // The pitch is read with the vibrato taken away, once the filter's envelope has settled.
         const int lfoLevel = harness.paramIndex(kMelodyChan, "LFO.Level");
         harness.at(harness.position() + 1, [lfoLevel](Ondrix& o) { o.setParam(lfoLevel, 0.0f); });
-        const std::vector<float> a4 = play(kMelodyChan, program, 69, 100, 0.95, 256);
-        const double hz = dftPeakHz(slice(a4, framesOf(0.45), framesOf(0.95)), kRate, 400.0, 480.0);
+        const std::vector<float> a4 = play(kMelodyChan, program, 69, 100, 0.7, 256);
+        const double hz = dftPeakHz(slice(a4, framesOf(0.3), framesOf(0.7)), kRate, 400.0, 480.0);
         EXPECT_NEAR(centsBetween(hz, 440.0), 0.0, 1.0);
     }
 }
@@ -127,8 +127,11 @@ TEST_F(GmSoundSet, FamiliesDecayOrSustainAndEveryProgramHasTheSameLoudness) {
         for (int program = family.first; program <= family.last; ++program) {
             SCOPED_TRACE(testing::Message()
                          << family.family << ": program " << program << " " << kGmProgramNames[program]);
-            const std::vector<float> note = play(kMelodyChan, program, 60, 100, 2.05);
+            // The shapes need two seconds of the note, the loudness one.
+            const std::vector<float> note =
+                play(kMelodyChan, program, 60, 100, family.shape == either ? 1.0 : 2.05);
             loudness[program] = dbOf(rmsOf(note, 0, framesOf(1.0)));
+            if (family.shape == either) continue;
             const std::vector<double> frames = rmsFrames(note, kRate, 0.1);
             const double peak = dbOf(*std::max_element(frames.begin(), frames.end()));
             const double at05 = dbOf(frames[5]), at2 = dbOf(frames[19]);
