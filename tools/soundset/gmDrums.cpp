@@ -28,11 +28,7 @@ double timeOf(size_t k) {
 }
 
 tSampleData oneShot(tSignal signal) {
-    const size_t fade = std::min(framesOf(kTailFade), signal.size());
-    for (size_t i = 0; i < fade; ++i) {
-        const double x = fade > 1 ? static_cast<double>(i) / static_cast<double>(fade - 1) : 1.0;
-        signal[signal.size() - fade + i] *= 0.5 * (1.0 + std::cos(std::numbers::pi * x));
-    }
+    fadeOutTail(signal, framesOf(kTailFade));
     return {static_cast<uint32_t>(kRate), 0, toFrames(signal, kSoundSetPeak)};
 }
 

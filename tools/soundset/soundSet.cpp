@@ -40,12 +40,7 @@ int drumFrames(double seconds) {
 
 // A one-shot from its signal: the tail fade applied, scaled to the peak, played once.
 tSampleData oneShot(std::vector<double> signal) {
-    const int fade = std::min<int>(drumFrames(kTailFade), static_cast<int>(signal.size()));
-    for (int i = 0; i < fade; ++i) {
-        // Raised cosine from 1 down to 0 at the very last frame.
-        const double x = fade > 1 ? static_cast<double>(i) / (fade - 1) : 1.0;
-        signal[signal.size() - fade + i] *= 0.5 * (1.0 + std::cos(std::numbers::pi * x));
-    }
+    fadeOutTail(signal, static_cast<size_t>(drumFrames(kTailFade)));
     return {kDrumRate, 0, toFrames(signal, kSoundSetPeak)};
 }
 

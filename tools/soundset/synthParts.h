@@ -26,6 +26,16 @@ inline std::vector<int16_t> toFrames(const std::vector<double>& signal, int peak
     return frames;
 }
 
+// Fades the last `frames` of the signal out along a raised cosine that reaches exactly 0 at the
+// very last frame, so that a one-shot never ends in a click.
+inline void fadeOutTail(std::vector<double>& signal, size_t frames) {
+    const size_t fade = std::min(frames, signal.size());
+    for (size_t i = 0; i < fade; ++i) {
+        const double x = fade > 1 ? static_cast<double>(i) / static_cast<double>(fade - 1) : 1.0;
+        signal[signal.size() - fade + i] *= 0.5 * (1.0 + std::cos(std::numbers::pi * x));
+    }
+}
+
 // One-pole high-pass and low-pass filters with their corner in Hz at a sample rate.
 class tHighPass {
 public:

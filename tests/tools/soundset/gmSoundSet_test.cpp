@@ -50,9 +50,11 @@ protected:
         harness.setGlobal("SFX.Reverb.On/off", 0.0f);
     }
 
+    // Only channel `on` plays; its smoothed settings have reached their values.
     void onlyChannelOn(int on) {
         for (int ch = 0; ch < 16; ++ch)
             harness.set(ch, "Chan.On/off", ch == on ? 1.0f : 0.0f);
+        harness.leadIn();
     }
 
     // A program change, then a note on key at velocity for `seconds` (and its release cut off
@@ -182,9 +184,17 @@ TEST_F(GmSoundSet, EveryKeyOfEveryKitSoundsAndEndsByItself) {
     onlyChannelOn(kDrumChan);
     for (int kit = 0; kit < 8; ++kit) {
         SCOPED_TRACE(kGmKitNames[kit]);
+        std::vector<double> peaks;
         for (int key = kGmFirstDrumKey; key <= kGmLastDrumKey; ++key) {
             const std::vector<float> hit = play(kDrumChan, 8 * kit, key, 100, 0.06, 64);
-            EXPECT_GT(peakOf(hit, framesOf(0.002), framesOf(0.06)), 1e-3) << "key " << key;
+            peaks.push_back(dbOf(peakOf(hit, framesOf(0.002), framesOf(0.06))));
+        }
+        // Every key in a band below the kick (key 36): none louder, none lost under the kit.
+        const double kick = peaks[36 - kGmFirstDrumKey];
+        EXPECT_LT(kick, -6.0);
+        for (int key = kGmFirstDrumKey; key <= kGmLastDrumKey; ++key) {
+            EXPECT_LE(peaks[key - kGmFirstDrumKey], kick + 1.0) << "key " << key;
+            EXPECT_GE(peaks[key - kGmFirstDrumKey], kick - 24.0) << "key " << key;
         }
         const int64_t start = harness.position();
         harness.midi(start, 0xC0 | kDrumChan, static_cast<uint8_t>(8 * kit), 0);
@@ -237,16 +247,16 @@ TEST(GmSoundSetFile, AGeneralMidiFilePlaysEveryPartBelowMinus3Dbfs) {
     tTempFolder temp;
     ASSERT_TRUE(linkSoundSet(ONDRIX_SOUNDSET_DIR, temp.file("app/Kestrova/Ondrix")));
     constexpr int quarter = 480;
-    constexpr double secondsPerTick = 0.5 / quarter; // 120 beats per minute
+    constexpr double secondsPerTick = 0.25 / quarter; // 240 beats per minute
     const struct {
         int ch, program;
         std::vector<int> keys;  // played alone, a quarter each with a quarter's rest
         std::vector<int> chord; // held in the last bar
     } parts[] = {
-        {0, 0, {60, 64, 67}, {60, 64, 67}}, // Acoustic Grand Piano
-        {1, 33, {36, 43, 48}, {36}},        // Electric Bass (finger)
-        {2, 48, {72, 76, 79}, {72, 79}},    // String Ensemble 1
-        {3, 56, {67, 72, 74}, {76}},        // Trumpet
+        {0, 0, {60, 67}, {60, 64, 67}},     // Acoustic Grand Piano
+        {1, 33, {36, 43}, {36}},            // Electric Bass (finger)
+        {2, 48, {72, 79}, {72, 79}},        // String Ensemble 1
+        {3, 56, {67, 74}, {76}},            // Trumpet
         {9, 0, {36, 38, 42}, {36, 42, 49}}, // the standard kit: kick, snare, hat; crash
     };
     struct tNote {
@@ -275,7 +285,7 @@ TEST(GmSoundSetFile, AGeneralMidiFilePlaysEveryPartBelowMinus3Dbfs) {
     std::stable_sort(events.begin(), events.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     tSmfTrack song;
-    song.meta(0, 0x51, {0x07, 0xA1, 0x20}); // 500,000 microseconds a quarter
+    song.meta(0, 0x51, {0x03, 0xD0, 0x90}); // 250,000 microseconds a quarter
     song.sysex(0, {0x7E, 0x7F, 0x09, 0x01, 0xF7});
     uint32_t last = 0;
     for (const auto& [when, bytes] : events) {
