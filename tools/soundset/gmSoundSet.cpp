@@ -789,8 +789,9 @@ tMelodySet melodySet() {
         } else {
             const int bank = program / kProgramsPerToneBank;
             std::vector<tSampleData>& tones = set.tones[bank];
+            std::vector<tSampleData> samples = toneSamples(programs()[program].tone, noise);
             for (int region = 0; region < kToneRegions; ++region) {
-                tones.push_back(toneSample(programs()[program].tone, region, noise));
+                tones.push_back(std::move(samples[region]));
                 const auto index = static_cast<int16_t>(tones.size() - 1);
                 const auto root = static_cast<int16_t>(toneRegionRoot(region));
                 wave.regions.push_back(

@@ -115,7 +115,15 @@ int toneRegionTop(int region) {
     return region + 1 < kToneRegions ? toneRegionRoot(region) + 5 : 127;
 }
 
-tSampleData toneSample(const tTone& tone, int region, tNoise& noise) {
+namespace {
+
+// One region's sample before it is scaled to frames.
+struct tToneSignal {
+    uint32_t rate, loopStart;
+    std::vector<double> signal;
+};
+
+tToneSignal toneSignal(const tTone& tone, int region, tNoise& noise) {
     const int root = toneRegionRoot(region);
     const double nominal = keyHz(root);
     const double chorus = region >= kLowestEnsembleRegion ? tone.chorus : 0.0;
@@ -191,5 +199,22 @@ tSampleData toneSample(const tTone& tone, int region, tNoise& noise) {
     }
     for (size_t k = 0; k < loop; ++k)
         signal[onset + k] = periodic[(onset + k) % loop];
-    return {rate, static_cast<uint32_t>(onset + 1), toFrames(signal, kSoundSetPeak)};
+    return {rate, static_cast<uint32_t>(onset + 1), std::move(signal)};
+}
+
+} // namespace
+
+std::vector<tSampleData> toneSamples(const tTone& tone, tNoise& noise) {
+    std::vector<tToneSignal> signals;
+    double largest = 0.0;
+    for (int region = 0; region < kToneRegions; ++region) {
+        signals.push_back(toneSignal(tone, region, noise));
+        largest = std::max(largest, largestMagnitude(signals.back().signal));
+    }
+    // One scale for all regions, so that neighbouring keys in two regions sound alike.
+    const double scale = largest > 0.0 ? kSoundSetPeak / largest : 0.0;
+    std::vector<tSampleData> samples;
+    for (const tToneSignal& s : signals)
+        samples.push_back({s.rate, s.loopStart, scaledFrames(s.signal, scale, kSoundSetPeak)});
+    return samples;
 }

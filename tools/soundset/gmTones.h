@@ -53,6 +53,7 @@ inline constexpr int kToneRegions = 9;
 int toneRegionRoot(int region);
 int toneRegionTop(int region);
 
-// The sample of one region: its fundamental exactly at the root key's pitch (the sample's rate is
-// chosen so that one cycle of the loop is a whole number of frames), scaled to kSoundSetPeak.
-tSampleData toneSample(const tTone& tone, int region, tNoise& noise);
+// The samples of the regions in order: each one's fundamental exactly at its root key's pitch (the
+// sample's rate is chosen so that one cycle of the loop is a whole number of frames), all scaled
+// alike so that the loudest peaks at kSoundSetPeak.
+std::vector<tSampleData> toneSamples(const tTone& tone, tNoise& noise);

@@ -12,18 +12,27 @@
 
 inline constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
-// Scales the signal so that its largest magnitude is exactly `peak` and rounds it to frames.
-inline std::vector<int16_t> toFrames(const std::vector<double>& signal, int peak) {
+inline double largestMagnitude(const std::vector<double>& signal) {
     double largest = 0.0;
     for (const double x : signal)
         largest = std::max(largest, std::fabs(x));
-    const double scale = largest > 0.0 ? peak / largest : 0.0;
+    return largest;
+}
+
+// Multiplies the signal by `scale` and rounds it to frames, limited to +-peak.
+inline std::vector<int16_t> scaledFrames(const std::vector<double>& signal, double scale, int peak) {
     std::vector<int16_t> frames(signal.size());
     for (size_t k = 0; k < signal.size(); ++k) {
         const long value = std::lround(signal[k] * scale);
         frames[k] = static_cast<int16_t>(std::clamp<long>(value, -peak, peak));
     }
     return frames;
+}
+
+// Scales the signal so that its largest magnitude is exactly `peak` and rounds it to frames.
+inline std::vector<int16_t> toFrames(const std::vector<double>& signal, int peak) {
+    const double largest = largestMagnitude(signal);
+    return scaledFrames(signal, largest > 0.0 ? peak / largest : 0.0, peak);
 }
 
 // Fades the last `frames` of the signal out along a raised cosine that reaches exactly 0 at the
