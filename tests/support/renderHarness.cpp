@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 namespace {
 
@@ -16,9 +17,24 @@ const char* const sendSwitches[2] = {"SFX.Chorus.On/off", "SFX.Reverb.On/off"};
 
 } // namespace
 
+bool linkSoundSet(const std::string& from, const std::string& to) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::create_directories(to, error);
+    if (error) return false;
+    for (const auto& entry : fs::directory_iterator(from, error)) {
+        const std::string extension = entry.path().extension();
+        if (extension != ".smp" && extension != ".wvt" && extension != ".pth") continue;
+        fs::create_symlink(fs::absolute(entry.path()), fs::path(to) / entry.path().filename(), error);
+        if (error) return false;
+    }
+    return !error;
+}
+
 tRenderHarness::tRenderHarness(tRenderSetup given) : setup(std::move(given)) {
     const std::string app = temp.file("app/Kestrova/Ondrix/");
-    if (writeSoundSet(app) != 0) return;
+    if (setup.soundSetFolder.empty() ? writeSoundSet(app) != 0 : !linkSoundSet(setup.soundSetFolder, app))
+        return;
     if (!setup.probeSamples.empty() &&
         writeBankFile((app + "001 Probes.smp").c_str(), sampleBankImage(setup.probeSamples)) != 0)
         return;

@@ -57,7 +57,15 @@ struct tRenderSetup {
     int32_t blockSize = 512;
     std::vector<tSampleData> probeSamples{};
     std::vector<tWavetableData> probeWaves{};
+    // A folder whose bank files the instrument loads instead of the fixture set (linked, not
+    // copied), such as the factory set the build wrote.
+    std::string soundSetFolder{};
 };
+
+// Links the bank files (".smp", ".wvt", ".pth") of one folder into another (made when missing):
+// an instrument that reads the second loads the first's set without a copy. False when a link
+// could not be made.
+bool linkSoundSet(const std::string& from, const std::string& to);
 
 class tRenderHarness {
 public:

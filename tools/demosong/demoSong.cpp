@@ -95,6 +95,7 @@ constexpr int kBendStepTicks = 25;
 tTrack sawTrack() {
     constexpr int ch = kDemoSawChannel;
     tTrack track("Saw");
+    track.add(0, {static_cast<uint8_t>(0xC0 | ch), kDemoSawProgram});
     track.control(0, ch, 7, 100);  // volume
     track.control(0, ch, 10, 52);  // pan, a little to the left
     track.control(0, ch, 11, 127); // expression

@@ -4,14 +4,17 @@
 // repository as tools/demosong/demo.mid. The README's run command renders it, the end-to-end test
 // checks the sound it makes through the plug-in, and a benchmark renders it as a host would.
 //
-// It plays on what a new instance holds with the default sound set ("Start": a saw on channel 1,
-// the standard kit on channel 10) and brings one more sound in itself: at 120 beats per minute in
-// 4/4, a bar lasts 2 s.
-//   bar 1 (0-2 s)  channel 1 alone: a phrase on the saw, with a filter sweep and a pitch bend
-//                  that returns to the centre before the last note ends;
-//   bar 2 (2-4 s)  channel 10 alone: the kit on the notes the default kit sounds;
-//   bar 3 (4-6 s)  channel 2 alone: bank select and a program change pick the patch "Sine", the
-//                  modulation wheel at 0 takes its vibrato away, and it holds A4 for 1.5 s.
+// It plays on what a new instance holds and picks its sounds by program change, so that it plays
+// the factory set and the small fixture set of the tests alike: at 120 beats per minute in 4/4, a
+// bar lasts 2 s.
+//   bar 1 (0-2 s)  channel 1 alone: program 81 ("Lead 2 (sawtooth)" in the factory set; the
+//                  fixture set has no such patch, and its start patch has a saw there already),
+//                  a phrase with a filter sweep and a pitch bend that returns to the centre
+//                  before the last note ends;
+//   bar 2 (2-4 s)  channel 10 alone: the kit on kick, snare, clap, closed and open hi-hat;
+//   bar 3 (4-6 s)  channel 2 alone: bank select and a program change pick the first melody
+//                  patch ("Sine" in the fixture set, the piano in the factory set), the
+//                  modulation wheel goes to 0, and it holds A4 for 1.5 s.
 // The melody channels send nothing to the chorus and the reverb (controllers 91 and 93 at 0), so
 // that nothing sounds on after their notes have been released.
 
@@ -23,6 +26,9 @@ inline constexpr double kDemoTempo = 120.0; // beats per minute
 inline constexpr int kDemoBars = 3;
 inline constexpr int kDemoTicksPerBar = 4 * kDemoTicksPerQuarter;
 inline constexpr double kDemoLengthSeconds = 6.0;
+
+// The program the saw channel asks for: "Lead 2 (sawtooth)" in General MIDI order.
+inline constexpr uint8_t kDemoSawProgram = 81;
 
 // MIDI channels, counted from 0.
 inline constexpr int kDemoSawChannel = 0;

@@ -1,4 +1,5 @@
 #include "tools/soundset/soundSet.h"
+#include "tools/soundset/synthParts.h"
 
 #include "framework/files/kavoFileUtil.h"
 #include "instrument/state/paramSpace.h"
@@ -11,7 +12,8 @@
 
 namespace {
 
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
+constexpr int playingChan = 0;         // in the default program: a melody channel that is on
+constexpr int drumChan = 9;            // in the default program: the drum channel
 constexpr uint32_t kCycleRate = 44000; // 100 frames a cycle: 440 Hz
 constexpr int kCycleFrames = 100;
 constexpr uint32_t kNoiseRate = 44100;
@@ -19,20 +21,6 @@ constexpr int kNoiseFrames = 32768;
 constexpr uint32_t kDrumRate = 22050;
 // The last stretch of every one-shot fades to exactly 0, so that its end never clicks.
 constexpr double kTailFade = 0.02; // seconds
-
-// Scales the signal so that its largest magnitude is exactly the peak level.
-std::vector<int16_t> toFrames(const std::vector<double>& signal) {
-    double largest = 0.0;
-    for (const double x : signal)
-        largest = std::max(largest, std::fabs(x));
-    const double scale = largest > 0.0 ? kSoundSetPeak / largest : 0.0;
-    std::vector<int16_t> frames(signal.size());
-    for (size_t k = 0; k < signal.size(); ++k) {
-        const long value = std::lround(signal[k] * scale);
-        frames[k] = static_cast<int16_t>(std::clamp<long>(value, -kSoundSetPeak, kSoundSetPeak));
-    }
-    return frames;
-}
 
 // One cycle as a sum of sines: amplitude(h) for the harmonics 1..highest (0 leaves one out).
 template <typename Amplitude> tSampleData cycle(int highest, Amplitude amplitude) {
@@ -43,7 +31,7 @@ template <typename Amplitude> tSampleData cycle(int highest, Amplitude amplitude
         for (int k = 0; k < kCycleFrames; ++k)
             signal[k] += a * std::sin(kTwoPi * h * k / kCycleFrames);
     }
-    return {kCycleRate, 1, toFrames(signal)};
+    return {kCycleRate, 1, toFrames(signal, kSoundSetPeak)};
 }
 
 int drumFrames(double seconds) {
@@ -52,43 +40,9 @@ int drumFrames(double seconds) {
 
 // A one-shot from its signal: the tail fade applied, scaled to the peak, played once.
 tSampleData oneShot(std::vector<double> signal) {
-    const int fade = std::min<int>(drumFrames(kTailFade), static_cast<int>(signal.size()));
-    for (int i = 0; i < fade; ++i) {
-        // Raised cosine from 1 down to 0 at the very last frame.
-        const double x = fade > 1 ? static_cast<double>(i) / (fade - 1) : 1.0;
-        signal[signal.size() - fade + i] *= 0.5 * (1.0 + std::cos(std::numbers::pi * x));
-    }
-    return {kDrumRate, 0, toFrames(signal)};
+    fadeOutTail(signal, static_cast<size_t>(drumFrames(kTailFade)));
+    return {kDrumRate, 0, toFrames(signal, kSoundSetPeak)};
 }
-
-// One-pole high-pass and low-pass filters with their corner in Hz.
-class tHighPass {
-public:
-    explicit tHighPass(double corner) {
-        const double rc = 1.0 / (kTwoPi * corner);
-        a = rc / (rc + 1.0 / kDrumRate);
-    }
-    double operator()(double x) {
-        y = a * (y + x - previous);
-        previous = x;
-        return y;
-    }
-
-private:
-    double a, y = 0.0, previous = 0.0;
-};
-
-class tLowPass {
-public:
-    explicit tLowPass(double corner) {
-        const double dt = 1.0 / kDrumRate;
-        a = dt / (1.0 / (kTwoPi * corner) + dt);
-    }
-    double operator()(double x) { return y += a * (x - y); }
-
-private:
-    double a, y = 0.0;
-};
 
 // Sine sweeping from 150 to 50 Hz under an exponential decay.
 tSampleData kick() {
@@ -105,7 +59,7 @@ tSampleData kick() {
 // A 180 Hz body under a brighter burst of noise.
 tSampleData snare(tNoise& noise) {
     std::vector<double> signal(drumFrames(0.2));
-    tHighPass bright(1500.0);
+    tHighPass bright(1500.0, kDrumRate);
     for (size_t k = 0; k < signal.size(); ++k) {
         const double t = static_cast<double>(k) / kDrumRate;
         const double tone = std::sin(kTwoPi * 180.0 * t) * std::exp(-t / 0.04);
@@ -117,7 +71,7 @@ tSampleData snare(tNoise& noise) {
 // High-passed noise; the open hat only rings longer.
 tSampleData hat(tNoise& noise, double seconds, double decay) {
     std::vector<double> signal(drumFrames(seconds));
-    tHighPass high(7000.0);
+    tHighPass high(7000.0, kDrumRate);
     for (size_t k = 0; k < signal.size(); ++k) {
         const double t = static_cast<double>(k) / kDrumRate;
         signal[k] = high(noise.bipolar()) * std::exp(-t / decay);
@@ -128,8 +82,8 @@ tSampleData hat(tNoise& noise, double seconds, double decay) {
 // Three short bursts 10 ms apart, then a decaying tail, all of band-limited noise.
 tSampleData clap(tNoise& noise) {
     std::vector<double> signal(drumFrames(0.2));
-    tHighPass high(900.0);
-    tLowPass low(5000.0);
+    tHighPass high(900.0, kDrumRate);
+    tLowPass low(5000.0, kDrumRate);
     for (size_t k = 0; k < signal.size(); ++k) {
         const double t = static_cast<double>(k) / kDrumRate;
         double level = 0.0;
@@ -141,34 +95,9 @@ tSampleData clap(tNoise& noise) {
     return oneShot(std::move(signal));
 }
 
-// The locals that the default patches set on top of the default program.
-constexpr int localMode = 17;
-constexpr int localOn = 18;
-constexpr int localOsc1Wave = 712;
-constexpr int localOsc2Wave = 713;
-constexpr int playingChan = 0; // in the default program: a melody channel that is on
-constexpr int drumChan = 9;    // in the default program: the drum channel
-
-// The stored value of a wave number: wavetable w (from 1) of wavetable category c.
-float waveValue(int category, int wavetable) {
-    return static_cast<float>(category * 128 + wavetable) / 16384.0f;
-}
-
-// The first count values of channel ch of the default program.
-tPatchData::tChan chanOf(int ch, int count, std::string name = {}) {
-    tPatchData::tChan chan{std::move(name), std::vector<float>(count)};
-    for (int i = 0; i < count; ++i)
-        chan.values[i] = patchBaseProgram().paramValue(prm::chanIndex(ch, prm::firstChanLocal + i));
-    return chan;
-}
-
-void setLocal(tPatchData::tChan& chan, int local, float value) {
-    chan.values.at(local - prm::firstChanLocal) = value;
-}
-
 // A melody channel that is on, playing wavetable w of the melody category on its first oscillator.
 tPatchData::tChan melodyChan(int wavetable, std::string name) {
-    tPatchData::tChan chan = chanOf(playingChan, 727, std::move(name));
+    tPatchData::tChan chan = chanOf(playingChan, kMelodyValues, std::move(name));
     setLocal(chan, localMode, 0.0f);
     setLocal(chan, localOn, 1.0f);
     setLocal(chan, localOsc1Wave, waveValue(0, wavetable));
@@ -184,22 +113,13 @@ tPatchData::tChan standardKit(std::string name) {
         int wavetable;
     } pieces[] = {{36, 1}, {38, 2}, {39, 5}, {42, 3}, {46, 4}};
     constexpr int firstDrumNote = 24;
-    tPatchData::tChan chan = chanOf(drumChan, 1789, std::move(name));
+    tPatchData::tChan chan = chanOf(drumChan, kDrumValues, std::move(name));
     setLocal(chan, localMode, 1.0f);
     setLocal(chan, localOn, 1.0f);
     for (const auto& piece : pieces)
         setLocal(chan, prm::modeFirst + prm::drumSlotSize * (piece.note - firstDrumNote),
                  waveValue(1, piece.wavetable));
     return chan;
-}
-
-// The send-effect values of the default program; tempo 0: the patch follows the host.
-std::vector<float> patchGlobals() {
-    std::vector<float> globals;
-    for (int index = 9; index <= 16; ++index)
-        globals.push_back(patchBaseProgram().paramValue(index));
-    globals.push_back(0.0f);
-    return globals;
 }
 
 std::vector<tWavetableData> oneRegionEach(const char* const (&names)[5], int16_t firstSample, int16_t rootKey,
@@ -223,7 +143,7 @@ std::vector<tSampleData> basicSamples() {
     std::vector<double> white(kNoiseFrames);
     for (double& x : white)
         x = noise.bipolar();
-    samples.push_back({kNoiseRate, 1, toFrames(white)});
+    samples.push_back({kNoiseRate, 1, toFrames(white, kSoundSetPeak)});
 
     samples.push_back(kick());
     samples.push_back(snare(noise));
@@ -252,6 +172,29 @@ const tProgram& patchBaseProgram() {
     return *program;
 }
 
+float waveValue(int category, int wavetable) {
+    return static_cast<float>(category * 128 + wavetable) / 16384.0f;
+}
+
+tPatchData::tChan chanOf(int ch, int count, std::string name) {
+    tPatchData::tChan chan{std::move(name), std::vector<float>(count)};
+    for (int i = 0; i < count; ++i)
+        chan.values[i] = patchBaseProgram().paramValue(prm::chanIndex(ch, prm::firstChanLocal + i));
+    return chan;
+}
+
+void setLocal(tPatchData::tChan& chan, int local, float value) {
+    chan.values.at(local - prm::firstChanLocal) = value;
+}
+
+std::vector<float> patchGlobals() {
+    std::vector<float> globals;
+    for (int index = 9; index <= 16; ++index)
+        globals.push_back(patchBaseProgram().paramValue(index));
+    globals.push_back(0.0f);
+    return globals;
+}
+
 std::vector<tPatchData> melodyPatches() {
     std::vector<tPatchData> patches;
     const std::vector<tWavetableData> waves = basicWaves();
@@ -269,7 +212,7 @@ std::vector<tPatchData> drumKitPatches() {
 std::vector<tPatchData> startPatches() {
     tPatchData start{"Start", 2, {melodyChan(2, "Saw")}, patchGlobals()};
     for (int ch = 1; ch < drumChan; ++ch)
-        start.chans.push_back(chanOf(ch, 727));
+        start.chans.push_back(chanOf(ch, kMelodyValues));
     start.chans.push_back(standardKit("Standard Kit"));
     return {start};
 }
@@ -286,10 +229,15 @@ std::vector<tSoundSetFile> soundSetFiles() {
 }
 
 int writeSoundSet(const std::string& folder, std::string* failedFile) {
+    return writeSoundSetFiles(folder, soundSetFiles(), failedFile);
+}
+
+int writeSoundSetFiles(const std::string& folder, const std::vector<tSoundSetFile>& files,
+                       std::string* failedFile) {
     kavoStr base(folder.c_str());
     if (base.len() > 0 && folder.back() != '/') base.cat("/");
     kavoDirectoryMake(base, true);
-    for (const tSoundSetFile& file : soundSetFiles()) {
+    for (const tSoundSetFile& file : files) {
         if (const int code = writeBankFile(base + file.name.c_str(), file.image)) {
             if (failedFile) *failedFile = file.name;
             return code;

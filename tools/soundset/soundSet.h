@@ -42,6 +42,24 @@ std::vector<tWavetableData> drumWaves();
 
 // The instrument's default program, which every patch of the set starts from.
 const tProgram& patchBaseProgram();
+// The locals that the patches of the sets set on top of the default program.
+inline constexpr int localMode = 17;
+inline constexpr int localOn = 18;
+inline constexpr int localOsc1Wave = 712;
+inline constexpr int localOsc2Wave = 713;
+// The value counts of a melody and of a drum channel in a patch.
+inline constexpr int kMelodyValues = 727;
+inline constexpr int kDrumValues = 1789;
+
+// The stored value of a wave number: wavetable w (from 1) of wavetable category c.
+float waveValue(int category, int wavetable);
+// The first count values of channel ch of the default program, under a channel name.
+tPatchData::tChan chanOf(int ch, int count, std::string name = {});
+// Sets one local (17 ..) of a patch channel.
+void setLocal(tPatchData::tChan& chan, int local, float value);
+// The send-effect values of the default program; tempo 0: the patch follows the host.
+std::vector<float> patchGlobals();
+
 // "000 Melody.pth": one melody single per basic wave, named after it ("Sine", "Saw", ...).
 std::vector<tPatchData> melodyPatches();
 // "001 Drum Kits.pth": "Standard Kit", one drum channel with the drum waves on kick (36), snare
@@ -57,6 +75,11 @@ struct tSoundSetFile {
 };
 // The files of the set with their names.
 std::vector<tSoundSetFile> soundSetFiles();
+
+// Writes the files into the folder (made when missing): 0, or the error code of the first file that
+// could not be written, whose old content stays.
+int writeSoundSetFiles(const std::string& folder, const std::vector<tSoundSetFile>& files,
+                       std::string* failedFile = nullptr);
 
 // Writes every file of the set into the folder (made when missing). 0, or the error code of the
 // first file that could not be written; its old content stays then.

@@ -1,4 +1,4 @@
-// The sound set the build generates, as the instrument loads it.
+// The fixture sound set as the build writes it, loaded by the instrument.
 #include "tests/instrument/files/bankFixture.h"
 
 namespace {
@@ -6,7 +6,7 @@ namespace {
 using DefaultSoundSet = BankFixture;
 
 TEST_F(DefaultSoundSet, LoadsWithItsTotalsAndEveryRegionPlays) {
-    const kavoStr generated = (std::string(ONDRIX_SOUNDSET_DIR) + "/").c_str();
+    const kavoStr generated = (std::string(ONDRIX_FIXTURE_SOUNDSET_DIR) + "/").c_str();
     ASSERT_TRUE(loadSampleBanks(generated));
     ASSERT_TRUE(loadWavetableBanks(generated));
     EXPECT_EQ(logged("- Kestrova:Ondrix: Total 10 Samples (Loop 5, 1shot 5)\n"), 1);
@@ -31,7 +31,7 @@ TEST_F(DefaultSoundSet, LoadsWithItsTotalsAndEveryRegionPlays) {
 }
 
 TEST_F(DefaultSoundSet, PatchBanksHoldTheMelodySinglesTheStandardKitAndTheStartCombination) {
-    const kavoStr generated = (std::string(ONDRIX_SOUNDSET_DIR) + "/").c_str();
+    const kavoStr generated = (std::string(ONDRIX_FIXTURE_SOUNDSET_DIR) + "/").c_str();
     ASSERT_TRUE(loadPatchBanks(generated));
     EXPECT_EQ(logged("- Kestrova:Ondrix: Total 7 Patches (Combi 1, Single 6)\n"), 1);
     EXPECT_TRUE(boxes().empty());

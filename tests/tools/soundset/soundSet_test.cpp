@@ -1,4 +1,4 @@
-// The generated default sound set: its content, its determinism and the generator's command line.
+// The fixture sound set: its content, its determinism and the generator's command line.
 #include "tests/support/tempFolder.h"
 #include "tools/soundset/soundSet.h"
 
@@ -144,7 +144,7 @@ TEST(SoundSet, TwoRunsWriteIdenticalBytesAndTheBuildTreeHoldsThem) {
         EXPECT_FALSE(bytes.empty());
         EXPECT_EQ(bytes, readFile(fs::path(temp.file("two")) / name)) << name;
         // The build made the same set from the same generator.
-        EXPECT_EQ(bytes, readFile(fs::path(ONDRIX_SOUNDSET_DIR) / name)) << name;
+        EXPECT_EQ(bytes, readFile(fs::path(ONDRIX_FIXTURE_SOUNDSET_DIR) / name)) << name;
     }
 }
 

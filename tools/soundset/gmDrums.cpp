@@ -1,0 +1,708 @@
+// The drum sounds of the General MIDI set and its eight kits. Every sound is a one-shot computed
+// by a usual recipe: kicks and toms a sine whose pitch falls onto the drum's own, with the
+// membrane's higher modes and a click; snares a tone under noise; hi-hats and cymbals a bank of
+// square waves at unrelated frequencies, high-passed, with noise; bells, blocks and claves a few
+// decaying modes; shakers and scrapers noise in bursts.
+#include "tools/soundset/gmSoundSet.h"
+
+#include "instrument/state/paramSpace.h"
+#include "tools/soundset/gmTones.h"
+#include "tools/soundset/synthParts.h"
+
+#include <functional>
+#include <map>
+
+namespace {
+
+constexpr double kRate = 32000.0;
+constexpr double kTailFade = 0.01; // seconds: every one-shot ends in exactly 0
+
+using tSignal = std::vector<double>;
+
+size_t framesOf(double seconds) {
+    return static_cast<size_t>(std::lround(seconds * kRate));
+}
+
+double timeOf(size_t k) {
+    return static_cast<double>(k) / kRate;
+}
+
+tSampleData oneShot(tSignal signal) {
+    fadeOutTail(signal, framesOf(kTailFade));
+    return {static_cast<uint32_t>(kRate), 0, toFrames(signal, kSoundSetPeak)};
+}
+
+// A membrane: modes at the ratios of a struck drum head, their pitch falling from `bend` times
+// the tuned one within the first tens of milliseconds, and a click of low-passed noise.
+struct tMembrane {
+    double hz;
+    double decay;      // seconds to 1/e of the fundamental
+    double bend = 0.5; // the pitch starts this much higher (0.5 = a fifth and more)
+    double bendTime = 0.03;
+    double overtones = 0.35; // level of the higher modes
+    double click = 0.3;
+    double clickHz = 4000.0;
+    double seconds = 0.0; // length; 0 = five decays
+};
+
+tSignal membrane(const tMembrane& m, tNoise& noise) {
+    constexpr double ratios[4] = {1.0, 1.59, 2.14, 2.65};
+    constexpr double weights[4] = {1.0, 0.6, 0.4, 0.25};
+    tSignal out(framesOf(m.seconds > 0.0 ? m.seconds : 5.0 * m.decay));
+    double phase[4] = {};
+    tLowPass low(m.clickHz, kRate);
+    for (size_t k = 0; k < out.size(); ++k) {
+        const double t = timeOf(k);
+        const double glide = 1.0 + m.bend * std::exp(-t / m.bendTime);
+        double x = 0.0;
+        for (int i = 0; i < 4; ++i) {
+            const double level = i == 0 ? 1.0 : m.overtones * weights[i];
+            x += level * std::sin(phase[i]) * std::exp(-t * (1.0 + i) / m.decay);
+            phase[i] += kTwoPi * m.hz * ratios[i] * glide / kRate;
+        }
+        out[k] = x + m.click * low(noise.bipolar()) * std::exp(-t / 0.003);
+    }
+    return out;
+}
+
+// A snare: the head's tone under a burst of noise from the wires.
+struct tSnare {
+    double hz = 185.0;
+    double toneDecay = 0.05;
+    double noiseDecay = 0.16;
+    double noiseLow = 1500.0; // the noise's high-pass corner
+    double noiseHigh = 9000.0;
+    double noise = 1.0;
+    double seconds = 0.6;
+    double swell = 0.0; // seconds the noise takes to rise (brushes)
+};
+
+tSignal snare(const tSnare& s, tNoise& noise) {
+    tSignal out(framesOf(s.seconds));
+    tHighPass high(s.noiseLow, kRate);
+    tLowPass low(s.noiseHigh, kRate);
+    for (size_t k = 0; k < out.size(); ++k) {
+        const double t = timeOf(k);
+        const double tone = (std::sin(kTwoPi * s.hz * t) + 0.5 * std::sin(kTwoPi * s.hz * 1.68 * t)) *
+                            std::exp(-t / s.toneDecay);
+        const double rise = s.swell > 0.0 ? 1.0 - std::exp(-t / s.swell) : 1.0;
+        out[k] = 0.7 * tone + s.noise * rise * low(high(noise.bipolar())) * std::exp(-t / s.noiseDecay);
+    }
+    return out;
+}
+
+// Hi-hats and cymbals: six square waves at unrelated frequencies make the metal's dense spectrum;
+// high-passed, with noise, under an exponential decay.
+struct tMetal {
+    double base = 330.0;
+    double decay = 0.05;
+    double highPass = 7000.0;
+    double noise = 0.5;
+    double seconds = 0.0; // 0 = five decays
+    double attack = 0.0;  // seconds of rise (a cymbal swells a little)
+};
+
+tSignal metal(const tMetal& m, tNoise& noise) {
+    constexpr double ratios[6] = {1.0, 1.3420, 1.2312, 1.6532, 1.9523, 2.1523};
+    tSignal out(framesOf(m.seconds > 0.0 ? m.seconds : 5.0 * m.decay));
+    tHighPass high1(m.highPass, kRate);
+    tHighPass high2(m.highPass, kRate);
+    double phase[6] = {};
+    for (size_t k = 0; k < out.size(); ++k) {
+        const double t = timeOf(k);
+        double x = 0.0;
+        for (int i = 0; i < 6; ++i) {
+            x += std::sin(phase[i]) >= 0.0 ? 1.0 : -1.0;
+            phase[i] = std::fmod(phase[i] + kTwoPi * m.base * ratios[i] / kRate, kTwoPi);
+        }
+        const double rise = m.attack > 0.0 ? 1.0 - std::exp(-t / m.attack) : 1.0;
+        out[k] = high2(high1(x / 6.0 + m.noise * noise.bipolar())) * rise * std::exp(-t / m.decay);
+    }
+    return out;
+}
+
+// A few modes with their own decays, and a click: blocks, claves, bells, triangles.
+struct tModal {
+    std::vector<tMode> modes; // ratio to hz, amplitude, decay in seconds
+    double hz;
+    double click = 0.2;
+    double seconds = 0.0; // 0 = five decays of the longest mode
+};
+
+tSignal modal(const tModal& m, tNoise& noise) {
+    double longest = 0.0;
+    for (const tMode& mode : m.modes)
+        longest = std::max(longest, mode.decay);
+    tSignal out(framesOf(m.seconds > 0.0 ? m.seconds : 5.0 * longest));
+    tHighPass high(1000.0, kRate);
+    for (size_t k = 0; k < out.size(); ++k) {
+        const double t = timeOf(k);
+        double x = 0.0;
+        for (const tMode& mode : m.modes)
+            x += mode.amp * std::sin(kTwoPi * m.hz * mode.ratio * t) * std::exp(-t / mode.decay);
+        out[k] = x + m.click * high(noise.bipolar()) * std::exp(-t / 0.002);
+    }
+    return out;
+}
+
+// Band noise in bursts: `count` bursts `gap` seconds apart, each falling with `decay`, the whole
+// under an envelope that falls with `tail`.
+struct tBursts {
+    double low, high; // band corners in Hz
+    int count = 1;
+    double gap = 0.0;
+    double decay = 0.05;
+    double tail = 0.0; // 0 = no overall fall
+    double seconds = 0.3;
+    double attack = 0.0; // rise of each burst (shakers)
+};
+
+tSignal bursts(const tBursts& b, tNoise& noise) {
+    tSignal out(framesOf(b.seconds));
+    tHighPass high1(b.low, kRate);
+    tHighPass high2(b.low, kRate);
+    tLowPass low(b.high, kRate);
+    for (size_t k = 0; k < out.size(); ++k) {
+        const double t = timeOf(k);
+        const int n = b.gap > 0.0 ? std::min(b.count - 1, static_cast<int>(t / b.gap)) : 0;
+        const double since = t - n * b.gap;
+        const double rise = b.attack > 0.0 ? std::min(1.0, since / b.attack) : 1.0;
+        const double level = rise * std::exp(-since / b.decay) * (b.tail > 0.0 ? std::exp(-t / b.tail) : 1.0);
+        out[k] = level * low(high2(high1(noise.bipolar())));
+    }
+    return out;
+}
+
+// A tone gliding between two pitches, with vibrato and a little breath: whistles and cuicas.
+struct tGlide {
+    double fromHz, toHz;
+    double seconds;
+    double vibratoHz = 0.0;
+    double vibratoDepth = 0.0; // fraction of the pitch
+    double breath = 0.1;
+    double harmonic2 = 0.2;
+};
+
+tSignal glide(const tGlide& g, tNoise& noise) {
+    tSignal out(framesOf(g.seconds));
+    double phase = 0.0;
+    tHighPass high(2000.0, kRate);
+    const double ramp = 0.01;
+    for (size_t k = 0; k < out.size(); ++k) {
+        const double t = timeOf(k);
+        const double x = t / g.seconds;
+        const double hz = (g.fromHz + (g.toHz - g.fromHz) * x) *
+                          (1.0 + g.vibratoDepth * std::sin(kTwoPi * g.vibratoHz * t));
+        const double envelope = std::min(1.0, t / ramp) * std::min(1.0, (g.seconds - t) / (3.0 * ramp) + 0.3);
+        out[k] = envelope *
+                 (std::sin(phase) + g.harmonic2 * std::sin(2.0 * phase) + g.breath * high(noise.bipolar()));
+        phase += kTwoPi * hz / kRate;
+    }
+    return out;
+}
+
+// The kick's usual recipe: a sine sweeping down onto its pitch, and a click.
+tSignal kick(double fromHz, double toHz, double sweep, double decay, double click, tNoise& noise) {
+    tSignal out(framesOf(4.0 * decay + 0.05));
+    double phase = 0.0;
+    tLowPass low(3000.0, kRate);
+    for (size_t k = 0; k < out.size(); ++k) {
+        const double t = timeOf(k);
+        const double body = std::sin(phase) * std::exp(-t / decay);
+        out[k] = body + click * low(noise.bipolar()) * std::exp(-t / 0.004);
+        phase += kTwoPi * (toHz + (fromHz - toHz) * std::exp(-t / sweep)) / kRate;
+    }
+    return out;
+}
+
+// A rattle: a train of metallic ticks that falls away (the vibraslap).
+tSignal rattle(tNoise& noise) {
+    tSignal out(framesOf(1.0));
+    tHighPass high(2500.0, kRate);
+    for (size_t k = 0; k < out.size(); ++k) {
+        const double t = timeOf(k);
+        const double tick = std::exp(-std::fmod(t, 1.0 / 28.0) / 0.004);
+        out[k] = tick * std::exp(-t / 0.3) * (high(noise.bipolar()) + 0.6 * std::sin(kTwoPi * 3100.0 * t));
+    }
+    return out;
+}
+
+// A scratch: a noise band whose centre moves forth and back.
+tSignal scratch(tNoise& noise) {
+    tSignal out(framesOf(0.35));
+    tLowPass low1(400.0, kRate);
+    double phase = 0.0;
+    for (size_t k = 0; k < out.size(); ++k) {
+        const double t = timeOf(k);
+        const double hz = 300.0 + 900.0 * std::sin(std::numbers::pi * t / 0.35);
+        phase += kTwoPi * hz / kRate;
+        out[k] =
+            (std::sin(phase) * 0.6 + low1(noise.bipolar()) * 2.0) * std::sin(std::numbers::pi * t / 0.35);
+    }
+    return out;
+}
+
+struct tSoundMaker {
+    const char* name;
+    std::function<tSignal(tNoise&)> make;
+};
+
+tSignal swept(double fromHz, double toHz, double seconds, double decay) {
+    tSignal out(framesOf(seconds));
+    double phase = 0.0;
+    for (size_t k = 0; k < out.size(); ++k) {
+        const double t = timeOf(k);
+        out[k] = (std::sin(phase) + 0.3 * std::sin(3.0 * phase)) * std::exp(-t / decay);
+        phase += kTwoPi * (toHz + (fromHz - toHz) * std::exp(-t / (seconds / 4.0))) / kRate;
+    }
+    return out;
+}
+
+// Every drum sound, in the order of the drum wavetables. The first 47 are the standard kit on
+// keys 35 to 81; the others are the sounds the other kits change.
+const std::vector<tSoundMaker>& soundMakers() {
+    static const std::vector<tSoundMaker> makers = {
+        {"Kick 2", [](tNoise& n) { return kick(110.0, 46.0, 0.035, 0.16, 0.4, n); }},
+        {"Kick 1", [](tNoise& n) { return kick(150.0, 52.0, 0.03, 0.13, 0.6, n); }},
+        {"Side Stick",
+         [](tNoise& n) {
+             return modal({{{1.0, 1.0, 0.02}, {2.3, 0.6, 0.012}, {4.1, 0.3, 0.006}}, 1150.0, 0.8}, n);
+         }},
+        {"Snare 1", [](tNoise& n) { return snare({}, n); }},
+        {"Hand Clap",
+         [](tNoise& n) {
+             return bursts({900.0, 5000.0, 4, 0.011, 0.02, 0.0, 0.3}, n);
+         }},
+        {"Snare 2",
+         [](tNoise& n) {
+             return snare({.hz = 225.0,
+                           .toneDecay = 0.035,
+                           .noiseDecay = 0.11,
+                           .noiseLow = 2200.0,
+                           .noiseHigh = 11000.0,
+                           .seconds = 0.45},
+                          n);
+         }},
+        {"Low Floor Tom", [](tNoise& n) { return membrane({.hz = 80.0, .decay = 0.32}, n); }},
+        {"Closed Hi-Hat", [](tNoise& n) { return metal({.decay = 0.028}, n); }},
+        {"High Floor Tom", [](tNoise& n) { return membrane({.hz = 95.0, .decay = 0.3}, n); }},
+        {"Pedal Hi-Hat",
+         [](tNoise& n) { return metal({.decay = 0.045, .highPass = 6000.0, .noise = 0.3}, n); }},
+        {"Low Tom", [](tNoise& n) { return membrane({.hz = 110.0, .decay = 0.27}, n); }},
+        {"Open Hi-Hat", [](tNoise& n) { return metal({.decay = 0.32, .noise = 0.6, .seconds = 1.5}, n); }},
+        {"Low-Mid Tom", [](tNoise& n) { return membrane({.hz = 128.0, .decay = 0.25}, n); }},
+        {"Hi-Mid Tom", [](tNoise& n) { return membrane({.hz = 146.0, .decay = 0.23}, n); }},
+        {"Crash Cymbal 1",
+         [](tNoise& n) {
+             return metal({.base = 400.0,
+                           .decay = 0.75,
+                           .highPass = 3500.0,
+                           .noise = 1.0,
+                           .seconds = 2.6,
+                           .attack = 0.002},
+                          n);
+         }},
+        {"High Tom", [](tNoise& n) { return membrane({.hz = 170.0, .decay = 0.2}, n); }},
+        {"Ride Cymbal 1",
+         [](tNoise& n) {
+             return metal({.base = 520.0, .decay = 0.7, .highPass = 4500.0, .noise = 0.25, .seconds = 2.5},
+                          n);
+         }},
+        {"Chinese Cymbal",
+         [](tNoise& n) {
+             return metal({.base = 290.0, .decay = 0.5, .highPass = 2200.0, .noise = 1.2, .seconds = 2.0}, n);
+         }},
+        {"Ride Bell",
+         [](tNoise& n) {
+             return modal(
+                 {{{1.0, 1.0, 0.6}, {2.05, 0.6, 0.45}, {2.9, 0.5, 0.35}, {4.4, 0.3, 0.25}}, 780.0, 0.3}, n);
+         }},
+        {"Tambourine",
+         [](tNoise& n) {
+             return metal({.base = 1900.0, .decay = 0.09, .highPass = 5000.0, .noise = 1.0, .seconds = 0.45},
+                          n);
+         }},
+        {"Splash Cymbal",
+         [](tNoise& n) {
+             return metal({.base = 610.0, .decay = 0.35, .highPass = 5000.0, .noise = 0.9, .seconds = 1.7},
+                          n);
+         }},
+        {"Cowbell",
+         [](tNoise& n) {
+             return modal({{{1.0, 1.0, 0.09}, {1.48, 0.8, 0.08}, {2.95, 0.3, 0.05}}, 560.0, 0.2}, n);
+         }},
+        {"Crash Cymbal 2",
+         [](tNoise& n) {
+             return metal({.base = 450.0,
+                           .decay = 0.85,
+                           .highPass = 3000.0,
+                           .noise = 1.1,
+                           .seconds = 2.8,
+                           .attack = 0.003},
+                          n);
+         }},
+        {"Vibraslap", [](tNoise& n) { return rattle(n); }},
+        {"Ride Cymbal 2",
+         [](tNoise& n) {
+             return metal({.base = 480.0, .decay = 0.8, .highPass = 4000.0, .noise = 0.35, .seconds = 2.7},
+                          n);
+         }},
+        {"Hi Bongo",
+         [](tNoise& n) { return membrane({.hz = 400.0, .decay = 0.07, .bend = 0.2, .click = 0.5}, n); }},
+        {"Low Bongo",
+         [](tNoise& n) { return membrane({.hz = 300.0, .decay = 0.09, .bend = 0.2, .click = 0.5}, n); }},
+        {"Mute Hi Conga",
+         [](tNoise& n) { return membrane({.hz = 330.0, .decay = 0.035, .bend = 0.1, .click = 0.6}, n); }},
+        {"Open Hi Conga", [](tNoise& n) { return membrane({.hz = 330.0, .decay = 0.14, .bend = 0.15}, n); }},
+        {"Low Conga", [](tNoise& n) { return membrane({.hz = 235.0, .decay = 0.16, .bend = 0.15}, n); }},
+        {"High Timbale",
+         [](tNoise& n) {
+             return membrane(
+                 {.hz = 560.0, .decay = 0.12, .bend = 0.1, .overtones = 0.8, .click = 0.6, .clickHz = 8000.0},
+                 n);
+         }},
+        {"Low Timbale",
+         [](tNoise& n) {
+             return membrane(
+                 {.hz = 400.0, .decay = 0.14, .bend = 0.1, .overtones = 0.8, .click = 0.6, .clickHz = 8000.0},
+                 n);
+         }},
+        {"High Agogo",
+         [](tNoise& n) {
+             return modal({{{1.0, 1.0, 0.16}, {2.4, 0.5, 0.1}, {3.9, 0.3, 0.06}}, 920.0}, n);
+         }},
+        {"Low Agogo",
+         [](tNoise& n) {
+             return modal({{{1.0, 1.0, 0.18}, {2.4, 0.5, 0.11}, {3.9, 0.3, 0.07}}, 650.0}, n);
+         }},
+        {"Cabasa",
+         [](tNoise& n) {
+             return bursts({5000.0, 14000.0, 1, 0.0, 0.045, 0.0, 0.25, 0.01}, n);
+         }},
+        {"Maracas",
+         [](tNoise& n) {
+             return bursts({6000.0, 15000.0, 1, 0.0, 0.025, 0.0, 0.15, 0.005}, n);
+         }},
+        {"Short Whistle",
+         [](tNoise& n) {
+             return glide({2350.0, 2300.0, 0.13, 18.0, 0.012}, n);
+         }},
+        {"Long Whistle",
+         [](tNoise& n) {
+             return glide({2350.0, 2250.0, 0.55, 18.0, 0.012}, n);
+         }},
+        {"Short Guiro",
+         [](tNoise& n) {
+             return bursts({2000.0, 7000.0, 4, 0.025, 0.012, 0.0, 0.12, 0.004}, n);
+         }},
+        {"Long Guiro",
+         [](tNoise& n) {
+             return bursts({2000.0, 7000.0, 14, 0.028, 0.012, 0.0, 0.42, 0.004}, n);
+         }},
+        {"Claves",
+         [](tNoise& n) {
+             return modal({{{1.0, 1.0, 0.05}, {2.7, 0.2, 0.02}}, 2500.0, 0.1}, n);
+         }},
+        {"Hi Wood Block",
+         [](tNoise& n) {
+             return modal({{{1.0, 1.0, 0.045}, {2.6, 0.4, 0.02}, {4.3, 0.2, 0.01}}, 1050.0, 0.3}, n);
+         }},
+        {"Low Wood Block",
+         [](tNoise& n) {
+             return modal({{{1.0, 1.0, 0.05}, {2.6, 0.4, 0.02}, {4.3, 0.2, 0.01}}, 760.0, 0.3}, n);
+         }},
+        {"Mute Cuica",
+         [](tNoise& n) {
+             return glide({560.0, 720.0, 0.12, 0.0, 0.0, 0.05, 0.5}, n);
+         }},
+        {"Open Cuica",
+         [](tNoise& n) {
+             return glide({700.0, 380.0, 0.38, 0.0, 0.0, 0.05, 0.5}, n);
+         }},
+        {"Mute Triangle",
+         [](tNoise& n) {
+             return modal({{{1.0, 1.0, 0.06}, {2.76, 0.6, 0.05}, {5.4, 0.5, 0.04}}, 4200.0, 0.1}, n);
+         }},
+        {"Open Triangle",
+         [](tNoise& n) {
+             return modal({{{1.0, 1.0, 0.8}, {2.76, 0.6, 0.6}, {5.4, 0.5, 0.45}}, 4200.0, 0.1, 3.0}, n);
+         }},
+        // Room, power, electronic, jazz, brush, orchestra and effect sounds.
+        {"Room Kick", [](tNoise& n) { return kick(130.0, 50.0, 0.035, 0.2, 0.5, n); }},
+        {"Room Snare", [](tNoise& n) { return snare({.noiseDecay = 0.24, .seconds = 0.9}, n); }},
+        {"Power Kick", [](tNoise& n) { return kick(170.0, 45.0, 0.045, 0.24, 0.8, n); }},
+        {"Power Snare",
+         [](tNoise& n) {
+             return snare(
+                 {.hz = 165.0, .toneDecay = 0.08, .noiseDecay = 0.22, .noiseLow = 1200.0, .seconds = 0.9}, n);
+         }},
+        {"Electronic Kick", [](tNoise& n) { return kick(95.0, 48.0, 0.05, 0.45, 0.1, n); }},
+        {"Electronic Snare",
+         [](tNoise& n) {
+             return snare({.hz = 210.0,
+                           .toneDecay = 0.06,
+                           .noiseDecay = 0.12,
+                           .noiseLow = 3000.0,
+                           .noiseHigh = 12000.0,
+                           .noise = 1.3,
+                           .seconds = 0.5},
+                          n);
+         }},
+        {"Electronic Tom", [](tNoise&) { return swept(220.0, 110.0, 0.7, 0.22); }},
+        {"Electronic Closed Hat",
+         [](tNoise& n) {
+             return metal({.base = 800.0, .decay = 0.025, .highPass = 8000.0, .noise = 1.5}, n);
+         }},
+        {"Electronic Open Hat",
+         [](tNoise& n) {
+             return metal({.base = 800.0, .decay = 0.25, .highPass = 8000.0, .noise = 1.5, .seconds = 1.2},
+                          n);
+         }},
+        {"Jazz Kick", [](tNoise& n) { return kick(120.0, 62.0, 0.025, 0.12, 0.3, n); }},
+        {"Jazz Snare",
+         [](tNoise& n) {
+             return snare(
+                 {.hz = 240.0, .toneDecay = 0.04, .noiseDecay = 0.14, .noiseLow = 2500.0, .noise = 0.8}, n);
+         }},
+        {"Brush Tap",
+         [](tNoise& n) {
+             return snare({.hz = 200.0,
+                           .toneDecay = 0.02,
+                           .noiseDecay = 0.08,
+                           .noiseLow = 1800.0,
+                           .noiseHigh = 7000.0,
+                           .noise = 1.2,
+                           .seconds = 0.35,
+                           .swell = 0.004},
+                          n);
+         }},
+        {"Brush Slap",
+         [](tNoise& n) {
+             return snare({.hz = 190.0,
+                           .toneDecay = 0.03,
+                           .noiseDecay = 0.18,
+                           .noiseLow = 1500.0,
+                           .noiseHigh = 6000.0,
+                           .noise = 1.4,
+                           .seconds = 0.6,
+                           .swell = 0.01},
+                          n);
+         }},
+        {"Brush Swirl",
+         [](tNoise& n) {
+             return bursts({1200.0, 5000.0, 1, 0.0, 0.5, 0.0, 1.2, 0.35}, n);
+         }},
+        {"Concert Bass Drum",
+         [](tNoise& n) {
+             return membrane({.hz = 52.0, .decay = 0.7, .bend = 0.1, .click = 0.15, .clickHz = 1500.0}, n);
+         }},
+        {"Concert Snare",
+         [](tNoise& n) {
+             return snare({.hz = 200.0, .noiseDecay = 0.2, .noiseLow = 2000.0, .seconds = 0.8}, n);
+         }},
+        {"Timpani",
+         [](tNoise& n) {
+             // A kettle drum's modes lie near the harmonics of its pitch (here F2).
+             return modal(
+                 {{{1.0, 1.0, 0.9}, {1.5, 0.5, 0.7}, {1.98, 0.4, 0.6}, {2.44, 0.2, 0.4}}, 87.31, 0.1, 3.0},
+                 n);
+         }},
+        {"Laser", [](tNoise&) { return swept(3000.0, 200.0, 0.4, 0.2); }},
+        {"Scratch", [](tNoise& n) { return scratch(n); }},
+        {"Glass",
+         [](tNoise& n) {
+             return modal(
+                 {{{1.0, 0.6, 0.4}, {2.32, 0.5, 0.3}, {3.71, 0.5, 0.25}, {5.13, 0.4, 0.2}}, 2900.0, 1.2, 1.8},
+                 n);
+         }},
+        {"Bomb",
+         [](tNoise& n) {
+             return membrane({.hz = 38.0,
+                              .decay = 0.8,
+                              .bend = 1.0,
+                              .bendTime = 0.1,
+                              .click = 1.5,
+                              .clickHz = 800.0,
+                              .seconds = 3.0},
+                             n);
+         }},
+    };
+    return makers;
+}
+
+int soundIndex(const std::string& name) {
+    static const std::map<std::string, int> index = [] {
+        std::map<std::string, int> built;
+        for (size_t i = 0; i < soundMakers().size(); ++i)
+            built[soundMakers()[i].name] = static_cast<int>(i);
+        return built;
+    }();
+    return index.at(name);
+}
+
+// Where each key of the standard kit sits, and how loud: (pan 0 left .. 1 right as the listener
+// hears the drummer), slot volume.
+struct tSeat {
+    float pan;
+    float volume;
+};
+
+tSeat seatOf(int key) {
+    switch (key) {
+    case 35:
+    case 36:
+        return {0.5f, 0.68f};
+    case 37:
+    case 38:
+    case 39:
+    case 40:
+        return {0.48f, 0.62f};
+    case 42:
+    case 44:
+    case 46:
+        return {0.32f, 0.47f};
+    case 41:
+        return {0.66f, 0.6f};
+    case 43:
+        return {0.62f, 0.6f};
+    case 45:
+        return {0.56f, 0.58f};
+    case 47:
+        return {0.5f, 0.58f};
+    case 48:
+        return {0.44f, 0.58f};
+    case 50:
+        return {0.38f, 0.58f};
+    case 49:
+    case 55:
+        return {0.3f, 0.5f};
+    case 57:
+    case 52:
+        return {0.72f, 0.5f};
+    case 51:
+    case 53:
+    case 59:
+        return {0.68f, 0.5f};
+    default:
+        // Hand percussion, spread across the stage and a little quieter than the kit.
+        return {0.2f + 0.6f * static_cast<float>((key * 7) % 11) / 10.0f, 0.45f};
+    }
+}
+
+// The mute groups of the General MIDI map. The engine has two: the hi-hats are group A; the
+// short and long pairs (whistle, guiro, cuica, triangle) share group B.
+int muteGroupOf(int key) {
+    switch (key) {
+    case 42:
+    case 44:
+    case 46:
+        return 1;
+    case 71:
+    case 72:
+    case 73:
+    case 74:
+    case 78:
+    case 79:
+    case 80:
+    case 81:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+struct tSlot {
+    int sound;           // index into soundMakers
+    int semitone = 0;    // slot tuning
+    float volume = 0.0f; // 0 = the seat's
+    float reverb = 0.0f; // slot reverb send; 0 = the default program's
+};
+
+// Kit k's slot for a key of the map: the standard kit's, unless the kit's style changes it.
+tSlot kitSlot(int kit, int key) {
+    const int standard = key - kGmFirstDrumKey;
+    const auto named = [](const char* name, int semitone = 0, float volume = 0.0f) {
+        return tSlot{soundIndex(name), semitone, volume};
+    };
+    constexpr int tomKeys[6] = {41, 43, 45, 47, 48, 50};
+    const int* tom = std::find(std::begin(tomKeys), std::end(tomKeys), key);
+    const int tomStep = tom != std::end(tomKeys) ? static_cast<int>(tom - tomKeys) : -1;
+    switch (kit) {
+    case 1: // Room: bigger kick and snare in a live room
+        if (key == 35 || key == 36) return named("Room Kick");
+        if (key == 38 || key == 40) return named("Room Snare");
+        break;
+    case 2: // Power
+        if (key == 35 || key == 36) return named("Power Kick");
+        if (key == 38 || key == 40) return named("Power Snare");
+        break;
+    case 3: // Electronic
+        if (key == 35 || key == 36) return named("Electronic Kick");
+        if (key == 38 || key == 40) return named("Electronic Snare");
+        if (key == 42 || key == 44) return named("Electronic Closed Hat");
+        if (key == 46) return named("Electronic Open Hat");
+        if (tomStep >= 0) return named("Electronic Tom", -7 + 3 * tomStep);
+        break;
+    case 4: // Jazz
+        if (key == 35 || key == 36) return named("Jazz Kick");
+        if (key == 38 || key == 40) return named("Jazz Snare");
+        break;
+    case 5: // Brush
+        if (key == 35 || key == 36) return named("Jazz Kick");
+        if (key == 38) return named("Brush Tap");
+        if (key == 40) return named("Brush Slap");
+        if (key == 39) return named("Brush Swirl");
+        break;
+    case 6: // Orchestra: concert drums, timpani on the tom keys
+        if (key == 35 || key == 36) return named("Concert Bass Drum");
+        if (key == 38 || key == 40) return named("Concert Snare");
+        if (tomStep >= 0) return named("Timpani", 2 * tomStep, 0.62f);
+        break;
+    case 7: // SFX
+        if (key == 39) return named("Laser");
+        if (key == 52) return named("Scratch");
+        if (key == 55) return named("Glass");
+        if (key == 58) return named("Bomb");
+        break;
+    default:
+        break;
+    }
+    tSlot slot{standard};
+    if (kit == 1 && tomStep >= 0) slot.reverb = 0.8f; // the room rings on the toms
+    return slot;
+}
+
+constexpr int kDrumChan = 9; // in the default program: the drum channel
+
+float semitoneValue(int semitones) {
+    return static_cast<float>(semitones + 48) / 96.0f;
+}
+
+} // namespace
+
+std::vector<tDrumSound> gmDrumSounds() {
+    tNoise noise(0x6B697473u);
+    std::vector<tDrumSound> sounds;
+    for (const tSoundMaker& maker : soundMakers())
+        sounds.push_back({maker.name, oneShot(maker.make(noise))});
+    return sounds;
+}
+
+tPatchData::tChan gmKitChan(int kit, int waveCategory) {
+    tPatchData::tChan chan = chanOf(kDrumChan, kDrumValues, kGmKitNames[kit]);
+    setLocal(chan, localMode, 1.0f);
+    setLocal(chan, localOn, 1.0f);
+    constexpr int firstSlotKey = 24;
+    for (int key = kGmFirstDrumKey; key <= kGmLastDrumKey; ++key) {
+        const tSlot slot = kitSlot(kit, key);
+        const tSeat seat = seatOf(key);
+        const int base = prm::modeFirst + prm::drumSlotSize * (key - firstSlotKey);
+        setLocal(chan, base + 0, waveValue(waveCategory, slot.sound + 1));
+        setLocal(chan, base + 2, semitoneValue(slot.semitone));
+        setLocal(chan, base + 7, slot.volume > 0.0f ? slot.volume : seat.volume);
+        setLocal(chan, base + 8, seat.pan);
+        setLocal(chan, base + 13, static_cast<float>(muteGroupOf(key)) / 2.0f);
+        if (slot.reverb > 0.0f) setLocal(chan, base + 16, slot.reverb);
+    }
+    return chan;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+// The factory sound set: a complete General MIDI set computed from formulas. Category 0 holds the
+// 128 melody programs in General MIDI order under their General MIDI names, category 1 the eight
+// drum kits at patches 0 to 7 (programs 0, 8, .. 56 of a rhythm part), and the start patch gives
+// every channel the General MIDI default: piano on every channel but 10, the standard kit on 10.
+//
+// Nothing comes from recordings or other sound banks: the pitched tones come from the additive
+// model of gmTones.h, the drums from the usual synthesis recipes (swept sines, tones under
+// filtered noise, metallic partials), and the patches set envelopes, filter and vibrato on the
+// instrument's default program. Every run gives the same bytes.
+//
+// The tests, the fuzz targets and the benchmarks keep the small fixture set of soundSet.h: this
+// set is computed once by the build (ondrix-soundset) and read from there.
+
+#include "tools/soundset/bankImage.h"
+#include "tools/soundset/soundSet.h"
+
+#include <string>
+#include <vector>
+
+// The General MIDI Level 1 program names, program 0 ("Acoustic Grand Piano") to 127 ("Gunshot").
+extern const char* const kGmProgramNames[128];
+// The kits at patches 0 to 7 of category 1.
+extern const char* const kGmKitNames[8];
+
+// The melody, drum and effect samples and their wavetables; the patch banks over them.
+std::vector<tSoundSetFile> gmSoundSetFiles();
+
+// Writes the set into the folder (made when missing): 0, or the error code of the first file that
+// could not be written.
+int writeGmSoundSet(const std::string& folder, std::string* failedFile = nullptr);
+
+// Drum sounds and kits (gmDrums.cpp). The one-shots of the drum sample bank with their names, in
+// the order of the drum wavetable category; kit k (0..7) as a drum channel over that category.
+struct tDrumSound {
+    std::string name;
+    tSampleData sample;
+};
+std::vector<tDrumSound> gmDrumSounds();
+tPatchData::tChan gmKitChan(int kit, int waveCategory);
+
+// The first and last key of the General MIDI percussion map.
+inline constexpr int kGmFirstDrumKey = 35;
+inline constexpr int kGmLastDrumKey = 81;
