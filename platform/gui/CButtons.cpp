@@ -12,6 +12,11 @@ int32_t filmFrameIndex(const CControl& control, int32_t frames) {
     return static_cast<int32_t>(std::lround(control.getValueNormalized() * (std::max(frames, 1) - 1)));
 }
 
+double filmFrameHeight(double given, const CBitmap* strip, int32_t frames, const CRect& size) {
+    if (given > 0) return given;
+    return strip ? strip->getHeight() / std::max(frames, 1) : size.getHeight();
+}
+
 void drawFilmFrame(CDrawContext* context, CBitmap* strip, const CRect& rect, int32_t frame,
                    double frameHeight, const CPoint& offset) {
     if (!strip) return;
@@ -107,7 +112,7 @@ CMouseEventResult CKickButton::onMouseUp(CPoint& where, const CButtonState& butt
 CSwitchBase::CSwitchBase(const CRect& size, IControlListener* listener, int32_t tag, int32_t positions,
                          double heightOfOneImage, CBitmap* background, const CPoint& offset, bool horizontal)
     : CControl(size, listener, tag, background), positions(std::max(1, positions)),
-      heightOfOneImage(heightOfOneImage > 0 ? heightOfOneImage : size.getHeight()), offset(offset),
+      heightOfOneImage(filmFrameHeight(heightOfOneImage, background, positions, size)), offset(offset),
       horizontal(horizontal) {}
 
 void CSwitchBase::draw(CDrawContext* context) {

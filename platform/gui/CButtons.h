@@ -88,6 +88,10 @@ public:
 // (frames - 1)).
 int32_t filmFrameIndex(const CControl& control, int32_t frames);
 
+// The frame height of a strip: the given one when above 0, else the strip's height / frames,
+// else (no strip) the control's height.
+double filmFrameHeight(double given, const CBitmap* strip, int32_t frames, const CRect& size);
+
 // Draws frame `frame` of a strip of frames `frameHeight` high, starting at `offset` in the
 // bitmap, over the view's rectangle.
 void drawFilmFrame(CDrawContext* context, CBitmap* strip, const CRect& rect, int32_t frame,

@@ -56,10 +56,7 @@ CMouseEventResult CKnob::onMouseMoved(CPoint& where, const CButtonState& buttons
 CAnimKnob::CAnimKnob(const CRect& size, IControlListener* listener, int32_t tag, int32_t subPixmaps,
                      double heightOfOneImage, CBitmap* background, const CPoint& offset)
     : CKnob(size, listener, tag, background, nullptr, offset), subPixmaps(subPixmaps > 0 ? subPixmaps : 1),
-      heightOfOneImage(heightOfOneImage) {
-    if (this->heightOfOneImage <= 0)
-        this->heightOfOneImage = background ? background->getHeight() / this->subPixmaps : size.getHeight();
-}
+      heightOfOneImage(filmFrameHeight(heightOfOneImage, background, subPixmaps, size)) {}
 
 int32_t CAnimKnob::getFrameIndex() const {
     return filmFrameIndex(*this, subPixmaps);

@@ -22,10 +22,7 @@ CVuMeter::~CVuMeter() {
 CMovieBitmap::CMovieBitmap(const CRect& size, IControlListener* listener, int32_t tag, int32_t subPixmaps,
                            double heightOfOneImage, CBitmap* background, const CPoint& offset)
     : CControl(size, listener, tag, background), subPixmaps(subPixmaps > 0 ? subPixmaps : 1),
-      heightOfOneImage(heightOfOneImage), offset(offset) {
-    if (this->heightOfOneImage <= 0)
-        this->heightOfOneImage = background ? background->getHeight() / this->subPixmaps : size.getHeight();
-}
+      heightOfOneImage(filmFrameHeight(heightOfOneImage, background, subPixmaps, size)), offset(offset) {}
 
 void CMovieBitmap::draw(CDrawContext* context) {
     if (value >= 0.0f) {
