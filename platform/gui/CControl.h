@@ -42,6 +42,10 @@ public:
     float getDefaultValue() const { return defaultValue; }
     virtual void setWheelInc(float v) { wheelInc = v; }
     float getWheelInc() const { return wheelInc; }
+    // The value's place between min and max, 0 to 1 (0 for an empty range).
+    double getValueNormalized() const;
+    // Sets the value at its place between min and max (0 to 1), limited to min..max.
+    void setValueNormalized(double normalized);
     // Limits the value to min..max.
     virtual void bounceValue();
 
@@ -71,6 +75,36 @@ protected:
     float vmax = 1.0f;
     float defaultValue = 0.5f;
     float wheelInc = 0.1f;
+};
+
+// A value control dragged with the mouse (knobs, sliders). A left press with Control alone is the
+// reset gesture: the default value, reported as a plain change. Any other left press starts a
+// drag, an edit that ends at the release. A wheel turn moves the value by distance x wheel
+// increment (a tenth of it with the fine-adjust modifier), limited to min..max and reported as a
+// plain change. Fine drags divide the movement by the zoom factor.
+class CDragControl : public CControl {
+public:
+    using CControl::CControl;
+
+    void setZoomFactor(double factor) { zoomFactor = factor > 0 ? factor : 1.0; }
+    double getZoomFactor() const { return zoomFactor; }
+
+    CMouseEventResult onMouseUp(CPoint& where, const CButtonState& buttons) override;
+    bool onWheel(const CPoint& where, const float& distance, const CButtonState& buttons) override;
+
+protected:
+    // The press's answer: not handled for other buttons, no further events after the reset
+    // gesture, moves and release for a drag.
+    CMouseEventResult startDrag(const CButtonState& buttons);
+    bool isDragging() const { return dragging; }
+    // Moves the value to a place between min and max (0 to 1), limited; redraws and reports when
+    // it changed.
+    void moveValue(double normalized);
+
+    double zoomFactor = 15.0;
+
+private:
+    bool dragging = false;
 };
 
 } // namespace VSTGUI

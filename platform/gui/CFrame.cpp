@@ -204,6 +204,12 @@ CMouseEventResult CFrame::platformOnMouseDown(const CPoint& where, const CButton
         lastPress = {true, button, timeMs, where};
     }
     CPoint point = toFrame(where);
+    // A press outside the focus view ends its edit (a text field keeps what was typed).
+    if (focusView) {
+        CPoint origin = focusView->getViewSize().getTopLeft();
+        focusView->localToFrame(origin);
+        if (!CRect(origin, focusView->getViewSize().getSize()).pointInside(point)) setFocusView(nullptr);
+    }
     return onMouseDown(point, state);
 }
 

@@ -50,7 +50,8 @@ public:
 
     void setKeyboardHook(IKeyboardHook* hook) { keyboardHook = hook; }
     IKeyboardHook* getKeyboardHook() const { return keyboardHook; }
-    // The old focus view loses the focus (looseFocus) when another view (or null) gets it.
+    // The old focus view loses the focus (looseFocus) when another view (or null) gets it, and
+    // when a press lands outside it.
     void setFocusView(CView* view);
     CView* getFocusView() const { return focusView; }
 

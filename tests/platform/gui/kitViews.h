@@ -3,6 +3,7 @@
 // Small views for the kit's tests: one that answers the mouse as told and records what reached
 // it, one that fills a rectangle, and a control that edits from press to release.
 
+#include "platform/gui/CBitmap.h"
 #include "platform/gui/CControl.h"
 #include "platform/gui/CDrawContext.h"
 
@@ -97,3 +98,23 @@ public:
     }
     int cancels = 0;
 };
+
+// Records the value of every report a control makes.
+struct tValueLog : VSTGUI::IControlListener {
+    void valueChanged(VSTGUI::CControl* control) override { values.push_back(control->getValue()); }
+    std::vector<float> values;
+};
+
+// A film strip of `frames` frames, each width x frameHeight pixels, frame i filled with color(i).
+template <class ColorOf>
+VSTGUI::CBitmap* makeStrip(int32_t width, int32_t frameHeight, int32_t frames, ColorOf color) {
+    std::vector<VSTGUI::CColor> pixels(static_cast<std::size_t>(width * frameHeight * frames));
+    for (int32_t y = 0; y < frameHeight * frames; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            pixels[static_cast<std::size_t>(y * width + x)] = color(y / frameHeight);
+    VSTGUI::IPlatformBitmap* platform =
+        VSTGUI::IPlatformBitmap::createFromPixels(width, frameHeight * frames, pixels.data());
+    auto* bitmap = new VSTGUI::CBitmap(platform);
+    platform->forget();
+    return bitmap;
+}
