@@ -7,7 +7,8 @@ ONDRIX_JOBS="${ONDRIX_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
 # Packages every build needs (libsndfile: the command-line host writes WAV files); scripts add
 # their own on top.
-ONDRIX_BASE_PACKAGES=(cmake ninja-build g++ pkg-config libsndfile1-dev libcairo2-dev fonts-liberation)
+ONDRIX_BASE_PACKAGES=(cmake ninja-build g++ pkg-config libsndfile1-dev libcairo2-dev fonts-liberation
+                      libx11-dev libxrandr-dev)
 
 _ondrix_apt_updated=0
 
