@@ -146,31 +146,33 @@ protected:
 
     void sendButton(int type, unsigned button, int x, int y, Time time, unsigned state = 0) {
         XEvent event{};
-        event.xbutton.type = type;
-        event.xbutton.display = host;
-        event.xbutton.window = child();
-        event.xbutton.root = DefaultRootWindow(host);
-        event.xbutton.time = time;
+        fill(event.xbutton, type, time, state);
         event.xbutton.x = x;
         event.xbutton.y = y;
-        event.xbutton.state = state;
         event.xbutton.button = button;
-        event.xbutton.same_screen = True;
-        XSendEvent(host, child(), False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
-        XSync(host, False);
+        send(event, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask);
     }
 
     void sendKey(int type, KeySym keysym, unsigned state, Time time) {
         XEvent event{};
-        event.xkey.type = type;
-        event.xkey.display = host;
-        event.xkey.window = child();
-        event.xkey.root = DefaultRootWindow(host);
-        event.xkey.time = time;
-        event.xkey.state = state;
+        fill(event.xkey, type, time, state);
         event.xkey.keycode = XKeysymToKeycode(host, keysym);
-        event.xkey.same_screen = True;
-        XSendEvent(host, child(), False, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+        send(event, type == KeyPress ? KeyPressMask : KeyReleaseMask);
+    }
+
+    // What a button and a key event share: sent to our frame's window as if by the server.
+    template <class Event> void fill(Event& event, int type, Time time, unsigned state) {
+        event.type = type;
+        event.display = host;
+        event.window = child();
+        event.root = DefaultRootWindow(host);
+        event.time = time;
+        event.state = state;
+        event.same_screen = True;
+    }
+
+    void send(XEvent& event, long mask) {
+        XSendEvent(host, event.xany.window, False, mask, &event);
         XSync(host, False);
     }
 
