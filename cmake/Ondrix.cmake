@@ -47,15 +47,16 @@ function(ondrix_library name)
     ondrix_warnings(${name})
 endfunction()
 
-# ondrix_test(<name> SOURCES ... [DEPS ...])
-# One GoogleTest executable per test folder, registered with ctest test by test.
+# ondrix_test(<name> SOURCES ... [DEPS ...] [LABELS ...])
+# One GoogleTest executable per test folder, registered with ctest test by test. Tests that need
+# an X server live in executables of their own labelled x11 (ctest -L x11 / -LE x11).
 function(ondrix_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
     ondrix_warnings(${name})
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-                         PROPERTIES ENVIRONMENT "LC_ALL=C")
+                         PROPERTIES ENVIRONMENT "LC_ALL=C" LABELS "${ARG_LABELS}")
 endfunction()
 
 # ondrix_vst_plugin(<name> SOURCES ... [DEPS ...] [OUTPUT_NAME <file name without .so>])

@@ -111,6 +111,8 @@ void CFrame::invalidFrameRect(const CRect& rect) {
 
 void CFrame::idle() {
     if (!isOpen()) return;
+    platformFrame->pumpEvents();
+    if (!isOpen()) return;
     std::vector<CView*> dirtyViews;
     CRect area = pendingArea;
     pendingArea = CRect();

@@ -61,8 +61,8 @@ public:
     // The last mouse position the platform reported, in the frame view's device pixels.
     bool getCurrentMouseLocation(CPoint& where) const;
 
-    // Redraws the dirty views and the invalidated areas into the back buffer and hands the
-    // union on to the platform frame.
+    // Takes the window system's pending events, then redraws the dirty views and the invalidated
+    // areas into the back buffer and hands the union on to the platform frame.
     void idle();
     // Everything is redrawn at the next idle.
     void invalid() override;

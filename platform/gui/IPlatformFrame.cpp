@@ -1,12 +1,14 @@
 #include "platform/gui/IPlatformFrame.h"
 
+#include "platform/gui/x11PlatformFrame.h"
+
 #include <atomic>
 
 namespace VSTGUI {
 namespace {
 
-// No window system yet: until one installs its factory, frames cannot open.
-std::atomic<PlatformFrameFactory> processFactory{nullptr};
+// Frames open as X11 windows unless a test or a host without a display installs another factory.
+std::atomic<PlatformFrameFactory> processFactory{createX11PlatformFrame};
 
 } // namespace
 

@@ -1,8 +1,8 @@
 // What a window system gives a frame: a native view that shows the frame's back buffer, and the
 // events it turns into calls of the frame's dispatch entry points (IPlatformFrameCallback).
 //
-// One factory per process makes the platform frames: the window system's by default, the null
-// one for tests. With no factory installed a frame cannot open.
+// One factory per process makes the platform frames: X11's by default, the null one for tests.
+// With no factory installed a frame cannot open.
 #pragma once
 
 #include "platform/gui/CDrawContext.h"
@@ -46,6 +46,10 @@ public:
     virtual void invalidRect(const CRect& devicePixels) = 0;
     // The frame's device size changed (zoom).
     virtual void setSize(const CRect& devicePixels) = 0;
+    // Takes the window system's pending events and hands them to the frame. Called at the
+    // editor's idle (and in modal loops) on the user-interface thread; the frame may be closed
+    // by what an event does, so nothing of this object is used after a dispatch that closes it.
+    virtual void pumpEvents() {}
     // A context for one redraw into the back buffer; the frame deletes it.
     virtual CDrawContext* createDrawContext(IPlatformBitmap* backBuffer, double zoom) {
         return new CDrawContext(backBuffer, zoom);

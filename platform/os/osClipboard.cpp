@@ -1,5 +1,7 @@
 #include "platform/os/osClipboard.h"
 
+#include "platform/os/osRegisteredHandler.h"
+
 #include <mutex>
 
 namespace {
@@ -14,9 +16,27 @@ std::vector<OsClipboardItem>& clipboardItems() {
     return items;
 }
 
+OsRegisteredHandler<OsClipboardReader>& registeredReader() {
+    static OsRegisteredHandler<OsClipboardReader> reader;
+    return reader;
+}
+
 } // namespace
 
+OsClipboardReader osSetClipboardReader(OsClipboardReader reader) {
+    return registeredReader().exchange(std::move(reader));
+}
+
+bool osHasClipboardReader() {
+    return bool(registeredReader().get());
+}
+
 bool osClipboardRead(std::vector<OsClipboardItem>* items) {
+    // The system's clipboard first, outside the store's lock (it may take its time); what it
+    // cannot give comes from the store, which also holds what the process copied.
+    if (const OsClipboardReader reader = registeredReader().get()) {
+        if (reader(items)) return true;
+    }
     std::lock_guard guard(clipboardLock());
     if (items) *items = clipboardItems();
     return true;

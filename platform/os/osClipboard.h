@@ -1,9 +1,11 @@
 // The system clipboard: a list of items, each offering its data in one or more types.
 //
-// Here the clipboard lives in the process; a window-system layer may put the real one behind the
-// same calls. Safe to use from any thread.
+// The clipboard lives in the process. A window-system layer may register a reader of the real one:
+// reads ask it first and fall back on the process's store when it has nothing; writes fill the
+// store. Safe to use from any thread.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,16 @@ struct OsClipboardItem {
 // Opens the clipboard, brings it up to date and copies its items, in order, into *items.
 // False when the clipboard cannot be opened (items then untouched).
 bool osClipboardRead(std::vector<OsClipboardItem>* items);
+
+// A reader of the system's clipboard, with the contract of osClipboardRead; false when it has
+// nothing to give.
+using OsClipboardReader = std::function<bool(std::vector<OsClipboardItem>* items)>;
+
+// Registers the reader (an empty one brings back the process's store) and returns the one
+// registered before.
+OsClipboardReader osSetClipboardReader(OsClipboardReader reader);
+// Whether a reader is registered.
+bool osHasClipboardReader();
 
 // Replaces the clipboard's contents; an empty list clears it.
 void osClipboardWrite(std::vector<OsClipboardItem> items);

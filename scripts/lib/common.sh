@@ -5,9 +5,11 @@ ONDRIX_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 # Every core by default; ONDRIX_JOBS lowers it on a shared machine.
 ONDRIX_JOBS="${ONDRIX_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
-# Packages every build needs (libsndfile: the command-line host writes WAV files; cairo and the
-# Liberation fonts: the drawing kit and the build's default skin); scripts add their own on top.
-ONDRIX_BASE_PACKAGES=(cmake ninja-build g++ pkg-config libsndfile1-dev libcairo2-dev fonts-liberation)
+# Packages every build needs (libsndfile: the command-line host writes WAV files; cairo, the
+# Liberation fonts and the X11 headers: the drawing kit, its window and the build's default skin);
+# scripts add their own on top.
+ONDRIX_BASE_PACKAGES=(cmake ninja-build g++ pkg-config libsndfile1-dev libcairo2-dev fonts-liberation
+                      libx11-dev libxrandr-dev)
 
 _ondrix_apt_updated=0
 

@@ -8,6 +8,10 @@ std::string testSynthPath() {
     return ONDRIX_TEST_SYNTH_PATH;
 }
 
+std::string testSynthEditorPath() {
+    return ONDRIX_TEST_SYNTH_EDITOR_PATH;
+}
+
 std::string shellProbePath() {
     return ONDRIX_SHELL_PROBE_PATH;
 }

@@ -17,6 +17,8 @@
 
 // The built test synthesizer (tests/support/testSynth).
 std::string testSynthPath();
+// The test synthesizer with its bare editor (tests/support/testSynth/TestSynthEditor.h).
+std::string testSynthEditorPath();
 // The built shell probe (tests/support/shellProbe).
 std::string shellProbePath();
 // The built instrument plug-in, Ondrix.so.

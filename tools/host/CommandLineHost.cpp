@@ -10,6 +10,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include <memory>
 #include <ostream>
 #include <sstream>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -185,9 +187,11 @@ intptr_t CommandLineHost::hostCall(int32_t opcode, int32_t index, intptr_t value
     switch (opcode) {
     case audioMasterVersion:
         return kVstVersion;
-    case audioMasterAutomate:
+    case audioMasterAutomate: {
+        std::lock_guard guard(recordLock);
         automationRecord.push_back({static_cast<int64_t>(time.samplePos), index, opt});
         return 0;
+    }
     case audioMasterWantMidi:
         ++wantMidi;
         return 1;
@@ -221,6 +225,8 @@ intptr_t CommandLineHost::hostCall(int32_t opcode, int32_t index, intptr_t value
     case audioMasterBeginEdit:
     case audioMasterEndEdit:
         return 1;
+    case audioMasterSizeWindow:
+        return editorWindow && editorWindow->resize(index, static_cast<int>(value)) ? 1 : 0;
     default:
         return 0;
     }
@@ -327,22 +333,38 @@ int runHost(const RenderOptions& options, std::ostream& out, std::ostream& err) 
     }
 
     SongCursor cursor(song, options.sampleRate);
-    ProgressBar progress(options.progress);
-    for (int64_t position = 0; position < totalFrames; position += options.blockSize) {
-        const auto frames =
-            static_cast<int32_t>(std::min<int64_t>(options.blockSize, totalFrames - position));
-        cursor.blockEvents(position, frames, events);
-        // Hosts hand over a list before every block, an empty one too.
-        host.dispatch(effProcessEvents, 0, 0, events.list());
-        host.setTransport(position, song.tempo, position == 0);
-        plugin->processReplacing(plugin, inputPointers.data(), outputPointers.data(), frames);
+    ProgressBar progress(options.progress && !options.editor);
+    // The blocks; in the editor mode on a thread of their own, paced to real time.
+    const auto renderBlocks = [&](const std::atomic<bool>& stop, std::string& renderError) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int64_t position = 0; position < totalFrames && !stop; position += options.blockSize) {
+            const auto frames =
+                static_cast<int32_t>(std::min<int64_t>(options.blockSize, totalFrames - position));
+            if (options.editor)
+                std::this_thread::sleep_until(
+                    start +
+                    std::chrono::duration<double>(static_cast<double>(position) / options.sampleRate));
+            cursor.blockEvents(position, frames, events);
+            // Hosts hand over a list before every block, an empty one too.
+            host.dispatch(effProcessEvents, 0, 0, events.list());
+            host.setTransport(position, song.tempo, position == 0);
+            plugin->processReplacing(plugin, inputPointers.data(), outputPointers.data(), frames);
 
-        std::size_t writer = 0;
-        for (int32_t first = 0; first < plugin->numOutputs; first += 2, ++writer)
-            if (!writers[writer]->write(&outputPointers[static_cast<std::size_t>(first)], frames, error))
-                return failed(error);
-        progress.show(static_cast<uint64_t>(position + frames), static_cast<uint64_t>(totalFrames));
-    }
+            std::size_t writer = 0;
+            for (int32_t first = 0; first < plugin->numOutputs; first += 2, ++writer)
+                if (!writers[writer]->write(&outputPointers[static_cast<std::size_t>(first)], frames,
+                                            renderError))
+                    return false;
+            progress.show(static_cast<uint64_t>(position + frames), static_cast<uint64_t>(totalFrames));
+        }
+        return true;
+    };
+    const std::atomic<bool> never{false};
+    const bool rendered = options.editor
+                              ? runWithEditor(host, pluginText(host, effGetEffectName), options.screenshot,
+                                              host.editorWindow, renderBlocks, error)
+                              : renderBlocks(never, error);
+    if (!rendered) return failed(error);
     progress.clear();
 
     host.dispatch(effMainsChanged, 0, 0);

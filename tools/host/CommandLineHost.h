@@ -4,10 +4,12 @@
 #pragma once
 
 #include "platform/vst24/VstHost.h"
+#include "tools/host/HostEditor.h"
 #include "tools/host/MidiSong.h"
 
 #include <cstdint>
 #include <iosfwd>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,8 @@ struct RenderOptions {
     std::string loadChunk;       // state restored before playing
     std::string saveChunk;       // state saved after playing
     bool progress = true;        // a progress bar, when the error stream is a terminal
+    bool editor = false;         // the plug-in's editor in a window while rendering in real time
+    std::string screenshot;      // with editor: the window's pixels as PNG at the end
 };
 
 class CommandLineHost : public VstHost {
@@ -45,7 +49,10 @@ public:
     void setStopped(const TempoMap& tempo);
 
     int wantMidiRequests() const { return wantMidi; }
+    // Read once the render thread has ended (the editor mode records from two threads).
     const std::vector<Automation>& automation() const { return automationRecord; }
+    // The editor's window while it lives: audioMasterSizeWindow resizes it.
+    HostEditorWindow* editorWindow = nullptr;
 
 protected:
     intptr_t hostCall(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) override;
@@ -54,7 +61,8 @@ private:
     double sampleRate;
     int32_t blockSize;
     VstTimeInfo time{};
-    int wantMidi = 0;
+    std::mutex recordLock; // the records, written by the audio and the editor's thread
+    std::atomic<int> wantMidi{0};
     std::vector<Automation> automationRecord;
 };
 

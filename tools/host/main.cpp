@@ -29,6 +29,9 @@ const char* const kUsage =
     "      --preroll SECONDS    silent time processed before the song, not written (default 0.1)\n"
     "      --load-chunk FILE    restore the plug-in's state from FILE before playing\n"
     "      --save-chunk FILE    save the plug-in's state to FILE after playing\n"
+    "      --editor             open the plug-in's editor in a window and render in real time\n"
+    "                           beside it; ends after the length or when the window is closed\n"
+    "      --screenshot FILE    with --editor: write the window's pixels to FILE as PNG at the end\n"
     "  -q, --quiet              no progress bar\n"
     "  -h, --help               this text\n";
 
@@ -48,7 +51,7 @@ bool parseNumber(const char* text, double low, double high, double& value) {
 } // namespace
 
 int main(int argc, char** argv) {
-    enum { kTail = 256, kMaxLength, kLoadChunk, kSaveChunk, kPreroll };
+    enum { kTail = 256, kMaxLength, kLoadChunk, kSaveChunk, kPreroll, kEditor, kScreenshot };
     const option longOptions[] = {
         {"midi", required_argument, nullptr, 'm'},
         {"note", required_argument, nullptr, 'n'},
@@ -62,6 +65,8 @@ int main(int argc, char** argv) {
         {"preroll", required_argument, nullptr, kPreroll},
         {"load-chunk", required_argument, nullptr, kLoadChunk},
         {"save-chunk", required_argument, nullptr, kSaveChunk},
+        {"editor", no_argument, nullptr, kEditor},
+        {"screenshot", required_argument, nullptr, kScreenshot},
         {"quiet", no_argument, nullptr, 'q'},
         {"help", no_argument, nullptr, 'h'},
         {nullptr, 0, nullptr, 0},
@@ -129,6 +134,13 @@ int main(int argc, char** argv) {
         case kSaveChunk:
             options.saveChunk = optarg;
             break;
+        case kEditor:
+            options.editor = true;
+            break;
+        case kScreenshot:
+            if (!*optarg) return usageError("--screenshot needs a file name");
+            options.screenshot = optarg;
+            break;
         case 'q':
             options.progress = false;
             break;
@@ -146,6 +158,7 @@ int main(int argc, char** argv) {
                                          : "more than one plug-in library given");
     if (!options.midiFile.empty() && !options.notes.empty())
         return usageError("--midi and --note exclude each other");
+    if (!options.screenshot.empty() && !options.editor) return usageError("--screenshot needs --editor");
     options.plugin = argv[optind];
     return runHost(options, std::cout, std::cerr);
 }

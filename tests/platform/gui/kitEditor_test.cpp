@@ -59,13 +59,15 @@ TEST(KitEditor, NullParentOpensNothingAndLaterCallsDoNothing) {
 }
 
 TEST(KitEditor, WithoutAPlatformFrameOpenFailsAndLeavesNoParent) {
+    // No factory at all (the default one would reach for a display).
+    const PlatformFrameFactory previous = setPlatformFrameFactory(nullptr);
     EditorFixture f;
-    ASSERT_EQ(getPlatformFrameFactory(), nullptr);
     int parent = 0;
     EXPECT_EQ(f.shell.dispatch(effEditOpen, 0, 0, &parent), 0);
     EXPECT_FALSE(f.editor->isOpen());
     EXPECT_EQ(f.editor->getSystemWindow(), nullptr);
     EXPECT_EQ(f.editor->getFrame(), nullptr);
+    setPlatformFrameFactory(previous);
 }
 
 TEST(KitEditor, RectOpenIdleWheelCloseOnTheNullFrame) {

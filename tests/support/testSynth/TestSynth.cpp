@@ -10,10 +10,6 @@
 #include <cstring>
 #include <numbers>
 
-AudioEffect* createEffectInstance(audioMasterCallback hostCallback) {
-    return new TestSynth(hostCallback);
-}
-
 TestSynth::TestSynth(audioMasterCallback hostCallback) : AudioEffectX(hostCallback, 1, kParamCount) {
     setUniqueID(kUniqueId);
     setNumInputs(0);

@@ -1,0 +1,532 @@
+#include "platform/gui/x11PlatformFrame.h"
+
+#include "platform/gui/CBitmap.h"
+#include "platform/gui/CFrame.h"
+#include "platform/gui/x11Keys.h"
+#include "platform/os/osEnvironment.h"
+#include "platform/os/osKeyModifiers.h"
+#include "platform/os/osView.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
+#include <cairo.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace VSTGUI {
+namespace {
+
+// The error handler is process-wide and belongs to the host: Xlib's default one ends the process.
+// Calls that may fail on a window we do not own (the parent, a window destroyed behind our back)
+// run under this trap, which records the error and puts the previous handler back at once.
+thread_local int trappedError = 0;
+
+int recordError(Display*, XErrorEvent* error) {
+    trappedError = error->error_code;
+    return 0;
+}
+
+class ErrorTrap {
+public:
+    explicit ErrorTrap(Display* display) : display(display) {
+        XSync(display, False);
+        trappedError = 0;
+        previous = XSetErrorHandler(recordError);
+    }
+    ~ErrorTrap() { release(); }
+    // Waits for the server's answers; true when none of the calls since the trap failed.
+    bool ok() {
+        XSync(display, False);
+        return trappedError == 0;
+    }
+    void release() {
+        if (!display) return;
+        XSync(display, False);
+        XSetErrorHandler(previous);
+        display = nullptr;
+    }
+
+private:
+    Display* display;
+    XErrorHandler previous = nullptr;
+};
+
+Display* openDisplay() {
+    std::string name;
+    if (!osEnvironment().variable("DISPLAY", &name) || name.empty()) return nullptr;
+    return XOpenDisplay(name.c_str());
+}
+
+int32_t buttonState(unsigned button) {
+    switch (button) {
+    case Button1:
+        return kLButton;
+    case Button2:
+        return kMButton;
+    case Button3:
+        return kRButton;
+    default:
+        return 0;
+    }
+}
+
+int32_t heldButtons(unsigned state) {
+    int32_t buttons = 0;
+    if (state & Button1Mask) buttons |= kLButton;
+    if (state & Button2Mask) buttons |= kMButton;
+    if (state & Button3Mask) buttons |= kRButton;
+    return buttons;
+}
+
+class X11PlatformFrame;
+
+// The frame's window as the framework sees it.
+class X11View final : public OsView {
+public:
+    explicit X11View(X11PlatformFrame& owner) : owner(owner) {}
+    OsRect frame() const override;
+    void setFrame(const OsRect& frame) override;
+    bool autoresizes() const override { return autoresizing; }
+    void setAutoresizes(bool on) override { autoresizing = on; }
+    void invalidate(const OsRect& area) override;
+    OsRect frameInScreen() const override;
+
+private:
+    X11PlatformFrame& owner;
+    bool autoresizing = true;
+};
+
+class X11PlatformFrame final : public IPlatformFrame {
+public:
+    X11PlatformFrame(IPlatformFrameCallback* callback, Display* display, Window parent, Window window)
+        : callback(callback), display(display), parent(parent), window(window), view(*this) {}
+    ~X11PlatformFrame() override;
+
+    bool start();
+    OsView* getOsView() override { return &view; }
+    void invalidRect(const CRect& devicePixels) override;
+    void setSize(const CRect& devicePixels) override;
+    void pumpEvents() override;
+
+    Display* getDisplay() const { return display; }
+    Window getWindow() const { return window; }
+    IPlatformFrameCallback* getCallback() const { return callback; }
+
+private:
+    void dispatch(XEvent& event);
+    void show(int x, int y, int width, int height);
+    void cancelDrag();
+    bool isRepeat(const XEvent& event);
+
+    IPlatformFrameCallback* callback;
+    Display* display;
+    Window parent;
+    Window window;
+    X11View view;
+    GC gc = nullptr;
+    int depth = 24;
+    bool windowGone = false;
+    bool detectableRepeat = false;
+    int32_t buttonsDown = 0;
+    std::vector<unsigned> keysDown;
+    // Cleared when the frame goes, so that a pump whose dispatch closed the frame stops at once.
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+};
+
+OsRect X11View::frame() const {
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    if (!XGetGeometry(owner.getDisplay(), owner.getWindow(), &root, &x, &y, &width, &height, &border, &depth))
+        return {};
+    return {double(x), double(y), double(width), double(height)};
+}
+
+void X11View::setFrame(const OsRect& frame) {
+    const int width = std::max(1, int(std::lround(frame.width)));
+    const int height = std::max(1, int(std::lround(frame.height)));
+    XMoveResizeWindow(owner.getDisplay(), owner.getWindow(), int(std::lround(frame.x)),
+                      int(std::lround(frame.y)), unsigned(width), unsigned(height));
+    XFlush(owner.getDisplay());
+}
+
+void X11View::invalidate(const OsRect& area) {
+    auto* frame = dynamic_cast<CFrame*>(owner.getCallback());
+    if (!frame) return;
+    const double zoom = frame->getZoom();
+    frame->invalidFrameRect(
+        CRect(area.x / zoom, area.y / zoom, (area.x + area.width) / zoom, (area.y + area.height) / zoom));
+}
+
+OsRect X11View::frameInScreen() const {
+    const OsRect own = frame();
+    Window child = 0;
+    int x = 0, y = 0;
+    XTranslateCoordinates(owner.getDisplay(), owner.getWindow(), DefaultRootWindow(owner.getDisplay()), 0, 0,
+                          &x, &y, &child);
+    return {double(x), double(y), own.width, own.height};
+}
+
+// Screens, modifier keys and the clipboard reader: set up once, by the first frame that opens.
+void installSeams() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    if (!osHasClipboardReader()) osSetClipboardReader(x11ReadClipboard);
+}
+
+bool X11PlatformFrame::start() {
+    constexpr long kEvents = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                             KeyPressMask | KeyReleaseMask | FocusChangeMask | EnterWindowMask |
+                             LeaveWindowMask | StructureNotifyMask;
+    XSelectInput(display, window, kEvents);
+    // The parent's unmapping and destruction end a drag as well as our own.
+    XSelectInput(display, parent, StructureNotifyMask);
+    const Atom embedInfo = XInternAtom(display, "_XEMBED_INFO", False);
+    const unsigned long info[2] = {0, 1}; // protocol version 0, mapped
+    XChangeProperty(display, window, embedInfo, embedInfo, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(info), 2);
+    Bool supported = False;
+    detectableRepeat = XkbSetDetectableAutoRepeat(display, True, &supported) && supported;
+    // The back buffer's pixels go to the window as they are: that needs a true-colour visual
+    // whose pixels are cairo's 32-bit RGB.
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes)) return false;
+    const Visual* visual = attributes.visual;
+    if ((attributes.depth != 24 && attributes.depth != 32) || visual->red_mask != 0xff0000 ||
+        visual->green_mask != 0xff00 || visual->blue_mask != 0xff)
+        return false;
+    depth = attributes.depth;
+    gc = XCreateGC(display, window, 0, nullptr);
+    XMapWindow(display, window);
+    XFlush(display);
+    return true;
+}
+
+X11PlatformFrame::~X11PlatformFrame() {
+    // The frame closing us has already ended any drag.
+    *alive = false;
+    if (gc) XFreeGC(display, gc);
+    {
+        ErrorTrap trap(display);
+        XSelectInput(display, parent, NoEventMask);
+        if (!windowGone) XDestroyWindow(display, window);
+        trap.ok();
+    }
+    XCloseDisplay(display);
+}
+
+void X11PlatformFrame::show(int x, int y, int width, int height) {
+    IPlatformBitmap* buffer = callback->platformBackBuffer();
+    if (!buffer || windowGone || width <= 0 || height <= 0) return;
+    cairo_surface_t* pixels = buffer->getSurface();
+    cairo_surface_flush(pixels);
+    const int bufferWidth = cairo_image_surface_get_width(pixels);
+    const int bufferHeight = cairo_image_surface_get_height(pixels);
+    const int left = std::max(0, x), top = std::max(0, y);
+    const int right = std::min(bufferWidth, x + width), bottom = std::min(bufferHeight, y + height);
+    if (right <= left || bottom <= top) return;
+    XImage image{};
+    image.width = bufferWidth;
+    image.height = bufferHeight;
+    image.format = ZPixmap;
+    image.data = reinterpret_cast<char*>(cairo_image_surface_get_data(pixels));
+    const uint32_t probe = 1;
+    image.byte_order = *reinterpret_cast<const uint8_t*>(&probe) ? LSBFirst : MSBFirst;
+    image.bitmap_unit = 32;
+    image.bitmap_bit_order = image.byte_order;
+    image.bitmap_pad = 32;
+    image.depth = depth;
+    image.bytes_per_line = cairo_image_surface_get_stride(pixels);
+    image.bits_per_pixel = 32;
+    image.red_mask = 0xff0000;
+    image.green_mask = 0xff00;
+    image.blue_mask = 0xff;
+    if (!XInitImage(&image)) return;
+    XPutImage(display, window, gc, &image, left, top, left, top, unsigned(right - left),
+              unsigned(bottom - top));
+    XFlush(display);
+}
+
+void X11PlatformFrame::invalidRect(const CRect& devicePixels) {
+    const int left = int(std::floor(devicePixels.left));
+    const int top = int(std::floor(devicePixels.top));
+    show(left, top, int(std::ceil(devicePixels.right)) - left, int(std::ceil(devicePixels.bottom)) - top);
+}
+
+void X11PlatformFrame::setSize(const CRect& devicePixels) {
+    const unsigned width = unsigned(std::max(1.0, std::ceil(devicePixels.getWidth())));
+    const unsigned height = unsigned(std::max(1.0, std::ceil(devicePixels.getHeight())));
+    if (!windowGone) XResizeWindow(display, window, width, height);
+    XFlush(display);
+}
+
+void X11PlatformFrame::cancelDrag() {
+    if (!buttonsDown) return;
+    buttonsDown = 0;
+    callback->platformOnMouseCancel();
+}
+
+// Without the server's detectable auto-repeat a held key sends release and press pairs of one
+// time stamp: the release is dropped here and the press by the held-key check.
+bool X11PlatformFrame::isRepeat(const XEvent& event) {
+    if (detectableRepeat || event.type != KeyRelease || !XEventsQueued(display, QueuedAfterReading))
+        return false;
+    XEvent next;
+    XPeekEvent(display, &next);
+    return next.type == KeyPress && next.xkey.window == event.xkey.window &&
+           next.xkey.time == event.xkey.time && next.xkey.keycode == event.xkey.keycode;
+}
+
+void X11PlatformFrame::pumpEvents() {
+    const std::shared_ptr<bool> living = alive;
+    // The modifier keys as they are now, for whatever the editor does at this idle.
+    Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, x = 0, y = 0;
+    unsigned mask = 0;
+    if (XQueryPointer(display, window, &root, &child, &rootX, &rootY, &x, &y, &mask))
+        osSetKeyModifierFlags(x11ModifierFlags(mask));
+    // Bounded, so that a flood of events cannot hold the idle call.
+    for (int taken = 0; taken < 1000 && *living && XPending(display) > 0; ++taken) {
+        XEvent event;
+        XNextEvent(display, &event);
+        dispatch(event);
+    }
+}
+
+void X11PlatformFrame::dispatch(XEvent& event) {
+    if (event.xany.window == parent) {
+        if (event.type == UnmapNotify || event.type == DestroyNotify) cancelDrag();
+        return;
+    }
+    if (event.xany.window != window) return;
+    switch (event.type) {
+    case Expose:
+        show(event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height);
+        break;
+    case ButtonPress: {
+        osSetKeyModifierFlags(x11ModifierFlags(event.xbutton.state));
+        const CPoint where(event.xbutton.x, event.xbutton.y);
+        if (event.xbutton.button == Button4 || event.xbutton.button == Button5) {
+            callback->platformOnWheel(where, event.xbutton.button == Button4 ? 1.0f : -1.0f,
+                                      CButtonState(heldButtons(event.xbutton.state)));
+            break;
+        }
+        const int32_t button = buttonState(event.xbutton.button);
+        if (!button) break;
+        {
+            // The window may not be viewable yet; a refused focus is no reason to drop the press.
+            ErrorTrap trap(display);
+            XSetInputFocus(display, window, RevertToParent, event.xbutton.time);
+        }
+        buttonsDown |= button;
+        callback->platformOnMouseDown(where, CButtonState(button), uint32_t(event.xbutton.time));
+        break;
+    }
+    case ButtonRelease: {
+        const int32_t button = buttonState(event.xbutton.button);
+        if (!button || !(buttonsDown & button)) break;
+        osSetKeyModifierFlags(x11ModifierFlags(event.xbutton.state));
+        buttonsDown &= ~button;
+        callback->platformOnMouseUp(CPoint(event.xbutton.x, event.xbutton.y), CButtonState(button));
+        break;
+    }
+    case MotionNotify: {
+        // Only the last position of a run of moves counts.
+        while (XCheckTypedWindowEvent(display, window, MotionNotify, &event)) {
+        }
+        osSetKeyModifierFlags(x11ModifierFlags(event.xmotion.state));
+        callback->platformOnMouseMoved(CPoint(event.xmotion.x, event.xmotion.y),
+                                       CButtonState(heldButtons(event.xmotion.state) & buttonsDown));
+        break;
+    }
+    case KeyPress:
+    case KeyRelease: {
+        if (isRepeat(event)) break;
+        osSetKeyModifierFlags(x11ModifierFlags(event.xkey.state));
+        const unsigned keycode = event.xkey.keycode;
+        auto held = std::find(keysDown.begin(), keysDown.end(), keycode);
+        if (event.type == KeyPress) {
+            if (held != keysDown.end()) break; // auto-repeat of a held key
+            keysDown.push_back(keycode);
+        } else {
+            if (held == keysDown.end()) break;
+            keysDown.erase(held);
+        }
+        KeySym keysym = NoSymbol;
+        char text[8];
+        XLookupString(&event.xkey, text, sizeof(text), &keysym, nullptr);
+        VstKeyCode code = x11KeyCode(keysym, event.xkey.state);
+        if (event.type == KeyPress)
+            callback->platformOnKeyDown(code);
+        else
+            callback->platformOnKeyUp(code);
+        break;
+    }
+    case FocusOut:
+        // Keys released elsewhere never come back to us.
+        keysDown.clear();
+        break;
+    case LeaveNotify:
+        // Another client took the pointer while a button was down: the release will not come.
+        if (event.xcrossing.mode == NotifyGrab) cancelDrag();
+        break;
+    case UnmapNotify:
+        cancelDrag();
+        break;
+    case DestroyNotify:
+        windowGone = true;
+        cancelDrag();
+        break;
+    default:
+        break;
+    }
+}
+
+// The clipboard's wait: long enough for any live owner, short enough for a key press.
+constexpr auto kClipboardWait = std::chrono::milliseconds(500);
+constexpr unsigned long kClipboardLimit = 1u << 20;
+
+bool waitForSelection(Display* display, Window window, XEvent* event) {
+    const auto deadline = std::chrono::steady_clock::now() + kClipboardWait;
+    for (;;) {
+        if (XCheckTypedWindowEvent(display, window, SelectionNotify, event)) return true;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        pollfd connection{ConnectionNumber(display), POLLIN, 0};
+        poll(&connection, 1, int(left.count()));
+        XEventsQueued(display, QueuedAfterReading);
+    }
+}
+
+bool readSelection(Display* display, std::string* text) {
+    const Window window = XCreateWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, InputOnly,
+                                        CopyFromParent, 0, nullptr);
+    const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    const Atom property = XInternAtom(display, "ONDRIX_CLIPBOARD", False);
+    XConvertSelection(display, clipboard, utf8, property, window, CurrentTime);
+    XFlush(display);
+    XEvent event;
+    bool found = false;
+    if (waitForSelection(display, window, &event) && event.xselection.property != None) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, window, property, 0, long(kClipboardLimit / 4), True, AnyPropertyType,
+                               &type, &format, &count, &after, &data) == Success) {
+            if (type == utf8 && format == 8 && after == 0) {
+                text->assign(reinterpret_cast<const char*>(data), count);
+                found = true;
+            }
+        }
+        if (data) XFree(data);
+    }
+    XDestroyWindow(display, window);
+    return found;
+}
+
+} // namespace
+
+std::vector<OsScreen> x11Screens(Display* display) {
+    std::vector<OsScreen> screens;
+    int eventBase = 0, errorBase = 0;
+    const Window root = DefaultRootWindow(display);
+    if (XRRQueryExtension(display, &eventBase, &errorBase)) {
+        if (XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root)) {
+            const RROutput primary = XRRGetOutputPrimary(display, root);
+            for (int i = 0; i < resources->noutput; ++i) {
+                XRROutputInfo* output = XRRGetOutputInfo(display, resources, resources->outputs[i]);
+                if (!output) continue;
+                if (output->connection == RR_Connected && output->crtc) {
+                    if (XRRCrtcInfo* crtc = XRRGetCrtcInfo(display, resources, output->crtc)) {
+                        if (crtc->mode != None && crtc->width > 0 && crtc->height > 0) {
+                            OsScreen screen;
+                            screen.frame = {double(crtc->x), double(crtc->y), double(crtc->width),
+                                            double(crtc->height)};
+                            screen.pixelWidth = int(crtc->width);
+                            screen.pixelHeight = int(crtc->height);
+                            screen.modes = {{screen.pixelWidth, screen.pixelHeight, true, true}};
+                            if (resources->outputs[i] == primary)
+                                screens.insert(screens.begin(), screen);
+                            else
+                                screens.push_back(screen);
+                        }
+                        XRRFreeCrtcInfo(crtc);
+                    }
+                }
+                XRRFreeOutputInfo(output);
+            }
+            XRRFreeScreenResources(resources);
+        }
+    }
+    if (screens.empty()) {
+        const int number = DefaultScreen(display);
+        OsScreen screen;
+        screen.pixelWidth = DisplayWidth(display, number);
+        screen.pixelHeight = DisplayHeight(display, number);
+        screen.frame = {0.0, 0.0, double(screen.pixelWidth), double(screen.pixelHeight)};
+        screen.modes = {{screen.pixelWidth, screen.pixelHeight, true, true}};
+        screens.push_back(screen);
+    }
+    for (std::size_t i = 0; i < screens.size(); ++i)
+        screens[i].displayNumber = unsigned(i + 1);
+    return screens;
+}
+
+bool x11ReadClipboard(std::vector<OsClipboardItem>* items) {
+    Display* display = openDisplay();
+    if (!display) return false;
+    std::string text;
+    const bool found = readSelection(display, &text);
+    XCloseDisplay(display);
+    if (!found) return false;
+    if (items) *items = {OsClipboardItem{{OsClipboardFlavor{kOsClipboardTypeUtf8Text, std::move(text)}}}};
+    return true;
+}
+
+IPlatformFrame* createX11PlatformFrame(IPlatformFrameCallback* frame, void* parent,
+                                       const CRect& devicePixels) {
+    const auto parentWindow = Window(reinterpret_cast<std::uintptr_t>(parent));
+    if (!frame || !parentWindow) return nullptr;
+    Display* display = openDisplay();
+    if (!display) return nullptr;
+    const unsigned width = unsigned(std::max(1.0, std::ceil(devicePixels.getWidth())));
+    const unsigned height = unsigned(std::max(1.0, std::ceil(devicePixels.getHeight())));
+    Window window = 0;
+    {
+        ErrorTrap trap(display);
+        XWindowAttributes attributes;
+        const bool parentIsWindow = XGetWindowAttributes(display, parentWindow, &attributes) && trap.ok();
+        if (parentIsWindow) {
+            XSetWindowAttributes values;
+            values.background_pixmap = None;
+            window = XCreateWindow(display, parentWindow, 0, 0, width, height, 0, CopyFromParent, InputOutput,
+                                   CopyFromParent, CWBackPixmap, &values);
+            if (!trap.ok()) window = 0;
+        }
+    }
+    if (!window) {
+        XCloseDisplay(display);
+        return nullptr;
+    }
+    auto platformFrame = std::make_unique<X11PlatformFrame>(frame, display, parentWindow, window);
+    if (!platformFrame->start()) return nullptr; // the destructor gives the window and connection back
+    osSetScreens(x11Screens(display));
+    installSeams();
+    return platformFrame.release();
+}
+
+} // namespace VSTGUI

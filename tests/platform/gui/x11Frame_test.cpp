@@ -1,0 +1,379 @@
+// The kit's frame on a real X server, opened as the child of a top-level window that the test
+// makes as a host would. Skipped without a display; run one at a time (the tests share the
+// server's focus, grabs and selections).
+#include "framework/core/kavoStr.h"
+#include "framework/platform/kavoCocoa.h"
+#include "framework/platform/kavoWnd.h"
+#include "platform/gui/CFrame.h"
+#include "platform/gui/x11PlatformFrame.h"
+#include "platform/os/osClipboard.h"
+#include "tests/platform/gui/kitViews.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+
+// Last: the X headers define short macro names that other headers use as words.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+using namespace VSTGUI;
+
+namespace {
+
+bool displayAvailable() {
+    const char* name = std::getenv("DISPLAY");
+    return name && *name;
+}
+
+#define REQUIRE_DISPLAY()                                                                                    \
+    if (!displayAvailable()) GTEST_SKIP() << "needs an X server (DISPLAY is not set)"
+
+// Every wait is bounded: the condition, checked after each idle, or two seconds.
+bool waitUntil(const std::function<void()>& idle, const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < deadline) {
+        idle();
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+// A view that records the keys it gets while it has the focus.
+class tKeyView : public tProbeView {
+public:
+    using tProbeView::tProbeView;
+    int32_t onKeyDown(VstKeyCode& key) override {
+        ++downs;
+        last = key;
+        return 1;
+    }
+    int32_t onKeyUp(VstKeyCode& key) override {
+        ++ups;
+        last = key;
+        return 1;
+    }
+    int downs = 0;
+    int ups = 0;
+    VstKeyCode last{};
+};
+
+const CColor kRed = {220, 30, 30, 255};
+const CColor kBlue = {30, 60, 220, 255};
+
+// A host's top-level window on the host's own connection, with a frame of 200 x 100 units opened
+// in it: a red area on the left, a blue one on the right, a probe view over the middle.
+class X11FrameTest : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!displayAvailable()) return;
+        // A server started without -noreset refuses connections for a moment after its last
+        // client left (the test before).
+        waitUntil([] {}, [&] { return (host = XOpenDisplay(std::getenv("DISPLAY"))) != nullptr; });
+        ASSERT_NE(host, nullptr);
+        top = XCreateSimpleWindow(host, DefaultRootWindow(host), 0, 0, 600, 400, 0, 0, 0);
+        XMapWindow(host, top);
+        XSync(host, False);
+        frame = new CFrame(CRect(0, 0, 200, 100), nullptr);
+        frame->setBackgroundColor(kBlackCColor);
+        addView(new tFillView(CRect(0, 0, 60, 100), CRect(0, 0, 60, 100), kRed));
+        addView(new tFillView(CRect(140, 0, 200, 100), CRect(140, 0, 200, 100), kBlue));
+        probe = new tKeyView(CRect(60, 20, 140, 80));
+        addView(probe);
+    }
+
+    void TearDown() override {
+        if (frame) {
+            frame->close();
+            frame->forget();
+        }
+        if (host) XCloseDisplay(host);
+    }
+
+    void addView(CView* view) {
+        frame->addView(view);
+        view->forget();
+    }
+
+    bool open(double zoom = 1.0) {
+        frame->setZoom(zoom);
+        if (!frame->open(reinterpret_cast<void*>(std::uintptr_t(top)))) return false;
+        frame->idle();
+        return true;
+    }
+
+    void idle() { frame->idle(); }
+
+    // Our frame's window: the one child of the host's window.
+    Window child() {
+        XSync(host, False);
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        Window found = 0;
+        if (XQueryTree(host, top, &root, &parent, &children, &count) && count == 1) found = children[0];
+        if (children) XFree(children);
+        return found;
+    }
+
+    bool childSizeIs(int width, int height) {
+        const Window window = child();
+        XWindowAttributes attributes;
+        return window && XGetWindowAttributes(host, window, &attributes) && attributes.width == width &&
+               attributes.height == height && attributes.map_state == IsViewable;
+    }
+
+    // The window's colour at a device pixel, read back from the server.
+    unsigned long pixelAt(int x, int y) {
+        XImage* image = XGetImage(host, child(), x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!image) return ~0ul;
+        const unsigned long pixel = XGetPixel(image, 0, 0) & 0xffffff;
+        XDestroyImage(image);
+        return pixel;
+    }
+
+    static unsigned long rgb(const CColor& c) {
+        return (unsigned long)(c.red) << 16 | (unsigned long)(c.green) << 8 | c.blue;
+    }
+
+    void sendButton(int type, unsigned button, int x, int y, Time time, unsigned state = 0) {
+        XEvent event{};
+        fill(event.xbutton, type, time, state);
+        event.xbutton.x = x;
+        event.xbutton.y = y;
+        event.xbutton.button = button;
+        send(event, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask);
+    }
+
+    void sendKey(int type, KeySym keysym, unsigned state, Time time) {
+        XEvent event{};
+        fill(event.xkey, type, time, state);
+        event.xkey.keycode = XKeysymToKeycode(host, keysym);
+        send(event, type == KeyPress ? KeyPressMask : KeyReleaseMask);
+    }
+
+    // What a button and a key event share: sent to our frame's window as if by the server.
+    template <class Event> void fill(Event& event, int type, Time time, unsigned state) {
+        event.type = type;
+        event.display = host;
+        event.window = child();
+        event.root = DefaultRootWindow(host);
+        event.time = time;
+        event.state = state;
+        event.same_screen = True;
+    }
+
+    void send(XEvent& event, long mask) {
+        XSendEvent(host, event.xany.window, False, mask, &event);
+        XSync(host, False);
+    }
+
+    Display* host = nullptr;
+    Window top = 0;
+    CFrame* frame = nullptr;
+    tKeyView* probe = nullptr;
+};
+
+TEST_F(X11FrameTest, OpensAChildOfTheFramesSizeThatZoomResizesAndShowsTheViews) {
+    REQUIRE_DISPLAY();
+    ASSERT_EQ(getPlatformFrameFactory(), createX11PlatformFrame);
+    ASSERT_TRUE(open());
+    EXPECT_TRUE(waitUntil([&] { idle(); }, [&] { return childSizeIs(200, 100); }));
+    EXPECT_TRUE(waitUntil([&] { idle(); }, [&] { return pixelAt(30, 50) == rgb(kRed); }));
+    EXPECT_EQ(pixelAt(170, 50), rgb(kBlue));
+    EXPECT_EQ(pixelAt(100, 10), 0u);
+
+    ASSERT_TRUE(frame->setZoom(2.0));
+    EXPECT_TRUE(waitUntil([&] { idle(); }, [&] { return childSizeIs(400, 200); }));
+    EXPECT_TRUE(waitUntil([&] { idle(); }, [&] { return pixelAt(390, 190) == rgb(kBlue); }));
+
+    // The framework's window wrapper resizes the child through its view.
+    OsView* view = frame->getPlatformView();
+    ASSERT_NE(view, nullptr);
+    view->setFrame({0, 0, 300, 150});
+    EXPECT_TRUE(waitUntil([&] { idle(); }, [&] { return childSizeIs(300, 150); }));
+    EXPECT_EQ(view->frame().width, 300);
+
+    frame->close();
+    EXPECT_EQ(child(), 0u);
+}
+
+TEST_F(X11FrameTest, PressAndReleaseReachTheClickedViewOnceInUnzoomedPoints) {
+    REQUIRE_DISPLAY();
+    ASSERT_TRUE(open(1.5));
+    ASSERT_TRUE(waitUntil([&] { idle(); }, [&] { return childSizeIs(300, 150); }));
+    sendButton(ButtonPress, Button1, 150, 75, 1000);
+    sendButton(ButtonRelease, Button1, 150, 75, 1050, Button1Mask);
+    EXPECT_TRUE(waitUntil([&] { idle(); }, [&] { return probe->log.ups == 1; }));
+    EXPECT_EQ(probe->log.downs, 1);
+    EXPECT_EQ(probe->log.cancels, 0);
+    EXPECT_DOUBLE_EQ(probe->log.lastPoint.x, 100.0);
+    EXPECT_DOUBLE_EQ(probe->log.lastPoint.y, 50.0);
+
+    // Two presses 100 ms apart make a double click; the wheel buttons turn the wheel.
+    sendButton(ButtonPress, Button1, 150, 75, 2000);
+    sendButton(ButtonRelease, Button1, 150, 75, 2020, Button1Mask);
+    sendButton(ButtonPress, Button1, 151, 75, 2100);
+    EXPECT_TRUE(waitUntil([&] { idle(); }, [&] { return probe->log.downs == 3; }));
+    EXPECT_TRUE(probe->log.lastButtons & kDoubleClick);
+    sendButton(ButtonRelease, Button1, 151, 75, 2120, Button1Mask);
+    sendButton(ButtonPress, Button4, 150, 75, 3000);
+    sendButton(ButtonPress, 6, 150, 75, 3010);
+    EXPECT_TRUE(waitUntil([&] { idle(); }, [&] { return probe->log.wheels == 1; }));
+    EXPECT_EQ(probe->log.ups, 3);
+    EXPECT_EQ(probe->log.cancels, 0);
+}
+
+TEST_F(X11FrameTest, PressThenUnmapGivesOneCancel) {
+    REQUIRE_DISPLAY();
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(waitUntil([&] { idle(); }, [&] { return childSizeIs(200, 100); }));
+    sendButton(ButtonPress, Button1, 100, 50, 1000);
+    ASSERT_TRUE(waitUntil([&] { idle(); }, [&] { return probe->log.downs == 1; }));
+    XUnmapWindow(host, top);
+    XSync(host, False);
+    EXPECT_TRUE(waitUntil([&] { idle(); }, [&] { return probe->log.cancels == 1; }));
+    XUnmapWindow(host, child());
+    XSync(host, False);
+    for (int i = 0; i < 5; ++i)
+        idle();
+    EXPECT_EQ(probe->log.cancels, 1);
+    EXPECT_EQ(probe->log.ups, 1);
+}
+
+TEST_F(X11FrameTest, HeldKeyGivesOnePressAndOneReleaseWithItsModifiers) {
+    REQUIRE_DISPLAY();
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(waitUntil([&] { idle(); }, [&] { return childSizeIs(200, 100); }));
+    frame->setFocusView(probe);
+    sendKey(KeyPress, XK_c, ControlMask, 1000);
+    sendKey(KeyPress, XK_c, ControlMask, 1030); // the server's auto-repeat
+    sendKey(KeyRelease, XK_c, ControlMask, 1200);
+    EXPECT_TRUE(waitUntil([&] { idle(); }, [&] { return probe->ups == 1; }));
+    EXPECT_EQ(probe->downs, 1);
+    EXPECT_EQ(probe->last.character, 'c');
+    EXPECT_EQ(probe->last.modifier, MODIFIER_CONTROL);
+}
+
+TEST_F(X11FrameTest, OpenOnAnIdThatIsNoWindowFailsAndTheProcessLivesOn) {
+    REQUIRE_DISPLAY();
+    const Window bogus = top + 0x7777;
+    EXPECT_FALSE(frame->open(reinterpret_cast<void*>(std::uintptr_t(bogus))));
+    EXPECT_FALSE(frame->isOpen());
+    // The host's error handler is back: an error on its own connection still reaches it.
+    static int hostErrors = 0;
+    const XErrorHandler before = XSetErrorHandler([](Display*, XErrorEvent*) {
+        ++hostErrors;
+        return 0;
+    });
+    EXPECT_FALSE(frame->open(reinterpret_cast<void*>(std::uintptr_t(bogus))));
+    XMapWindow(host, bogus);
+    XSync(host, False);
+    EXPECT_EQ(hostErrors, 1);
+    XSetErrorHandler(before);
+    EXPECT_TRUE(open());
+}
+
+TEST_F(X11FrameTest, ScreensAreTheDisplaysCurrentModeAtScaleOne) {
+    REQUIRE_DISPLAY();
+    ASSERT_TRUE(open());
+    kavoWnd window(frame->getPlatformView());
+    int width = 0, height = 0;
+    window.getMonitorSize(&width, &height, nullptr, nullptr);
+    EXPECT_EQ(width, DisplayWidth(host, DefaultScreen(host)));
+    EXPECT_EQ(height, DisplayHeight(host, DefaultScreen(host)));
+    EXPECT_EQ(window.getMonitorScale(), 1.0f);
+    ASSERT_GE(osScreenCount(), 1);
+    EXPECT_EQ(osScreenAt(0)->displayNumber, 1u);
+    EXPECT_EQ(osScreenAt(0)->modes.size(), 1u);
+}
+
+// A second client that owns CLIPBOARD and serves it as UTF-8 text from a thread of its own.
+class tClipboardOwner {
+public:
+    explicit tClipboardOwner(std::string text) : text(std::move(text)) {
+        display = XOpenDisplay(std::getenv("DISPLAY"));
+        window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+        clipboard = XInternAtom(display, "CLIPBOARD", False);
+        XSetSelectionOwner(display, clipboard, window, CurrentTime);
+        XSync(display, False);
+        server = std::thread([this] { serve(); });
+    }
+    ~tClipboardOwner() {
+        stop = true;
+        server.join();
+        XCloseDisplay(display);
+    }
+
+private:
+    void serve() {
+        const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+        while (!stop) {
+            pollfd connection{ConnectionNumber(display), POLLIN, 0};
+            if (!XPending(display)) poll(&connection, 1, 20);
+            while (XPending(display)) {
+                XEvent event;
+                XNextEvent(display, &event);
+                if (event.type != SelectionRequest) continue;
+                const XSelectionRequestEvent& request = event.xselectionrequest;
+                XEvent reply{};
+                reply.xselection.type = SelectionNotify;
+                reply.xselection.requestor = request.requestor;
+                reply.xselection.selection = request.selection;
+                reply.xselection.target = request.target;
+                reply.xselection.time = request.time;
+                reply.xselection.property = None;
+                if (request.target == utf8) {
+                    XChangeProperty(display, request.requestor, request.property, utf8, 8, PropModeReplace,
+                                    reinterpret_cast<const unsigned char*>(text.data()), int(text.size()));
+                    reply.xselection.property = request.property;
+                }
+                XSendEvent(display, request.requestor, False, NoEventMask, &reply);
+                XFlush(display);
+            }
+        }
+    }
+
+    std::string text;
+    Display* display = nullptr;
+    Window window = 0;
+    Atom clipboard = 0;
+    std::atomic<bool> stop{false};
+    std::thread server;
+};
+
+TEST_F(X11FrameTest, ClipboardTextComesFromTheSelectionsOwner) {
+    REQUIRE_DISPLAY();
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(osHasClipboardReader());
+    osClipboardWrite({});
+    {
+        tClipboardOwner owner("h\xc3\xa9");
+        kavoStr text;
+        ASSERT_TRUE(kavoClipboardGetStr(&text));
+        EXPECT_STREQ(text.c(), "h\xc3\xa9");
+        EXPECT_TRUE(kavoClipboardGetStr(nullptr));
+    }
+    // The owner is gone: nothing to paste, after a bounded wait.
+    kavoStr none;
+    EXPECT_FALSE(kavoClipboardGetStr(&none));
+
+    // Without the reader the process's own store answers.
+    const OsClipboardReader reader = osSetClipboardReader({});
+    osClipboardWrite({OsClipboardItem{{OsClipboardFlavor{kOsClipboardTypeUtf8Text, "stored"}}}});
+    kavoStr stored;
+    EXPECT_TRUE(kavoClipboardGetStr(&stored));
+    EXPECT_STREQ(stored.c(), "stored");
+    osClipboardWrite({});
+    osSetClipboardReader(reader);
+}
+
+} // namespace

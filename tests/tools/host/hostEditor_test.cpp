@@ -1,0 +1,81 @@
+// The command-line host's editor mode as a user runs it: a separate process opening the test
+// synthesizer's editor in a window of its own on the X server DISPLAY names.
+#include "tests/support/InProcessHost.h"
+#include "tests/support/processRun.h"
+#include "tests/support/tempFolder.h"
+#include "tests/support/testSynth/TestSynthEditor.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+using namespace TestSynthEditorLayout;
+
+bool displayAvailable() {
+    const char* name = std::getenv("DISPLAY");
+    return name && *name;
+}
+
+class HostEditorTest : public ::testing::Test {
+protected:
+    tProcessRun run(std::vector<std::string> args) const {
+        args.insert(args.begin(), ONDRIX_HOST_PATH);
+        return runProcess(args, temp.path());
+    }
+
+    tTempFolder temp;
+};
+
+// The PNG's colour at a point, as 0xRRGGBB.
+uint32_t pixelAt(cairo_surface_t* png, int x, int y) {
+    const unsigned char* row = cairo_image_surface_get_data(png) + y * cairo_image_surface_get_stride(png);
+    return reinterpret_cast<const uint32_t*>(row)[x] & 0xffffff;
+}
+
+uint32_t rgb(const VSTGUI::CColor& c) {
+    return uint32_t(c.red) << 16 | uint32_t(c.green) << 8 | c.blue;
+}
+
+TEST_F(HostEditorTest, ScreenshotShowsTheEditorsViewsBesideTheRender) {
+    if (!displayAvailable()) GTEST_SKIP() << "needs an X server (DISPLAY is not set)";
+    const tProcessRun result = run({"--editor", "--length", "1", "--screenshot", "shot.png", "--note",
+                                    "0:0.5:69", "--quiet", testSynthEditorPath()});
+    ASSERT_EQ(result.status, 0) << result.err;
+
+    cairo_surface_t* png = cairo_image_surface_create_from_png(temp.file("shot.png").c_str());
+    ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
+    EXPECT_EQ(cairo_image_surface_get_width(png), kWidth);
+    EXPECT_EQ(cairo_image_surface_get_height(png), kHeight);
+    const struct {
+        VSTGUI::CRect area;
+        VSTGUI::CColor colour;
+    } probes[] = {{kRedArea, kRed}, {kGreenArea, kGreen}, {kBlueArea, kBlue}, {kSwitchArea, kYellow}};
+    for (const auto& probe : probes) {
+        const int x = int((probe.area.left + probe.area.right) / 2),
+                  y = int((probe.area.top + probe.area.bottom) / 2);
+        EXPECT_EQ(pixelAt(png, x, y), rgb(probe.colour));
+    }
+    EXPECT_EQ(pixelAt(png, 3, 3), rgb(kBackground));
+    cairo_surface_destroy(png);
+
+    const tWavFile wav = readWavFile(temp.file("out-out1-2.wav"));
+    EXPECT_EQ(wav.frames, 48000);
+    EXPECT_EQ(readWavFile(temp.file("out-out3-4.wav")).frames, 48000);
+}
+
+TEST_F(HostEditorTest, APlugInWithoutAnEditorOrAScreenshotWithoutTheEditorIsRefused) {
+    const tProcessRun withoutEditor = run({"--screenshot", "shot.png", testSynthEditorPath()});
+    EXPECT_EQ(withoutEditor.status, 2);
+    EXPECT_NE(withoutEditor.err.find("--screenshot needs --editor"), std::string::npos);
+
+    if (!displayAvailable()) GTEST_SKIP() << "needs an X server (DISPLAY is not set)";
+    const tProcessRun plain = run({"--editor", "--length", "1", testSynthPath()});
+    EXPECT_EQ(plain.status, 1);
+    EXPECT_NE(plain.err.find("has no editor"), std::string::npos) << plain.err;
+}
+
+} // namespace

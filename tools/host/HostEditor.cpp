@@ -1,0 +1,196 @@
+#include "tools/host/HostEditor.h"
+
+#include <cairo.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <thread>
+
+// Last: the X headers define short macro names that other headers use as words.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+constexpr auto kIdlePeriod = std::chrono::milliseconds(33);
+constexpr auto kMapWait = std::chrono::seconds(2);
+
+class TopLevelWindow final : public HostEditorWindow {
+public:
+    explicit TopLevelWindow(Display* display) : display(display) {}
+    ~TopLevelWindow() override {
+        if (window && !gone) XDestroyWindow(display, window);
+        XCloseDisplay(display);
+    }
+
+    bool create(const std::string& title, int width, int height) {
+        window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, unsigned(width),
+                                     unsigned(height), 0, BlackPixel(display, DefaultScreen(display)),
+                                     BlackPixel(display, DefaultScreen(display)));
+        if (!window) return false;
+        XStoreName(display, window, title.c_str());
+        const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+        XChangeProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), utf8, 8,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(title.data()),
+                        int(title.size()));
+        deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
+        XSetWMProtocols(display, window, &deleteWindow, 1);
+        fixSize(width, height);
+        XSelectInput(display, window, StructureNotifyMask);
+        XMapWindow(display, window);
+        // The plug-in draws into a window that shows: wait (bounded) until it is mapped.
+        const auto deadline = std::chrono::steady_clock::now() + kMapWait;
+        while (std::chrono::steady_clock::now() < deadline) {
+            XEvent event;
+            if (XCheckTypedWindowEvent(display, window, MapNotify, &event)) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+
+    bool resize(int width, int height) override {
+        if (width <= 0 || height <= 0 || width > 16384 || height > 16384 || gone) return false;
+        fixSize(width, height);
+        XResizeWindow(display, window, unsigned(width), unsigned(height));
+        XFlush(display);
+        return true;
+    }
+
+    // The window's own events; false once the user closed it.
+    bool pump() {
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == ClientMessage && Atom(event.xclient.data.l[0]) == deleteWindow) closed = true;
+            if (event.type == DestroyNotify && event.xdestroywindow.window == window) closed = gone = true;
+        }
+        return !closed;
+    }
+
+    bool writePng(const std::string& path, std::string& error) {
+        XSync(display, False);
+        XWindowAttributes attributes;
+        if (gone || !XGetWindowAttributes(display, window, &attributes)) {
+            error = "the editor's window is gone: no screenshot";
+            return false;
+        }
+        XImage* image = XGetImage(display, window, 0, 0, unsigned(attributes.width),
+                                  unsigned(attributes.height), AllPlanes, ZPixmap);
+        if (!image) {
+            error = "cannot read the editor's window";
+            return false;
+        }
+        cairo_surface_t* png =
+            cairo_image_surface_create(CAIRO_FORMAT_RGB24, attributes.width, attributes.height);
+        unsigned char* data = cairo_image_surface_get_data(png);
+        const int stride = cairo_image_surface_get_stride(png);
+        const auto channel = [](unsigned long pixel, unsigned long mask) -> uint32_t {
+            if (!mask) return 0;
+            int shift = 0;
+            while (!(mask & 1)) {
+                mask >>= 1;
+                ++shift;
+            }
+            return uint32_t(((pixel >> shift) & mask) * 255 / mask);
+        };
+        for (int y = 0; y < attributes.height; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(data + std::ptrdiff_t(y) * stride);
+            for (int x = 0; x < attributes.width; ++x) {
+                const unsigned long pixel = XGetPixel(image, x, y);
+                row[x] = channel(pixel, image->red_mask) << 16 | channel(pixel, image->green_mask) << 8 |
+                         channel(pixel, image->blue_mask);
+            }
+        }
+        XDestroyImage(image);
+        cairo_surface_mark_dirty(png);
+        const cairo_status_t status = cairo_surface_write_to_png(png, path.c_str());
+        cairo_surface_destroy(png);
+        if (status != CAIRO_STATUS_SUCCESS) {
+            error = "cannot write " + path + ": " + cairo_status_to_string(status);
+            return false;
+        }
+        return true;
+    }
+
+    Window id() const { return window; }
+
+private:
+    // The editor decides its size; the window manager is asked to keep it.
+    void fixSize(int width, int height) {
+        XSizeHints hints{};
+        hints.flags = PMinSize | PMaxSize;
+        hints.min_width = hints.max_width = width;
+        hints.min_height = hints.max_height = height;
+        XSetWMNormalHints(display, window, &hints);
+    }
+
+    Display* display;
+    Window window = 0;
+    Atom deleteWindow = 0;
+    bool closed = false;
+    bool gone = false;
+};
+
+} // namespace
+
+bool runWithEditor(VstHost& host, const std::string& title, const std::string& screenshot,
+                   HostEditorWindow*& sizeWindow, const EditorRender& render, std::string& error) {
+    AEffect* plugin = host.effect();
+    if (!(plugin->flags & effFlagsHasEditor)) {
+        error = "the plug-in has no editor";
+        return false;
+    }
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        error = "cannot open the display (is DISPLAY set?)";
+        return false;
+    }
+    TopLevelWindow window(display);
+    ERect* rect = nullptr;
+    host.dispatch(effEditGetRect, 0, 0, &rect);
+    const int width = rect ? rect->right - rect->left : 0;
+    const int height = rect ? rect->bottom - rect->top : 0;
+    if (width <= 0 || height <= 0) {
+        error = "the plug-in gives no editor size";
+        return false;
+    }
+    if (!window.create(title, width, height)) {
+        error = "cannot create the editor's window";
+        return false;
+    }
+    sizeWindow = &window;
+    if (!host.dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(std::uintptr_t(window.id())))) {
+        sizeWindow = nullptr;
+        error = "the plug-in refused to open its editor";
+        return false;
+    }
+
+    std::atomic<bool> stop{false}, done{false};
+    bool rendered = false;
+    std::string renderError;
+    std::thread audio([&] {
+        rendered = render(stop, renderError);
+        done = true;
+    });
+    auto next = std::chrono::steady_clock::now();
+    while (!done) {
+        host.dispatch(effEditIdle);
+        if (!window.pump()) stop = true;
+        next += kIdlePeriod;
+        std::this_thread::sleep_until(next);
+    }
+    audio.join();
+
+    bool ok = rendered;
+    if (!ok) error = renderError;
+    if (ok && !screenshot.empty()) {
+        // One more idle so that the picture holds what the editor drew last.
+        host.dispatch(effEditIdle);
+        ok = window.writePng(screenshot, error);
+    }
+    host.dispatch(effEditClose);
+    sizeWindow = nullptr;
+    return ok;
+}
