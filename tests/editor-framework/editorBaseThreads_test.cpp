@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -84,6 +85,25 @@ TEST(EditorBaseThreads, AnEntryRacingCloseIsNotLeftForTheNextOpen) {
     for (const auto& sequence : byProducer(editor.applied))
         EXPECT_TRUE(increasing(sequence));
     EXPECT_EQ(editor.getPendingParamChanges(), 0);
+}
+
+TEST(EditorBaseThreads, AnEntryWaitingForTheLockWhileTheWindowClosesIsRefused) {
+    tTestEditor editor(nullptr, 100, 100, 1);
+    int parent = 0;
+    ASSERT_TRUE(editor.open(&parent));
+    std::thread producer;
+    {
+        // The producer finds the window open and waits for the lock, which closing then passes.
+        kavoSyncScope hold(editor.queueLock());
+        producer = std::thread([&] { editor.addParamChange(1, 0.5f); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        editor.close();
+    }
+    producer.join();
+    EXPECT_EQ(editor.getPendingParamChanges(), 0);
+    ASSERT_TRUE(editor.open(&parent));
+    editor.idle();
+    EXPECT_TRUE(editor.applied.empty());
 }
 
 } // namespace

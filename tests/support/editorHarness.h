@@ -85,6 +85,8 @@ public:
     // Registers a control of the kit (not owned), as the control factories do.
     void addControl(VSTGUI::CControl* control);
     kavoWnd* windowWrapper() const { return window; }
+    // The queue's lock, for tests that hold a producer inside addParamChange.
+    kavoSyncCritical& queueLock() { return lock; }
     OsMemoryView& view() { return memoryView; }
 
     std::vector<Applied> applied;
