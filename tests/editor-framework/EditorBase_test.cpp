@@ -25,13 +25,6 @@ void* floatBits(float value) {
     return reinterpret_cast<void*>(static_cast<uintptr_t>(std::bit_cast<uint32_t>(value)));
 }
 
-std::vector<int> indexes(const std::vector<tTestEditor::Applied>& applied) {
-    std::vector<int> out;
-    for (const auto& entry : applied)
-        out.push_back(entry.index);
-    return out;
-}
-
 // A loaded test plug-in with a test editor of one parameter (a queue of 4 entries), open.
 class EditorBase : public ::testing::Test {
 protected:
@@ -73,7 +66,7 @@ TEST_F(EditorBase, KeepsQueuedOrderAcrossWrapAroundAndGrowth) {
     EXPECT_EQ(editor->getParamChangeCapacity(), 8);
     EXPECT_EQ(log.count("(warning) realloc param changes UI : 4 -> 8"), 1);
     editor->idle();
-    ASSERT_EQ(indexes(editor->applied), (std::vector<int>{1, 2, 3, 4, 5}));
+    ASSERT_EQ(editor->appliedIndexes(), (std::vector<int>{1, 2, 3, 4, 5}));
     for (const auto& entry : editor->applied)
         EXPECT_FLOAT_EQ(entry.asFloat(), static_cast<float>(entry.index) / 10.0f);
     EXPECT_EQ(editor->getPendingParamChanges(), 0);
@@ -104,7 +97,7 @@ TEST_F(EditorBase, DrainAppliesRequeuedEntriesButAtMostItsStartingCapacity) {
     };
     editor->addParamChange(1, 0.0f);
     editor->idle();
-    EXPECT_EQ(indexes(editor->applied), (std::vector<int>{1, 2}));
+    EXPECT_EQ(editor->appliedIndexes(), (std::vector<int>{1, 2}));
 
     // A handler that always queues its own index again cannot hold the thread.
     editor->applied.clear();
@@ -252,7 +245,7 @@ TEST(EditorBaseShell, SendParamChangeReachesTheQueueOnlyWhileOpen) {
     host.processReplacing(64); // block 3, closed
     editor->idle();
 
-    ASSERT_EQ(indexes(editor->applied), (std::vector<int>{2}));
+    ASSERT_EQ(editor->appliedIndexes(), (std::vector<int>{2}));
     EXPECT_FLOAT_EQ(editor->applied[0].asFloat(), 0.5f);
 }
 

@@ -10,13 +10,6 @@
 
 namespace {
 
-std::vector<int> indexes(const std::vector<tTestEditor::Applied>& applied) {
-    std::vector<int> out;
-    for (const auto& entry : applied)
-        out.push_back(entry.index);
-    return out;
-}
-
 TEST(EditorBaseAlloc, FullQueueInAnAudioCallLosesTheOldestAndGrowsAtTheNextDrain) {
     tLogLines log;
     tEditorHost host;
@@ -45,7 +38,7 @@ TEST(EditorBaseAlloc, FullQueueInAnAudioCallLosesTheOldestAndGrowsAtTheNextDrain
     EXPECT_EQ(linesInBlock, 0u);
     EXPECT_EQ(editor->getParamChangeCapacity(), 4);
     editor->idle();
-    EXPECT_EQ(indexes(editor->applied), (std::vector<int>{2, 3, 4, 99}));
+    EXPECT_EQ(editor->appliedIndexes(), (std::vector<int>{2, 3, 4, 99}));
     EXPECT_EQ(log.count("(warning) param changes UI lost while full : 1"), 1);
     EXPECT_EQ(log.count("realloc param changes UI : 4 -> 8"), 1);
     EXPECT_EQ(editor->getParamChangeCapacity(), 8);

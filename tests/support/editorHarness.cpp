@@ -98,6 +98,13 @@ void tTestEditor::applyParamChange(int index, void* value) {
     kavoVSTEditorBase::applyParamChange(index, value);
 }
 
+std::vector<int> tTestEditor::appliedIndexes() const {
+    std::vector<int> out;
+    for (const auto& entry : applied)
+        out.push_back(entry.index);
+    return out;
+}
+
 void tTestEditor::setRect(int width, int height) {
     editorRect = ERect{0, 0, static_cast<int16_t>(height), static_cast<int16_t>(width)};
 }

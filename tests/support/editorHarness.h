@@ -90,6 +90,8 @@ public:
     OsMemoryView& view() { return memoryView; }
 
     std::vector<Applied> applied;
+    // The indexes of the applied entries, in order.
+    std::vector<int> appliedIndexes() const;
     std::function<void(int index, void* value)> onApply;
 
 private:
