@@ -1,6 +1,7 @@
 #include "platform/vst24/AudioEffect.h"
 
 #include "platform/vst24/AEffEditor.h"
+#include "platform/vst24/vstAudioCall.h"
 
 #include <cmath>
 #include <cstring>
@@ -46,6 +47,7 @@ bool buffersPresent(const AEffect* effect, Sample** inputs, Sample** outputs, in
 }
 
 void processReplacingRequest(AEffect* effect, float** inputs, float** outputs, int32_t sampleFrames) {
+    const vstAudioCallScope audioCall;
     AudioEffect* self = ownerOf(effect);
     if (!self) return;
     if (buffersPresent(effect, inputs, outputs, sampleFrames))
@@ -55,6 +57,7 @@ void processReplacingRequest(AEffect* effect, float** inputs, float** outputs, i
 }
 
 void processAccumulatingRequest(AEffect* effect, float** inputs, float** outputs, int32_t sampleFrames) {
+    const vstAudioCallScope audioCall;
     AudioEffect* self = ownerOf(effect);
     if (!self) return;
     if (buffersPresent(effect, inputs, outputs, sampleFrames))
@@ -64,6 +67,7 @@ void processAccumulatingRequest(AEffect* effect, float** inputs, float** outputs
 }
 
 void processDoubleRequest(AEffect* effect, double** inputs, double** outputs, int32_t sampleFrames) {
+    const vstAudioCallScope audioCall;
     AudioEffect* self = ownerOf(effect);
     if (!self) return;
     if (buffersPresent(effect, inputs, outputs, sampleFrames))
@@ -73,6 +77,7 @@ void processDoubleRequest(AEffect* effect, double** inputs, double** outputs, in
 }
 
 void setParameterRequest(AEffect* effect, int32_t index, float value) {
+    const vstAudioCallScope audioCall;
     if (AudioEffect* self = ownerOf(effect)) self->setParameter(index, value);
 }
 
