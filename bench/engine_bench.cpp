@@ -345,18 +345,14 @@ void BM_EventBlock(benchmark::State& state) {
 }
 BENCHMARK(BM_EventBlock);
 
-// The whole demo song and a second of its tail per iteration, through the command-line host's
-// event cursor and time information.
-void BM_DemoSong(benchmark::State& state) {
-    MidiSong song;
-    std::string error;
-    if (!loadMidiFile(ONDRIX_DEMO_SONG, song, error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    tEngineRig rig;
+// Plays `song` and `tailSeconds` after its end through the rig once per iteration, with the
+// command-line host's event cursor and time information, and reports the CPU time; `afterBlock`
+// runs after every block, untimed.
+template <class AfterBlock>
+void playSong(benchmark::State& state, tEngineRig& rig, const MidiSong& song, double tailSeconds,
+              AfterBlock&& afterBlock) {
     SongCursor cursor(song, kSampleRate);
-    const auto frames = static_cast<int64_t>((song.lengthSeconds + 1.0) * kSampleRate);
+    const auto frames = static_cast<int64_t>((song.lengthSeconds + tailSeconds) * kSampleRate);
     tCpuMeter cpu;
     allocationCount = 0;
     for (auto _ : state) {
@@ -365,16 +361,31 @@ void BM_DemoSong(benchmark::State& state) {
             cursor.blockEvents(position, kBlock, rig.events);
             rig.host.setTransport(position, song.tempo, position == 0);
             rig.block(&cpu);
+            afterBlock();
         }
     }
-    report(state, cpu, static_cast<double>(state.iterations()) * static_cast<double>(frames));
+    const double samples = static_cast<double>(state.iterations()) * static_cast<double>(frames);
+    report(state, cpu, samples);
+    state.counters["audio_seconds"] = static_cast<double>(frames) / kSampleRate;
+    state.counters["cpu_ms_per_audio_second"] = 1e3 * cpu.seconds / (samples / kSampleRate);
+}
+
+// The whole demo song and a second of its tail per iteration.
+void BM_DemoSong(benchmark::State& state) {
+    MidiSong song;
+    std::string error;
+    if (!loadMidiFile(ONDRIX_DEMO_SONG, song, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    tEngineRig rig;
+    playSong(state, rig, song, 1.0, [] {});
 }
 BENCHMARK(BM_DemoSong)->Unit(benchmark::kMillisecond);
 
-// The General MIDI arrangement and two seconds of its tail per iteration, as the command-line host
-// plays it, on the sound set of the build's data folder; every channel is switched on first, as a
-// General MIDI player has them. Besides the CPU time it reports the voices sounding after each
-// block: the most and the mean.
+// The General MIDI arrangement and two seconds of its tail per iteration, on the sound set of the
+// build's data folder; every channel is switched on first, as a General MIDI player has them.
+// Besides the CPU time it reports the voices sounding after each block: the most and the mean.
 void BM_GeneralMidiSong(benchmark::State& state) {
     const std::vector<uint8_t> bytes = gmSongFile();
     MidiSong song;
@@ -387,30 +398,15 @@ void BM_GeneralMidiSong(benchmark::State& state) {
     for (int ch = 0; ch < kChannels; ++ch)
         rig.set(ch, "Chan.On/off", 1.0f);
     rig.block();
-    SongCursor cursor(song, kSampleRate);
-    const auto frames = static_cast<int64_t>((song.lengthSeconds + 2.0) * kSampleRate);
-    tCpuMeter cpu;
     int peakVoices = 0;
     double voiceBlocks = 0.0;
     double blocks = 0.0;
-    allocationCount = 0;
-    for (auto _ : state) {
-        cursor.rewind();
-        for (int64_t position = 0; position < frames; position += kBlock) {
-            cursor.blockEvents(position, kBlock, rig.events);
-            rig.host.setTransport(position, song.tempo, position == 0);
-            rig.block(&cpu);
-            const int voices = rig.voices();
-            peakVoices = std::max(peakVoices, voices);
-            voiceBlocks += voices;
-            blocks += 1.0;
-        }
-    }
-    report(state, cpu, static_cast<double>(state.iterations()) * static_cast<double>(frames));
-    state.counters["audio_seconds"] = static_cast<double>(frames) / kSampleRate;
-    state.counters["cpu_ms_per_audio_second"] =
-        1e3 * cpu.seconds /
-        (static_cast<double>(state.iterations()) * static_cast<double>(frames) / kSampleRate);
+    playSong(state, rig, song, 2.0, [&] {
+        const int voices = rig.voices();
+        peakVoices = std::max(peakVoices, voices);
+        voiceBlocks += voices;
+        blocks += 1.0;
+    });
     state.counters["voices_peak"] = peakVoices;
     state.counters["voices_mean"] = blocks > 0.0 ? voiceBlocks / blocks : 0.0;
 }

@@ -22,7 +22,7 @@ MidiSong readSong() {
 TEST(GeneralMidiSong, EveryChannelPicksItsProgramAndPlaysForAboutAMinute) {
     const MidiSong song = readSong();
     EXPECT_NEAR(song.lengthSeconds, 60.0, 1.0);
-    EXPECT_DOUBLE_EQ(song.tempo.tempoAt(10.0), kGmTempo);
+    EXPECT_NEAR(song.tempo.tempoAt(10.0), kGmTempo, 0.001); // whole microseconds per beat
     EXPECT_EQ(song.tempo.numeratorAt(10.0), 4);
 
     std::set<int> programmed, playing;
