@@ -6,11 +6,13 @@
 //   BM_MelodyVoices          n sounding melody voices (two oscillators) spread over the channels;
 //   BM_DrumVoices            n sounding drum voices of the default kit, finished hits replaced;
 //   BM_EventBlock            one block carrying 64 events: note-ons, controllers, a program change;
-//   BM_DemoSong              the demo song (tools/demosong/demo.mid) as the command-line host plays it.
+//   BM_DemoSong              the demo song (tools/demosong/demo.mid) as the command-line host plays it;
+//   BM_GeneralMidiSong       the General MIDI arrangement (tools/gmsong) on the sound set of the build.
 // Counters, from the CPU time of the blocks alone: rtf is seconds of audio per second of CPU,
-// cpu_percent the CPU time as a share of the audio's duration, ns_per_voice_sample the CPU time
-// over the voices and samples rendered; allocations the heap allocations of the blocks per
-// iteration: 0, except the two insert effects that loading a patch gives its channel anew.
+// cpu_percent the CPU time as a share of the audio's duration, ns_per_frame the CPU time over the
+// output frames, ns_per_voice_sample the CPU time over the voices and samples rendered; allocations
+// the heap allocations of the blocks per iteration: 0, except the two insert effects that loading a
+// patch gives its channel anew.
 
 #include "framework/core/kavoLog.h"
 #include "instrument/Ondrix.h"
@@ -18,6 +20,7 @@
 #include "platform/vst24/vstEntry.h"
 #include "tests/support/allocationCounter.h"
 #include "tests/support/tempFolder.h"
+#include "tools/gmsong/gmSong.h"
 #include "tools/host/CommandLineHost.h"
 #include "tools/host/MidiFileReader.h"
 #include "tools/host/SongCursor.h"
@@ -29,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -50,12 +54,29 @@ constexpr int kSquareWave = 3;
 constexpr int kKitNotes[] = {36, 38, 39, 42, 46};
 
 // The sound set and the instances' own files stay in a temporary folder for the whole run, and
-// the instances' progress lines stay out of the figures.
-void prepareFolders() {
+// the instances' progress lines stay out of the figures. The set is the default one that the
+// generator writes, or with `fromBuild` the one in the build's data folder (whatever set the build
+// made there); the first instance of a rig loads it, so each rig finds the set it asked for.
+void prepareFolders(bool fromBuild) {
+    namespace fs = std::filesystem;
     static tTempFolder folders;
-    static const bool written = writeSoundSet(folders.file("app/Kestrova/Ondrix")) == 0;
-    if (!written) std::abort();
     _logSetSink([](const char*) {});
+    const fs::path app = folders.file("app/Kestrova/Ondrix");
+    std::error_code error;
+    fs::remove_all(app, error);
+    if (!fromBuild) {
+        if (writeSoundSet(app.string()) != 0) std::abort();
+        return;
+    }
+    // ONDRIX_SOUNDSET_DIR in the environment names another set's folder for a run.
+    const char* given = std::getenv("ONDRIX_SOUNDSET_DIR");
+    const fs::path from = given && *given ? given : ONDRIX_SOUNDSET_DIR;
+    fs::create_directories(app, error);
+    fs::copy(from, app, fs::copy_options::recursive, error);
+    if (error) {
+        std::fprintf(stderr, "cannot copy the sound set of %s: %s\n", from.c_str(), error.message().c_str());
+        std::abort();
+    }
 }
 
 // The CPU time of this thread spent in the blocks: the counters divide by it, so that the host's own
@@ -83,8 +104,8 @@ private:
 // One instance as a host holds it, with the host's event list for its next block.
 class tEngineRig {
 public:
-    tEngineRig() : host(kSampleRate, kBlock) {
-        prepareFolders();
+    explicit tEngineRig(bool buildSoundSet = false) : host(kSampleRate, kBlock) {
+        prepareFolders(buildSoundSet);
         if (!host.loadLinked(&vstEnterPlugin, "Ondrix")) {
             std::fprintf(stderr, "%s\n", host.error().c_str());
             std::abort();
@@ -176,6 +197,7 @@ void report(benchmark::State& state, const tCpuMeter& cpu, double samples, doubl
     const double audioSeconds = samples / kSampleRate;
     state.counters["rtf"] = audioSeconds / cpu.seconds;
     state.counters["cpu_percent"] = 100.0 * cpu.seconds / audioSeconds;
+    state.counters["ns_per_frame"] = 1e9 * cpu.seconds / samples;
     if (voiceSamples > 0.0) state.counters["ns_per_voice_sample"] = 1e9 * cpu.seconds / voiceSamples;
     state.counters["allocations"] =
         benchmark::Counter(static_cast<double>(allocationCount.load()), benchmark::Counter::kAvgIterations);
@@ -323,18 +345,14 @@ void BM_EventBlock(benchmark::State& state) {
 }
 BENCHMARK(BM_EventBlock);
 
-// The whole demo song and a second of its tail per iteration, through the command-line host's
-// event cursor and time information.
-void BM_DemoSong(benchmark::State& state) {
-    MidiSong song;
-    std::string error;
-    if (!loadMidiFile(ONDRIX_DEMO_SONG, song, error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    tEngineRig rig;
+// Plays `song` and `tailSeconds` after its end through the rig once per iteration, with the
+// command-line host's event cursor and time information, and reports the CPU time; `afterBlock`
+// runs after every block, untimed.
+template <class AfterBlock>
+void playSong(benchmark::State& state, tEngineRig& rig, const MidiSong& song, double tailSeconds,
+              AfterBlock&& afterBlock) {
     SongCursor cursor(song, kSampleRate);
-    const auto frames = static_cast<int64_t>((song.lengthSeconds + 1.0) * kSampleRate);
+    const auto frames = static_cast<int64_t>((song.lengthSeconds + tailSeconds) * kSampleRate);
     tCpuMeter cpu;
     allocationCount = 0;
     for (auto _ : state) {
@@ -343,10 +361,55 @@ void BM_DemoSong(benchmark::State& state) {
             cursor.blockEvents(position, kBlock, rig.events);
             rig.host.setTransport(position, song.tempo, position == 0);
             rig.block(&cpu);
+            afterBlock();
         }
     }
-    report(state, cpu, static_cast<double>(state.iterations()) * static_cast<double>(frames));
+    const double samples = static_cast<double>(state.iterations()) * static_cast<double>(frames);
+    report(state, cpu, samples);
+    state.counters["audio_seconds"] = static_cast<double>(frames) / kSampleRate;
+    state.counters["cpu_ms_per_audio_second"] = 1e3 * cpu.seconds / (samples / kSampleRate);
+}
+
+// The whole demo song and a second of its tail per iteration.
+void BM_DemoSong(benchmark::State& state) {
+    MidiSong song;
+    std::string error;
+    if (!loadMidiFile(ONDRIX_DEMO_SONG, song, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    tEngineRig rig;
+    playSong(state, rig, song, 1.0, [] {});
 }
 BENCHMARK(BM_DemoSong)->Unit(benchmark::kMillisecond);
+
+// The General MIDI arrangement and two seconds of its tail per iteration, on the sound set of the
+// build's data folder; every channel is switched on first, as a General MIDI player has them.
+// Besides the CPU time it reports the voices sounding after each block: the most and the mean.
+void BM_GeneralMidiSong(benchmark::State& state) {
+    const std::vector<uint8_t> bytes = gmSongFile();
+    MidiSong song;
+    std::string error;
+    if (!readMidiFile(bytes.data(), bytes.size(), song, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    tEngineRig rig(true);
+    for (int ch = 0; ch < kChannels; ++ch)
+        rig.set(ch, "Chan.On/off", 1.0f);
+    rig.block();
+    int peakVoices = 0;
+    double voiceBlocks = 0.0;
+    double blocks = 0.0;
+    playSong(state, rig, song, 2.0, [&] {
+        const int voices = rig.voices();
+        peakVoices = std::max(peakVoices, voices);
+        voiceBlocks += voices;
+        blocks += 1.0;
+    });
+    state.counters["voices_peak"] = peakVoices;
+    state.counters["voices_mean"] = blocks > 0.0 ? voiceBlocks / blocks : 0.0;
+}
+BENCHMARK(BM_GeneralMidiSong)->Unit(benchmark::kMillisecond);
 
 } // namespace

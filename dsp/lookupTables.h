@@ -9,6 +9,18 @@
 // Tiny noise of magnitude about 1e-16 with random signs. Every bus buffer starts from it instead
 // of zeros, which keeps recursive filters out of denormal numbers.
 extern const float (&antiDenormalWN)[1024];
+// The floor below which a bus, a channel or an effect's memory counts as silent: far above the
+// noise (and the noise times any gain the mix gives it), far below anything audible (-200 dB).
+// What lies below it may rest: nothing under it reaches an output in a way anyone can hear.
+inline constexpr float silenceFloor = 1e-10f;
+// True when every sample of the `count` samples lies below the floor; a value that is not a
+// number counts as sound.
+inline bool belowSilenceFloor(const float* samples, int count) {
+    bool below = true;
+    for (int k = 0; k < count; ++k)
+        below = below && (samples[k] < silenceFloor && samples[k] > -silenceFloor);
+    return below;
+}
 
 // Pitch of each MIDI note in 12-tone equal temperament. Only ratios of two entries are used.
 extern const float (&noteFreqTable)[128];

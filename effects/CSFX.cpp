@@ -1,5 +1,7 @@
 #include "effects/CSFX.h"
 
+#include "dsp/lookupTables.h"
+
 #include <algorithm>
 
 CSFX::~CSFX() = default;
@@ -44,6 +46,16 @@ void CSFX::calc() {
 
 void CSFX::process(float*, float*, int) {
     clean = false;
+}
+
+bool CSFX::silentInput(const float* left, const float* right, int count) {
+    if (!restAllowed || !belowSilenceFloor(left, count) || !belowSilenceFloor(right, count)) {
+        silentSamples = 0;
+        resting = false;
+        return false;
+    }
+    silentSamples += count;
+    return true;
 }
 
 bool CSFX::beginInit() {

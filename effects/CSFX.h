@@ -6,6 +6,8 @@
 
 #include "effects/efxHelpers.h"
 
+#include <cstdint>
+
 class CSFX {
 public:
     static constexpr int numParams = 4;
@@ -36,13 +38,31 @@ public:
     float targetValue(int index) const { return target[index]; }
     bool isClean() const { return clean; }
 
+    // While its bus carries nothing above the silence floor and what it holds has decayed below
+    // it, an effect rests: process() only moves its clocks (slews, LFO) on and leaves
+    // the bus as it came. The first sub-block whose input is above the floor is processed in full,
+    // so the effect sounds again from the very sample its input returns. Tests switch resting off
+    // to compare with the full processing.
+    void allowRest(bool allowed) {
+        restAllowed = allowed;
+        resting = resting && allowed;
+    }
+    bool isResting() const { return resting; }
+
 protected:
     // For a kind's init(): true when there is processing state to clear (the effect was not
     // clean); the effect counts as clean afterwards.
     bool beginInit();
+    // For a kind's process(): true when both sides of the bus lie below the silence floor and
+    // resting is allowed; counts the silent samples in a row (this sub-block's included). Input
+    // above the floor ends the rest.
+    bool silentInput(const float* left, const float* right, int count);
 
     float sampleRate = -1.0f; // unset until the engine's sample-rate hook
     float current[numParams] = {0.5f, 0.5f, 0.5f, 0.5f};
     float target[numParams] = {-1.0f, -1.0f, -1.0f, -1.0f}; // -1: never set
     bool clean = false;
+    int64_t silentSamples = 0; // bus samples below the floor in a row
+    bool resting = false;
+    bool restAllowed = true;
 };

@@ -87,6 +87,17 @@ public:
         return line[i] + (line[i + 1] - line[i]) * (p - static_cast<float>(i));
     }
     void store(int channel, float x) { lines[channel][writePos] = x; }
+    // Both positions moved on by `count` samples as wrapMirrored() and advance() move them, the
+    // lines untouched: for a send chorus at rest, whose lines hold only silence. The read point's
+    // rounding depends on where on the circle it lies, so the positions keep to the same samples.
+    void skipMirrored(int count) {
+        const int32_t l = circle();
+        for (int k = 0; k < count; ++k) {
+            if (readPos > l) readPos -= l;
+            if (writePos > l) writePos -= l;
+            advance();
+        }
+    }
     void advance() {
         ++writePos;
         ++readPos;

@@ -1,5 +1,6 @@
 #include "effects/reverbs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -59,6 +60,27 @@ void tFdnNetwork::allocate(const int (&baseLengths)[numLines], float rate) {
     for (int k = 0; k < numLines; ++k)
         lines[k].line.allocate(baseLengths[k], rate);
     restart();
+}
+
+bool tReverbLine::belowFloor(float floor) const {
+    bool below = true;
+    for (const float x : buffer)
+        below = below && (x < floor && x > -floor);
+    return below;
+}
+
+int tFdnNetwork::longestLine() const {
+    int longest = 0;
+    for (const tNetLine& l : lines)
+        longest = std::max(longest, l.line.length());
+    return longest;
+}
+
+bool tFdnNetwork::belowFloor(float floor) const {
+    const auto small = [floor](float x) { return x < floor && x > -floor; };
+    for (const tNetLine& l : lines)
+        if (!small(l.input) || !small(l.output) || !l.line.belowFloor(floor)) return false;
+    return true;
 }
 
 void tFdnNetwork::restart() {

@@ -37,6 +37,8 @@ public:
         firstPass = true;
     }
     int length() const { return size; }
+    // True when every value the line holds lies below `floor` in magnitude.
+    bool belowFloor(float floor) const;
 
     // The value at the read position (0 during the first pass); advances the read position.
     float read() {
@@ -78,6 +80,11 @@ public:
     // Line gains for a fall of 60 dB in `seconds`, and the tone filter's corner in Hz.
     void setDecay(float seconds);
     void setTone(float hz);
+    // The longest line, in samples.
+    int longestLine() const;
+    // True when every line, filter memory and last output lies below `floor` in magnitude: the
+    // network then sounds nothing above it until new input comes.
+    bool belowFloor(float floor) const;
 
     // Runs one sample of the mono input `s`: adds every line's output to `left` and `right` with
     // the line's tap signs, then feeds the lines. Needs isReady().

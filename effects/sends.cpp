@@ -1,5 +1,7 @@
 #include "effects/sends.h"
 
+#include "dsp/lookupTables.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -69,6 +71,26 @@ void CSFXChorus::calc() {
 }
 
 void CSFXChorus::process(float* left, float* right, int count) {
+    if (lines.ready() && silentInput(left, right, count)) {
+        // Without feedback, the lines hold only silence once a whole line of it has been written
+        // before this sub-block; the write and read positions matter only relative to each other.
+        const int64_t lineSize = lines.circle() + 3;
+        resting = resting || silentSamples - count >= lineSize;
+        if (resting) {
+            // The clocks move sample by sample as the processing moves them, so that they round
+            // alike and the chorus wakes on the very phase it would have had.
+            for (int k = 0; k < count; ++k) {
+                current[1] = slewPerSample(current[1], target[1]);
+                current[2] = slewPerSample(current[2], target[2]);
+                current[3] = slewPerSample(current[3], target[3]);
+                foldPhase(phase[0]);
+                phase[0].fraction += step;
+            }
+            lines.skipMirrored(count);
+            clean = false;
+            return;
+        }
+    }
     if (lines.ready()) {
         float* const io[2] = {left, right};
         for (int k = 0; k < count; ++k) {
@@ -143,7 +165,31 @@ void CSFXReverb::calc() {
     network.setTone(tone * tone * tone * 18000.0f + 5000.0f);
 }
 
+// Whether the pre-delay and the network hold nothing above the floor. Looked at once a span of
+// silence as long as the pre-delay and the longest line has gone in, and again a span later while
+// the tail still sounds.
+bool CSFXReverb::tailDecayed() const {
+    for (const std::vector<float>& line : preDelay)
+        if (!belowSilenceFloor(line.data(), static_cast<int>(line.size()))) return false;
+    return network.belowFloor(silenceFloor);
+}
+
 void CSFXReverb::process(float* left, float* right, int count) {
+    if (network.isReady() && silentInput(left, right, count)) {
+        const int64_t span = preDelaySize + network.longestLine();
+        if (!resting && silentSamples - count >= span) {
+            if (tailDecayed())
+                resting = true;
+            else
+                silentSamples = count;
+        }
+        if (resting) {
+            for (int k = 0; k < count; ++k)
+                current[3] = slewPerSample(current[3], target[3]);
+            clean = false;
+            return;
+        }
+    }
     if (network.isReady()) {
         // The pre-delay follows its target without slew. Limited to 0..1 here, so that an unset
         // target cannot move the read index past the line.

@@ -55,6 +55,8 @@ public:
     void process(float* left, float* right, int count) override;
 
 private:
+    bool tailDecayed() const;
+
     // Pre-delay lines of P entries each, read up to P samples behind the write position.
     int32_t preDelaySize = 0;
     std::vector<float> preDelay[2];

@@ -339,6 +339,11 @@ public:
     // and depth. Sets the channel's lfoOut and gives the output after depth at the start and the end
     // of the sub-block.
     virtual tLFOOutput lfoProcess(int ch, int count);
+    // The same step for a channel at rest, which reads no output but the channel's lfoOut: the wave
+    // is read at the end of the sub-block only (and at its start too for the random waves, whose
+    // reading draws the next value when a cycle begins), so the LFO stays where lfoProcess would
+    // have put it.
+    void lfoAdvance(int ch, int count);
 
     // ---- Factory banks, process-wide: loaded by the first instance, freed by the last --------------
     // Every sample bank with its data; false at the first bank that cannot be used (after its box).
@@ -454,6 +459,17 @@ public:
     // the sub pair.
     virtual void doProcessMelody(int chan, float** bus, int count, float** chorus, float** reverb);
     virtual void doProcessDrum(int chan, float** bus, int count, float** chorus, float** reverb);
+    // Whether idle channels and silent send effects rest (on unless a test switches it off to
+    // compare with the full render). A channel that is on rests while it has no voice, no running
+    // arpeggiator and no insert in use: its LFO and its smoothed values move on, and nothing is
+    // added to the buses, where it would add only the anti-denormal noise. With an insert in use,
+    // the insert runs (it keeps its own clocks), and only the channel's gain, pan and sends rest
+    // while the insert's output lies below the silence floor. The send effects rest as
+    // CSFX::allowRest says.
+    void setIdleRest(bool on);
+    bool idleRest() const { return restIdle; }
+    // A channel of the renderers with nothing to sound and no insert in use (see setIdleRest).
+    bool chanAtRest(const tChanState& chan) const;
 
     // ---- Engine state, in this order ---------------------------------------------------------------
     double ownPPQ{};        // the instrument's own song position, in beats
@@ -483,6 +499,10 @@ public:
     static constexpr int32_t maxMarkedEvents = 4096;
 
 protected:
+    // A channel with no voice whose signal after the inserts lies below the silence floor: its
+    // gain, pan and sends would add nothing above the floor.
+    bool chanOutputSilent(const tChanState& chan, const float* left, const float* right, int count) const;
+
     // Both forms run with denormal numbers flushed to zero (tDenormalGuard).
     void doProcessReplacing(float** inputs, float** outputs, int32_t sampleFrames) override;
     void doProcess(float** inputs, float** outputs, int32_t sampleFrames) override;
@@ -530,6 +550,8 @@ protected:
     bool doCopyProgram(int32_t n) override;
 
 private:
+    bool restIdle = true;
+    tLFOOutput lfoStep(int ch, int count, bool start);
     // The channel being edited, read without a lock for the classification.
     int editedChan() const;
     // A field of channel ch's live state read under the instance lock; `outside` when the channel

@@ -52,6 +52,30 @@ void Ondrix::doProcess(float** inputs, float** outputs, int32_t sampleFrames) {
     _doProcess(outputs, sampleFrames, false);
 }
 
+void Ondrix::setIdleRest(bool on) {
+    kavoSyncScope hold(instanceLock);
+    restIdle = on;
+    for (tSFX& slot : stateLive.sfx)
+        if (slot.effect) slot.effect->allowRest(on);
+}
+
+bool Ondrix::chanAtRest(const tChanState& chan) const {
+    if (!restIdle || chan.voiceCount > 0) return false;
+    // A running arpeggiator follows the song position and may start a note in the sub-block; a
+    // sequencer has had its tick before the renderer, so a note it starts is a voice here already.
+    if (chan.mode == 0 && !chan.seqOn && sharedFlag(chan.melody.arpActive)) return false;
+    if (!stateLive.masterIFXOn) return true;
+    for (const tIFX& slot : chan.ifx)
+        if (slot.on && slot.effect) return false;
+    return true;
+}
+
+bool Ondrix::chanOutputSilent(const tChanState& chan, const float* left, const float* right,
+                              int count) const {
+    return restIdle && chan.voiceCount <= 0 && belowSilenceFloor(left, count) &&
+           belowSilenceFloor(right, count);
+}
+
 void Ondrix::resetMasterLevels() {
     kavoSyncScope hold(instanceLock);
     std::fill(std::begin(masterLevel), std::end(masterLevel), 1.0f);

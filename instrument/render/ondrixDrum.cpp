@@ -153,6 +153,27 @@ bool settled(const tDrumSlot& current, const tDrumSlot& live) {
            std::memcmp(&current.sendChorus, &live.sendChorus, 2 * sizeof(float)) == 0;
 }
 
+// The smoothed values of a slot at the end of a sub-block: moved toward the live ones by `step`,
+// limited to 0..1.
+tSlotEnd slotEnd(const tDrumSlot& current, const tDrumSlot& live, float step) {
+    tSlotEnd end;
+    for (const auto& [slotField, endField] : smoothedFields)
+        end.*endField = limitUnit(moveToward(current.*slotField, live.*slotField, step));
+    return end;
+}
+
+void applySlotEnd(tDrumSlot& slot, const tSlotEnd& end) {
+    for (const auto& [slotField, endField] : smoothedFields)
+        slot.*slotField = end.*endField;
+}
+
+// Every slot's smoothed values moved toward the live ones.
+void slewDrumSlots(tDrumChan& current, const tDrumChan& live, float step) {
+    for (int s = 0; s < numDrumSlots; ++s)
+        if (!settled(current.slot[s], live.slot[s]))
+            applySlotEnd(current.slot[s], slotEnd(current.slot[s], live.slot[s], step));
+}
+
 void setRamp(float& value, float& step, float from, float to, float n) {
     value = from;
     step = (to - from) / n;
@@ -173,6 +194,12 @@ void Ondrix::doProcessDrum(int ch, float** bus, int count, float** chorus, float
     const float n = static_cast<float>(count);
     const float step = maxSlewPerSample * n;
     const double rate = getSampleRate();
+
+    // At rest only the slots' smoothed values move.
+    if (chanAtRest(live)) {
+        slewDrumSlots(cd, ld, step);
+        return;
+    }
 
     // The three pairs start from the anti-denormal noise.
     float pairs[numDrumPairs][2][maxSubBlock];
@@ -199,10 +226,13 @@ void Ondrix::doProcessDrum(int ch, float** bus, int count, float** chorus, float
     tSlotEnd next[numDrumSlots];
     for (int s = 0; s < numDrumSlots; ++s) {
         moving[s] = !settled(cd.slot[s], ld.slot[s]);
-        if (!moving[s]) continue;
-        for (const auto& [slotField, endField] : smoothedFields)
-            next[s].*endField = limitUnit(moveToward(cd.slot[s].*slotField, ld.slot[s].*slotField, step));
+        if (moving[s]) next[s] = slotEnd(cd.slot[s], ld.slot[s], step);
     }
+    // Every slot's smoothed values move toward the live ones, whether it sounds or not.
+    const auto moveSlots = [&] {
+        for (int s = 0; s < numDrumSlots; ++s)
+            if (moving[s]) applySlotEnd(cd.slot[s], next[s]);
+    };
 
     const int voices = std::clamp(live.voiceCount, 0, maxChanVoices);
     for (int vi = 0; vi < voices; ++vi) {
@@ -279,6 +309,15 @@ void Ondrix::doProcessDrum(int ch, float** bus, int count, float** chorus, float
         for (int k = 0; k < 2; ++k)
             runInsert(live.ifx[k], pairs[k + 1][0], pairs[k + 1][1], count, static_cast<float>(rate), timeBPM,
                       timePPQ);
+    // Without a voice, the pairs hold only what the inserts give back; below the floor they add
+    // nothing worth the mix.
+    bool silent = true;
+    for (auto& pair : pairs)
+        silent = silent && chanOutputSilent(live, pair[0], pair[1], count);
+    if (silent) {
+        moveSlots();
+        return;
+    }
 
     // The pairs summed, with the channel gain; the channel pan has already placed each voice. The
     // meter takes the plain sum, before the gain.
@@ -295,9 +334,5 @@ void Ondrix::doProcessDrum(int ch, float** bus, int count, float** chorus, float
     }
     chanLevel[ch] = meter;
 
-    // Every slot's smoothed values move toward the live ones, whether it sounds or not.
-    for (int s = 0; s < numDrumSlots; ++s)
-        if (moving[s])
-            for (const auto& [slotField, endField] : smoothedFields)
-                cd.slot[s].*slotField = next[s].*endField;
+    moveSlots();
 }

@@ -302,6 +302,19 @@ void renderMelodyVoice(tPoly& v, const tMelodyChanRun& c, float* out) {
     renderVoice(run, playing == 2, c.slope, ramp, out, count);
 }
 
+// The channel's smoothed settings move toward the live ones.
+void slewMelodySettings(tMelodyChan& cm, const tMelodyChan& lm, float step) {
+    for (const auto field :
+         {&tMelodyChan::glideTime, &tMelodyChan::lfoLevel, &tMelodyChan::oscMix, &tMelodyChan::oscLFOAmount,
+          &tMelodyChan::filterCutoff, &tMelodyChan::filterResonance, &tMelodyChan::filterMix,
+          &tMelodyChan::filterEnvVelAmount, &tMelodyChan::filterEnvAmount, &tMelodyChan::filterLFOAmount,
+          &tMelodyChan::filterKbdTracking, &tMelodyChan::ampEnvVelAmount})
+        cm.*field = moveToward(cm.*field, lm.*field, step);
+    for (const auto envelope : {&tMelodyChan::filterEnv, &tMelodyChan::ampEnv})
+        for (const auto field : {&tEnvADSR::attack, &tEnvADSR::decay, &tEnvADSR::sustain, &tEnvADSR::release})
+            (cm.*envelope).*field = moveToward((cm.*envelope).*field, (lm.*envelope).*field, step);
+}
+
 } // namespace
 
 void Ondrix::doProcessMelody(int ch, float** bus, int count, float** chorus, float** reverb) {
@@ -317,6 +330,13 @@ void Ondrix::doProcessMelody(int ch, float** bus, int count, float** chorus, flo
     const float n = static_cast<float>(count);
     const float step = maxSlewPerSample * n;
     const double rate = getSampleRate();
+
+    // At rest only the LFO (one step for the sub-block, as always) and the smoothed settings move.
+    if (chanAtRest(live)) {
+        lfoAdvance(ch, count);
+        slewMelodySettings(cm, lm, step);
+        return;
+    }
 
     // The channel buffer starts from the anti-denormal noise.
     float left[maxSubBlock];
@@ -391,6 +411,10 @@ void Ondrix::doProcessMelody(int ch, float** bus, int count, float** chorus, flo
     if (stateLive.masterIFXOn)
         for (tIFX& slot : live.ifx)
             runInsert(slot, left, right, count, static_cast<float>(rate), timeBPM, timePPQ);
+    if (chanOutputSilent(live, left, right, count)) {
+        slewMelodySettings(cm, lm, step);
+        return;
+    }
 
     // The channel's MIDI volume, expression and pan, each at the start and moved on.
     const tMidiMix mix = midiMix(midi, config, step);
@@ -434,16 +458,7 @@ void Ondrix::doProcessMelody(int ch, float** bus, int count, float** chorus, flo
         }
     }
 
-    // The channel's smoothed settings move toward the live ones.
-    for (const auto field :
-         {&tMelodyChan::glideTime, &tMelodyChan::lfoLevel, &tMelodyChan::oscMix, &tMelodyChan::oscLFOAmount,
-          &tMelodyChan::filterCutoff, &tMelodyChan::filterResonance, &tMelodyChan::filterMix,
-          &tMelodyChan::filterEnvVelAmount, &tMelodyChan::filterEnvAmount, &tMelodyChan::filterLFOAmount,
-          &tMelodyChan::filterKbdTracking, &tMelodyChan::ampEnvVelAmount})
-        cm.*field = moveToward(cm.*field, lm.*field, step);
-    for (const auto envelope : {&tMelodyChan::filterEnv, &tMelodyChan::ampEnv})
-        for (const auto field : {&tEnvADSR::attack, &tEnvADSR::decay, &tEnvADSR::sustain, &tEnvADSR::release})
-            (cm.*envelope).*field = moveToward((cm.*envelope).*field, (lm.*envelope).*field, step);
+    slewMelodySettings(cm, lm, step);
 }
 
 // ---- The wave of an oscillator or a drum slot ------------------------------------------------------

@@ -23,10 +23,17 @@ float Ondrix::lfoGetPosition(int ch, tLFO* lfo) {
     const float fraction = std::isfinite(lfo->fraction) ? lfo->fraction : 0.0f;
     const float whole = std::floor(fraction);
     const float f = fraction - whole;
-    int64_t p =
-        (static_cast<int64_t>(lfo->phase) + static_cast<int64_t>(std::fmod(whole, 256.0f))) % lfoPhaseSteps;
-    if (p < 0) p += lfoPhaseSteps;
-    const auto phase = static_cast<int32_t>(p);
+    int32_t phase;
+    if (whole >= 0.0f && whole < static_cast<float>(lfoPhaseSteps) && lfo->phase >= 0 &&
+        lfo->phase < lfoPhaseSteps) {
+        // The usual case, every sub-block: a phase in its cycle and less than a cycle to add.
+        phase = (lfo->phase + static_cast<int32_t>(whole)) % lfoPhaseSteps;
+    } else {
+        int64_t p = (static_cast<int64_t>(lfo->phase) + static_cast<int64_t>(std::fmod(whole, 256.0f))) %
+                    lfoPhaseSteps;
+        if (p < 0) p += lfoPhaseSteps;
+        phase = static_cast<int32_t>(p);
+    }
     const float x = static_cast<float>(phase) + f;
 
     float value;
@@ -78,6 +85,16 @@ float Ondrix::lfoGetPosition(int ch, tLFO* lfo) {
 }
 
 tLFOOutput Ondrix::lfoProcess(int ch, int count) {
+    return lfoStep(ch, count, true);
+}
+
+void Ondrix::lfoAdvance(int ch, int count) {
+    lfoStep(ch, count, false);
+}
+
+// With `start` false the output at the start of the sub-block is not read (and reads 0), except
+// for the random waves, whose reading moves their value.
+tLFOOutput Ondrix::lfoStep(int ch, int count, bool start) {
     ch = std::clamp(ch, 0, numChannels - 1);
     tChanState& chan = stateLive.chan[ch];
     tMelodyChan& lfo = chan.melody;
@@ -115,7 +132,8 @@ tLFOOutput Ondrix::lfoProcess(int ch, int count) {
     }
 
     tLFO record{lfo.lfoWave, lfo.lfoPhase, lfo.lfoFraction};
-    const float y0 = lfoGetPosition(ch, &record);
+    const bool random = record.wave == lfoWaveRndGlide || record.wave == lfoWaveRndHold;
+    const float y0 = start || random ? lfoGetPosition(ch, &record) : 0.0f;
     // The fade-in also speeds the LFO up from standstill.
     record.fraction += static_cast<float>(lfo.lfoRateFade * speed * n);
     const float y1 = lfoGetPosition(ch, &record);

@@ -1,4 +1,6 @@
 #include "effects/sends.h"
+
+#include "dsp/lookupTables.h"
 #include "tests/effects/effectFramework.h"
 #include "tests/effects/insertDriver.h"
 #include "tests/effects/sweepProbe.h"
@@ -261,3 +263,79 @@ TEST_F(Sends, DisplayTexts) {
 }
 
 } // namespace
+
+// ---- Resting while the bus is silent ----------------------------------------------------------
+
+// The same send effect twice, one allowed to rest and one not, on a burst, a long silence and a
+// burst that starts in the middle of a sub-block: the two buses agree on every sample, so no tail
+// above the floor was cut and
+// the rested effect sounds again from the very sample its input returns. The silence carries the
+// engine's anti-denormal noise, as a bus does.
+struct tRestCase {
+    const char* name;
+    std::unique_ptr<CSFX> (*make)(float);
+    std::array<float, 4> values;
+    bool rests; // within the silence
+};
+
+class SendRest : public testing::TestWithParam<tRestCase> {};
+
+TEST_P(SendRest, RestsOnlyOnceTheTailHasDecayedAndWakesOnTheSampleItsInputReturns) {
+    const tRestCase& c = GetParam();
+    std::unique_ptr<CSFX> resting = c.make(kRate);
+    std::unique_ptr<CSFX> full = c.make(kRate);
+    full->allowRest(false);
+
+    constexpr int kBurst = 3000;
+    constexpr int kSilence = 3 * 44100;
+    constexpr int kReturn = kBurst + kSilence + 7; // inside a sub-block of 16
+    constexpr int kLength = kReturn + 4000;
+    std::vector<float> input(kLength);
+    uint32_t x = 12345;
+    for (int i = 0; i < kLength; ++i) {
+        x = x * 1664525u + 1013904223u;
+        const float noise = static_cast<float>(x >> 8) / 16777216.0f - 0.5f;
+        input[static_cast<size_t>(i)] =
+            i < kBurst || i >= kReturn ? 0.5f * noise : antiDenormalWN[static_cast<size_t>(i) % 1024];
+    }
+
+    float largestGap = 0.0f;
+    bool restedBeforeReturn = false;
+    bool restedAfterReturn = false;
+    for (int at = 0; at < kLength; at += 16) {
+        const int n = std::min(16, kLength - at);
+        float bus[2][2][16];
+        for (auto& pair : bus)
+            for (auto& side : pair)
+                std::copy_n(input.begin() + at, n, side);
+        for (CSFX* fx : {resting.get(), full.get()}) {
+            auto& pair = bus[fx == full.get()];
+            fx->setParamValue(c.values.data());
+            fx->process(pair[0], pair[1], n);
+        }
+        for (int side = 0; side < 2; ++side)
+            for (int k = 0; k < n; ++k)
+                largestGap = std::max(largestGap, std::fabs(bus[0][side][k] - bus[1][side][k]));
+        if (at + n <= kReturn) restedBeforeReturn = restedBeforeReturn || resting->isResting();
+        if (at + n > kReturn) restedAfterReturn = restedAfterReturn || resting->isResting();
+    }
+    EXPECT_EQ(restedBeforeReturn, c.rests);
+    EXPECT_FALSE(restedAfterReturn);
+    EXPECT_FALSE(full->isResting());
+    EXPECT_LT(largestGap, 1e-6f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sends, SendRest,
+    testing::Values(
+        tRestCase{
+            "Chorus", [](float rate) { return started<CSFXChorus>(rate); }, {0.7f, 0.6f, 0.5f, 0.9f}, true},
+        // A short decay, so that the tail falls below the floor within the silence.
+        tRestCase{
+            "Reverb", [](float rate) { return started<CSFXReverb>(rate); }, {0.3f, 0.0f, 0.5f, 0.9f}, true},
+        // A decay longer than the silence: the tail never rests in it.
+        tRestCase{"LongReverb",
+                  [](float rate) { return started<CSFXReverb>(rate); },
+                  {0.3f, 1.0f, 0.5f, 0.9f},
+                  false}),
+    [](const testing::TestParamInfo<tRestCase>& info) { return std::string(info.param.name); });

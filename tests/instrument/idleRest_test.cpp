@@ -1,0 +1,106 @@
+// Idle channels and silent send effects rest: the render with resting is the full render, sample
+// for sample within float rounding, and a rested channel or send sounds again from the very sample
+// its next note or its input comes.
+#include "effects/CSFX.h"
+#include "tests/support/renderHarness.h"
+#include "tests/support/signalAnalysis.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace {
+
+struct tIdleCase {
+    const char* name;
+    int channel;
+    int key;
+    bool insert; // an insert in use on the channel: it keeps running, only the mix rests
+};
+
+struct tIdleRun {
+    tRenderOutput out;
+    bool chanRested = false;   // the channel was at rest just before the second note
+    bool reverbRested = false; // the send reverb too
+    bool reverbRestedAfter = false;
+};
+
+// Lead-in, a note, then a silence long enough for the short reverb's tail to fall below the floor,
+// and a second note in the middle of a host block and of a sub-block.
+constexpr int64_t kFirst = 4096 + 37;
+constexpr int64_t kSecond = kFirst + 3 * 44100 + 1001;
+constexpr int64_t kLength = kSecond + 8000;
+
+tIdleRun renderCase(const tIdleCase& c, bool rest) {
+    tIdleRun run;
+    tRenderHarness h;
+    EXPECT_TRUE(h.built()) << h.error();
+    if (!h.built()) return run;
+    h.engine().setIdleRest(rest);
+    h.set(c.channel, "Chan.On/off", 1.0f);
+    h.set(c.channel, "Chan.SFX.Reverb", 0.5f);
+    h.set(c.channel, "Chan.SFX.Chorus", 0.5f);
+    h.setGlobal("SFX.Chorus.On/off", 1.0f);
+    h.setGlobal("SFX.Reverb.On/off", 1.0f);
+    h.setGlobal("SFX.Reverb.Time", 0.0f);
+    if (c.insert) {
+        h.setGlobal("Master.IFX.On/off", 1.0f);
+        h.set(c.channel, "IFX.1.Type", 1.0f / 33.0f);
+        h.set(c.channel, "IFX.1.On/off", 1.0f);
+    }
+    const auto status = static_cast<uint8_t>(c.channel);
+    h.midi(kFirst, 0x90 | status, static_cast<uint8_t>(c.key), 100);
+    h.midi(kFirst + 3000, 0x80 | status, static_cast<uint8_t>(c.key), 64);
+    h.at(kSecond - 16, [&run, &c](Ondrix& e) {
+        run.chanRested = e.chanAtRest(e.stateLive.chan[c.channel]);
+        run.reverbRested = e.stateLive.sfx[1].effect->isResting();
+    });
+    h.midi(kSecond, 0x90 | status, static_cast<uint8_t>(c.key), 100);
+    h.midi(kSecond + 3000, 0x80 | status, static_cast<uint8_t>(c.key), 64);
+    h.at(kSecond + 16, [&run](Ondrix& e) { run.reverbRestedAfter = e.stateLive.sfx[1].effect->isResting(); });
+    run.out = h.render(kLength);
+    return run;
+}
+
+class IdleRest : public testing::TestWithParam<tIdleCase> {};
+
+TEST_P(IdleRest, RestingRendersWhatTheFullRenderDoesAndWakesOnTheNote) {
+    const tIdleCase& c = GetParam();
+    const tIdleRun rested = renderCase(c, true);
+    const tIdleRun full = renderCase(c, false);
+    ASSERT_EQ(rested.out.left().size(), static_cast<size_t>(kLength));
+    ASSERT_EQ(full.out.left().size(), static_cast<size_t>(kLength));
+
+    EXPECT_EQ(rested.chanRested, !c.insert);
+    EXPECT_TRUE(rested.reverbRested) << "the short reverb should have rested in the silence";
+    EXPECT_FALSE(rested.reverbRestedAfter);
+    EXPECT_FALSE(full.reverbRested);
+
+    float peak = 0.0f;
+    float gap = 0.0f;
+    for (int side = 0; side < 2; ++side)
+        for (size_t i = 0; i < static_cast<size_t>(kLength); ++i) {
+            peak = std::max(peak, std::fabs(full.out.out[side][i]));
+            gap = std::max(gap, std::fabs(rested.out.out[side][i] - full.out.out[side][i]));
+        }
+    EXPECT_GT(peak, 0.01f);
+    EXPECT_LT(gap, 1e-6f * std::max(peak, 1.0f));
+
+    // The second note sounds from its own sample in both, and not before.
+    const auto from = static_cast<size_t>(kSecond - 4000);
+    const long onset = onsetIndex(full.out.left(), from);
+    EXPECT_EQ(onsetIndex(rested.out.left(), from), onset);
+    EXPECT_GE(onset, kSecond);
+    EXPECT_LT(onset, kSecond + 16);
+}
+
+INSTANTIATE_TEST_SUITE_P(Render, IdleRest,
+                         testing::Values(tIdleCase{"Melody", 0, 60, false}, tIdleCase{"Drum", 9, 36, false},
+                                         tIdleCase{"MelodyWithInsert", 0, 60, true}),
+                         [](const testing::TestParamInfo<tIdleCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
