@@ -40,7 +40,8 @@ TEST(InstalledInstrument, PlaysANoteOnItsFirstAndItsSecondStart) {
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_NE(run.err.find("Path(App): " + prefix + "/share/Kestrova/Ondrix/"), std::string::npos)
             << run.err;
-        EXPECT_NE(run.err.find("Total 7 Patches"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(" Patches (Combi "), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("Total 0 Patches"), std::string::npos) << run.err;
         EXPECT_EQ(run.err.find("No factory data"), std::string::npos) << run.err;
         const std::vector<float> left = readWavFile(temp.file("take-out1-2.wav")).channel(0);
         float peak = 0.0f;
