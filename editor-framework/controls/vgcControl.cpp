@@ -1,0 +1,118 @@
+#include "editor-framework/controls/vgcControl.h"
+
+#include "editor-framework/controls/vgcTextLabel.h"
+#include "framework/shell/kavoVST.h"
+#include "platform/gui/CFontDesc.h"
+
+#include <algorithm>
+#include <array>
+
+using namespace VSTGUI;
+
+namespace kavo {
+
+const CColor vgcAttachedLabelColor[kAttachedLabelLines] = {
+    {0xFF, 0xFF, 0x00, 0xFF}, {0x00, 0xFF, 0xFF, 0xFF}, {0xFF, 0x00, 0xFF, 0xFF}};
+
+CFontDesc* kFontNormal = nullptr;
+CFontDesc* kFontSmall = nullptr;
+CFontDesc* kFontSmaller = nullptr;
+CFontDesc* kFontVerySmall = nullptr;
+CFontDesc* kFontSmallest = nullptr;
+
+vgcEvent vgcDecodeEvent(float reported) {
+    if (reported < 0) return {vgcEventKind::rightClick, -1.0f - reported};
+    if (reported == kEventTextChanged) return {vgcEventKind::textChanged, 0.0f};
+    if (reported >= kEventDrop && reported < kEventTextChanged)
+        return {vgcEventKind::drop, reported - kEventDrop};
+    if (reported >= 7.0f && reported < kEventDrop) return {vgcEventKind::wheel, reported - kEventWheel};
+    if (reported >= kEventDoubleClick && reported < 7.0f)
+        return {vgcEventKind::doubleClick, reported - kEventDoubleClick};
+    return {vgcEventKind::value, reported};
+}
+
+} // namespace kavo
+
+namespace {
+
+// The fonts themselves, apart from the published pointers, so that a second editor finds them.
+std::array<CFontDesc*, 5> createdFonts{};
+
+std::array<CFontDesc**, 5> publishedFonts() {
+    return {&kavo::kFontNormal, &kavo::kFontSmall, &kavo::kFontSmaller, &kavo::kFontVerySmall,
+            &kavo::kFontSmallest};
+}
+
+constexpr std::array<double, 5> kFontSizes = {12.0, 11.0, 10.5, 9.0, 5.5};
+
+} // namespace
+
+void vgcCustomInit() {
+    kavoVSTSyncCS.enter();
+    const auto published = publishedFonts();
+    for (size_t i = 0; i < createdFonts.size(); ++i) {
+        if (!createdFonts[i]) createdFonts[i] = new CFontDesc("Helvetica", kFontSizes[i], 0);
+        *published[i] = createdFonts[i];
+    }
+    kavoVSTSyncCS.leave();
+}
+
+void vgcCustomClose() {
+    kavoVSTSyncCS.enter();
+    // Another instance's editor may still draw with them.
+    if (kavoVSTNumInstances <= 1) {
+        const auto published = publishedFonts();
+        for (size_t i = 0; i < createdFonts.size(); ++i) {
+            if (createdFonts[i]) createdFonts[i]->forget();
+            createdFonts[i] = nullptr;
+            *published[i] = nullptr;
+        }
+    }
+    kavoVSTSyncCS.leave();
+}
+
+vgcTextLabel* vgcMakeAttachedLabel(const CRect& control, int32_t tag, long lines, long width, long height) {
+    const long n = std::clamp(lines, 0L, static_cast<long>(kavo::kAttachedLabelLines));
+    const double left = std::max(control.left, control.right - static_cast<double>(width / 2));
+    const double top = std::max(control.top, control.bottom - static_cast<double>(height * n));
+    // A negative width or height extends the label to the left or upward.
+    const double right = left + static_cast<double>(width);
+    const double bottom = top + static_cast<double>(height);
+    const CRect place(std::min(left, right), std::min(top, bottom), std::max(left, right),
+                      std::max(top, bottom));
+    auto* label = new vgcTextLabel(place, nullptr, tag, nullptr, nullptr, n, kShadowText);
+    for (long i = 0; i < n; ++i)
+        label->setFontColor(kavo::vgcAttachedLabelColor[i], i);
+    label->setShadowColor(kBlackCColor);
+    label->setTransparency(true);
+    return label;
+}
+
+void vgcReleaseLabel(vgcTextLabel* label) {
+    if (label) label->forget();
+}
+
+void vgcDrawLabel(vgcTextLabel* label, CDrawContext* context) {
+    if (label) label->draw(context);
+}
+
+vgcControl::vgcControl(const CRect& rect, IControlListener* listener, long tag, CBitmap* background)
+    : vgcMixin(listener, static_cast<int32_t>(tag), rect, listener, static_cast<int32_t>(tag), background) {}
+
+void vgcControl::draw(CDrawContext* context) {
+    (void)context;
+    setDirty(false);
+}
+
+CMouseEventResult vgcControl::onMouseDown(CPoint& where, const CButtonState& buttons) {
+    (void)where;
+    if (!takeSharedClick(buttons) && listener) valueChanged();
+    return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+}
+
+bool vgcControl::onWheel(const CPoint& where, const float& distance, const CButtonState& buttons) {
+    (void)where;
+    if (value < 0 || !getMouseEnabled() || !listener) return false;
+    reportWheel(distance, buttons);
+    return true;
+}
