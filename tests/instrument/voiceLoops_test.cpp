@@ -1,0 +1,356 @@
+// The renderers' per-sample voice loops against the frozen reference copy (tests/support): a table
+// of melody and drum patches, notes across the keyboard and three output rates, each voice rendered
+// through a run of sub-blocks of uneven lengths with its pitch, filter and envelope moving as the
+// renderers move them. The sound must match the reference to 90 dB below the signal, start on the
+// same sample and end (a one-shot played out) in the same sub-block.
+#include "dsp/lookupTables.h"
+#include "instrument/render/melodyDsp.h"
+#include "instrument/render/voiceLoops.h"
+#include "tests/instrument/fixtureSample.h"
+#include "tests/support/voiceLoopOracle.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int maxSubBlock = 16;
+// Sub-block lengths as the block loop hands them over around events: mostly full, some odd.
+constexpr int subBlockLengths[] = {16, 16, 7, 16, 1, 13, 16, 16, 3, 16, 16, 16, 11, 16, 16, 5};
+constexpr int numSubBlocks = 96;
+
+// A wave with a strong fundamental and some harmonics, 16-bit, `frames` long.
+std::vector<int16_t> testWave(int frames) {
+    std::vector<int16_t> wave(static_cast<size_t>(frames));
+    for (int i = 0; i < frames; ++i) {
+        const double x = 2.0 * std::numbers::pi * i / 50.0;
+        wave[static_cast<size_t>(i)] = static_cast<int16_t>(
+            20000.0 * std::sin(x) + 6000.0 * std::sin(3.0 * x + 0.5) + 2500.0 * std::sin(11.0 * x + 1.0));
+    }
+    return wave;
+}
+
+// The sample rate the waves were recorded at and the key they sound at their recorded pitch.
+constexpr uint32_t waveRate = 44100;
+constexpr int32_t waveRoot = 60;
+
+// The oscillator step of a voice at `pitch` (in 1/8,192 semitone) as the renderer computes it.
+float stepAt(double outRate, double pitch, bool keyFollow, int32_t bend) {
+    const auto base = static_cast<float>(waveRate / outRate / noteFreqTable[waveRoot]);
+    tOscPitchTerms terms;
+    terms.keyFollow = keyFollow;
+    terms.pitch = static_cast<float>(pitch);
+    terms.bend = bend;
+    terms.rootKey = waveRoot;
+    return oscIncrement(base, terms, 0);
+}
+
+// The energy of the difference over the energy of the reference, in dB; -inf when equal.
+double differenceDb(const std::vector<float>& got, const std::vector<float>& want) {
+    double diff = 0.0, energy = 0.0;
+    for (size_t k = 0; k < want.size(); ++k) {
+        const double d = static_cast<double>(got[k]) - want[k];
+        diff += d * d;
+        energy += static_cast<double>(want[k]) * want[k];
+    }
+    if (diff == 0.0) return -HUGE_VAL;
+    return 10.0 * std::log10(diff / std::max(energy, 1e-300));
+}
+
+// The first sample above a thousandth of the signal's peak; -1 for silence.
+int onset(const std::vector<float>& x) {
+    float peak = 0.0f;
+    for (float v : x)
+        peak = std::max(peak, std::fabs(v));
+    if (peak == 0.0f) return -1;
+    for (size_t k = 0; k < x.size(); ++k)
+        if (std::fabs(x[k]) > 1e-3f * peak) return static_cast<int>(k);
+    return -1;
+}
+
+// The amplitude envelope as the renderers hand it to the loop: an attack of `attackSamples` from
+// silence, then steady; a release from sub-block `releaseAt` on that reaches silence in 600 samples.
+void stepEnvelope(tEnvFollower& env, int sample, int count, int releaseAt, int block) {
+    const float attackStep = 1.0f / 40.0f;
+    if (block >= releaseAt) {
+        env.step = -1.0f / 600.0f;
+        return;
+    }
+    env.step = sample < 40 ? attackStep : 0.0f;
+    if (sample < 40 && sample + count > 40) env.step = (1.0f - env.level) / static_cast<float>(count);
+}
+
+std::string rateName(double rate) {
+    return std::to_string(static_cast<int>(rate));
+}
+
+// ---- Melody voices ---------------------------------------------------------------------------------
+
+struct tMelodyPatch {
+    std::string name;
+    int oscillators = 1; // 1: the first alone, 2: the second alone, 3: both mixed
+    int32_t subVoices = 1;
+    int32_t slope = 2; // 1: one 12 dB stage, else the 24 dB pair
+    float resonance = 0.2f;
+    float controlFrom = 0.7f; // the filter control at the start, moving to controlTo
+    float controlTo = 0.7f;
+    float filterMix = 0.0f; // 0: low-pass only
+    double glideFrom = -1;  // semitones below the note the pitch glides up from; -1: no glide
+    bool keyFollow = true;
+    int32_t bend = 0;
+    bool looped = true;
+    int frames = 3000;
+};
+
+struct tMelodyCase {
+    tMelodyPatch patch;
+    int note;
+    double rate;
+};
+
+std::string melodyCaseName(const testing::TestParamInfo<tMelodyCase>& info) {
+    return info.param.patch.name + "_note" + std::to_string(info.param.note) + "_" +
+           rateName(info.param.rate);
+}
+
+struct tMelodyResult {
+    std::vector<float> out;
+    int endedBlock = -1;
+};
+
+// Renders the patch's voice through the sub-blocks with `loop` (the renderer's or the reference).
+template <typename Loop> tMelodyResult renderMelody(const tMelodyCase& c, const tSample& wave, Loop loop) {
+    const tMelodyPatch& p = c.patch;
+    tPoly v{};
+    v.subVoices = p.subVoices;
+    for (int i = 0; i < 2; ++i) {
+        v.sample[i] = const_cast<tSample*>(&wave);
+        v.position[i] = {1, 0.0f};
+        v.increment[i] = 1.0f;
+    }
+    const double oscRate = c.rate * p.subVoices;
+    const double target = c.note * static_cast<double>(pitchUnit);
+    double pitch = p.glideFrom < 0 ? target : target - p.glideFrom * pitchUnit;
+    const double glidePerSample = p.glideFrom < 0 ? 0.0 : p.glideFrom * pitchUnit / 900.0;
+    double coefFrom[numFilterCoefs];
+    filterDesign(p.controlFrom, p.resonance, p.slope, oscRate, coefFrom);
+
+    tMelodyResult result;
+    int sample = 0;
+    for (int b = 0; b < numSubBlocks && result.endedBlock < 0; ++b) {
+        const int count = subBlockLengths[b % std::size(subBlockLengths)];
+        const float n = static_cast<float>(count);
+        // The pitch at the end of the sub-block sets its steps; the filter ramps to the control the
+        // sub-block ends on.
+        pitch = std::min(target, pitch + glidePerSample * count);
+        for (int i = 0; i < 2; ++i)
+            if (v.increment[i] != 0.0f) v.increment[i] = stepAt(c.rate, pitch, p.keyFollow, p.bend);
+        const float t = std::min(1.0f, static_cast<float>(sample + count) / 800.0f);
+        const float control = p.controlFrom + t * (p.controlTo - p.controlFrom);
+        double coefTo[numFilterCoefs];
+        filterDesign(control, p.resonance, p.slope, oscRate, coefTo);
+        stepEnvelope(v.ampEnv, sample, count, numSubBlocks * 3 / 4, b);
+
+        tMelodyVoiceRun run{};
+        run.voice = &v;
+        run.subVoices = p.subVoices;
+        bool ramp = false;
+        const double steps = static_cast<double>(count) * p.subVoices;
+        for (int j = 0; j < numFilterCoefs; ++j) {
+            run.coef[j] = coefFrom[j];
+            run.coefStep[j] = (coefTo[j] - coefFrom[j]) / steps;
+            ramp = ramp || run.coefStep[j] != 0.0;
+        }
+        std::copy_n(coefTo, numFilterCoefs, coefFrom);
+        run.velFactor = 0.8f / 32768.0f;
+        run.velFactorStep = 0.0001f / 32768.0f / n;
+        float oscMix[maxSubBlock];
+        float filterMix[maxSubBlock];
+        for (int k = 0; k < count; ++k) {
+            oscMix[k] = 0.3f + 0.4f * static_cast<float>((sample + k) % 500) / 500.0f;
+            filterMix[k] = p.filterMix;
+        }
+        run.oscMix = oscMix;
+        run.filterMix = filterMix;
+        int playing = 0;
+        for (int i = 0; i < 2; ++i)
+            if (p.oscillators & (1 << i)) {
+                run.samples[playing] = &wave;
+                run.oscillators[playing] = i;
+                ++playing;
+            }
+        float out[maxSubBlock] = {};
+        if (!loop(run, playing == 2, p.slope, ramp, out, count)) result.endedBlock = b;
+        result.out.insert(result.out.end(), out, out + count);
+        sample += count;
+    }
+    return result;
+}
+
+class MelodyVoiceLoop : public testing::TestWithParam<tMelodyCase> {
+protected:
+    static void SetUpTestSuite() { buildLookupTables(); }
+};
+
+TEST_P(MelodyVoiceLoop, SoundsAsTheReference) {
+    const tMelodyCase& c = GetParam();
+    const tFixtureSample wave(testWave(c.patch.frames), c.patch.looped ? 1001 : 0);
+    const tMelodyResult want = renderMelody(c, wave.sample, voiceOracle::renderMelodyVoice);
+    const tMelodyResult got = renderMelody(c, wave.sample, renderMelodyVoiceLoop);
+    ASSERT_EQ(got.out.size(), want.out.size());
+    EXPECT_EQ(got.endedBlock, want.endedBlock);
+    EXPECT_LE(differenceDb(got.out, want.out), -90.0);
+    EXPECT_EQ(onset(got.out), onset(want.out));
+    EXPECT_GE(onset(want.out), 0) << "the case must sound";
+}
+
+std::vector<tMelodyCase> melodyCases() {
+    const std::vector<tMelodyPatch> patches = {
+        {.name = "first_oscillator"},
+        {.name = "second_oscillator", .oscillators = 2},
+        {.name = "both_mixed", .oscillators = 3},
+        {.name = "four_sub_voices", .oscillators = 3, .subVoices = 4},
+        {.name = "one_stage", .slope = 1},
+        {.name = "one_stage_sweep", .slope = 1, .controlFrom = 0.9f, .controlTo = 0.2f},
+        {.name = "pair_sweep_up", .controlFrom = 0.05f, .controlTo = 0.95f},
+        {.name = "resonance_high", .resonance = 1.0f, .controlFrom = 0.5f, .controlTo = 0.6f},
+        {.name = "resonance_low_cutoff_low", .resonance = 0.0f, .controlFrom = 0.0f, .controlTo = 0.0f},
+        {.name = "filter_mix", .oscillators = 3, .filterMix = 0.6f},
+        {.name = "glide", .controlFrom = 0.6f, .controlTo = 0.8f, .glideFrom = 12.0},
+        {.name = "key_follow_off", .keyFollow = false, .bend = 4096},
+        {.name = "bend", .bend = -8192},
+        {.name = "one_shot", .looped = false, .frames = 900},
+        {.name = "one_shot_both", .oscillators = 3, .looped = false, .frames = 900},
+    };
+    std::vector<tMelodyCase> cases;
+    for (const tMelodyPatch& p : patches)
+        for (int note : {24, 60, 96, 120})
+            for (double rate : {22050.0, 44100.0, 96000.0})
+                cases.push_back({p, note, rate});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MelodyVoiceLoop, testing::ValuesIn(melodyCases()), melodyCaseName);
+
+// ---- Drum voices -----------------------------------------------------------------------------------
+
+struct tDrumPatch {
+    std::string name;
+    bool reverse = false;
+    bool sweep = false; // the filter moves with the slot's cutoff, or stays on its set
+    float resonance = 0.2f;
+    float control = 0.6f;
+    bool sends = false;
+    bool looped = false;
+    int frames = 2500;
+};
+
+struct tDrumCase {
+    tDrumPatch patch;
+    int note;
+    double rate;
+};
+
+std::string drumCaseName(const testing::TestParamInfo<tDrumCase>& info) {
+    return info.param.patch.name + "_note" + std::to_string(info.param.note) + "_" +
+           rateName(info.param.rate);
+}
+
+struct tDrumResult {
+    std::vector<float> out; // left, right, chorus left, chorus right, reverb left, reverb right, interleaved
+    int endedBlock = -1;
+};
+
+template <typename Loop> tDrumResult renderDrum(const tDrumCase& c, const tSample& wave, Loop loop) {
+    const tDrumPatch& p = c.patch;
+    tPoly v{};
+    v.subVoices = 1;
+    v.sample[0] = const_cast<tSample*>(&wave);
+    v.position[0] = {1, 0.0f};
+    v.increment[0] = stepAt(c.rate, c.note * static_cast<double>(pitchUnit), true, 0);
+    double coef[numFilterCoefs];
+    filterDesign(p.control, p.resonance, 2, c.rate, coef);
+
+    tDrumResult result;
+    int sample = 0;
+    for (int b = 0; b < numSubBlocks && result.endedBlock < 0; ++b) {
+        const int count = subBlockLengths[b % std::size(subBlockLengths)];
+        const float n = static_cast<float>(count);
+        stepEnvelope(v.ampEnv, sample, count, numSubBlocks / 2, b);
+        tDrumVoiceRun run{};
+        std::copy_n(coef, numFilterCoefs, run.coef);
+        if (p.sweep) {
+            const float control = p.control * (1.0f - 0.5f * std::min(1.0f, (sample + count) / 700.0f));
+            filterDesign(control, p.resonance, 2, c.rate, coef);
+            for (int j = 0; j < numFilterCoefs; ++j)
+                run.coefStep[j] = (coef[j] - run.coef[j]) / count;
+        }
+        run.gain = 0.7f / 32768.0f;
+        run.gainStep = 0.05f / 32768.0f / n;
+        run.pan = 0.3f;
+        run.panStep = 0.01f / n;
+        run.send[0] = 0.2f;
+        run.send[1] = 0.5f;
+        run.sendStep[0] = 0.001f / n;
+        run.sendStep[1] = -0.001f / n;
+        float buses[6][maxSubBlock] = {};
+        run.pair[0] = buses[0];
+        run.pair[1] = buses[1];
+        for (int bus = 0; bus < 2; ++bus)
+            for (int side = 0; side < 2; ++side)
+                run.sendBus[bus][side] = buses[2 + 2 * bus + side];
+        loop(v, run, p.reverse, p.sends, p.sweep, count);
+        if (v.ampEnv.state == envRelease && v.ampEnv.position == 0.0) result.endedBlock = b;
+        for (int k = 0; k < count; ++k)
+            for (const auto& bus : buses)
+                result.out.push_back(bus[k]);
+        sample += count;
+    }
+    return result;
+}
+
+class DrumVoiceLoop : public testing::TestWithParam<tDrumCase> {
+protected:
+    static void SetUpTestSuite() { buildLookupTables(); }
+};
+
+TEST_P(DrumVoiceLoop, SoundsAsTheReference) {
+    const tDrumCase& c = GetParam();
+    const tFixtureSample wave(testWave(c.patch.frames), c.patch.looped ? 700 : 0);
+    const tDrumResult want = renderDrum(c, wave.sample, voiceOracle::renderDrumVoice);
+    const tDrumResult got = renderDrum(c, wave.sample, renderDrumVoiceLoop);
+    ASSERT_EQ(got.out.size(), want.out.size());
+    EXPECT_EQ(got.endedBlock, want.endedBlock);
+    EXPECT_LE(differenceDb(got.out, want.out), -90.0);
+    EXPECT_EQ(onset(got.out), onset(want.out));
+    EXPECT_GE(onset(want.out), 0) << "the case must sound";
+}
+
+std::vector<tDrumCase> drumCases() {
+    const std::vector<tDrumPatch> patches = {
+        {.name = "steady_filter"},
+        {.name = "sweeping_filter", .sweep = true},
+        {.name = "resonance_high", .resonance = 1.0f, .control = 0.4f},
+        {.name = "resonance_low_cutoff_low", .resonance = 0.0f, .control = 0.02f},
+        {.name = "sends", .sweep = true, .sends = true},
+        {.name = "looped", .looped = true},
+        {.name = "reverse", .reverse = true},
+        {.name = "reverse_sweeping_sends", .reverse = true, .sweep = true, .sends = true},
+    };
+    std::vector<tDrumCase> cases;
+    for (const tDrumPatch& p : patches)
+        for (int note : {36, 60, 100})
+            for (double rate : {22050.0, 44100.0, 96000.0})
+                cases.push_back({p, note, rate});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DrumVoiceLoop, testing::ValuesIn(drumCases()), drumCaseName);
+
+} // namespace
