@@ -9,7 +9,7 @@
 #include "instrument/render/chanMix.h"
 #include "instrument/render/melodyDsp.h"
 #include "instrument/render/slew.h"
-#include "instrument/render/voiceLoops.h"
+#include "instrument/render/voiceLanes.h"
 #include "instrument/syncConfig.h"
 #include "instrument/voices/voiceFade.h"
 
@@ -97,10 +97,10 @@ struct tMelodyChanRun {
     bool sostenutoHolds;
 };
 
-// One voice of a melody channel for one sub-block, added into `out`: its envelopes (or its fade),
-// glide, filter and oscillator steps, then its samples. A voice with nothing left to read enters
-// its release and adds nothing.
-void renderMelodyVoice(tPoly& v, const tMelodyChanRun& c, float* out) {
+// One voice of a melody channel for one sub-block: its envelopes (or its fade), glide, filter and
+// oscillator steps, and in `job` what its per-sample loop reads. False for a voice with nothing
+// left to read: it enters its release and adds nothing.
+bool prepareMelodyVoice(tPoly& v, const tMelodyChanRun& c, tMelodyVoiceJob& job) {
     tMelodyChan& cm = *c.smoothed;
     const tMelodyChan& lm = *c.live;
     const int count = c.count;
@@ -139,7 +139,8 @@ void renderMelodyVoice(tPoly& v, const tMelodyChanRun& c, float* out) {
     const float controlStart = v.filterControl;
     const int subVoices = std::clamp<int>(v.subVoices, 1, maxSubVoices);
     const double oscRate = c.rate * subVoices;
-    tMelodyVoiceRun run{};
+    job = {};
+    tMelodyVoiceRun& run = job.run;
     voiceFilter(v, controlStart, c.resonanceStart, c.slope, oscRate, run.coef);
 
     // Glide. A glide takes glideTime^3 x 5 seconds whatever its distance.
@@ -185,7 +186,7 @@ void renderMelodyVoice(tPoly& v, const tMelodyChanRun& c, float* out) {
     if (!has[0] && !has[1]) {
         v.ampEnv.state = envRelease;
         v.ampEnv.position = 0.0;
-        return;
+        return false;
     }
     const double steps = static_cast<double>(count) * subVoices;
     bool ramp = false;
@@ -206,7 +207,9 @@ void renderMelodyVoice(tPoly& v, const tMelodyChanRun& c, float* out) {
             run.oscillators[playing] = i;
             ++playing;
         }
-    renderMelodyVoiceLoop(run, playing == 2, c.slope, ramp, out, count);
+    job.both = playing == 2;
+    job.ramp = ramp;
+    return true;
 }
 
 } // namespace
@@ -288,10 +291,13 @@ void Ondrix::doProcessMelody(int ch, float** bus, int count, float** chorus, flo
     run.sustainHolds = !live.seqOn && midi.sustain != 0 && (config.rxSustain & 1);
     run.sostenutoHolds = !live.seqOn && midi.sostenuto != 0 && (config.rxSostenuto & 1);
 
-    // Every voice, in record order.
+    // Every voice, in record order: each one's sub-block first, then their samples side by side.
     const int voices = std::clamp(live.voiceCount, 0, maxChanVoices);
+    tMelodyVoiceJob jobs[maxChanVoices];
+    int numJobs = 0;
     for (int vi = 0; vi < voices; ++vi)
-        renderMelodyVoice(live.poly[vi], run, left);
+        if (prepareMelodyVoice(live.poly[vi], run, jobs[numJobs])) ++numJobs;
+    renderMelodyVoices(jobs, numJobs, run.slope, left, count);
 
     // Both sides through the inserts.
     std::copy_n(left, count, right);

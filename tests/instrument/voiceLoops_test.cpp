@@ -5,7 +5,7 @@
 // same sample and end (a one-shot played out) in the same sub-block.
 #include "dsp/lookupTables.h"
 #include "instrument/render/melodyDsp.h"
-#include "instrument/render/voiceLoops.h"
+#include "instrument/render/voiceLanes.h"
 #include "tests/instrument/fixtureSample.h"
 #include "tests/support/voiceLoopOracle.h"
 
@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,10 @@ struct tMelodyCase {
     double rate;
 };
 
+void PrintTo(const tMelodyCase& c, std::ostream* os) {
+    *os << c.patch.name << ", note " << c.note << ", " << c.rate << " Hz";
+}
+
 std::string melodyCaseName(const testing::TestParamInfo<tMelodyCase>& info) {
     return info.param.patch.name + "_note" + std::to_string(info.param.note) + "_" +
            rateName(info.param.rate);
@@ -121,93 +126,151 @@ std::string melodyCaseName(const testing::TestParamInfo<tMelodyCase>& info) {
 
 struct tMelodyResult {
     std::vector<float> out;
-    int endedBlock = -1;
+    std::vector<int> endedBlock; // per voice, -1 while it plays
 };
 
-// Renders the patch's voice through the sub-blocks with `loop` (the renderer's or the reference).
-template <typename Loop> tMelodyResult renderMelody(const tMelodyCase& c, const tSample& wave, Loop loop) {
+// The voices of a case: the note, and a chord around it whose members start at other places of
+// the wave, enough to fill one group of lanes and start another.
+constexpr int numCaseVoices = 5;
+constexpr int chordOffsets[numCaseVoices] = {0, 4, 7, -12, 12};
+
+// Renders the patch's voices through the sub-blocks with `render`, which adds a list of prepared
+// voices into the sub-block (the renderer's paths or the reference one voice after another). A
+// voice that has played out leaves the list, as the block loop removes it.
+template <typename Render>
+tMelodyResult renderMelody(const tMelodyCase& c, const tSample& wave, Render render) {
     const tMelodyPatch& p = c.patch;
-    tPoly v{};
-    v.subVoices = p.subVoices;
-    for (int i = 0; i < 2; ++i) {
-        v.sample[i] = const_cast<tSample*>(&wave);
-        v.position[i] = {1, 0.0f};
-        v.increment[i] = 1.0f;
-    }
     const double oscRate = c.rate * p.subVoices;
-    const double target = c.note * static_cast<double>(pitchUnit);
-    double pitch = p.glideFrom < 0 ? target : target - p.glideFrom * pitchUnit;
+    tPoly voices[numCaseVoices]{};
+    double pitch[numCaseVoices];
+    double target[numCaseVoices];
+    double coefFrom[numCaseVoices][numFilterCoefs];
+    for (int i = 0; i < numCaseVoices; ++i) {
+        tPoly& v = voices[i];
+        v.subVoices = p.subVoices;
+        for (int o = 0; o < 2; ++o) {
+            v.sample[o] = const_cast<tSample*>(&wave);
+            v.position[o] = {1 + 37 * i * o, 0.0f};
+            v.increment[o] = 1.0f;
+        }
+        target[i] = std::clamp(c.note + chordOffsets[i], 0, 127) * static_cast<double>(pitchUnit);
+        pitch[i] = p.glideFrom < 0 ? target[i] : target[i] - p.glideFrom * pitchUnit;
+        filterDesign(p.controlFrom, p.resonance, p.slope, oscRate, coefFrom[i]);
+    }
     const double glidePerSample = p.glideFrom < 0 ? 0.0 : p.glideFrom * pitchUnit / 900.0;
-    double coefFrom[numFilterCoefs];
-    filterDesign(p.controlFrom, p.resonance, p.slope, oscRate, coefFrom);
 
     tMelodyResult result;
+    result.endedBlock.assign(numCaseVoices, -1);
     int sample = 0;
-    for (int b = 0; b < numSubBlocks && result.endedBlock < 0; ++b) {
+    for (int b = 0; b < numSubBlocks; ++b) {
         const int count = subBlockLengths[b % std::size(subBlockLengths)];
         const float n = static_cast<float>(count);
-        // The pitch at the end of the sub-block sets its steps; the filter ramps to the control the
-        // sub-block ends on.
-        pitch = std::min(target, pitch + glidePerSample * count);
-        for (int i = 0; i < 2; ++i)
-            if (v.increment[i] != 0.0f) v.increment[i] = stepAt(c.rate, pitch, p.keyFollow, p.bend);
-        const float t = std::min(1.0f, static_cast<float>(sample + count) / 800.0f);
-        const float control = p.controlFrom + t * (p.controlTo - p.controlFrom);
-        double coefTo[numFilterCoefs];
-        filterDesign(control, p.resonance, p.slope, oscRate, coefTo);
-        stepEnvelope(v.ampEnv, sample, count, numSubBlocks * 3 / 4, b);
-
-        tMelodyVoiceRun run{};
-        run.voice = &v;
-        run.subVoices = p.subVoices;
-        bool ramp = false;
-        const double steps = static_cast<double>(count) * p.subVoices;
-        for (int j = 0; j < numFilterCoefs; ++j) {
-            run.coef[j] = coefFrom[j];
-            run.coefStep[j] = (coefTo[j] - coefFrom[j]) / steps;
-            ramp = ramp || run.coefStep[j] != 0.0;
-        }
-        std::copy_n(coefTo, numFilterCoefs, coefFrom);
-        run.velFactor = 0.8f / 32768.0f;
-        run.velFactorStep = 0.0001f / 32768.0f / n;
         float oscMix[maxSubBlock];
         float filterMix[maxSubBlock];
         for (int k = 0; k < count; ++k) {
             oscMix[k] = 0.3f + 0.4f * static_cast<float>((sample + k) % 500) / 500.0f;
             filterMix[k] = p.filterMix;
         }
-        run.oscMix = oscMix;
-        run.filterMix = filterMix;
-        int playing = 0;
-        for (int i = 0; i < 2; ++i)
-            if (p.oscillators & (1 << i)) {
-                run.samples[playing] = &wave;
-                run.oscillators[playing] = i;
-                ++playing;
+        tMelodyVoiceJob jobs[numCaseVoices];
+        int jobVoice[numCaseVoices];
+        int numJobs = 0;
+        for (int i = 0; i < numCaseVoices; ++i) {
+            if (result.endedBlock[i] >= 0) continue;
+            tPoly& v = voices[i];
+            // The pitch at the end of the sub-block sets its steps; the filter ramps to the control
+            // the sub-block ends on.
+            pitch[i] = std::min(target[i], pitch[i] + glidePerSample * count);
+            for (int o = 0; o < 2; ++o)
+                if (v.increment[o] != 0.0f) v.increment[o] = stepAt(c.rate, pitch[i], p.keyFollow, p.bend);
+            const float t = std::min(1.0f, static_cast<float>(sample + count) / (800.0f + 100.0f * i));
+            const float control = p.controlFrom + t * (p.controlTo - p.controlFrom);
+            double coefTo[numFilterCoefs];
+            filterDesign(control, p.resonance, p.slope, oscRate, coefTo);
+            stepEnvelope(v.ampEnv, sample, count, numSubBlocks * 3 / 4, b);
+
+            tMelodyVoiceJob& job = jobs[numJobs];
+            jobVoice[numJobs++] = i;
+            job = {};
+            tMelodyVoiceRun& run = job.run;
+            run.voice = &v;
+            run.subVoices = p.subVoices;
+            const double steps = static_cast<double>(count) * p.subVoices;
+            for (int j = 0; j < numFilterCoefs; ++j) {
+                run.coef[j] = coefFrom[i][j];
+                run.coefStep[j] = (coefTo[j] - coefFrom[i][j]) / steps;
+                job.ramp = job.ramp || run.coefStep[j] != 0.0;
             }
+            std::copy_n(coefTo, numFilterCoefs, coefFrom[i]);
+            run.velFactor = (0.8f - 0.1f * i) / 32768.0f;
+            run.velFactorStep = 0.0001f / 32768.0f / n;
+            run.oscMix = oscMix;
+            run.filterMix = filterMix;
+            int playing = 0;
+            for (int o = 0; o < 2; ++o)
+                if (p.oscillators & (1 << o)) {
+                    run.samples[playing] = &wave;
+                    run.oscillators[playing] = o;
+                    ++playing;
+                }
+            job.both = playing == 2;
+        }
         float out[maxSubBlock] = {};
-        if (!loop(run, playing == 2, p.slope, ramp, out, count)) result.endedBlock = b;
+        render(jobs, numJobs, p.slope, out, count);
+        for (int j = 0; j < numJobs; ++j) {
+            const tEnvFollower& env = voices[jobVoice[j]].ampEnv;
+            if (env.state == envRelease && env.position == 0.0) result.endedBlock[jobVoice[j]] = b;
+        }
         result.out.insert(result.out.end(), out, out + count);
         sample += count;
     }
     return result;
 }
 
+void renderReference(const tMelodyVoiceJob* jobs, int numJobs, int stages, float* out, int count) {
+    for (int j = 0; j < numJobs; ++j)
+        voiceOracle::renderMelodyVoice(jobs[j].run, jobs[j].both, stages, jobs[j].ramp, out, count);
+}
+
+// Every path this processor runs.
+std::vector<tVoiceLanes> pathsHere() {
+    std::vector<tVoiceLanes> paths;
+    for (tVoiceLanes lanes : {tVoiceLanes::scalar, tVoiceLanes::sse2, tVoiceLanes::avx2})
+        if (voiceLanesSupported(lanes)) paths.push_back(lanes);
+    return paths;
+}
+
+// Restores the path the renderers took before the test.
+class tLanesScope {
+public:
+    tLanesScope() : saved(voiceLanes()) {}
+    ~tLanesScope() { forceVoiceLanes(saved); }
+    tLanesScope(const tLanesScope&) = delete;
+    tLanesScope& operator=(const tLanesScope&) = delete;
+
+private:
+    tVoiceLanes saved;
+};
+
 class MelodyVoiceLoop : public testing::TestWithParam<tMelodyCase> {
 protected:
     static void SetUpTestSuite() { buildLookupTables(); }
 };
 
-TEST_P(MelodyVoiceLoop, SoundsAsTheReference) {
+TEST_P(MelodyVoiceLoop, SoundsAsTheReferenceOnEveryPath) {
     const tMelodyCase& c = GetParam();
     const tFixtureSample wave(testWave(c.patch.frames), c.patch.looped ? 1001 : 0);
-    const tMelodyResult want = renderMelody(c, wave.sample, voiceOracle::renderMelodyVoice);
-    const tMelodyResult got = renderMelody(c, wave.sample, renderMelodyVoiceLoop);
-    ASSERT_EQ(got.out.size(), want.out.size());
-    EXPECT_EQ(got.endedBlock, want.endedBlock);
-    EXPECT_LE(differenceDb(got.out, want.out), -90.0);
-    EXPECT_EQ(onset(got.out), onset(want.out));
-    EXPECT_GE(onset(want.out), 0) << "the case must sound";
+    const tMelodyResult want = renderMelody(c, wave.sample, renderReference);
+    ASSERT_GE(onset(want.out), 0) << "the case must sound";
+    const tLanesScope keep;
+    for (tVoiceLanes lanes : pathsHere()) {
+        SCOPED_TRACE(voiceLanesName(lanes));
+        ASSERT_TRUE(forceVoiceLanes(lanes));
+        const tMelodyResult got = renderMelody(c, wave.sample, renderMelodyVoices);
+        ASSERT_EQ(got.out.size(), want.out.size());
+        EXPECT_EQ(got.endedBlock, want.endedBlock);
+        EXPECT_LE(differenceDb(got.out, want.out), -90.0);
+        EXPECT_EQ(onset(got.out), onset(want.out));
+    }
 }
 
 std::vector<tMelodyCase> melodyCases() {
@@ -256,6 +319,10 @@ struct tDrumCase {
     int note;
     double rate;
 };
+
+void PrintTo(const tDrumCase& c, std::ostream* os) {
+    *os << c.patch.name << ", note " << c.note << ", " << c.rate << " Hz";
+}
 
 std::string drumCaseName(const testing::TestParamInfo<tDrumCase>& info) {
     return info.param.patch.name + "_note" + std::to_string(info.param.note) + "_" +

@@ -1,0 +1,239 @@
+// Melody voices side by side. A group holds up to one register's width of voices of one channel;
+// each sample, every lane reads its oscillators (a four-point read cannot be gathered on SSE2, so
+// each lane reads on its own), then the mix, both filter stages, the envelope and the velocity run
+// for all lanes at once, and the lanes are added into the channel in voice order.
+//
+// The filter stays in double precision in its lanes: the coefficients the renderer designs are the
+// direct form's, whose poles come within 1e-7 of the unit circle at the lowest cutoff at high
+// oscillator rates, where float would put them on it. The oscillator positions stay double too, so
+// that long samples keep their phase. The read, the mix, the envelope and the velocity are float.
+#include "instrument/render/voiceLanes.h"
+
+#include "framework/core/kavoLog.h"
+#include "instrument/voices/voiceFade.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace {
+
+constexpr int maxSubBlock = 16;
+
+std::atomic<tVoiceLanes> lanesInUse{tVoiceLanes::sse2};
+
+bool cpuHasAvx2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+}
+
+// The registers of L lanes: doubles for the filter, floats for the rest.
+template <int L> struct tLanes;
+template <> struct tLanes<4> {
+    typedef double vd __attribute__((vector_size(32)));
+    typedef float vf __attribute__((vector_size(16)));
+};
+template <> struct tLanes<8> {
+    typedef double vd __attribute__((vector_size(64)));
+    typedef float vf __attribute__((vector_size(32)));
+};
+
+// One group of `active` voices (1..L) of one sub-voice each, added into `out` in their order.
+template <int L, int Stages>
+[[gnu::always_inline]] inline void renderGroup(const tMelodyVoiceJob* jobs, int active, float* out,
+                                               int count) {
+    using vd = typename tLanes<L>::vd;
+    using vf = typename tLanes<L>::vf;
+    constexpr int used = 3 * Stages;
+    constexpr int states = 2 * Stages;
+
+    const tSample* first[L];
+    const tSample* second[L];
+    int osc0[L];
+    int osc1[L];
+    double position0[L];
+    double position1[L];
+    float increment0[L];
+    float increment1[L];
+    bool both[L];
+    bool alive[L];
+    vd coef[used];
+    vd coefStep[used];
+    vd state[states];
+    vf level;
+    vf envStep;
+    vf velFactor;
+    vf velStep;
+    for (int l = 0; l < L; ++l) {
+        alive[l] = l < active;
+        const tMelodyVoiceJob& job = jobs[alive[l] ? l : 0];
+        const tMelodyVoiceRun& run = job.run;
+        const tPoly& v = *run.voice;
+        both[l] = job.both;
+        osc0[l] = run.oscillators[0];
+        osc1[l] = job.both ? run.oscillators[1] : 1 - osc0[l];
+        first[l] = run.samples[0];
+        second[l] = run.samples[job.both ? 1 : 0];
+        position0[l] = oscPosition(v.position[osc0[l]]);
+        position1[l] = oscPosition(v.position[osc1[l]]);
+        increment0[l] = v.increment[osc0[l]];
+        increment1[l] = v.increment[osc1[l]];
+        for (int j = 0; j < used; ++j) {
+            coef[j][l] = alive[l] ? run.coef[j] : 0.0;
+            coefStep[j][l] = alive[l] && job.ramp ? run.coefStep[j] : 0.0;
+        }
+        for (int j = 0; j < states; ++j)
+            state[j][l] = alive[l] ? v.filterState[j] : 0.0;
+        level[l] = alive[l] ? v.ampEnv.level : 0.0f;
+        envStep[l] = alive[l] ? v.ampEnv.step : 0.0f;
+        velFactor[l] = alive[l] ? run.velFactor : 0.0f;
+        velStep[l] = alive[l] ? run.velFactorStep : 0.0f;
+    }
+    const float* oscMix = jobs[0].run.oscMix;
+    const float* filterMix = jobs[0].run.filterMix;
+
+    // Writes a lane's oscillators and filter memories back into its voice.
+    auto store = [&](int l) {
+        tPoly& v = *jobs[l].run.voice;
+        v.position[osc0[l]] = oscPosition(position0[l]);
+        v.increment[osc0[l]] = increment0[l];
+        if (both[l]) {
+            v.position[osc1[l]] = oscPosition(position1[l]);
+            v.increment[osc1[l]] = increment1[l];
+        }
+        for (int j = 0; j < states; ++j)
+            v.filterState[j] = state[j][l];
+    };
+
+    for (int k = 0; k < count; ++k) {
+        vf m{};
+        vf b{};
+        for (int l = 0; l < L; ++l) {
+            if (!alive[l]) continue;
+            m[l] = oscRead(*first[l], position0[l], increment0[l]);
+            b[l] = both[l] ? oscRead(*second[l], position1[l], increment1[l]) : m[l];
+        }
+        for (int j = 0; j < used; ++j)
+            coef[j] += coefStep[j];
+        // A lane with one oscillator has b == m, and the mix leaves m as it is.
+        m += (b - m) * oscMix[k];
+        vd f = __builtin_convertvector(m, vd);
+        for (int s = 0; s < Stages; ++s) {
+            const vd* c = coef + 3 * s;
+            vd* w = state + 2 * s;
+            const vd x = (f - c[1] * w[1]) - c[0] * w[0];
+            f = c[2] * x + c[2] * (2.0 * w[0] + w[1]);
+            w[1] = w[0];
+            w[0] = x;
+        }
+        // A lane whose oscillators have all stopped is played out: silent from this sample.
+        for (int l = 0; l < L; ++l)
+            if (alive[l] && increment0[l] == 0.0f && increment1[l] == 0.0f) {
+                alive[l] = false;
+                store(l);
+                killVoice(*jobs[l].run.voice);
+            }
+        const vf filtered = __builtin_convertvector(f, vf);
+        const vf value = filtered + (m - 2.0f * filtered) * filterMix[k];
+        level += envStep;
+        level = level < 0.0f ? vf{} : level;
+        velFactor += velStep;
+        const vf y = level * velFactor * value;
+        float sum = out[k];
+        for (int l = 0; l < L; ++l)
+            if (alive[l]) sum += y[l];
+        out[k] = sum;
+    }
+    for (int l = 0; l < L; ++l)
+        if (alive[l]) {
+            store(l);
+            jobs[l].run.voice->ampEnv.level = level[l];
+        }
+}
+
+// The voices in list order: runs of voices of one sub-voice go in groups of L, the others alone.
+template <int L, int Stages>
+[[gnu::always_inline]] inline void renderVoices(const tMelodyVoiceJob* jobs, int numJobs, float* out,
+                                                int count) {
+    int i = 0;
+    while (i < numJobs) {
+        if (jobs[i].run.subVoices != 1) {
+            const tMelodyVoiceJob& job = jobs[i];
+            renderMelodyVoiceLoop(job.run, job.both, Stages, job.ramp, out, count);
+            ++i;
+            continue;
+        }
+        int n = 1;
+        while (n < L && i + n < numJobs && jobs[i + n].run.subVoices == 1)
+            ++n;
+        renderGroup<L, Stages>(jobs + i, n, out, count);
+        i += n;
+    }
+}
+
+void renderSse2(const tMelodyVoiceJob* jobs, int numJobs, int stages, float* out, int count) {
+    if (stages == 1)
+        renderVoices<4, 1>(jobs, numJobs, out, count);
+    else
+        renderVoices<4, 2>(jobs, numJobs, out, count);
+}
+
+__attribute__((target("avx2,fma"))) void renderAvx2(const tMelodyVoiceJob* jobs, int numJobs, int stages,
+                                                    float* out, int count) {
+    if (stages == 1)
+        renderVoices<8, 1>(jobs, numJobs, out, count);
+    else
+        renderVoices<8, 2>(jobs, numJobs, out, count);
+}
+
+} // namespace
+
+tVoiceLanes voiceLanes() {
+    return lanesInUse.load(std::memory_order_relaxed);
+}
+
+bool voiceLanesSupported(tVoiceLanes lanes) {
+    return lanes != tVoiceLanes::avx2 || cpuHasAvx2();
+}
+
+bool forceVoiceLanes(tVoiceLanes lanes) {
+    if (!voiceLanesSupported(lanes)) return false;
+    lanesInUse.store(lanes, std::memory_order_relaxed);
+    return true;
+}
+
+const char* voiceLanesName(tVoiceLanes lanes) {
+    switch (lanes) {
+    case tVoiceLanes::scalar:
+        return "scalar";
+    case tVoiceLanes::sse2:
+        return "SSE2";
+    case tVoiceLanes::avx2:
+        return "AVX2";
+    }
+    return "scalar";
+}
+
+void chooseVoiceLanes() {
+    static const tVoiceLanes chosen = [] {
+        const tVoiceLanes lanes = cpuHasAvx2() ? tVoiceLanes::avx2 : tVoiceLanes::sse2;
+        __log(2, true, "Voices rendered in %s lanes", voiceLanesName(lanes));
+        return lanes;
+    }();
+    lanesInUse.store(chosen, std::memory_order_relaxed);
+}
+
+void renderMelodyVoices(const tMelodyVoiceJob* jobs, int numJobs, int stages, float* out, int count) {
+    if (numJobs <= 0 || count < 1 || count > maxSubBlock) return;
+    switch (voiceLanes()) {
+    case tVoiceLanes::avx2:
+        renderAvx2(jobs, numJobs, stages, out, count);
+        return;
+    case tVoiceLanes::sse2:
+        renderSse2(jobs, numJobs, stages, out, count);
+        return;
+    case tVoiceLanes::scalar:
+        break;
+    }
+    for (int i = 0; i < numJobs; ++i)
+        renderMelodyVoiceLoop(jobs[i].run, jobs[i].both, stages, jobs[i].ramp, out, count);
+}
