@@ -216,7 +216,7 @@ const char* voiceLanesName(tVoiceLanes lanes) {
 void chooseVoiceLanes() {
     static const tVoiceLanes chosen = [] {
         const tVoiceLanes lanes = cpuHasAvx2() ? tVoiceLanes::avx2 : tVoiceLanes::sse2;
-        __log(2, true, "Voices rendered in %s lanes", voiceLanesName(lanes));
+        __log(1, false, "Voices rendered in %s lanes", voiceLanesName(lanes));
         return lanes;
     }();
     lanesInUse.store(chosen, std::memory_order_relaxed);

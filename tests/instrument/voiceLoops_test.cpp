@@ -7,6 +7,7 @@
 #include "instrument/render/melodyDsp.h"
 #include "instrument/render/voiceLanes.h"
 #include "tests/instrument/fixtureSample.h"
+#include "tests/support/renderHarness.h"
 #include "tests/support/voiceLoopOracle.h"
 
 #include <gtest/gtest.h>
@@ -419,5 +420,69 @@ std::vector<tDrumCase> drumCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DrumVoiceLoop, testing::ValuesIn(drumCases()), drumCaseName);
+
+// ---- Voices entering and leaving groups mid-block ------------------------------------------------
+
+struct tStormRun {
+    std::vector<float> out;
+    std::vector<int> voiceCounts; // sounding voices of both channels after every 64 samples
+};
+
+// A storm of notes on two channels at odd offsets, past the voice limit so that voices are stolen,
+// with releases between, rendered through a whole instrument on one path.
+tStormRun renderStorm(tVoiceLanes lanes) {
+    tRenderHarness h;
+    EXPECT_TRUE(h.built()) << h.error();
+    tStormRun run;
+    if (!h.built()) return run;
+    for (int ch : {0, 1})
+        h.setUpQuiet(ch);
+    h.leadIn(4096);
+    // Built after the instance chose its path.
+    EXPECT_TRUE(forceVoiceLanes(lanes));
+    const int64_t start = h.position();
+    for (int i = 0; i < 90; ++i) {
+        const int64_t at = start + 7 + 37 * i + (i % 5) * 3;
+        const auto ch = static_cast<uint8_t>(i % 2);
+        const auto key = static_cast<uint8_t>(30 + (i * 11) % 70);
+        h.midi(at, static_cast<uint8_t>(0x90 | ch), key, static_cast<uint8_t>(40 + (i * 13) % 87));
+        if (i % 3 != 0) h.midi(at + 211 + (i % 7) * 29, static_cast<uint8_t>(0x80 | ch), key, 0);
+    }
+    for (int64_t done = 0; done < 6000; done += 64) {
+        const tRenderOutput o = h.render(64);
+        run.out.insert(run.out.end(), o.left().begin(), o.left().end());
+        int voices = 0;
+        for (int ch : {0, 1})
+            voices += h.engine().stateLive.chan[ch].voiceCount;
+        run.voiceCounts.push_back(voices);
+    }
+    return run;
+}
+
+// The largest change from one sample to the next.
+float largestStep(const std::vector<float>& x) {
+    float largest = 0.0f;
+    for (size_t k = 1; k < x.size(); ++k)
+        largest = std::max(largest, std::fabs(x[k] - x[k - 1]));
+    return largest;
+}
+
+TEST(VoiceLanes, ANoteStormSoundsAsTheScalarPathWithTheSameVoices) {
+    const tLanesScope keep;
+    const tStormRun want = renderStorm(tVoiceLanes::scalar);
+    ASSERT_FALSE(want.out.empty());
+    ASSERT_GT(*std::max_element(want.voiceCounts.begin(), want.voiceCounts.end()), 8)
+        << "the storm must fill more than one group";
+    for (tVoiceLanes lanes : pathsHere()) {
+        if (lanes == tVoiceLanes::scalar) continue;
+        SCOPED_TRACE(voiceLanesName(lanes));
+        const tStormRun got = renderStorm(lanes);
+        ASSERT_EQ(got.out.size(), want.out.size());
+        EXPECT_EQ(got.voiceCounts, want.voiceCounts);
+        EXPECT_LE(differenceDb(got.out, want.out), -90.0);
+        EXPECT_LE(largestStep(got.out), largestStep(want.out) * 1.001f);
+        EXPECT_EQ(onset(got.out), onset(want.out));
+    }
+}
 
 } // namespace
