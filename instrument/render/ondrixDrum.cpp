@@ -11,7 +11,7 @@
 #include "instrument/render/chanMix.h"
 #include "instrument/render/drumDsp.h"
 #include "instrument/render/melodyDsp.h"
-#include "instrument/render/voiceLoops.h"
+#include "instrument/render/voiceLanes.h"
 #include "instrument/voices/voiceFade.h"
 
 #include <algorithm>
@@ -127,7 +127,10 @@ void Ondrix::doProcessDrum(int ch, float** bus, int count, float** chorus, float
             next[s].*endField = limitUnit(moveToward(cd.slot[s].*slotField, ld.slot[s].*slotField, step));
     }
 
+    // Every voice's sub-block first, then their samples side by side, in record order.
     const int voices = std::clamp(live.voiceCount, 0, maxChanVoices);
+    tDrumVoiceJob jobs[maxChanVoices];
+    int numJobs = 0;
     for (int vi = 0; vi < voices; ++vi) {
         tPoly& v = live.poly[vi];
         const int s = std::clamp<int>(v.glideNote, 0, numDrumSlots - 1);
@@ -153,7 +156,9 @@ void Ondrix::doProcessDrum(int ch, float** bus, int count, float** chorus, float
         }
 
         const float u = velocityCube(v.targetVelGain);
-        tDrumVoiceRun run{};
+        tDrumVoiceJob& job = jobs[numJobs];
+        job = {};
+        tDrumVoiceRun& run = job.run;
         setRamp(run.gain, run.gainStep, drumVoiceGain(cs.volume, cs.ampVelAmount, u),
                 drumVoiceGain(ns.volume, ns.ampVelAmount, u), n);
         setRamp(run.pan, run.panStep, drumVoicePan(cs.pan, current.pan, midi.pan[0]),
@@ -194,8 +199,12 @@ void Ondrix::doProcessDrum(int ch, float** bus, int count, float** chorus, float
                 run.sendBus[b][1] = sendBus[b] ? sendBus[b][1] : spare[1];
             }
         }
-        renderDrumVoiceLoop(v, run, sharedFlag(ls.reverse), sends, sweep, count);
+        job.voice = &v;
+        job.reverse = sharedFlag(ls.reverse);
+        job.sweep = sweep;
+        ++numJobs;
     }
+    renderDrumVoices(jobs, numJobs, sends, count);
 
     // Insert k processes pair k while inserts run at all.
     if (stateLive.masterIFXOn)

@@ -10,6 +10,7 @@
 #include "instrument/render/voiceLanes.h"
 
 #include "framework/core/kavoLog.h"
+#include "instrument/render/drumDsp.h"
 #include "instrument/voices/voiceFade.h"
 
 #include <algorithm>
@@ -170,6 +171,118 @@ template <int L, int Stages>
     }
 }
 
+// One group of `active` drum voices (1..L), each added into its own pair and the send buses in
+// their order. A lane whose sample has been played through stops before that sample's filter step,
+// as the scalar loop does.
+template <int L, bool Sends>
+[[gnu::always_inline]] inline void renderDrumGroup(tDrumVoiceJob* jobs, int active, int count) {
+    using vd = typename tLanes<L>::vd;
+    using vf = typename tLanes<L>::vf;
+    const tSample* sample[L];
+    double position[L];
+    float increment[L];
+    bool reverse[L];
+    bool alive[L];
+    vd coef[numFilterCoefs];
+    vd coefStep[numFilterCoefs];
+    vd state[numFilterStates];
+    vf level, levelStep, gain, gainStep, pan, panStep;
+    vf send[2], sendStep[2];
+    for (int l = 0; l < L; ++l) {
+        alive[l] = l < active;
+        const tDrumVoiceJob& job = jobs[alive[l] ? l : 0];
+        const tDrumVoiceRun& run = job.run;
+        const tPoly& v = *job.voice;
+        sample[l] = v.sample[0];
+        position[l] = oscPosition(v.position[0]);
+        increment[l] = v.increment[0];
+        reverse[l] = job.reverse;
+        for (int j = 0; j < numFilterCoefs; ++j) {
+            coef[j][l] = alive[l] ? run.coef[j] : 0.0;
+            coefStep[j][l] = alive[l] && job.sweep ? run.coefStep[j] : 0.0;
+        }
+        for (int j = 0; j < numFilterStates; ++j)
+            state[j][l] = alive[l] ? v.filterState[j] : 0.0;
+        level[l] = alive[l] ? v.ampEnv.level : 0.0f;
+        levelStep[l] = alive[l] ? v.ampEnv.step : 0.0f;
+        gain[l] = alive[l] ? run.gain : 0.0f;
+        gainStep[l] = alive[l] ? run.gainStep : 0.0f;
+        pan[l] = alive[l] ? run.pan : 0.0f;
+        panStep[l] = alive[l] ? run.panStep : 0.0f;
+        for (int b = 0; b < 2; ++b) {
+            send[b][l] = alive[l] ? run.send[b] : 0.0f;
+            sendStep[b][l] = alive[l] ? run.sendStep[b] : 0.0f;
+        }
+    }
+    auto store = [&](int l) {
+        tPoly& v = *jobs[l].voice;
+        v.position[0] = oscPosition(position[l]);
+        v.increment[0] = increment[l];
+        for (int j = 0; j < numFilterStates; ++j)
+            v.filterState[j] = state[j][l];
+        v.ampEnv.level = level[l];
+    };
+    for (int k = 0; k < count; ++k) {
+        vf o{};
+        for (int l = 0; l < L; ++l) {
+            if (!alive[l]) continue;
+            bool ended = false;
+            o[l] = reverse[l] ? oscReadReverse(*sample[l], position[l], increment[l], ended)
+                              : oscRead(*sample[l], position[l], increment[l]);
+            if (reverse[l] ? ended : increment[l] == 0.0f) {
+                alive[l] = false;
+                store(l);
+                killVoice(*jobs[l].voice);
+            }
+        }
+        for (int j = 0; j < numFilterCoefs; ++j)
+            coef[j] += coefStep[j];
+        vd f = __builtin_convertvector(o, vd);
+        for (int s = 0; s < 2; ++s) {
+            const vd* c = coef + 3 * s;
+            vd* w = state + 2 * s;
+            const vd x = (f - c[1] * w[1]) - c[0] * w[0];
+            f = c[2] * x + c[2] * (2.0 * w[0] + w[1]);
+            w[1] = w[0];
+            w[0] = x;
+        }
+        level += levelStep;
+        level = level < 0.0f ? vf{} : level;
+        gain += gainStep;
+        pan += panStep;
+        const vf x = level * gain * __builtin_convertvector(f, vf);
+        const vf r = pan * x;
+        const vf left = x - r;
+        if constexpr (Sends)
+            for (int b = 0; b < 2; ++b)
+                send[b] += sendStep[b];
+        for (int l = 0; l < L; ++l) {
+            if (!alive[l]) continue;
+            const tDrumVoiceRun& run = jobs[l].run;
+            run.pair[0][k] += left[l];
+            run.pair[1][k] += r[l];
+            if constexpr (Sends)
+                for (int b = 0; b < 2; ++b) {
+                    run.sendBus[b][0][k] += left[l] * send[b][l];
+                    run.sendBus[b][1][k] += r[l] * send[b][l];
+                }
+        }
+    }
+    for (int l = 0; l < L; ++l)
+        if (alive[l]) store(l);
+}
+
+template <int L>
+[[gnu::always_inline]] inline void renderDrums(tDrumVoiceJob* jobs, int numJobs, bool sends, int count) {
+    for (int i = 0; i < numJobs; i += L) {
+        const int n = std::min(L, numJobs - i);
+        if (sends)
+            renderDrumGroup<L, true>(jobs + i, n, count);
+        else
+            renderDrumGroup<L, false>(jobs + i, n, count);
+    }
+}
+
 void renderSse2(const tMelodyVoiceJob* jobs, int numJobs, int stages, float* out, int count) {
     if (stages == 1)
         renderVoices<4, 1>(jobs, numJobs, out, count);
@@ -183,6 +296,15 @@ __attribute__((target("avx2,fma"))) void renderAvx2(const tMelodyVoiceJob* jobs,
         renderVoices<8, 1>(jobs, numJobs, out, count);
     else
         renderVoices<8, 2>(jobs, numJobs, out, count);
+}
+
+void renderDrumsSse2(tDrumVoiceJob* jobs, int numJobs, bool sends, int count) {
+    renderDrums<4>(jobs, numJobs, sends, count);
+}
+
+__attribute__((target("avx2,fma"))) void renderDrumsAvx2(tDrumVoiceJob* jobs, int numJobs, bool sends,
+                                                         int count) {
+    renderDrums<8>(jobs, numJobs, sends, count);
 }
 
 } // namespace
@@ -236,4 +358,20 @@ void renderMelodyVoices(const tMelodyVoiceJob* jobs, int numJobs, int stages, fl
     }
     for (int i = 0; i < numJobs; ++i)
         renderMelodyVoiceLoop(jobs[i].run, jobs[i].both, stages, jobs[i].ramp, out, count);
+}
+
+void renderDrumVoices(tDrumVoiceJob* jobs, int numJobs, bool sends, int count) {
+    if (numJobs <= 0 || count < 1 || count > maxSubBlock) return;
+    switch (voiceLanes()) {
+    case tVoiceLanes::avx2:
+        renderDrumsAvx2(jobs, numJobs, sends, count);
+        return;
+    case tVoiceLanes::sse2:
+        renderDrumsSse2(jobs, numJobs, sends, count);
+        return;
+    case tVoiceLanes::scalar:
+        break;
+    }
+    for (int i = 0; i < numJobs; ++i)
+        renderDrumVoiceLoop(*jobs[i].voice, jobs[i].run, jobs[i].reverse, sends, jobs[i].sweep, count);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-// Melody voices rendered side by side: the per-sample loop runs a group of voices of one channel in
+// Voices rendered side by side: the per-sample loop runs a group of voices of one channel in
 // the lanes of vector registers, 4 with SSE2 (every x86-64 processor) or 8 with AVX2 and FMA where
 // the processor has them. The processor is asked once; a test may force any path it runs, the
 // scalar one included.
@@ -33,3 +33,15 @@ struct tMelodyVoiceJob {
 // renderMelodyVoiceLoop would one after another: voices of one sub-voice in groups of lanes, the
 // others alone. `stages` is the channel's filter slope (1: one stage, else two).
 void renderMelodyVoices(const tMelodyVoiceJob* jobs, int numJobs, int stages, float* out, int count);
+
+// One drum voice's loop for a sub-block, as the drum renderer prepared it.
+struct tDrumVoiceJob {
+    tPoly* voice;
+    tDrumVoiceRun run;
+    bool reverse; // the sample is read backwards
+    bool sweep;   // the coefficients move by run.coefStep
+};
+
+// Adds every drum voice of the list into its pair (and the send buses with `sends`) in list order,
+// as renderDrumVoiceLoop would one after another. The jobs' ramps move on as they are read.
+void renderDrumVoices(tDrumVoiceJob* jobs, int numJobs, bool sends, int count);

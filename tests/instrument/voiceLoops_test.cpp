@@ -332,49 +332,74 @@ std::string drumCaseName(const testing::TestParamInfo<tDrumCase>& info) {
 
 struct tDrumResult {
     std::vector<float> out; // left, right, chorus left, chorus right, reverb left, reverb right, interleaved
-    int endedBlock = -1;
+    std::vector<int> endedBlock; // per voice, -1 while it plays
 };
 
-template <typename Loop> tDrumResult renderDrum(const tDrumCase& c, const tSample& wave, Loop loop) {
+// Renders the patch's hits (the note and four around it, on two pairs) through the sub-blocks with
+// `render`, which adds a list of prepared drum voices (the renderer's paths or the reference one
+// after another). A voice that has played out leaves the list.
+template <typename Render> tDrumResult renderDrum(const tDrumCase& c, const tSample& wave, Render render) {
     const tDrumPatch& p = c.patch;
-    tPoly v{};
-    v.subVoices = 1;
-    v.sample[0] = const_cast<tSample*>(&wave);
-    v.position[0] = {1, 0.0f};
-    v.increment[0] = stepAt(c.rate, c.note * static_cast<double>(pitchUnit), true, 0);
-    double coef[numFilterCoefs];
-    filterDesign(p.control, p.resonance, 2, c.rate, coef);
+    tPoly voices[numCaseVoices]{};
+    double coef[numCaseVoices][numFilterCoefs];
+    for (int i = 0; i < numCaseVoices; ++i) {
+        tPoly& v = voices[i];
+        v.subVoices = 1;
+        v.sample[0] = const_cast<tSample*>(&wave);
+        v.position[0] = {1 + 53 * i, 0.0f};
+        const int note = std::clamp(c.note + chordOffsets[i], 0, 127);
+        v.increment[0] = stepAt(c.rate, note * static_cast<double>(pitchUnit), true, 0);
+        filterDesign(p.control, p.resonance, 2, c.rate, coef[i]);
+    }
 
     tDrumResult result;
+    result.endedBlock.assign(numCaseVoices, -1);
     int sample = 0;
-    for (int b = 0; b < numSubBlocks && result.endedBlock < 0; ++b) {
+    for (int b = 0; b < numSubBlocks; ++b) {
         const int count = subBlockLengths[b % std::size(subBlockLengths)];
         const float n = static_cast<float>(count);
-        stepEnvelope(v.ampEnv, sample, count, numSubBlocks / 2, b);
-        tDrumVoiceRun run{};
-        std::copy_n(coef, numFilterCoefs, run.coef);
-        if (p.sweep) {
-            const float control = p.control * (1.0f - 0.5f * std::min(1.0f, (sample + count) / 700.0f));
-            filterDesign(control, p.resonance, 2, c.rate, coef);
-            for (int j = 0; j < numFilterCoefs; ++j)
-                run.coefStep[j] = (coef[j] - run.coef[j]) / count;
+        float buses[8][maxSubBlock] = {}; // two pairs, then the send buses
+        tDrumVoiceJob jobs[numCaseVoices];
+        int jobVoice[numCaseVoices];
+        int numJobs = 0;
+        for (int i = 0; i < numCaseVoices; ++i) {
+            if (result.endedBlock[i] >= 0) continue;
+            tPoly& v = voices[i];
+            stepEnvelope(v.ampEnv, sample, count, numSubBlocks / 2 + i, b);
+            tDrumVoiceJob& job = jobs[numJobs];
+            jobVoice[numJobs++] = i;
+            job = {};
+            job.voice = &v;
+            job.reverse = p.reverse;
+            job.sweep = p.sweep;
+            tDrumVoiceRun& run = job.run;
+            std::copy_n(coef[i], numFilterCoefs, run.coef);
+            if (p.sweep) {
+                const float control =
+                    p.control * (1.0f - 0.5f * std::min(1.0f, (sample + count) / (700.0f + 90.0f * i)));
+                filterDesign(control, p.resonance, 2, c.rate, coef[i]);
+                for (int j = 0; j < numFilterCoefs; ++j)
+                    run.coefStep[j] = (coef[i][j] - run.coef[j]) / count;
+            }
+            run.gain = (0.7f - 0.1f * i) / 32768.0f;
+            run.gainStep = 0.05f / 32768.0f / n;
+            run.pan = 0.3f + 0.1f * i;
+            run.panStep = 0.01f / n;
+            run.send[0] = 0.2f;
+            run.send[1] = 0.5f;
+            run.sendStep[0] = 0.001f / n;
+            run.sendStep[1] = -0.001f / n;
+            run.pair[0] = buses[2 * (i % 2)];
+            run.pair[1] = buses[2 * (i % 2) + 1];
+            for (int bus = 0; bus < 2; ++bus)
+                for (int side = 0; side < 2; ++side)
+                    run.sendBus[bus][side] = buses[4 + 2 * bus + side];
         }
-        run.gain = 0.7f / 32768.0f;
-        run.gainStep = 0.05f / 32768.0f / n;
-        run.pan = 0.3f;
-        run.panStep = 0.01f / n;
-        run.send[0] = 0.2f;
-        run.send[1] = 0.5f;
-        run.sendStep[0] = 0.001f / n;
-        run.sendStep[1] = -0.001f / n;
-        float buses[6][maxSubBlock] = {};
-        run.pair[0] = buses[0];
-        run.pair[1] = buses[1];
-        for (int bus = 0; bus < 2; ++bus)
-            for (int side = 0; side < 2; ++side)
-                run.sendBus[bus][side] = buses[2 + 2 * bus + side];
-        loop(v, run, p.reverse, p.sends, p.sweep, count);
-        if (v.ampEnv.state == envRelease && v.ampEnv.position == 0.0) result.endedBlock = b;
+        render(jobs, numJobs, p.sends, count);
+        for (int j = 0; j < numJobs; ++j) {
+            const tEnvFollower& env = voices[jobVoice[j]].ampEnv;
+            if (env.state == envRelease && env.position == 0.0) result.endedBlock[jobVoice[j]] = b;
+        }
         for (int k = 0; k < count; ++k)
             for (const auto& bus : buses)
                 result.out.push_back(bus[k]);
@@ -383,21 +408,32 @@ template <typename Loop> tDrumResult renderDrum(const tDrumCase& c, const tSampl
     return result;
 }
 
+void renderDrumReference(tDrumVoiceJob* jobs, int numJobs, bool sends, int count) {
+    for (int j = 0; j < numJobs; ++j)
+        voiceOracle::renderDrumVoice(*jobs[j].voice, jobs[j].run, jobs[j].reverse, sends, jobs[j].sweep,
+                                     count);
+}
+
 class DrumVoiceLoop : public testing::TestWithParam<tDrumCase> {
 protected:
     static void SetUpTestSuite() { buildLookupTables(); }
 };
 
-TEST_P(DrumVoiceLoop, SoundsAsTheReference) {
+TEST_P(DrumVoiceLoop, SoundsAsTheReferenceOnEveryPath) {
     const tDrumCase& c = GetParam();
     const tFixtureSample wave(testWave(c.patch.frames), c.patch.looped ? 700 : 0);
-    const tDrumResult want = renderDrum(c, wave.sample, voiceOracle::renderDrumVoice);
-    const tDrumResult got = renderDrum(c, wave.sample, renderDrumVoiceLoop);
-    ASSERT_EQ(got.out.size(), want.out.size());
-    EXPECT_EQ(got.endedBlock, want.endedBlock);
-    EXPECT_LE(differenceDb(got.out, want.out), -90.0);
-    EXPECT_EQ(onset(got.out), onset(want.out));
-    EXPECT_GE(onset(want.out), 0) << "the case must sound";
+    const tDrumResult want = renderDrum(c, wave.sample, renderDrumReference);
+    ASSERT_GE(onset(want.out), 0) << "the case must sound";
+    const tLanesScope keep;
+    for (tVoiceLanes lanes : pathsHere()) {
+        SCOPED_TRACE(voiceLanesName(lanes));
+        ASSERT_TRUE(forceVoiceLanes(lanes));
+        const tDrumResult got = renderDrum(c, wave.sample, renderDrumVoices);
+        ASSERT_EQ(got.out.size(), want.out.size());
+        EXPECT_EQ(got.endedBlock, want.endedBlock);
+        EXPECT_LE(differenceDb(got.out, want.out), -90.0);
+        EXPECT_EQ(onset(got.out), onset(want.out));
+    }
 }
 
 std::vector<tDrumCase> drumCases() {
