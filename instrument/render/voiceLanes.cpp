@@ -38,6 +38,36 @@ template <> struct tLanes<8> {
     typedef float vf __attribute__((vector_size(32)));
 };
 
+// Lane l of a filter: the coefficients, their steps when they move, and the memories; an empty
+// lane gets zeros.
+template <int Stages, typename vd>
+[[gnu::always_inline]] inline void loadFilterLane(vd* coef, vd* coefStep, vd* state, int l, bool alive,
+                                                  bool moves, const double* runCoef, const double* runStep,
+                                                  const double* memories) {
+    for (int j = 0; j < 3 * Stages; ++j) {
+        coef[j][l] = alive ? runCoef[j] : 0.0;
+        coefStep[j][l] = alive && moves ? runStep[j] : 0.0;
+    }
+    for (int j = 0; j < 2 * Stages; ++j)
+        state[j][l] = alive ? memories[j] : 0.0;
+}
+
+// The filter's stages over every lane, with the coefficients moved on first: the arithmetic of
+// filterStage, in the same order.
+template <int Stages, typename vd>
+[[gnu::always_inline]] inline void filterLanes(vd& f, vd* coef, const vd* coefStep, vd* state) {
+    for (int j = 0; j < 3 * Stages; ++j)
+        coef[j] += coefStep[j];
+    for (int s = 0; s < Stages; ++s) {
+        const vd* c = coef + 3 * s;
+        vd* w = state + 2 * s;
+        const vd x = (f - c[1] * w[1]) - c[0] * w[0];
+        f = c[2] * x + c[2] * (2.0 * w[0] + w[1]);
+        w[1] = w[0];
+        w[0] = x;
+    }
+}
+
 // One group of `active` voices (1..L) of one sub-voice each, added into `out` in their order.
 template <int L, int Stages>
 [[gnu::always_inline]] inline void renderGroup(const tMelodyVoiceJob* jobs, int active, float* out,
@@ -78,12 +108,8 @@ template <int L, int Stages>
         position1[l] = oscPosition(v.position[osc1[l]]);
         increment0[l] = v.increment[osc0[l]];
         increment1[l] = v.increment[osc1[l]];
-        for (int j = 0; j < used; ++j) {
-            coef[j][l] = alive[l] ? run.coef[j] : 0.0;
-            coefStep[j][l] = alive[l] && job.ramp ? run.coefStep[j] : 0.0;
-        }
-        for (int j = 0; j < states; ++j)
-            state[j][l] = alive[l] ? v.filterState[j] : 0.0;
+        loadFilterLane<Stages>(coef, coefStep, state, l, alive[l], job.ramp, run.coef, run.coefStep,
+                               v.filterState);
         level[l] = alive[l] ? v.ampEnv.level : 0.0f;
         envStep[l] = alive[l] ? v.ampEnv.step : 0.0f;
         velFactor[l] = alive[l] ? run.velFactor : 0.0f;
@@ -113,19 +139,10 @@ template <int L, int Stages>
             m[l] = oscRead(*first[l], position0[l], increment0[l]);
             b[l] = both[l] ? oscRead(*second[l], position1[l], increment1[l]) : m[l];
         }
-        for (int j = 0; j < used; ++j)
-            coef[j] += coefStep[j];
         // A lane with one oscillator has b == m, and the mix leaves m as it is.
         m += (b - m) * oscMix[k];
         vd f = __builtin_convertvector(m, vd);
-        for (int s = 0; s < Stages; ++s) {
-            const vd* c = coef + 3 * s;
-            vd* w = state + 2 * s;
-            const vd x = (f - c[1] * w[1]) - c[0] * w[0];
-            f = c[2] * x + c[2] * (2.0 * w[0] + w[1]);
-            w[1] = w[0];
-            w[0] = x;
-        }
+        filterLanes<Stages>(f, coef, coefStep, state);
         // A lane whose oscillators have all stopped is played out: silent from this sample.
         for (int l = 0; l < L; ++l)
             if (alive[l] && increment0[l] == 0.0f && increment1[l] == 0.0f) {
@@ -197,12 +214,8 @@ template <int L, bool Sends>
         position[l] = oscPosition(v.position[0]);
         increment[l] = v.increment[0];
         reverse[l] = job.reverse;
-        for (int j = 0; j < numFilterCoefs; ++j) {
-            coef[j][l] = alive[l] ? run.coef[j] : 0.0;
-            coefStep[j][l] = alive[l] && job.sweep ? run.coefStep[j] : 0.0;
-        }
-        for (int j = 0; j < numFilterStates; ++j)
-            state[j][l] = alive[l] ? v.filterState[j] : 0.0;
+        loadFilterLane<2>(coef, coefStep, state, l, alive[l], job.sweep, run.coef, run.coefStep,
+                          v.filterState);
         level[l] = alive[l] ? v.ampEnv.level : 0.0f;
         levelStep[l] = alive[l] ? v.ampEnv.step : 0.0f;
         gain[l] = alive[l] ? run.gain : 0.0f;
@@ -235,17 +248,8 @@ template <int L, bool Sends>
                 killVoice(*jobs[l].voice);
             }
         }
-        for (int j = 0; j < numFilterCoefs; ++j)
-            coef[j] += coefStep[j];
         vd f = __builtin_convertvector(o, vd);
-        for (int s = 0; s < 2; ++s) {
-            const vd* c = coef + 3 * s;
-            vd* w = state + 2 * s;
-            const vd x = (f - c[1] * w[1]) - c[0] * w[0];
-            f = c[2] * x + c[2] * (2.0 * w[0] + w[1]);
-            w[1] = w[0];
-            w[0] = x;
-        }
+        filterLanes<2>(f, coef, coefStep, state);
         level += levelStep;
         level = level < 0.0f ? vf{} : level;
         gain += gainStep;

@@ -252,6 +252,22 @@ private:
     tVoiceLanes saved;
 };
 
+// Renders a case on every path this processor runs and holds each to the reference: the same
+// length, the same voices played out in the same sub-blocks, 90 dB below the signal, the same onset.
+template <typename Result, typename Render>
+void expectEveryPathAsReference(const Result& want, Render render) {
+    const tLanesScope keep;
+    for (tVoiceLanes lanes : pathsHere()) {
+        SCOPED_TRACE(voiceLanesName(lanes));
+        ASSERT_TRUE(forceVoiceLanes(lanes));
+        const Result got = render();
+        ASSERT_EQ(got.out.size(), want.out.size());
+        EXPECT_EQ(got.endedBlock, want.endedBlock);
+        EXPECT_LE(differenceDb(got.out, want.out), -90.0);
+        EXPECT_EQ(onset(got.out), onset(want.out));
+    }
+}
+
 class MelodyVoiceLoop : public testing::TestWithParam<tMelodyCase> {
 protected:
     static void SetUpTestSuite() { buildLookupTables(); }
@@ -262,16 +278,7 @@ TEST_P(MelodyVoiceLoop, SoundsAsTheReferenceOnEveryPath) {
     const tFixtureSample wave(testWave(c.patch.frames), c.patch.looped ? 1001 : 0);
     const tMelodyResult want = renderMelody(c, wave.sample, renderReference);
     ASSERT_GE(onset(want.out), 0) << "the case must sound";
-    const tLanesScope keep;
-    for (tVoiceLanes lanes : pathsHere()) {
-        SCOPED_TRACE(voiceLanesName(lanes));
-        ASSERT_TRUE(forceVoiceLanes(lanes));
-        const tMelodyResult got = renderMelody(c, wave.sample, renderMelodyVoices);
-        ASSERT_EQ(got.out.size(), want.out.size());
-        EXPECT_EQ(got.endedBlock, want.endedBlock);
-        EXPECT_LE(differenceDb(got.out, want.out), -90.0);
-        EXPECT_EQ(onset(got.out), onset(want.out));
-    }
+    expectEveryPathAsReference(want, [&] { return renderMelody(c, wave.sample, renderMelodyVoices); });
 }
 
 std::vector<tMelodyCase> melodyCases() {
@@ -424,16 +431,7 @@ TEST_P(DrumVoiceLoop, SoundsAsTheReferenceOnEveryPath) {
     const tFixtureSample wave(testWave(c.patch.frames), c.patch.looped ? 700 : 0);
     const tDrumResult want = renderDrum(c, wave.sample, renderDrumReference);
     ASSERT_GE(onset(want.out), 0) << "the case must sound";
-    const tLanesScope keep;
-    for (tVoiceLanes lanes : pathsHere()) {
-        SCOPED_TRACE(voiceLanesName(lanes));
-        ASSERT_TRUE(forceVoiceLanes(lanes));
-        const tDrumResult got = renderDrum(c, wave.sample, renderDrumVoices);
-        ASSERT_EQ(got.out.size(), want.out.size());
-        EXPECT_EQ(got.endedBlock, want.endedBlock);
-        EXPECT_LE(differenceDb(got.out, want.out), -90.0);
-        EXPECT_EQ(onset(got.out), onset(want.out));
-    }
+    expectEveryPathAsReference(want, [&] { return renderDrum(c, wave.sample, renderDrumVoices); });
 }
 
 std::vector<tDrumCase> drumCases() {
