@@ -18,6 +18,7 @@
 #include "instrument/instanceRegistry.h"
 #include "instrument/midi/midiAssign.h"
 #include "instrument/ondrixIdentity.h"
+#include "instrument/render/voiceLanes.h"
 #include "instrument/state/program.h"
 
 #include <cstring>
@@ -130,6 +131,7 @@ bool Ondrix::initProcess(int32_t count) {
 
     if (first) {
         buildLookupTables();
+        chooseVoiceLanes();
 
         loadDefaultConfig();
         const int configResult = loadConfig();

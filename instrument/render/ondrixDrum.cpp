@@ -11,6 +11,7 @@
 #include "instrument/render/chanMix.h"
 #include "instrument/render/drumDsp.h"
 #include "instrument/render/melodyDsp.h"
+#include "instrument/render/voiceLanes.h"
 #include "instrument/voices/voiceFade.h"
 
 #include <algorithm>
@@ -27,75 +28,6 @@ constexpr int numDrumPairs = 3;
 // A drum voice's filter is always the 24 dB pair of stages.
 constexpr int32_t drumFilterSlope = 2;
 
-// What the per-sample loop of one voice reads and moves; each ramp holds its value before the
-// sub-block's first sample and the step that reaches its end value on the last.
-struct tDrumVoiceRun {
-    double coef[numFilterCoefs];
-    double coefStep[numFilterCoefs];
-    float gain, gainStep;
-    float pan, panStep;
-    float send[2], sendStep[2]; // chorus, reverb
-    float* pair[2];             // left, right of the slot's pair
-    float* sendBus[2][2];       // chorus, reverb; left, right
-};
-
-// Renders one voice into its pair and the send buses; `Sweep` when the filter's coefficients move
-// in this sub-block. The voice is killed when its sample has been played through: silent from that
-// sample on, and removed after the sub-block. The voice's running values are kept in locals for the
-// loop: the buses it writes could otherwise be the voice's own fields for all the compiler knows.
-template <bool Reverse, bool Sends, bool Sweep>
-void renderDrumVoice(tPoly& v, tDrumVoiceRun& run, int count) {
-    const tSample& sample = *v.sample[0];
-    double position = oscPosition(v.position[0]);
-    float increment = v.increment[0];
-    double coef[numFilterCoefs];
-    double state[numFilterStates];
-    std::copy_n(run.coef, numFilterCoefs, coef);
-    std::copy_n(v.filterState, numFilterStates, state);
-    float level = v.ampEnv.level;
-    const float levelStep = v.ampEnv.step;
-    float gain = run.gain;
-    float pan = run.pan;
-    float send[2] = {run.send[0], run.send[1]};
-    float* const left = run.pair[0];
-    float* const right = run.pair[1];
-    bool ended = false;
-    for (int k = 0; k < count; ++k) {
-        if constexpr (Sweep) {
-            for (int j = 0; j < numFilterCoefs; ++j)
-                coef[j] += run.coefStep[j];
-        }
-        // A one-shot read forward stops on its last frame; there is no second oscillator to go on.
-        const float o = Reverse ? oscReadReverse(sample, position, increment, ended)
-                                : oscRead(sample, position, increment);
-        if (Reverse ? ended : increment == 0.0f) {
-            ended = true;
-            break;
-        }
-        const double f = filterStage(filterStage(o, coef, state), coef + 3, state + 2);
-        level = std::max(level + levelStep, 0.0f);
-        gain += run.gainStep;
-        pan += run.panStep;
-        const float x = level * gain * static_cast<float>(f);
-        const float r = pan * x;
-        const float l = x - r;
-        left[k] += l;
-        right[k] += r;
-        if constexpr (Sends) {
-            for (int b = 0; b < 2; ++b) {
-                send[b] += run.sendStep[b];
-                run.sendBus[b][0][k] += l * send[b];
-                run.sendBus[b][1][k] += r * send[b];
-            }
-        }
-    }
-    v.position[0] = oscPosition(position);
-    v.increment[0] = increment;
-    std::copy_n(state, numFilterStates, v.filterState);
-    v.ampEnv.level = level;
-    if (ended) killVoice(v);
-}
-
 // The voice's filter set for a control and a resonance. The record may serve a melody voice next,
 // which reuses a stored set whose key matches: the key is cleared, so that it never matches a set
 // this renderer designed.
@@ -103,15 +35,6 @@ void designDrumFilter(tPoly& v, float control, float resonance, double rate) {
     filterDesign(control, resonance, drumFilterSlope, rate, v.filterCoef);
     v.filterKey.slope = 0;
 }
-
-using tRenderVoice = void (*)(tPoly&, tDrumVoiceRun&, int);
-// By direction, sends given and filter sweeping.
-constexpr tRenderVoice renderVoice[2][2][2] = {
-    {{renderDrumVoice<false, false, false>, renderDrumVoice<false, false, true>},
-     {renderDrumVoice<false, true, false>, renderDrumVoice<false, true, true>}},
-    {{renderDrumVoice<true, false, false>, renderDrumVoice<true, false, true>},
-     {renderDrumVoice<true, true, false>, renderDrumVoice<true, true, true>}},
-};
 
 // The smoothed values of a slot at the end of the sub-block: moved toward the live ones, limited to
 // 0..1. The voices ramp to them, and they become the slot's smoothed values afterwards, so that the
@@ -234,7 +157,10 @@ void Ondrix::doProcessDrum(int ch, float** bus, int count, float** chorus, float
             if (moving[s]) applySlotEnd(cd.slot[s], next[s]);
     };
 
+    // Every voice's sub-block first, then their samples side by side, in record order.
     const int voices = std::clamp(live.voiceCount, 0, maxChanVoices);
+    tDrumVoiceJob jobs[maxChanVoices];
+    int numJobs = 0;
     for (int vi = 0; vi < voices; ++vi) {
         tPoly& v = live.poly[vi];
         const int s = std::clamp<int>(v.glideNote, 0, numDrumSlots - 1);
@@ -260,7 +186,9 @@ void Ondrix::doProcessDrum(int ch, float** bus, int count, float** chorus, float
         }
 
         const float u = velocityCube(v.targetVelGain);
-        tDrumVoiceRun run{};
+        tDrumVoiceJob& job = jobs[numJobs];
+        job = {};
+        tDrumVoiceRun& run = job.run;
         setRamp(run.gain, run.gainStep, drumVoiceGain(cs.volume, cs.ampVelAmount, u),
                 drumVoiceGain(ns.volume, ns.ampVelAmount, u), n);
         setRamp(run.pan, run.panStep, drumVoicePan(cs.pan, current.pan, midi.pan[0]),
@@ -301,8 +229,12 @@ void Ondrix::doProcessDrum(int ch, float** bus, int count, float** chorus, float
                 run.sendBus[b][1] = sendBus[b] ? sendBus[b][1] : spare[1];
             }
         }
-        renderVoice[sharedFlag(ls.reverse)][sends][sweep](v, run, count);
+        job.voice = &v;
+        job.reverse = sharedFlag(ls.reverse);
+        job.sweep = sweep;
+        ++numJobs;
     }
+    renderDrumVoices(jobs, numJobs, sends, count);
 
     // Insert k processes pair k while inserts run at all.
     if (stateLive.masterIFXOn)

@@ -9,6 +9,7 @@
 #include "instrument/render/chanMix.h"
 #include "instrument/render/melodyDsp.h"
 #include "instrument/render/slew.h"
+#include "instrument/render/voiceLanes.h"
 #include "instrument/syncConfig.h"
 #include "instrument/voices/voiceFade.h"
 
@@ -47,100 +48,6 @@ float filterControl(const tFilterDrive& d, float pitch, float envLevel, float lf
     const float control = (pitch / pitchUnit - 63.5f) * d.kbdTracking / 127.0f + lfo * d.lfoAmount +
                           d.envAmount * envLevel * velocityFactor(d.envVelAmount, velGain) + d.cutoff;
     return std::clamp(control, 0.0f, 1.0f);
-}
-
-// What the per-sample loop of one voice reads.
-struct tVoiceRun {
-    tPoly* voice;
-    const tSample* samples[2]; // the oscillators that play: one, or both to be mixed
-    int oscillators[2];        // and which oscillator each of them is
-    int subVoices;
-    double coef[numFilterCoefs]; // the start set
-    double coefStep[numFilterCoefs];
-    float velFactor;
-    float velFactorStep;
-    const float* oscMix;    // per output sample
-    const float* filterMix; // per output sample
-};
-
-// Renders the voice into `out` (count samples); false when a one-shot ended on the way and no
-// oscillator of the voice moves any more. The running values live in locals for the loop: the
-// compiler keeps them in registers, which it cannot do through the voice record.
-template <bool Both, int Stages, bool Ramp> bool renderVoice(const tVoiceRun& run, float* out, int count) {
-    tPoly& v = *run.voice;
-    const int i0 = run.oscillators[0];
-    const int i1 = Both ? run.oscillators[1] : 1 - i0;
-    const tSample& first = *run.samples[0];
-    const tSample& second = *run.samples[Both ? 1 : 0];
-    double position0 = oscPosition(v.position[i0]);
-    double position1 = oscPosition(v.position[i1]);
-    float increment0 = v.increment[i0];
-    float increment1 = v.increment[i1];
-    constexpr int used = 3 * Stages;
-    double coef[used];
-    double coefStep[used];
-    std::copy_n(run.coef, used, coef);
-    std::copy_n(run.coefStep, used, coefStep);
-    double state[2 * Stages];
-    std::copy_n(v.filterState, 2 * Stages, state);
-    const float envStep = v.ampEnv.step;
-    float level = v.ampEnv.level;
-    float velFactor = run.velFactor;
-    const int subVoices = run.subVoices;
-    // A one-shot that ends stops its oscillator; when no oscillator moves any more, the voice ends.
-    bool killed = false;
-    for (int k = 0; k < count; ++k) {
-        const float mix = run.oscMix[k];
-        float m = 0.0f;
-        double f = 0.0;
-        for (int s = 0; s < subVoices; ++s) {
-            if constexpr (Ramp)
-                for (int j = 0; j < used; ++j)
-                    coef[j] += coefStep[j];
-            m = oscRead(first, position0, increment0);
-            if constexpr (Both) m += (oscRead(second, position1, increment1) - m) * mix;
-            f = filterStage(m, coef, state);
-            if constexpr (Stages == 2) f = filterStage(f, coef + 3, state + 2);
-        }
-        if (increment0 == 0.0f && increment1 == 0.0f) {
-            killed = true;
-            break;
-        }
-        const auto filtered = static_cast<float>(f);
-        const float value = filtered + (m - 2.0f * filtered) * run.filterMix[k];
-        level = std::max(level + envStep, 0.0f);
-        velFactor += run.velFactorStep;
-        out[k] += level * velFactor * value;
-    }
-    v.position[i0] = oscPosition(position0);
-    v.increment[i0] = increment0;
-    if constexpr (Both) {
-        v.position[i1] = oscPosition(position1);
-        v.increment[i1] = increment1;
-    }
-    std::copy_n(state, 2 * Stages, v.filterState);
-    if (killed) {
-        // Played out: silent from here, and removed after this sub-block.
-        killVoice(v);
-        return false;
-    }
-    v.ampEnv.level = level;
-    return true;
-}
-
-// The paths of a voice: both oscillators mixed, or one alone; one filter stage or two; a filter that
-// moves through the sub-block, or a steady one.
-template <bool Both, int Stages> bool renderVoice(const tVoiceRun& run, bool ramp, float* out, int count) {
-    return ramp ? renderVoice<Both, Stages, true>(run, out, count)
-                : renderVoice<Both, Stages, false>(run, out, count);
-}
-
-bool renderVoice(const tVoiceRun& run, bool both, int stages, bool ramp, float* out, int count) {
-    if (both)
-        return stages == 1 ? renderVoice<true, 1>(run, ramp, out, count)
-                           : renderVoice<true, 2>(run, ramp, out, count);
-    return stages == 1 ? renderVoice<false, 1>(run, ramp, out, count)
-                       : renderVoice<false, 2>(run, ramp, out, count);
 }
 
 // The filter set for a control and a resonance: the voice's stored set when it was designed for
@@ -190,10 +97,10 @@ struct tMelodyChanRun {
     bool sostenutoHolds;
 };
 
-// One voice of a melody channel for one sub-block, added into `out`: its envelopes (or its fade),
-// glide, filter and oscillator steps, then its samples. A voice with nothing left to read enters
-// its release and adds nothing.
-void renderMelodyVoice(tPoly& v, const tMelodyChanRun& c, float* out) {
+// One voice of a melody channel for one sub-block: its envelopes (or its fade), glide, filter and
+// oscillator steps, and in `job` what its per-sample loop reads. False for a voice with nothing
+// left to read: it enters its release and adds nothing.
+bool prepareMelodyVoice(tPoly& v, const tMelodyChanRun& c, tMelodyVoiceJob& job) {
     tMelodyChan& cm = *c.smoothed;
     const tMelodyChan& lm = *c.live;
     const int count = c.count;
@@ -232,7 +139,8 @@ void renderMelodyVoice(tPoly& v, const tMelodyChanRun& c, float* out) {
     const float controlStart = v.filterControl;
     const int subVoices = std::clamp<int>(v.subVoices, 1, maxSubVoices);
     const double oscRate = c.rate * subVoices;
-    tVoiceRun run{};
+    job = {};
+    tMelodyVoiceRun& run = job.run;
     voiceFilter(v, controlStart, c.resonanceStart, c.slope, oscRate, run.coef);
 
     // Glide. A glide takes glideTime^3 x 5 seconds whatever its distance.
@@ -278,7 +186,7 @@ void renderMelodyVoice(tPoly& v, const tMelodyChanRun& c, float* out) {
     if (!has[0] && !has[1]) {
         v.ampEnv.state = envRelease;
         v.ampEnv.position = 0.0;
-        return;
+        return false;
     }
     const double steps = static_cast<double>(count) * subVoices;
     bool ramp = false;
@@ -299,7 +207,9 @@ void renderMelodyVoice(tPoly& v, const tMelodyChanRun& c, float* out) {
             run.oscillators[playing] = i;
             ++playing;
         }
-    renderVoice(run, playing == 2, c.slope, ramp, out, count);
+    job.both = playing == 2;
+    job.ramp = ramp;
+    return true;
 }
 
 // The channel's smoothed settings move toward the live ones.
@@ -401,10 +311,13 @@ void Ondrix::doProcessMelody(int ch, float** bus, int count, float** chorus, flo
     run.sustainHolds = !live.seqOn && midi.sustain != 0 && (config.rxSustain & 1);
     run.sostenutoHolds = !live.seqOn && midi.sostenuto != 0 && (config.rxSostenuto & 1);
 
-    // Every voice, in record order.
+    // Every voice, in record order: each one's sub-block first, then their samples side by side.
     const int voices = std::clamp(live.voiceCount, 0, maxChanVoices);
+    tMelodyVoiceJob jobs[maxChanVoices];
+    int numJobs = 0;
     for (int vi = 0; vi < voices; ++vi)
-        renderMelodyVoice(live.poly[vi], run, left);
+        if (prepareMelodyVoice(live.poly[vi], run, jobs[numJobs])) ++numJobs;
+    renderMelodyVoices(jobs, numJobs, run.slope, left, count);
 
     // Both sides through the inserts.
     std::copy_n(left, count, right);
