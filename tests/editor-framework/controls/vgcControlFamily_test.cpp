@@ -4,6 +4,7 @@
 #include "editor-framework/controls/vgcControl.h"
 #include "editor-framework/controls/vgcOptionMenu.h"
 #include "editor-framework/controls/vgcTextLabel.h"
+#include "editor-framework/controls/vgcValueControls.h"
 #include "framework/shell/kavoVSTInstrument.h"
 #include "platform/gui/CFontDesc.h"
 #include "platform/gui/IDataPackage.h"
@@ -72,6 +73,31 @@ std::vector<Kind> kinds() {
              return menu;
          },
          ptrOf<vgcOptionMenu>()},
+        {"vgcKnob",
+         [](tGuiFrame& gui, IControlListener* listener, long tag) {
+             return gui.add(new vgcKnob(kPlace, listener, tag, nullptr, nullptr));
+         },
+         ptrOf<vgcKnob>()},
+        {"vgcFader",
+         [](tGuiFrame& gui, IControlListener* listener, long tag) {
+             return gui.add(new vgcFader(kPlace, listener, tag, nullptr, nullptr, kHorizontal, CPoint()));
+         },
+         ptrOf<vgcFader>()},
+        {"vgcLvMeter",
+         [](tGuiFrame& gui, IControlListener* listener, long tag) {
+             return gui.add(new vgcLvMeter(kPlace, listener, tag, nullptr, 10, kHorizontal));
+         },
+         ptrOf<vgcLvMeter>()},
+        {"vgcMovieBitmap",
+         [](tGuiFrame& gui, IControlListener* listener, long tag) {
+             return gui.add(new vgcMovieBitmap(kPlace, listener, tag, nullptr, 4));
+         },
+         ptrOf<vgcMovieBitmap>()},
+        {"vgcArea",
+         [](tGuiFrame& gui, IControlListener* listener, long tag) {
+             return gui.add(new vgcArea(kPlace, listener, tag, kWhiteCColor));
+         },
+         ptrOf<vgcArea>()},
     };
 }
 
