@@ -222,23 +222,11 @@ CMouseEventResult vgcPlayKeyboard::onMouseUp(CPoint& where, const CButtonState& 
 template <class KitSwitch>
 vgcMultiSwitch<KitSwitch>::vgcMultiSwitch(const CRect& rect, IControlListener* listener, long tag,
                                           CBitmap* background, long n, CPoint& offset)
-    : vgcMixin<KitSwitch>(listener, static_cast<int32_t>(tag), rect, listener, static_cast<int32_t>(tag),
-                          static_cast<int32_t>(std::max(n, 1L)),
-                          background ? background->getHeight() / static_cast<double>(std::max(n, 1L))
-                                     : rect.getHeight(),
-                          background, offset) {}
-
-template <class KitSwitch> void vgcMultiSwitch<KitSwitch>::draw(CDrawContext* context) {
-    KitSwitch::draw(context);
-    this->drawAttachedLabel(context);
-}
-
-template <class KitSwitch>
-CMouseEventResult vgcMultiSwitch<KitSwitch>::onMouseDown(CPoint& where, const CButtonState& buttons) {
-    if (this->takeSharedClick(buttons) || this->takeDoubleClick(buttons))
-        return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
-    return KitSwitch::onMouseDown(where, buttons);
-}
+    : vgcValueMixin<KitSwitch>(listener, static_cast<int32_t>(tag), rect, listener, static_cast<int32_t>(tag),
+                               static_cast<int32_t>(std::max(n, 1L)),
+                               background ? background->getHeight() / static_cast<double>(std::max(n, 1L))
+                                          : rect.getHeight(),
+                               background, offset) {}
 
 template class vgcMultiSwitch<CHorizontalSwitch>;
 template class vgcMultiSwitch<CVerticalSwitch>;

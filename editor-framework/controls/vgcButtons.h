@@ -95,14 +95,10 @@ public:
 };
 
 // The kit's switches with n positions and n frames of the bitmap's height / n each.
-template <class KitSwitch> class vgcMultiSwitch : public vgcMixin<KitSwitch> {
+template <class KitSwitch> class vgcMultiSwitch : public vgcValueMixin<KitSwitch> {
 public:
     vgcMultiSwitch(const VSTGUI::CRect& rect, VSTGUI::IControlListener* listener, long tag,
                    VSTGUI::CBitmap* background, long n, VSTGUI::CPoint& offset);
-
-    void draw(VSTGUI::CDrawContext* context) override;
-    VSTGUI::CMouseEventResult onMouseDown(VSTGUI::CPoint& where,
-                                          const VSTGUI::CButtonState& buttons) override;
 };
 
 class vgcHSwitch : public vgcMultiSwitch<VSTGUI::CHorizontalSwitch> {

@@ -106,13 +106,10 @@ void vgcControl::draw(CDrawContext* context) {
 
 CMouseEventResult vgcControl::onMouseDown(CPoint& where, const CButtonState& buttons) {
     (void)where;
-    if (!takeSharedClick(buttons) && listener) valueChanged();
-    return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+    return reportClick(buttons);
 }
 
 bool vgcControl::onWheel(const CPoint& where, const float& distance, const CButtonState& buttons) {
     (void)where;
-    if (value < 0 || !getMouseEnabled() || !listener) return false;
-    reportWheel(distance, buttons);
-    return true;
+    return takeWheelCode(distance, buttons);
 }

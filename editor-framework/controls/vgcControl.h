@@ -122,6 +122,21 @@ protected:
         return true;
     }
 
+    // A click that reports the value unchanged, after the shared clicks (hot areas, meters,
+    // pictures).
+    VSTGUI::CMouseEventResult reportClick(const VSTGUI::CButtonState& buttons) {
+        if (!takeSharedClick(buttons) && this->listener) this->valueChanged();
+        return VSTGUI::kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+    }
+
+    // The wheel as an event code; ignored while the value holds a code, the mouse is off or
+    // nobody listens. Whether the wheel was taken.
+    bool takeWheelCode(float distance, const VSTGUI::CButtonState& buttons) {
+        if (this->value < 0 || !this->getMouseEnabled() || !this->listener) return false;
+        reportWheel(distance, buttons);
+        return true;
+    }
+
     // The wheel code; the value before comes back afterwards whatever the listener left, so the
     // code never outlives the report.
     void reportWheel(float distance, const VSTGUI::CButtonState& buttons) {
@@ -146,6 +161,25 @@ private:
 
     void* userPtr = nullptr;
     vgcTextLabel* label = nullptr;
+};
+
+// The controls the kit drags or switches (knobs, sliders, multi-position switches): the family's
+// clicks and a left double click reported as value + 5; any other press is the kit's. They draw as
+// the kit does, then their attached label.
+template <class KitBase> class vgcValueMixin : public vgcMixin<KitBase> {
+public:
+    using vgcMixin<KitBase>::vgcMixin;
+
+    VSTGUI::CMouseEventResult onMouseDown(VSTGUI::CPoint& where,
+                                          const VSTGUI::CButtonState& buttons) override {
+        if (this->takeSharedClick(buttons) || this->takeDoubleClick(buttons))
+            return VSTGUI::kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+        return KitBase::onMouseDown(where, buttons);
+    }
+    void draw(VSTGUI::CDrawContext* context) override {
+        KitBase::draw(context);
+        this->drawAttachedLabel(context);
+    }
 };
 
 // An invisible hot area: every click reports the value unchanged, and it takes the family's

@@ -4,24 +4,57 @@
 #include "platform/gui/CFontDesc.h"
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 
 using namespace VSTGUI;
 
 namespace {
-constexpr CColor kLabelTextColour{0x0A, 0x16, 0x47, 0xFF};
-constexpr CColor kLabelBackColour{0xD2, 0xD2, 0xE6, 0xFF};
+constexpr float kDragSpinUp = 1.0f;
+constexpr float kDragSpinDown = 0.5f;
 } // namespace
+
+void vgcDrawTextBox(CParamDisplay& owner, CDrawContext* context, const vgcTextBox& box, const char* text,
+                    const CRect& rect, const CColor& colour, bool marginsCoverBackground) {
+    CRect kept;
+    context->getClipRect(kept);
+    CRect inner = rect;
+    inner.right -= box.marginRight;
+    inner.bottom -= box.marginBottom;
+
+    context->setClipRect(intersect(marginsCoverBackground ? inner : rect, kept));
+    owner.drawBack(context);
+
+    if (text && *text) {
+        // The background is drawn once, below every copy: drawn again for each copy it would
+        // hide the shadow of an opaque label. The copies one pixel right and down stay out of
+        // the margins as the text does.
+        context->setClipRect(intersect(inner, kept));
+        CRect place(inner.left + box.marginLeft, inner.top + box.marginTop, inner.right, inner.bottom);
+        place.offset(box.offsetX, box.offsetY);
+        context->setFont(owner.getFont());
+        if (owner.getStyle() & kShadowText) {
+            context->setFontColor(owner.getShadowColor());
+            for (const CPoint shift : {CPoint(-1, 0), CPoint(1, 0), CPoint(0, -1), CPoint(0, 1)})
+                context->drawString(text, CRect(place).offset(shift), owner.getHoriAlign());
+        }
+        context->setFontColor(colour);
+        context->drawString(text, place, owner.getHoriAlign());
+    }
+    context->setClipRect(kept);
+}
 
 vgcTextLabel::vgcTextLabel(const CRect& rect, IControlListener* listener, long tag, CBitmap* background,
                            const char* text, long lines, long style)
-    : vgcMixin(listener, static_cast<int32_t>(tag), rect, nullptr, background, static_cast<int32_t>(style)),
-      numLines(std::clamp(lines, 0L, kMaxLines)) {
+    : vgcTextMixin(listener, static_cast<int32_t>(tag), rect, nullptr, background,
+                   static_cast<int32_t>(style)),
+      numLines(std::clamp(lines, 1L, kMaxLines)) {
     for (long i = 0; i < kMaxLines; ++i)
-        lineColours[i] = kLabelTextColour;
+        lineColours[i] = kavo::kTextControlColour;
     for (long i = 0; i < numLines; ++i)
         setText(text, i);
-    setBackColor(kLabelBackColour);
-    setFrameColor(CColor{0, 0, 0, 0});
+    setBackColor(kavo::kTextControlBackColour);
+    setFrameColor(kTransparentCColor);
     setHoriAlign(kCenterText);
     if (kavo::kFontSmaller) setFont(kavo::kFontSmaller, 0);
 }
@@ -43,41 +76,99 @@ CColor vgcTextLabel::getFontColor(long line) const {
 }
 
 void vgcTextLabel::setText(const char* newText, long line) {
-    if (line == 0) CTextLabel::setText(newText);
     if (line < 0 || line >= numLines) return;
-    const std::string next = !newText ? std::string() : *newText ? std::string(newText) : std::string(" ");
-    if (lines[line] == next) return;
-    lines[line] = next;
+    if (line == 0) CTextLabel::setText(newText);
+    std::string& stored = lines[line];
+    if (!newText) {
+        if (stored.empty()) return;
+        stored.clear();
+    } else {
+        // An empty text still draws the line's background.
+        const char* kept = *newText ? newText : " ";
+        if (stored == kept) return;
+        stored = kept;
+    }
     setDirty();
+}
+
+void vgcTextLabel::setTextByNum(long number, long line) {
+    setText(std::to_string(number).c_str(), line);
 }
 
 const char* vgcTextLabel::getText(long line) const {
     return line >= 0 && line < kMaxLines ? lines[line].c_str() : "";
 }
 
+void vgcTextLabel::reset() {
+    for (long i = 0; i < kMaxLines; ++i)
+        setText(nullptr, i);
+}
+
 void vgcTextLabel::setNumLines(long n) {
-    const long count = std::clamp(n, 0L, kMaxLines);
+    const long count = std::clamp(n, 1L, kMaxLines);
     for (long i = count; i < kMaxLines; ++i)
         lines[i].clear();
     numLines = count;
     setDirty();
 }
 
+void vgcTextLabel::drawString(CDrawContext* context, const char* shown, const CRect& rect,
+                              const CColor& colour) {
+    vgcDrawTextBox(*this, context, box, shown, rect, colour, box.marginCoversBackground);
+}
+
 void vgcTextLabel::draw(CDrawContext* context) {
-    drawBack(context);
-    context->setFont(getFont());
     const double height = size.getHeight();
     for (long i = 0; i < numLines; ++i) {
-        if (lines[i].empty()) continue;
-        const CRect place = CRect(size).offset(0, static_cast<double>(i) * height);
-        if (getStyle() & kShadowText) {
-            context->setFontColor(getShadowColor());
-            for (const CPoint shift : {CPoint(-1, 0), CPoint(1, 0), CPoint(0, -1), CPoint(0, 1)})
-                context->drawString(lines[i].c_str(), CRect(place).offset(shift.x, shift.y), getHoriAlign());
-        }
-        context->setFontColor(lineColours[i]);
-        context->drawString(lines[i].c_str(), place, getHoriAlign());
+        const char* shown = i == 0 ? text.c_str() : lines[i].c_str();
+        if (!*shown) continue;
+        drawString(context, shown, CRect(size).offset(0, static_cast<double>(i) * height), lineColours[i]);
     }
     drawAttachedLabel(context);
     setDirty(false);
+}
+
+CMouseEventResult vgcTextLabel::onMouseDown(CPoint& where, const CButtonState& buttons) {
+    if (takeSharedClick(buttons)) return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+    value = 0.0f;
+    if (!buttons.isLeftButton()) return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+    if ((getStyle() & kDoubleClickStyle) && buttons.isDoubleClick()) {
+        value = kavo::kEventDoubleClick;
+        valueChanged();
+    } else if (getStyle() & kDragSpinStyle) {
+        dragStart = where;
+        spinning = true;
+        beginEdit();
+        return kMouseEventHandled;
+    } else {
+        valueChanged();
+    }
+    if (value >= kavo::kEventDoubleClick) value -= kavo::kEventDoubleClick;
+    return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+}
+
+CMouseEventResult vgcTextLabel::onMouseMoved(CPoint& where, const CButtonState& buttons) {
+    if (!spinning) return kMouseEventNotHandled;
+    if (buttons.isCancel()) return kMouseEventHandled;
+    const double dy = dragStart.y - where.y; // upward positive
+    if (std::fabs(dy) < kDragSpinStep) return kMouseEventHandled;
+    dragStart = where;
+    value = dy > 0 ? kDragSpinUp : kDragSpinDown;
+    valueChanged();
+    return kMouseEventHandled;
+}
+
+CMouseEventResult vgcTextLabel::onMouseUp(CPoint& where, const CButtonState& buttons) {
+    (void)where;
+    if (!spinning) return kMouseEventNotHandled;
+    spinning = false;
+    // A release without a step is a click; a drag the kit cancelled reports nothing.
+    if (value == 0.0f && !buttons.isCancel()) valueChanged();
+    endEdit();
+    return kMouseEventHandled;
+}
+
+bool vgcTextLabel::onWheel(const CPoint& where, const float& distance, const CButtonState& buttons) {
+    (void)where;
+    return takeWheelCode(distance, buttons);
 }

@@ -70,6 +70,7 @@ public:
     void invalidFrameRect(const CRect& rect);
 
     // Attributes by id; id 1 is a 4-byte integer a text edit sets while it edits.
+    static constexpr uint32_t kTextEditingAttribute = 1;
     bool setAttribute(uint32_t id, uint32_t size, const void* data);
     bool getAttribute(uint32_t id, uint32_t size, void* data, uint32_t& outSize) const;
     bool removeAttribute(uint32_t id);

@@ -9,6 +9,13 @@ void tRecordingListener::valueChanged(CControl* control) {
     if (onReport) onReport(*control);
 }
 
+std::vector<float> tRecordingListener::values() const {
+    std::vector<float> out;
+    for (const Report& report : reports)
+        out.push_back(report.value);
+    return out;
+}
+
 void tRecordingListener::controlBeginEdit(CControl* control) {
     (void)control;
     ++begins;

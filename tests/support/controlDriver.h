@@ -40,6 +40,9 @@ public:
     // Runs inside each report after it is recorded; may change the control's value.
     std::function<void(VSTGUI::CControl&)> onReport;
 
+    // The values of the reports, in order.
+    std::vector<float> values() const;
+
     std::vector<Report> reports;
     int begins = 0;
     int ends = 0;

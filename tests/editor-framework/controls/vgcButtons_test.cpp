@@ -26,13 +26,6 @@ int shownFrame(const tGuiFrame& gui, CPoint where) {
     return gui.pixel(where).red / 40;
 }
 
-std::vector<float> values(const tRecordingListener& listener) {
-    std::vector<float> out;
-    for (const auto& report : listener.reports)
-        out.push_back(report.value);
-    return out;
-}
-
 intptr_t quietHost(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) {
     return opcode == audioMasterVersion ? kVstVersion : 0;
 }
@@ -63,7 +56,7 @@ TEST(Buttons, SwitchReportsOnlyAReleaseInside) {
     EXPECT_FLOAT_EQ(f.button->getValue(), 0.33f);
     EXPECT_EQ(f.editor->editDepth, 1);
     f.gui.up(f.inside);
-    EXPECT_EQ(values(f.listener), std::vector<float>{1.0f});
+    EXPECT_EQ(f.listener.values(), std::vector<float>{1.0f});
     EXPECT_EQ(f.editor->editDepth, 0);
 
     f.gui.down(f.inside);
@@ -75,7 +68,7 @@ TEST(Buttons, SwitchReportsOnlyAReleaseInside) {
     f.gui.idle();
     EXPECT_EQ(shownFrame(f.gui, f.inside), 2);
     f.gui.up(f.inside);
-    EXPECT_EQ(values(f.listener), (std::vector<float>{1.0f, 0.0f}));
+    EXPECT_EQ(f.listener.values(), (std::vector<float>{1.0f, 0.0f}));
 
     f.gui.down(f.inside);
     f.gui.move(f.outside);
@@ -99,7 +92,7 @@ TEST(Buttons, SwitchCancelBringsBackTheStateAndEndsTheEdit) {
     // Not left dead: the next press works.
     f.gui.down(f.inside);
     f.gui.up(f.inside);
-    EXPECT_EQ(values(f.listener), std::vector<float>{0.0f});
+    EXPECT_EQ(f.listener.values(), std::vector<float>{0.0f});
 }
 
 TEST(Buttons, SwitchLedFramesTable) {
@@ -135,7 +128,7 @@ TEST(Buttons, PlayKeyVelocityFromTopToBottomAndRelease) {
     gui.up({20, 70});
     gui.down({20, 49});
     gui.up({20, 49});
-    EXPECT_EQ(values(listener), (std::vector<float>{0.25f, 0.0f, 1.0f, 0.0f}));
+    EXPECT_EQ(listener.values(), (std::vector<float>{0.25f, 0.0f, 1.0f, 0.0f}));
     EXPECT_EQ(listener.begins, 2);
     EXPECT_EQ(listener.ends, 2);
 }
@@ -146,7 +139,7 @@ TEST(Buttons, PlayKeyReleasesItsNoteOnCancel) {
     auto* key = gui.add(new vgcPlayKeyboard(CRect(10, 10, 30, 50), &listener, 60, nullptr));
     gui.down({20, 29});
     gui.frame().platformOnMouseCancel();
-    EXPECT_EQ(values(listener), (std::vector<float>{0.5f, 0.0f}));
+    EXPECT_EQ(listener.values(), (std::vector<float>{0.5f, 0.0f}));
     EXPECT_EQ(listener.ends, 1);
     EXPECT_FLOAT_EQ(key->getValue(), 0.0f);
 }
@@ -159,7 +152,7 @@ TEST(Buttons, PlayOnOffButtonReportsTheReleaseThenShowsOn) {
     strip->forget();
     gui.down({19, 20});
     gui.up({19, 20});
-    EXPECT_EQ(values(listener), (std::vector<float>{0.25f, 0.0f}));
+    EXPECT_EQ(listener.values(), (std::vector<float>{0.25f, 0.0f}));
     EXPECT_FLOAT_EQ(button->getValue(), 1.0f);
     gui.idle();
     EXPECT_EQ(shownFrame(gui, {20, 20}), 1);
@@ -173,7 +166,7 @@ TEST(Buttons, KickButtonReportsOnceAtAReleaseInside) {
     gui.down({20, 20});
     gui.move({100, 80});
     gui.up({100, 80});
-    EXPECT_EQ(values(listener), std::vector<float>{1.0f});
+    EXPECT_EQ(listener.values(), std::vector<float>{1.0f});
     EXPECT_FLOAT_EQ(kick->getValue(), 0.0f);
     EXPECT_EQ(listener.begins, listener.ends);
 }
@@ -190,7 +183,7 @@ TEST(Buttons, OnOffButtonTogglesByMouseOnlyAndCaptionFollowsItsColour) {
     EXPECT_TRUE(listener.reports.empty());
     EXPECT_FLOAT_EQ(button->getValue(), 0.0f);
     ctl::click(gui, *button);
-    EXPECT_EQ(values(listener), std::vector<float>{1.0f});
+    EXPECT_EQ(listener.values(), std::vector<float>{1.0f});
 
     CColor white = kWhiteCColor;
     button->setText("Mono", white);

@@ -2,7 +2,9 @@
 // stays in the value afterwards, display-only controls, the attached label and the shared fonts.
 #include "editor-framework/controls/vgcButtons.h"
 #include "editor-framework/controls/vgcControl.h"
+#include "editor-framework/controls/vgcOptionMenu.h"
 #include "editor-framework/controls/vgcTextLabel.h"
+#include "editor-framework/controls/vgcValueControls.h"
 #include "framework/shell/kavoVSTInstrument.h"
 #include "platform/gui/CFontDesc.h"
 #include "platform/gui/IDataPackage.h"
@@ -57,6 +59,45 @@ std::vector<Kind> kinds() {
              return gui.add(new vgcHSwitch(kPlace, listener, tag, nullptr, 4, offset));
          },
          ptrOf<vgcHSwitch>()},
+        {"vgcTextLabel",
+         [](tGuiFrame& gui, IControlListener* listener, long tag) {
+             return gui.add(new vgcTextLabel(kPlace, listener, tag, nullptr, "x", 1, 0));
+         },
+         ptrOf<vgcTextLabel>()},
+        {"vgcOptionMenu",
+         [](tGuiFrame& gui, IControlListener* listener, long tag) {
+             auto* menu = gui.add(new vgcOptionMenu(kPlace, listener, tag, nullptr, nullptr, 0));
+             // Five entries, so that every value the cases set names one.
+             for (const char* entry : {"a", "b", "c", "d", "e"})
+                 menu->addEntry(entry);
+             return menu;
+         },
+         ptrOf<vgcOptionMenu>()},
+        {"vgcKnob",
+         [](tGuiFrame& gui, IControlListener* listener, long tag) {
+             return gui.add(new vgcKnob(kPlace, listener, tag, nullptr, nullptr));
+         },
+         ptrOf<vgcKnob>()},
+        {"vgcFader",
+         [](tGuiFrame& gui, IControlListener* listener, long tag) {
+             return gui.add(new vgcFader(kPlace, listener, tag, nullptr, nullptr, kHorizontal, CPoint()));
+         },
+         ptrOf<vgcFader>()},
+        {"vgcLvMeter",
+         [](tGuiFrame& gui, IControlListener* listener, long tag) {
+             return gui.add(new vgcLvMeter(kPlace, listener, tag, nullptr, 10, kHorizontal));
+         },
+         ptrOf<vgcLvMeter>()},
+        {"vgcMovieBitmap",
+         [](tGuiFrame& gui, IControlListener* listener, long tag) {
+             return gui.add(new vgcMovieBitmap(kPlace, listener, tag, nullptr, 4));
+         },
+         ptrOf<vgcMovieBitmap>()},
+        {"vgcArea",
+         [](tGuiFrame& gui, IControlListener* listener, long tag) {
+             return gui.add(new vgcArea(kPlace, listener, tag, kWhiteCColor));
+         },
+         ptrOf<vgcArea>()},
     };
 }
 
