@@ -40,6 +40,13 @@ public:
         return found;
     }
 
+    // The top level of a menu opened after the one shown in `old`.
+    Window waitForMenuAfter(Window old) {
+        std::vector<Window> found;
+        waitUntil([] {}, [&] { return !(found = menus()).empty() && found.front() != old; });
+        return found.empty() || found.front() == old ? 0 : found.front();
+    }
+
     // The window's rectangle on the screen.
     CRect screenRect(Window window) {
         XWindowAttributes attributes;
@@ -201,6 +208,27 @@ TEST_F(X11MenuTest, RightOpensASubmenuAndReturnChoosesInIt) {
     });
     EXPECT_EQ(menu.popup(0, 0, false), 11u);
     EXPECT_EQ(windowsOpen, 2u);
+}
+
+TEST_F(X11MenuTest, KeysLeftForAClosedMenuDoNotReachTheNextOne) {
+    REQUIRE_DISPLAY();
+    ASSERT_TRUE(open());
+    kavoWnd window(frame->getPlatformView());
+    kavoMenu menu(&window, 2, 0);
+    menu.append(0, 1, "One");
+    menu.append(0, 2, "Two");
+    tMenuUser user([&](tMenuUser& u) {
+        const std::vector<Window> first = u.waitForMenus();
+        if (first.empty()) return;
+        u.key(first[0], XK_Escape);
+        u.key(first[0], XK_Escape); // queued while the first menu closes
+        const Window second = u.waitForMenuAfter(first[0]);
+        if (!second) return;
+        const CRect shown = u.screenRect(second);
+        u.click(second, int(shown.left + 20), itemMiddleY(shown, 1, 1.0));
+    });
+    EXPECT_EQ(menu.popup(0, 0, false), 0u);
+    EXPECT_EQ(menu.popup(0, 0, false), 2u);
 }
 
 TEST_F(X11MenuTest, OptionMenuOfTheKitOpensAtItsEntryAndTakesTheClickedOne) {
