@@ -117,7 +117,9 @@ bool kavoFileExecute(const kavoStr& path, const kavoStr*, const kavoStr*, bool, 
     const bool web = path.icmp("http://", 7) == 0 || path.icmp("https://", 8) == 0;
     request.kind = web ? OsLaunchRequest::Kind::url : OsLaunchRequest::Kind::file;
     request.target = path.c();
-    return osLaunch(request);
+    const bool accepted = osLaunch(request);
+    if (request.noProgram) __log(3, true, "kavoFileExecute: no program to open %s (xdg-open)", path.c());
+    return accepted;
 }
 
 bool kavoFileSelect(bool save, kavoStr* result, const kavoStr& initialFolder, const kavoStr& ext,
@@ -140,7 +142,10 @@ bool kavoFileSelect(bool save, kavoStr* result, const kavoStr& initialFolder, co
     request.allFilesType = !save;
 
     std::vector<std::string> chosen;
-    if (!osRunFileDialog(request, &chosen) || chosen.empty()) return false;
+    const bool confirmed = osRunFileDialog(request, &chosen);
+    if (request.noProgram)
+        __log(3, true, "kavoFileSelect: no program to show the file dialog (zenity or kdialog)");
+    if (!confirmed || chosen.empty()) return false;
     if (result) {
         result->c(chosen.front().c_str());
         if (save) result->attachExt(ext);

@@ -37,7 +37,7 @@ bool kavoFileDelete(const kavoStr& path, bool removeFolder);
 
 // Opens the path with the default application: an "http://" or "https://" address (any letter
 // case) as a web address, anything else as a file. True when the system accepted. The other
-// arguments are not used.
+// arguments are not used. When no program could open it, one warning line says so.
 bool kavoFileExecute(const kavoStr& path, const kavoStr* arguments = nullptr, const kavoStr* folder = nullptr,
                      bool unused1 = false, bool unused2 = false, bool unused3 = false, bool unused4 = false,
                      unsigned int* unused5 = nullptr);
@@ -47,7 +47,8 @@ bool kavoFileExecute(const kavoStr& path, const kavoStr* arguments = nullptr, co
 // is given with its dot), an open dialog also every file, and proposes the current text of result
 // as the name. On confirmation result becomes the first chosen path, for a save dialog with ext
 // attached when the path has no extension, and the result is true; false when cancelled, result
-// then untouched. The window and the coordinates are not used.
+// then untouched. The window and the coordinates are not used. When no program could show the
+// dialog, one warning line says so.
 bool kavoFileSelect(bool save, kavoStr* result, const kavoStr& initialFolder, const kavoStr& ext,
                     const kavoStr& description, const kavoStr& subject, const kavoWnd* window = nullptr,
                     int x = 0, int y = 0);

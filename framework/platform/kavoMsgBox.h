@@ -31,7 +31,8 @@ unsigned int kavoMsgBox(const kavoWnd* wnd, const kavoStr& title, const kavoStr&
                         unsigned int flags);
 
 // The platform alert under kavoMsgBox: message is the bold first line, informative the text below
-// it; the view is not used. Returns as kavoMsgBox does.
+// it; the view is not used. Returns as kavoMsgBox does. When no program could show the alert, one
+// warning line says so (the request itself is logged before it is shown).
 unsigned int kavoCocoaNSAlert(void* view, const kavoStr& informative, const kavoStr& message,
                               unsigned int flags);
 

@@ -2,9 +2,13 @@
 
 #include "platform/gui/CBitmap.h"
 #include "platform/gui/CFrame.h"
+#include "platform/gui/childRunner.h"
+#include "platform/gui/x11Internal.h"
 #include "platform/gui/x11Keys.h"
+#include "platform/gui/x11Menu.h"
 #include "platform/os/osEnvironment.h"
 #include "platform/os/osKeyModifiers.h"
+#include "platform/os/osMenu.h"
 #include "platform/os/osView.h"
 
 #include <X11/XKBlib.h>
@@ -21,6 +25,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace VSTGUI {
@@ -60,12 +65,6 @@ private:
     Display* display;
     XErrorHandler previous = nullptr;
 };
-
-Display* openDisplay() {
-    std::string name;
-    if (!osEnvironment().variable("DISPLAY", &name) || name.empty()) return nullptr;
-    return XOpenDisplay(name.c_str());
-}
 
 int32_t buttonState(unsigned button) {
     switch (button) {
@@ -117,10 +116,17 @@ public:
     void invalidRect(const CRect& devicePixels) override;
     void setSize(const CRect& devicePixels) override;
     void pumpEvents() override;
+    // Inside a modal loop: shows exposed areas and follows the window's changes; input is dropped.
+    void dispatchModal(XEvent& event);
+    void pumpModal();
 
     Display* getDisplay() const { return display; }
     Window getWindow() const { return window; }
+    bool owns(const XEvent& event) const {
+        return event.xany.window == window || event.xany.window == parent;
+    }
     IPlatformFrameCallback* getCallback() const { return callback; }
+    double zoom() const;
 
 private:
     void dispatch(XEvent& event);
@@ -177,12 +183,33 @@ OsRect X11View::frameInScreen() const {
     return {double(x), double(y), own.width, own.height};
 }
 
-// Screens, modifier keys and the clipboard reader: set up once, by the first frame that opens.
+// The open frames, for the modal loops of menus and dialogs; only the user-interface thread (the
+// one that opened them) touches the list.
+std::vector<X11PlatformFrame*>& openFrames() {
+    static std::vector<X11PlatformFrame*> frames;
+    return frames;
+}
+
+std::thread::id& framesThread() {
+    static std::thread::id id;
+    return id;
+}
+
+double X11PlatformFrame::zoom() const {
+    const auto* frame = dynamic_cast<const CFrame*>(callback);
+    return frame ? frame->getZoom() : 1.0;
+}
+
+// Screens, modifier keys, the clipboard reader, the menu presenter and the programs behind the
+// dialogs, alerts and the launcher: set up once, by the first frame that opens, each unless a
+// test registered its own.
 void installSeams() {
     static bool installed = false;
     if (installed) return;
     installed = true;
     if (!osHasClipboardReader()) osSetClipboardReader(x11ReadClipboard);
+    if (!osHasMenuPresenter()) osSetMenuPresenter(x11ShowMenu);
+    installChildRunner();
 }
 
 bool X11PlatformFrame::start() {
@@ -202,20 +229,20 @@ bool X11PlatformFrame::start() {
     // whose pixels are cairo's 32-bit RGB.
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display, window, &attributes)) return false;
-    const Visual* visual = attributes.visual;
-    if ((attributes.depth != 24 && attributes.depth != 32) || visual->red_mask != 0xff0000 ||
-        visual->green_mask != 0xff00 || visual->blue_mask != 0xff)
-        return false;
+    if (!x11::showsCairoPixels(attributes.visual, attributes.depth)) return false;
     depth = attributes.depth;
     gc = XCreateGC(display, window, 0, nullptr);
     XMapWindow(display, window);
     XFlush(display);
+    openFrames().push_back(this);
+    framesThread() = std::this_thread::get_id();
     return true;
 }
 
 X11PlatformFrame::~X11PlatformFrame() {
     // The frame closing us has already ended any drag.
     *alive = false;
+    std::erase(openFrames(), this);
     if (gc) XFreeGC(display, gc);
     {
         ErrorTrap trap(display);
@@ -228,34 +255,8 @@ X11PlatformFrame::~X11PlatformFrame() {
 
 void X11PlatformFrame::show(int x, int y, int width, int height) {
     IPlatformBitmap* buffer = callback->platformBackBuffer();
-    if (!buffer || windowGone || width <= 0 || height <= 0) return;
-    cairo_surface_t* pixels = buffer->getSurface();
-    cairo_surface_flush(pixels);
-    const int bufferWidth = cairo_image_surface_get_width(pixels);
-    const int bufferHeight = cairo_image_surface_get_height(pixels);
-    const int left = std::max(0, x), top = std::max(0, y);
-    const int right = std::min(bufferWidth, x + width), bottom = std::min(bufferHeight, y + height);
-    if (right <= left || bottom <= top) return;
-    XImage image{};
-    image.width = bufferWidth;
-    image.height = bufferHeight;
-    image.format = ZPixmap;
-    image.data = reinterpret_cast<char*>(cairo_image_surface_get_data(pixels));
-    const uint32_t probe = 1;
-    image.byte_order = *reinterpret_cast<const uint8_t*>(&probe) ? LSBFirst : MSBFirst;
-    image.bitmap_unit = 32;
-    image.bitmap_bit_order = image.byte_order;
-    image.bitmap_pad = 32;
-    image.depth = depth;
-    image.bytes_per_line = cairo_image_surface_get_stride(pixels);
-    image.bits_per_pixel = 32;
-    image.red_mask = 0xff0000;
-    image.green_mask = 0xff00;
-    image.blue_mask = 0xff;
-    if (!XInitImage(&image)) return;
-    XPutImage(display, window, gc, &image, left, top, left, top, unsigned(right - left),
-              unsigned(bottom - top));
-    XFlush(display);
+    if (!buffer || windowGone) return;
+    x11::putSurface(display, window, gc, buffer->getSurface(), depth, x, y, width, height);
 }
 
 void X11PlatformFrame::invalidRect(const CRect& devicePixels) {
@@ -289,6 +290,7 @@ bool X11PlatformFrame::isRepeat(const XEvent& event) {
 }
 
 void X11PlatformFrame::pumpEvents() {
+    reapLaunchedPrograms();
     const std::shared_ptr<bool> living = alive;
     // The modifier keys as they are now, for whatever the editor does at this idle.
     Window root = 0, child = 0;
@@ -393,6 +395,42 @@ void X11PlatformFrame::dispatch(XEvent& event) {
     }
 }
 
+void X11PlatformFrame::pumpModal() {
+    for (int taken = 0; taken < 1000 && XPending(display) > 0; ++taken) {
+        XEvent event;
+        XNextEvent(display, &event);
+        dispatchModal(event);
+    }
+}
+
+void X11PlatformFrame::dispatchModal(XEvent& event) {
+    if (event.xany.window != window) {
+        if (event.xany.window == parent) dispatch(event);
+        return;
+    }
+    switch (event.type) {
+    case ButtonPress:
+    case MotionNotify:
+    case KeyPress:
+    case EnterNotify:
+        break;
+    case ButtonRelease:
+        // The press was ours; its release is dropped, so the button counts as up again.
+        buttonsDown &= ~buttonState(event.xbutton.button);
+        break;
+    case KeyRelease:
+        std::erase(keysDown, event.xkey.keycode);
+        break;
+    case LeaveNotify:
+        // The menu's grab: the release goes to the menu, so the button counts as up again.
+        if (event.xcrossing.mode == NotifyGrab) buttonsDown = 0;
+        break;
+    default:
+        dispatch(event);
+        break;
+    }
+}
+
 // The clipboard's wait: long enough for any live owner, short enough for a key press.
 constexpr auto kClipboardWait = std::chrono::milliseconds(500);
 constexpr unsigned long kClipboardLimit = 1u << 20;
@@ -439,6 +477,82 @@ bool readSelection(Display* display, std::string* text) {
 }
 
 } // namespace
+
+namespace x11 {
+
+Display* openDisplay() {
+    std::string name;
+    if (!osEnvironment().variable("DISPLAY", &name) || name.empty()) return nullptr;
+    return XOpenDisplay(name.c_str());
+}
+
+bool showsCairoPixels(const Visual* visual, int depth) {
+    return (depth == 24 || depth == 32) && visual && visual->red_mask == 0xff0000 &&
+           visual->green_mask == 0xff00 && visual->blue_mask == 0xff;
+}
+
+void putSurface(Display* display, Drawable window, GC gc, cairo_surface_t* pixels, int depth, int x, int y,
+                int width, int height) {
+    if (!pixels || width <= 0 || height <= 0) return;
+    cairo_surface_flush(pixels);
+    const int bufferWidth = cairo_image_surface_get_width(pixels);
+    const int bufferHeight = cairo_image_surface_get_height(pixels);
+    const int left = std::max(0, x), top = std::max(0, y);
+    const int right = std::min(bufferWidth, x + width), bottom = std::min(bufferHeight, y + height);
+    if (right <= left || bottom <= top) return;
+    XImage image{};
+    image.width = bufferWidth;
+    image.height = bufferHeight;
+    image.format = ZPixmap;
+    image.data = reinterpret_cast<char*>(cairo_image_surface_get_data(pixels));
+    const uint32_t probe = 1;
+    image.byte_order = *reinterpret_cast<const uint8_t*>(&probe) ? LSBFirst : MSBFirst;
+    image.bitmap_unit = 32;
+    image.bitmap_bit_order = image.byte_order;
+    image.bitmap_pad = 32;
+    image.depth = depth;
+    image.bytes_per_line = cairo_image_surface_get_stride(pixels);
+    image.bits_per_pixel = 32;
+    image.red_mask = 0xff0000;
+    image.green_mask = 0xff00;
+    image.blue_mask = 0xff;
+    if (!XInitImage(&image)) return;
+    XPutImage(display, window, gc, &image, left, top, left, top, unsigned(right - left),
+              unsigned(bottom - top));
+    XFlush(display);
+}
+
+Display* frameDisplay(const OsView* view, double* zoom) {
+    if (!view || std::this_thread::get_id() != framesThread()) return nullptr;
+    for (X11PlatformFrame* frame : openFrames())
+        if (frame->getOsView() == view) {
+            if (zoom) *zoom = frame->zoom();
+            return frame->getDisplay();
+        }
+    return nullptr;
+}
+
+void keepFramesDrawn(Display* except) {
+    if (std::this_thread::get_id() != framesThread()) return;
+    // A copy: a frame may go while its events are handled.
+    const std::vector<X11PlatformFrame*> frames = openFrames();
+    for (X11PlatformFrame* frame : frames)
+        if (frame->getDisplay() != except &&
+            std::find(openFrames().begin(), openFrames().end(), frame) != openFrames().end())
+            frame->pumpModal();
+}
+
+bool passToFrame(Display* display, XEvent& event) {
+    if (std::this_thread::get_id() != framesThread()) return false;
+    for (X11PlatformFrame* frame : openFrames())
+        if (frame->getDisplay() == display && frame->owns(event)) {
+            frame->dispatchModal(event);
+            return true;
+        }
+    return false;
+}
+
+} // namespace x11
 
 std::vector<OsScreen> x11Screens(Display* display) {
     std::vector<OsScreen> screens;
@@ -487,7 +601,7 @@ std::vector<OsScreen> x11Screens(Display* display) {
 }
 
 bool x11ReadClipboard(std::vector<OsClipboardItem>* items) {
-    Display* display = openDisplay();
+    Display* display = x11::openDisplay();
     if (!display) return false;
     std::string text;
     const bool found = readSelection(display, &text);
@@ -501,7 +615,7 @@ IPlatformFrame* createX11PlatformFrame(IPlatformFrameCallback* frame, void* pare
                                        const CRect& devicePixels) {
     const auto parentWindow = Window(reinterpret_cast<std::uintptr_t>(parent));
     if (!frame || !parentWindow) return nullptr;
-    Display* display = openDisplay();
+    Display* display = x11::openDisplay();
     if (!display) return nullptr;
     const unsigned width = unsigned(std::max(1.0, std::ceil(devicePixels.getWidth())));
     const unsigned height = unsigned(std::max(1.0, std::ceil(devicePixels.getHeight())));

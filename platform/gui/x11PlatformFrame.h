@@ -3,7 +3,10 @@
 // The host passes its window's X11 id as the parent. Events are taken at the editor's idle (no
 // thread of the kit's own), and drawing copies the frame's back buffer to the window. The first
 // frame that opens also puts X11 behind the platform layer's seams: the screens (registered at
-// every open), the modifier keys and the clipboard reader (unless a test registered one).
+// every open), the modifier keys, and, each unless a test registered its own, the clipboard
+// reader, the menu presenter (x11Menu.h) and the programs behind the file dialog, alerts and the
+// launcher (childRunner.h). Before that, the seams keep answering as they do without a window
+// system. Each idle also reaps the programs the launcher started.
 #pragma once
 
 #include "platform/gui/IPlatformFrame.h"

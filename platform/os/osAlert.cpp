@@ -13,6 +13,10 @@ OsAlertHandler osSetAlertHandler(OsAlertHandler handler) {
     return registered().exchange(std::move(handler));
 }
 
+bool osHasAlertHandler() {
+    return registered().has();
+}
+
 int osRunAlert(const OsAlertRequest& request) {
     const OsAlertHandler handler = registered().get();
     return handler ? handler(request) : kOsAlertNoAnswer;

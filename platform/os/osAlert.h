@@ -17,6 +17,9 @@ struct OsAlertRequest {
     std::string message;              // UTF-8: the bold first line (the title)
     std::string informative;          // UTF-8: the text below it
     std::vector<std::string> buttons; // in the order shown; empty: the platform's one default button
+    // Set by the handler when it found no program to show the alert with; the caller then writes
+    // one warning line, since the handler itself logs nothing.
+    mutable bool noProgram = false;
 };
 
 // The answer for the i-th button (0-based) is kOsAlertFirstButton + i; the default button shown
@@ -29,6 +32,7 @@ using OsAlertHandler = std::function<int(const OsAlertRequest&)>;
 
 // Registers the handler (an empty one removes it) and returns the one registered before.
 OsAlertHandler osSetAlertHandler(OsAlertHandler handler);
+bool osHasAlertHandler();
 
 // Hands the request to the handler and returns its answer, or kOsAlertNoAnswer without one. No
 // lock of this layer is held while the handler runs.

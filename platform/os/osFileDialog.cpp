@@ -13,6 +13,10 @@ OsFileDialog osSetFileDialog(OsFileDialog dialog) {
     return registered().exchange(std::move(dialog));
 }
 
+bool osHasFileDialog() {
+    return registered().has();
+}
+
 bool osRunFileDialog(const OsFileDialogRequest& request, std::vector<std::string>* chosen) {
     const OsFileDialog handler = registered().get();
     if (!handler) return false;

@@ -13,6 +13,10 @@ OsLauncher osSetLauncher(OsLauncher launcher) {
     return registered().exchange(std::move(launcher));
 }
 
+bool osHasLauncher() {
+    return registered().has();
+}
+
 bool osLaunch(const OsLaunchRequest& request) {
     const OsLauncher handler = registered().get();
     return handler && handler(request);

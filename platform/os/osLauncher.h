@@ -11,6 +11,9 @@ struct OsLaunchRequest {
     enum class Kind { url, file };
     Kind kind = Kind::file;
     std::string target; // UTF-8: the address or the file's path
+    // Set by the handler when it found no program to open the target with; the caller then writes
+    // one warning line, since the handler itself logs nothing.
+    mutable bool noProgram = false;
 };
 
 // True when the request was accepted.
@@ -18,6 +21,7 @@ using OsLauncher = std::function<bool(const OsLaunchRequest&)>;
 
 // Registers the handler (an empty one removes it) and returns the one registered before.
 OsLauncher osSetLauncher(OsLauncher launcher);
+bool osHasLauncher();
 
 // Passes the request to the handler; false when none is registered or it refuses.
 bool osLaunch(const OsLaunchRequest& request);

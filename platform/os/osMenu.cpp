@@ -28,6 +28,10 @@ OsMenuPresenter osSetMenuPresenter(OsMenuPresenter presenter) {
     return registered().exchange(std::move(presenter));
 }
 
+bool osHasMenuPresenter() {
+    return registered().has();
+}
+
 std::optional<OsMenuPath> osRunMenu(const OsMenuRequest& request) {
     const OsMenuPresenter presenter = registered().get();
     if (!presenter) return std::nullopt;

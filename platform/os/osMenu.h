@@ -29,8 +29,8 @@ struct OsMenuItem {
 };
 
 enum class OsMenuPlacement {
-    belowPoint,  // the menu's top left at the point
-    itemAtPoint, // item `itemAtPoint` of the top level over the point
+    belowPoint,  // the menu's top left 5 pixels below the point
+    itemAtPoint, // item `itemAtPoint` of the top level over the point (its top left at the point)
 };
 
 struct OsMenuRequest {
@@ -50,6 +50,7 @@ using OsMenuPresenter = std::function<std::optional<OsMenuPath>(const OsMenuRequ
 
 // Registers the presenter (an empty one removes it) and returns the one registered before.
 OsMenuPresenter osSetMenuPresenter(OsMenuPresenter presenter);
+bool osHasMenuPresenter();
 
 // Hands the request to the presenter and returns its answer; nothing without a presenter, and
 // nothing when the answer does not name an item that can be chosen (out of range, a separator,

@@ -14,6 +14,11 @@ public:
         return replacement;
     }
 
+    bool has() {
+        std::lock_guard guard(lock);
+        return bool(handler);
+    }
+
     Handler get() {
         std::lock_guard guard(lock);
         return handler;

@@ -1,6 +1,8 @@
 #include "framework/files/kavoFileUtil.h"
 #include "platform/os/osFileDialog.h"
 #include "platform/os/osLauncher.h"
+#include "tests/support/chooser.h"
+#include "tests/support/logLines.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +89,44 @@ TEST(KavoFileSelect, NoDialogCancels) {
     EXPECT_FALSE(kavoFileSelect(true, &result, "", ".ptn", "Sequencer Pattern", ""));
     EXPECT_STREQ(result.c(), "before");
     osSetFileDialog(previous);
+}
+
+TEST(KavoFileSelect, TheChooserAnswersWithAPathOrACancel) {
+    tChooser chooser;
+    chooser.answerDialog("/x/song");
+    kavoStr result("proposed");
+    EXPECT_TRUE(kavoFileSelect(true, &result, "/patterns/", ".ptn", "Sequencer Pattern", ""));
+    EXPECT_STREQ(result.c(), "/x/song.ptn");
+    chooser.cancelDialog();
+    EXPECT_FALSE(kavoFileSelect(false, &result, "/patterns/", ".ptn", "Sequencer Pattern", ""));
+    EXPECT_STREQ(result.c(), "/x/song.ptn");
+    const auto dialogs = chooser.dialogs();
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_EQ(dialogs[0].defaultName, "proposed");
+    EXPECT_EQ(dialogs[1].title, "Import Sequencer Pattern");
+    EXPECT_TRUE(chooser.requests().empty()) << "no menu was asked for";
+}
+
+TEST(KavoFileSelect, NoProgramToShowTheDialogOrOpenTheFileWritesOneWarning) {
+    tLogLines log;
+    const OsFileDialog dialogBefore =
+        osSetFileDialog([](const OsFileDialogRequest& request, std::vector<std::string>*) {
+            request.noProgram = true;
+            return false;
+        });
+    const OsLauncher launcherBefore = osSetLauncher([](const OsLaunchRequest& request) {
+        request.noProgram = true;
+        return false;
+    });
+    kavoStr result("before");
+    EXPECT_FALSE(kavoFileSelect(true, &result, "", ".ptn", "Sequencer Pattern", ""));
+    EXPECT_STREQ(result.c(), "before");
+    EXPECT_FALSE(kavoFileExecute("https://a.b/manual"));
+    EXPECT_EQ(log.count("(warning) kavoFileSelect: no program to show the file dialog (zenity or kdialog)\n"),
+              1);
+    EXPECT_EQ(log.count("(warning) kavoFileExecute: no program to open https://a.b/manual (xdg-open)\n"), 1);
+    osSetFileDialog(dialogBefore);
+    osSetLauncher(launcherBefore);
 }
 
 TEST(KavoFileExecute, WebAddressesAndFiles) {

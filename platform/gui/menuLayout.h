@@ -1,0 +1,54 @@
+// Where a pop-up menu's items lie and where its window goes: plain arithmetic, apart from the
+// drawing, so that it can be checked without a display.
+//
+// Item rectangles are in the menu's unzoomed units, origin at the window's top left; the window
+// shows them at the owner frame's zoom. Screen positions are in device pixels.
+#pragma once
+
+#include "platform/gui/guiTypes.h"
+
+#include <vector>
+
+namespace VSTGUI {
+
+// Sizes of a menu in units.
+struct MenuMetrics {
+    double itemHeight = 20.0;
+    double separatorHeight = 9.0;
+    double textLeft = 22.0;  // from an item's left to its title: room for the tick
+    double textRight = 24.0; // from the title's end to the item's right: room for a submenu's arrow
+    double border = 1.0;
+    double fontSize = 12.0;
+};
+
+// The gap between the point a menu is opened at and its top left when it opens below the point,
+// in device pixels.
+inline constexpr double kMenuBelowPoint = 5.0;
+
+struct MenuEntry {
+    double titleWidth = 0.0; // units
+    bool separator = false;
+    bool columnBreak = false;
+};
+
+struct MenuLayout {
+    std::vector<CRect> items; // one per entry
+    double width = 0.0;
+    double height = 0.0;
+};
+
+// Entries top to bottom in columns: a new column starts at an entry with a column break, and
+// before an entry that would reach below maxHeight (units) in a column that holds something. Every
+// item of a column is as wide as the column's widest.
+MenuLayout layoutMenu(const std::vector<MenuEntry>& entries, const MenuMetrics& metrics, double maxHeight);
+
+// The top left of a menu of this size (device pixels) opened at the point: 5 pixels below it, or,
+// given the rectangle of the item to open at (in the window's device pixels), with that item's top
+// left at the point. Kept inside the monitor as far as it fits.
+CPoint placeMenu(const CPoint& at, const CRect* itemAtPoint, const CPoint& size, const CRect& monitor);
+
+// The top left of a submenu of this size beside its item (the item's rectangle on the screen):
+// to the right, or to the left where the right has no room; its first item level with the item.
+CPoint placeSubmenu(const CRect& item, double border, const CPoint& size, const CRect& monitor);
+
+} // namespace VSTGUI

@@ -1,0 +1,39 @@
+// What the kit's X11 sources share: the display named by the environment, showing cairo pixels in
+// a window, and the open frames as the modal loops of menus and dialogs see them. Not part of the
+// kit's interface.
+#pragma once
+
+#include <X11/Xlib.h>
+
+typedef struct _cairo_surface cairo_surface_t;
+class OsView;
+
+namespace VSTGUI::x11 {
+
+// A connection to the display that DISPLAY names (read through the platform's environment);
+// null when it is unset, empty or unreachable.
+Display* openDisplay();
+
+// Whether windows of this visual and depth show cairo's 32-bit RGB pixels as they are.
+bool showsCairoPixels(const Visual* visual, int depth);
+
+// Copies an area of the image surface (device pixels, clipped to it) to the same place in the
+// window.
+void putSurface(Display* display, Drawable window, GC gc, cairo_surface_t* pixels, int depth, int x, int y,
+                int width, int height);
+
+// The connection of the open X11 frame whose native view this is, with the frame's zoom; null
+// when the view belongs to no such frame.
+Display* frameDisplay(const OsView* view, double* zoom);
+
+// For modal loops on the user-interface thread (a menu, a dialog that waits): every open frame
+// takes the pending events of its connection, shows exposed areas again and follows changes of
+// its window, and drops input, so the editors stay drawn but deaf. The frames on `except` are
+// skipped: the loop reads that connection itself and passes their events on (passToFrame). Does
+// nothing on any other thread than the one the frames were opened on.
+void keepFramesDrawn(Display* except);
+// An event that a modal loop read from a frame's connection: handled as keepFramesDrawn does;
+// false when it belongs to no open frame.
+bool passToFrame(Display* display, XEvent& event);
+
+} // namespace VSTGUI::x11
