@@ -118,7 +118,9 @@ protected:
     kavoGUI* application = nullptr;
     AudioEffect* effect;
     kavoWnd* window = nullptr; // not null exactly while the window is open
-    float lastIdleTime = 0.0f;
+    // Seconds of audio at the previous idle. Kept in double precision: a float clock after a day of
+    // audio would see the time between two idle calls only in steps of several milliseconds.
+    double lastIdleTime = 0.0;
     ferolSortableArray<kavoVGControl> controls;       // in order of registration
     ferolSortableArray<kavoVGControl> sortedControls; // by tag, from onCreated
     int editDepth = 0;

@@ -12,6 +12,10 @@ std::string testSynthEditorPath() {
     return ONDRIX_TEST_SYNTH_EDITOR_PATH;
 }
 
+std::string testSynthSkinnedPath() {
+    return ONDRIX_TEST_SYNTH_SKINNED_PATH;
+}
+
 std::string shellProbePath() {
     return ONDRIX_SHELL_PROBE_PATH;
 }

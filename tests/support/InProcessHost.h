@@ -19,6 +19,8 @@
 std::string testSynthPath();
 // The test synthesizer with its bare editor (tests/support/testSynth/TestSynthEditor.h).
 std::string testSynthEditorPath();
+// The test synthesizer's skinned variant (tests/support/testSynth/SkinnedTestSynth.h).
+std::string testSynthSkinnedPath();
 // The built shell probe (tests/support/shellProbe).
 std::string shellProbePath();
 // The built instrument plug-in, Ondrix.so.

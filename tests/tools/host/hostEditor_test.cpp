@@ -2,6 +2,7 @@
 // synthesizer's editor in a window of its own on the X server DISPLAY names.
 #include "tests/support/InProcessHost.h"
 #include "tests/support/processRun.h"
+#include "tests/support/skinnedTestEditor.h"
 #include "tests/support/tempFolder.h"
 #include "tests/support/testSynth/TestSynthEditor.h"
 
@@ -65,6 +66,34 @@ TEST_F(HostEditorTest, ScreenshotShowsTheEditorsViewsBesideTheRender) {
     const tWavFile wav = readWavFile(temp.file("out-out1-2.wav"));
     EXPECT_EQ(wav.frames, 48000);
     EXPECT_EQ(readWavFile(temp.file("out-out3-4.wav")).frames, 48000);
+}
+
+TEST_F(HostEditorTest, ScreenshotOfTheSkinnedVariantShowsTheTestEditorsControls) {
+    if (!displayAvailable()) GTEST_SKIP() << "needs an X server (DISPLAY is not set)";
+    const tProcessRun result =
+        run({"--editor", "--length", "1", "--screenshot", "shot.png", "--quiet", testSynthSkinnedPath()});
+    ASSERT_EQ(result.status, 0) << result.err;
+
+    namespace layout = skinnedTestLayout;
+    cairo_surface_t* png = cairo_image_surface_create_from_png(temp.file("shot.png").c_str());
+    ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
+    EXPECT_EQ(cairo_image_surface_get_width(png), layout::kWidth);
+    EXPECT_EQ(cairo_image_surface_get_height(png), layout::kHeight);
+    const struct {
+        VSTGUI::CRect area;
+        VSTGUI::CColor colour;
+    } probes[] = {{layout::kRedPanel, layout::kRed},
+                  {layout::kGreenPanel, layout::kGreen},
+                  {layout::kBluePanel, layout::kBlue},
+                  {layout::kLevelArea, layout::kLevelLow},
+                  {layout::kTextArea, layout::kTextBack}};
+    for (const auto& probe : probes) {
+        const int x = int((probe.area.left + probe.area.right) / 2),
+                  y = int((probe.area.top + probe.area.bottom) / 2);
+        EXPECT_EQ(pixelAt(png, x, y), rgb(probe.colour)) << x << ", " << y;
+    }
+    EXPECT_EQ(pixelAt(png, 3, 3), rgb(layout::kBackground));
+    cairo_surface_destroy(png);
 }
 
 TEST_F(HostEditorTest, APlugInWithoutAnEditorOrAScreenshotWithoutTheEditorIsRefused) {
