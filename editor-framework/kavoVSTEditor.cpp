@@ -22,8 +22,6 @@ constexpr double kIdleStepWithoutClock = 0.033;
 // Answers of the scale queries while no window is open.
 constexpr int kScaleWithoutWindow = 100;
 constexpr int kMaxScaleWithoutWindow = 300;
-// The frame attribute a text field sets to a non-zero 4-byte integer while it edits.
-constexpr uint32_t kTextEditingAttribute = 1;
 // The lowest code a wheel turn reports (7.5 + distance x increment, the distance limited).
 constexpr float kEventWheelLowest = 7.0f;
 
@@ -154,7 +152,7 @@ bool kavoVSTEditor::textFieldEdits() const {
     if (!frame || !frame->getFocusView()) return false;
     int32_t editing = 0;
     uint32_t size = 0;
-    return frame->getAttribute(kTextEditingAttribute, sizeof editing, &editing, size) && editing != 0;
+    return frame->getAttribute(CFrame::kTextEditingAttribute, sizeof editing, &editing, size) && editing != 0;
 }
 
 int32_t kavoVSTEditor::onKeyDown(const VstKeyCode& key, CFrame*) {
