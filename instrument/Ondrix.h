@@ -3,8 +3,8 @@
 // voice order, meters and switches of its own, and the editor.
 #pragma once
 
-#include "editor/Ondrix_Editor.h"
 #include "framework/shell/KestrovaVSTInstrument.h"
+#include "instrument/editorLink.h"
 #include "instrument/engineState.h"
 #include "instrument/files/sampleList.h"
 #include "instrument/midi/chanMIDI.h"
@@ -489,9 +489,10 @@ public:
     int32_t voiceOrderCount{};
     tVoiceOrderEntry voiceOrder[voiceOrderSize]{}; // sounding voices, oldest first
     tRandomSource randomSource; // the random LFO waves and the arpeggiator's random pattern
-    // The instrument's side of the editor; the shell's own editor pointer is the part the host
-    // drives. Null until the host opens the instance.
-    Ondrix_Editor* editor{};
+    // The instrument's side of its editor (editorLink.h); the shell's own editor pointer is the
+    // part the host drives, and the same object when the editor registered itself there. Null
+    // until the host opens the instance, and stays null while no editor factory is installed.
+    tEditorLink* editor{};
 
     // Events of one block's list whose bank select or program change the block has pulled forward
     // to the control change before it; the list itself is never written. Events past this
@@ -509,8 +510,8 @@ protected:
     // The block: outputs 0 and 1 are the main pair, 2 and 3 the sub pair; with `replacing` false
     // the block adds into them. Runs under the instance lock and takes the configuration lock.
     virtual void _doProcess(float** outputs, int32_t n, bool replacing);
-    // The host's open request: creates the editor object, resets the controllers, selects program 0
-    // and loads the initial preset into channel 1.
+    // The host's open request: makes the editor through the installed factory (none without one),
+    // resets the controllers, selects program 0 and loads the initial preset into channel 1.
     void doOpen() override;
     // The host's close request: the controller assignments learnt since the last save are saved.
     void doClose() override;
