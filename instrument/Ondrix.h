@@ -15,6 +15,7 @@
 
 #include <bitset>
 #include <cstdint>
+#include <functional>
 
 struct tWavetable;
 class kavoFile;
@@ -385,10 +386,17 @@ public:
     // Writes the record to "Ondrix.con": 0, or 3 with the old file left as it was. Must not be
     // called while holding syncConfig.
     virtual int saveConfig();
+    // A copy of the record: what the editor shows, and where it reads the skin name when it is
+    // told the skin changed.
     virtual void getConfigValue(tConfig* out);
-    // Replaces the record and saves it. A change of the drum master transpose setting ends the
-    // notes of the drum channels that play transposed, in every instance. Must not be called
-    // while holding an instance lock.
+    // One change of the record: `edit` runs on the shared record itself under the instance lock
+    // and syncConfig, then the record is saved after both are let go. A caller changes only the
+    // fields it means to, so that what another instance or the engine changed since the caller's
+    // last copy stays. A change of the drum master transpose setting ends the notes of the drum
+    // channels that play transposed, in every instance. Must not be called while holding an
+    // instance lock or syncConfig; the edit must not call into the engine.
+    virtual void changeConfigValue(const std::function<void(tConfig&)>& edit);
+    // Replaces the whole record (one change, as above) and saves it.
     virtual void setConfigValue(tConfig& record);
     // A name that is not empty becomes the skin (at most 31 bytes, "Default" for a name that
     // could lead out of the skins folder), is saved and is sent to the editor; a percent above 0
