@@ -22,6 +22,7 @@
 #include "instrument/state/program.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -64,6 +65,18 @@ Ondrix::Ondrix(audioMasterCallback hostCallback)
 }
 
 Ondrix::~Ondrix() {
+    // The editor goes first, while everything it shows still stands. One that registered itself
+    // with the shell as the host's editor is taken back there, or the shell would delete it again
+    // after the engine is gone. Under the instance lock, so that no other thread's call into this
+    // instance still finds it.
+    tEditorLink* link = nullptr;
+    {
+        kavoSyncScope hold(instanceLock);
+        link = std::exchange(editor, nullptr);
+        if (link && holdsEditor(dynamic_cast<const void*>(link))) setEditor(nullptr);
+    }
+    delete link;
+
     {
         tInstanceRegistry::tLeave leaving(this, instanceLock);
         __log(1, false, "%s:%s: closing... #%d", Kestrova::vendorName, kOndrixProduct, kavoVSTNumInstances);
@@ -92,9 +105,6 @@ Ondrix::~Ondrix() {
             delete slot.effect;
             slot.effect = nullptr;
         }
-    // Never handed to the shell, which would otherwise delete it.
-    delete editor;
-    editor = nullptr;
 }
 
 void Ondrix::resetState() {

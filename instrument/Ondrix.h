@@ -3,8 +3,8 @@
 // voice order, meters and switches of its own, and the editor.
 #pragma once
 
-#include "editor/Ondrix_Editor.h"
 #include "framework/shell/KestrovaVSTInstrument.h"
+#include "instrument/editorLink.h"
 #include "instrument/engineState.h"
 #include "instrument/files/sampleList.h"
 #include "instrument/midi/chanMIDI.h"
@@ -15,6 +15,7 @@
 
 #include <bitset>
 #include <cstdint>
+#include <functional>
 
 struct tWavetable;
 class kavoFile;
@@ -385,10 +386,17 @@ public:
     // Writes the record to "Ondrix.con": 0, or 3 with the old file left as it was. Must not be
     // called while holding syncConfig.
     virtual int saveConfig();
+    // A copy of the record: what the editor shows, and where it reads the skin name when it is
+    // told the skin changed.
     virtual void getConfigValue(tConfig* out);
-    // Replaces the record and saves it. A change of the drum master transpose setting ends the
-    // notes of the drum channels that play transposed, in every instance. Must not be called
-    // while holding an instance lock.
+    // One change of the record: `edit` runs on the shared record itself under the instance lock
+    // and syncConfig, then the record is saved after both are let go. A caller changes only the
+    // fields it means to, so that what another instance or the engine changed since the caller's
+    // last copy stays. A change of the drum master transpose setting ends the notes of the drum
+    // channels that play transposed, in every instance. Must not be called while holding an
+    // instance lock or syncConfig; the edit must not call into the engine.
+    virtual void changeConfigValue(const std::function<void(tConfig&)>& edit);
+    // Replaces the whole record (one change, as above) and saves it.
     virtual void setConfigValue(tConfig& record);
     // A name that is not empty becomes the skin (at most 31 bytes, "Default" for a name that
     // could lead out of the skins folder), is saved and is sent to the editor; a percent above 0
@@ -489,9 +497,10 @@ public:
     int32_t voiceOrderCount{};
     tVoiceOrderEntry voiceOrder[voiceOrderSize]{}; // sounding voices, oldest first
     tRandomSource randomSource; // the random LFO waves and the arpeggiator's random pattern
-    // The instrument's side of the editor; the shell's own editor pointer is the part the host
-    // drives. Null until the host opens the instance.
-    Ondrix_Editor* editor{};
+    // The instrument's side of its editor (editorLink.h); the shell's own editor pointer is the
+    // part the host drives, and the same object when the editor registered itself there. Null
+    // until the host opens the instance, and stays null while no editor factory is installed.
+    tEditorLink* editor{};
 
     // Events of one block's list whose bank select or program change the block has pulled forward
     // to the control change before it; the list itself is never written. Events past this
@@ -509,8 +518,8 @@ protected:
     // The block: outputs 0 and 1 are the main pair, 2 and 3 the sub pair; with `replacing` false
     // the block adds into them. Runs under the instance lock and takes the configuration lock.
     virtual void _doProcess(float** outputs, int32_t n, bool replacing);
-    // The host's open request: creates the editor object, resets the controllers, selects program 0
-    // and loads the initial preset into channel 1.
+    // The host's open request: makes the editor through the installed factory (none without one),
+    // resets the controllers, selects program 0 and loads the initial preset into channel 1.
     void doOpen() override;
     // The host's close request: the controller assignments learnt since the last save are saved.
     void doClose() override;

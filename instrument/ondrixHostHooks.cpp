@@ -78,8 +78,10 @@ private:
 
 void Ondrix::doOpen() {
     kavoSyncScope hold(kavoVSTSyncCS);
-    // Not handed to the shell: hosts see no editor until the instrument has a window to show.
-    if (!editor) editor = new Ondrix_Editor(this);
+    // Made once. Without an installed factory there is none, and hosts see no editor.
+    if (!editor) {
+        if (const tEditorFactory make = editorFactory()) editor = make(*this);
+    }
     resetMIDIControls(-1, false);
     setProgram(0);
     loadInitialPreset();

@@ -434,6 +434,10 @@ void kavoVST::getTimeInfoSig(int32_t& numerator, int32_t& denominator) {
     denominator = timeSigDen;
 }
 
+bool kavoVST::holdsEditor(const void* object) const {
+    return editor != nullptr && object != nullptr && dynamic_cast<const void*>(editor) == object;
+}
+
 void kavoVST::sendParamChange(int id, void* value) {
     // Only an editor that shows parameter changes has a queue; without one nothing is shown.
     if (auto* queue = dynamic_cast<kavoVSTParamQueue*>(editor)) queue->addParamChange(id, value);

@@ -114,6 +114,12 @@ public:
     bool getTimeInfoIsPlaying();
     void getTimeInfoSig(int32_t& numerator, int32_t& denominator);
 
+    // True when the editor the shell holds is the object whose most derived address is `object`
+    // (what dynamic_cast<const void*> gives). An owner that reaches its editor through another of
+    // the editor's bases takes it back with setEditor(nullptr) before deleting it, or the shell
+    // would delete it a second time.
+    bool holdsEditor(const void* object) const;
+
     // Queue a change for the editor to show, when the instance has an editor that shows changes;
     // nothing otherwise. Any thread; no lock of the shell is taken.
     void sendParamChange(int id, void* value);

@@ -76,16 +76,21 @@ void Ondrix::getConfigValue(tConfig* out) {
     *out = config;
 }
 
-void Ondrix::setConfigValue(tConfig& record) {
+void Ondrix::changeConfigValue(const std::function<void(tConfig&)>& edit) {
     bool drumTransposeChanged = false;
     {
         kavoSyncScope instance(instanceLock);
         kavoSyncScope hold(syncConfig);
-        drumTransposeChanged = ((config.drumMasterTranspose ^ record.drumMasterTranspose) & 1) != 0;
-        config = record;
+        const uint8_t drumTransposeBefore = config.drumMasterTranspose;
+        edit(config);
+        drumTransposeChanged = ((drumTransposeBefore ^ config.drumMasterTranspose) & 1) != 0;
     }
     if (drumTransposeChanged) endTransposedDrumNotes();
     saveConfig();
+}
+
+void Ondrix::setConfigValue(tConfig& record) {
+    changeConfigValue([&record](tConfig& shared) { shared = record; });
 }
 
 void Ondrix::endTransposedDrumNotes() {
@@ -105,12 +110,10 @@ void Ondrix::endTransposedDrumNotes() {
 
 void Ondrix::setSkin(const kavoStr& name, int percent) {
     if (!name.isEmpty()) {
-        {
-            kavoSyncScope instance(instanceLock);
-            kavoSyncScope hold(syncConfig);
-            storeSkinName(config.skinName, name.c());
-        }
-        saveConfig();
+        changeConfigValue([&name](tConfig& shared) { storeSkinName(shared.skinName, name.c()); });
+        // Told only once the name is in the record. The payload is the name's place in the record,
+        // which another instance may be writing meanwhile: the editor reads the name from a copy
+        // of the record (getConfigValue) and never through this pointer.
         sendParamChange(evSkin, static_cast<void*>(config.skinName));
     }
     if (percent > 0) sendParamChange(evScale, static_cast<unsigned int>(percent));

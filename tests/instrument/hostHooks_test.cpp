@@ -329,14 +329,23 @@ TEST_F(OpenHook, LoadsTheInitialPresetIntoChannelOne) {
     EXPECT_EQ(log.count("Kestrova:Ondrix: User Initial Preset: 013/004\n"), 1);
 }
 
-TEST_F(OpenHook, CreatesTheEditorObjectOnce) {
+TEST_F(OpenHook, MakesNoEditorWithoutAFactory) {
+    instance->host.dispatch(effOpen);
+    EXPECT_EQ(engine().editor, nullptr);
+    // The host's editor is still the test's recorder: the instrument offers none of its own.
+    EXPECT_NE(dynamic_cast<tEditorRecorder*>(engine().getEditor()), nullptr);
+}
+
+TEST_F(OpenHook, MakesTheEditorThroughTheInstalledFactoryOnce) {
+    const tEditorFactoryScope editors;
     EXPECT_EQ(engine().editor, nullptr);
     instance->host.dispatch(effOpen);
-    Ondrix_Editor* const editor = engine().editor;
+    tEditorLink* const editor = engine().editor;
     ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(editor->instrument, &engine());
+    EXPECT_EQ(instance->editor().instrument, &engine());
     instance->host.dispatch(effOpen);
     EXPECT_EQ(engine().editor, editor);
+    EXPECT_EQ(editors.made(), 1);
 }
 
 // ---- Suspend, resume, sample rate, output pins ----------------------------------------------------------
@@ -346,6 +355,7 @@ using HostHooks = EngineTest;
 TEST_F(HostHooks, SuspendReleasesThePedalsAndSilences) {
     for (const bool opened : {false, true}) {
         SCOPED_TRACE(opened ? "opened" : "never opened");
+        const tEditorFactoryScope editors;
         auto fresh = makeInstance();
         Ondrix& e = fresh->engine();
         if (opened) fresh->host.dispatch(effOpen);
@@ -365,9 +375,9 @@ TEST_F(HostHooks, SuspendReleasesThePedalsAndSilences) {
         EXPECT_EQ(askedOf(e), std::vector<std::string>{"allSoundOff -1 0"});
         ASSERT_EQ(e.editor != nullptr, opened);
         if (!opened) continue;
-        EXPECT_EQ(e.editor->suspendCalls, 1);
+        EXPECT_EQ(fresh->editor().suspendCalls, 1);
         fresh->host.resume();
-        EXPECT_EQ(e.editor->resumeCalls, 2);
+        EXPECT_EQ(fresh->editor().resumeCalls, 2);
     }
 }
 

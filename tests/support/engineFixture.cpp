@@ -2,6 +2,7 @@
 
 #include "tests/support/callRecord.h"
 
+#include <atomic>
 #include <bit>
 #include <future>
 #include <string>
@@ -50,22 +51,88 @@ tEngineInstance::~tEngineInstance() {
     close();
 }
 
+namespace {
+
+std::atomic<int> recordersDeleted{0};
+std::atomic<int> recordersMade{0};
+tEditorFactoryScope::tKind factoryKind = tEditorFactoryScope::tKind::link;
+
+// The record of the shell's recorder of the instance, if it has one.
+std::shared_ptr<tEditorNotes> shellRecord(Ondrix& instrument) {
+    const auto* shellEditor = dynamic_cast<tEditorRecorder*>(instrument.getEditor());
+    return shellEditor ? shellEditor->record() : nullptr;
+}
+
+tEditorLink* makeRecorder(Ondrix& instrument) {
+    ++recordersMade;
+    if (factoryKind == tEditorFactoryScope::tKind::hostEditor) return new tHostEditorRecorder(instrument);
+    return new tEngineEditorRecorder(&instrument, shellRecord(instrument));
+}
+
+} // namespace
+
+tEngineEditorRecorder::~tEngineEditorRecorder() {
+    ++recordersDeleted;
+}
+
 void tEngineEditorRecorder::addParamChange(int index, float value) {
-    Ondrix_Editor::addParamChange(index, value);
-    notes->add(index, reinterpret_cast<void*>(static_cast<uintptr_t>(std::bit_cast<uint32_t>(value))));
+    ++addParamChangeCalls;
+    if (notes)
+        notes->add(index, reinterpret_cast<void*>(static_cast<uintptr_t>(std::bit_cast<uint32_t>(value))));
+}
+
+void tEngineEditorRecorder::clearCounts() {
+    resetParamChangesCalls = 0;
+    updateGlobalParamsCalls = 0;
+    addParamChangeCalls = 0;
+    suspendCalls = 0;
+    resumeCalls = 0;
+}
+
+int tEngineEditorRecorder::deletions() {
+    return recordersDeleted;
+}
+
+tHostEditorRecorder::tHostEditorRecorder(Ondrix& instrument)
+    : tEngineEditorRecorder(&instrument, shellRecord(instrument)), AEffEditor(&instrument) {
+    // In the shell recorder's place, with its record; without one, a record of its own.
+    if (!notes) notes = std::make_shared<tEditorNotes>();
+    delete instrument.getEditor();
+    instrument.setEditor(this);
+}
+
+void tHostEditorRecorder::resetParamChanges() {
+    tEngineEditorRecorder::resetParamChanges();
+    notes->clear();
+}
+
+tEditorFactoryScope::tEditorFactoryScope(tKind kind) {
+    factoryKind = kind;
+    recordersMade = 0;
+    previous = setEditorFactory(&makeRecorder);
+}
+
+tEditorFactoryScope::~tEditorFactoryScope() {
+    setEditorFactory(previous);
+}
+
+int tEditorFactoryScope::made() const {
+    return recordersMade;
 }
 
 void tEngineInstance::openEditor() {
-    // The instance owns its editor, as it owns the one the host's open request creates.
+    // The instance owns its editor, as it owns the one the host's open request makes.
     delete instrument->editor;
-    engineEditor = new tEngineEditorRecorder(notes);
-    instrument->editor = engineEditor;
+    instrument->editor = new tEngineEditorRecorder(instrument, notes);
+}
+
+tEngineEditorRecorder& tEngineInstance::editor() {
+    return dynamic_cast<tEngineEditorRecorder&>(*instrument->editor);
 }
 
 void tEngineInstance::close() {
     host.unload();
     instrument = nullptr;
-    engineEditor = nullptr;
 }
 
 void EngineTest::SetUp() {

@@ -3,11 +3,13 @@
 // An Ondrix for the engine's tests, built as a host builds one: through the plug-in's entry point
 // by the in-process host, so it lives on the heap (it is over a megabyte: never on a stack). The
 // shell's editor is a recorder that keeps, in order, every change the shell sends toward the
-// editor; it shows the host an editor, which the instrument itself does not yet. The fixture
-// keeps the user and application folders in a temporary folder.
+// editor; it shows the host an editor, which the instrument itself does not yet. The instrument's
+// own editor is none unless a test installs an editor factory (tEditorFactoryScope) or gives one
+// (openEditor). The fixture keeps the user and application folders in a temporary folder.
 
 #include "framework/shell/kavoVSTParamQueue.h"
 #include "instrument/Ondrix.h"
+#include "instrument/editorLink.h"
 #include "platform/vst24/AEffEditor.h"
 #include "platform/vst24/vstEntry.h"
 #include "tests/support/InProcessHost.h"
@@ -48,20 +50,79 @@ class tEditorRecorder final : public AEffEditor, public kavoVSTParamQueue {
 public:
     explicit tEditorRecorder(std::shared_ptr<tEditorNotes> notes) : notes(std::move(notes)) {}
     void addParamChange(int index, void* value) override { notes->add(index, value); }
+    const std::shared_ptr<tEditorNotes>& record() const { return notes; }
 
 private:
     std::shared_ptr<tEditorNotes> notes;
 };
 
-// The instrument's own editor in the tests: the values the engine re-sends to it join the shell's
-// changes in the same record, so that their order shows.
-class tEngineEditorRecorder final : public Ondrix_Editor {
+// The instrument's own editor in the tests, on the engine's link (instrument/editorLink.h): it
+// counts the engine's calls, and the values the engine re-sends to it join `notes` (the shell
+// recorder's), so that their order among the shell's changes shows.
+class tEngineEditorRecorder : public tEditorLink {
 public:
-    explicit tEngineEditorRecorder(std::shared_ptr<tEditorNotes> notes) : notes(std::move(notes)) {}
+    tEngineEditorRecorder() = default;
+    explicit tEngineEditorRecorder(Ondrix* instrument, std::shared_ptr<tEditorNotes> notes = nullptr)
+        : instrument(instrument), notes(std::move(notes)) {}
+    ~tEngineEditorRecorder() override;
+
+    void resetParamChanges() override { ++resetParamChangesCalls; }
+    void updateGlobalParams() override { ++updateGlobalParamsCalls; }
     void addParamChange(int index, float value) override;
+    void suspend() override { ++suspendCalls; }
+    void resume() override { ++resumeCalls; }
+
+    // Starts every call count from 0 again.
+    void clearCounts();
+    // Recorders deleted in the process so far: a test compares the count before and after.
+    static int deletions();
+
+    Ondrix* const instrument = nullptr;
+    int resetParamChangesCalls = 0;
+    int updateGlobalParamsCalls = 0;
+    int addParamChangeCalls = 0;
+    int suspendCalls = 0;
+    int resumeCalls = 0;
+
+protected:
+    std::shared_ptr<tEditorNotes> notes;
+};
+
+// The same recorder that is the host's editor too, as the drawing editor will be: made, it takes
+// the place of the shell's recorder (and its record), so every change the shell sends reaches it,
+// and a program change's reset drops the entries it holds, as the editor's queue does. The
+// instrument takes it back from the shell before deleting it.
+class tHostEditorRecorder final : public tEngineEditorRecorder, public AEffEditor, public kavoVSTParamQueue {
+public:
+    explicit tHostEditorRecorder(Ondrix& instrument);
+    using tEngineEditorRecorder::addParamChange;
+    void addParamChange(int index, void* value) override { notes->add(index, value); }
+    void resetParamChanges() override;
+};
+
+// Installs an editor factory while it lives, as a library with an editor does: the host's open
+// request then gives each instance a recorder of the kind chosen. The factory before comes back
+// afterwards. One object at a time.
+//
+//     tEditorFactoryScope editors;
+//     instance->host.dispatch(effOpen);
+//     EXPECT_EQ(instance->editor().suspendCalls, 0);
+class tEditorFactoryScope {
+public:
+    enum class tKind {
+        link,       // tEngineEditorRecorder: the engine's calls only, beside the shell's recorder
+        hostEditor, // tHostEditorRecorder: the host's editor as well
+    };
+    explicit tEditorFactoryScope(tKind kind = tKind::link);
+    ~tEditorFactoryScope();
+    tEditorFactoryScope(const tEditorFactoryScope&) = delete;
+    tEditorFactoryScope& operator=(const tEditorFactoryScope&) = delete;
+
+    // Editors made while it lives.
+    int made() const;
 
 private:
-    std::shared_ptr<tEditorNotes> notes;
+    tEditorFactory previous;
 };
 
 class tEngineInstance {
@@ -81,17 +142,17 @@ public:
     void clearNotifications() { notes->clear(); }
     // The host's close request; the plug-in deletes itself.
     void close();
-    // Gives the instance a recording editor in place of the one it has, if any; the instance keeps
-    // it and deletes it when it is closed.
+    // Gives the instance a recording editor in place of the one it has, if any, without the host's
+    // open request; the instance keeps it and deletes it when it is closed.
     void openEditor();
-    tEngineEditorRecorder& editor() { return *engineEditor; }
+    // The instance's editor: the one openEditor gave, or one a tEditorFactoryScope made.
+    tEngineEditorRecorder& editor();
 
     InProcessHost host;
 
 private:
     std::shared_ptr<tEditorNotes> notes = std::make_shared<tEditorNotes>();
     Ondrix* instrument = nullptr;
-    tEngineEditorRecorder* engineEditor = nullptr; // owned by the instance
 };
 
 // An Ondrix that notes every patch load as "loadPatch(ch,c,p)" in the process-wide call record

@@ -3,6 +3,7 @@
 #include "platform/os/osLauncher.h"
 #include "tests/support/chooser.h"
 #include "tests/support/logLines.h"
+#include "tests/support/launcherRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -142,25 +143,21 @@ TEST(KavoFileExecute, WebAddressesAndFiles) {
         {"http:/x", OsLaunchRequest::Kind::file},
         {"/Library/Application Support/Kestrova/Ondrix/Ondrix.pdf", OsLaunchRequest::Kind::file},
     };
-    std::vector<OsLaunchRequest> seen;
-    bool accept = true;
-    const OsLauncher previous = osSetLauncher([&](const OsLaunchRequest& r) {
-        seen.push_back(r);
-        return accept;
-    });
+    tLauncherRecorder launcher;
     for (const auto& c : cases) {
-        seen.clear();
+        launcher.clear();
         EXPECT_TRUE(kavoFileExecute(c.path)) << c.path;
+        const std::vector<OsLaunchRequest> seen = launcher.requests();
         ASSERT_EQ(seen.size(), 1u) << c.path;
         EXPECT_EQ(seen[0].kind, c.kind) << c.path;
         EXPECT_EQ(seen[0].target, c.path);
     }
-    accept = false;
+    launcher.accept(false);
     EXPECT_FALSE(kavoFileExecute("/a/b.pdf"));
-    osSetLauncher({});
+    const OsLauncher recorder = osSetLauncher({});
     EXPECT_FALSE(kavoFileExecute("http://x"));
     EXPECT_FALSE(kavoFileExecute("/a/b.pdf"));
-    osSetLauncher(previous);
+    osSetLauncher(recorder);
 }
 
 } // namespace

@@ -194,6 +194,28 @@ TEST(kavoVST, ParamChangesReachTheEditorsQueuePacked) {
     shell.sendParamChange(6, 1.0f);
 }
 
+// An owner that holds its editor through another base of the editor finds out whether the shell
+// holds the same object, so that it takes it back before deleting it.
+TEST(kavoVST, TellsWhetherItHoldsAnObjectAsItsEditor) {
+    struct tOwnerSide {
+        virtual ~tOwnerSide() = default;
+        int mark = 0;
+    };
+    struct tBothSides : tOwnerSide, QueueEditor {};
+    TestShell shell;
+    auto* editor = new tBothSides;
+    const tOwnerSide* ownerView = editor;
+    EXPECT_FALSE(shell.holdsEditor(dynamic_cast<const void*>(ownerView))); // none held yet
+    shell.setEditor(editor);
+    EXPECT_TRUE(shell.holdsEditor(dynamic_cast<const void*>(ownerView)));
+    EXPECT_NE(static_cast<const void*>(ownerView), static_cast<const void*>(shell.getEditor()));
+    const tBothSides other;
+    EXPECT_FALSE(shell.holdsEditor(dynamic_cast<const void*>(static_cast<const tOwnerSide*>(&other))));
+    EXPECT_FALSE(shell.holdsEditor(nullptr));
+    shell.setEditor(nullptr);
+    delete editor;
+}
+
 TEST(kavoVST, KeysAndWheelFollowTheEditor) {
     TestShell shell;
     const auto keysRequired = [&] { return shell.dispatch(effKeysRequired) == 0; }; // the answer is inverted

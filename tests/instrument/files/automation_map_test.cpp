@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "instrument/midi/midiAssign.h"
-#include "platform/os/osLauncher.h"
 #include "tests/framework/files/fileFixture.h"
 #include "tests/instrument/files/automationFileBytes.h"
 #include "tests/support/engineFixture.h"
 #include "tests/support/fileSizeLimit.h"
+#include "tests/support/launcherRecorder.h"
 #include "tests/support/logLines.h"
 
 namespace fs = std::filesystem;
@@ -448,22 +448,11 @@ TEST_F(AutomationMap, AFailedSaveLeavesTheOldFileAndSaysSo) {
 
 class AutomationReport : public AutomationMap {
 protected:
-    void SetUp() override {
-        AutomationMap::SetUp();
-        previous = osSetLauncher([this](const OsLaunchRequest& request) {
-            launched.push_back(request.target);
-            return true;
-        });
-    }
-    void TearDown() override {
-        osSetLauncher(previous);
-        AutomationMap::TearDown();
-    }
     std::string reportPath() { return std::string(engine().getPathUser().c()) + "Ondrix-MIDI.txt"; }
     std::string report() {
-        launched.clear();
+        launcher.clear();
         EXPECT_EQ(engine().reportMIDIassign(), 0);
-        EXPECT_EQ(launched, std::vector<std::string>{reportPath()});
+        EXPECT_EQ(launcher.targets(), std::vector<std::string>{reportPath()});
         return slurp(reportPath());
     }
     static std::vector<std::string> lines(const std::string& text) {
@@ -474,8 +463,7 @@ protected:
         return found;
     }
 
-    OsLauncher previous;
-    std::vector<std::string> launched;
+    tLauncherRecorder launcher;
 };
 
 const std::string reportHead =

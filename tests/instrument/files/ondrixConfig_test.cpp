@@ -10,6 +10,7 @@
 #include <future>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "instrument/syncConfig.h"
 #include "tests/framework/files/fileFixture.h"
@@ -88,6 +89,57 @@ TEST_F(OndrixConfig, SetConfigValueStoresAndSavesWithoutHoldingTheAudioLocks) {
     ASSERT_EQ(bytes.size(), 504u);
     EXPECT_EQ(bytes[48], 5);
     EXPECT_EQ(bytes[48 + 8], 1);
+}
+
+// Two editors each change one field of a copy read at their last idle: through changeConfigValue
+// neither undoes the other's change, in the record and in the file.
+TEST_F(OndrixConfig, AChangeOfOneFieldKeepsWhatAnotherInstanceChangedMeanwhile) {
+    auto other = makeInstance();
+    ASSERT_TRUE(other->built()) << other->error();
+    const tConfig copy = current();
+    ASSERT_NE(copy.velocityCurve, 6);
+    ASSERT_EQ(copy.mixDown, 0);
+
+    other->engine().changeConfigValue([](tConfig& record) { record.velocityCurve = 6; });
+    bool locksHeld = false;
+    engine().changeConfigValue([&](tConfig& record) {
+        locksHeld = !lockIsFree(syncConfig) && !lockIsFree(instanceLockOf(engine()));
+        record.mixDown = 1;
+    });
+
+    EXPECT_TRUE(locksHeld);
+    EXPECT_EQ(current().velocityCurve, 6);
+    EXPECT_EQ(current().mixDown, 1);
+    const std::string bytes = slurp(path);
+    ASSERT_EQ(bytes.size(), 504u);
+    EXPECT_EQ(bytes[48], 6);
+    EXPECT_EQ(bytes[48 + 8], 1);
+}
+
+// The editor, told the skin changed, takes the name from a copy of the record and never reads
+// through the entry's pointer: by the time the entry is queued, the record holds the stored name.
+TEST_F(OndrixConfig, TheSkinNameIsInTheRecordWhenTheEditorIsTold) {
+    class tSkinReader final : public AEffEditor, public kavoVSTParamQueue {
+    public:
+        explicit tSkinReader(Ondrix& engine) : engine(engine) {}
+        void addParamChange(int index, void* value) override {
+            (void)value;
+            if (index != evSkin) return;
+            tConfig copy;
+            engine.getConfigValue(&copy);
+            names.push_back(copy.skinName);
+        }
+        Ondrix& engine;
+        std::vector<std::string> names;
+    };
+    auto* reader = new tSkinReader(engine());
+    AEffEditor* const recorder = engine().getEditor();
+    engine().setEditor(reader); // the instance deletes it
+    delete recorder;
+
+    engine().setSkin("Dark", 0);
+    engine().setSkin("../../etc", 0);
+    EXPECT_EQ(reader->names, (std::vector<std::string>{"Dark", "Default"}));
 }
 
 TEST_F(OndrixConfig, SaveThenLoadKeepsTheRecord) {

@@ -110,7 +110,7 @@ protected:
         config.*field = on;
     }
 
-    Ondrix_Editor editor;
+    tEngineEditorRecorder editor;
     tConfig savedConfig;
 };
 

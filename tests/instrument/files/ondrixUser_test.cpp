@@ -10,6 +10,7 @@
 #include "instrument/state/program.h"
 #include "tests/framework/files/fileFixture.h"
 #include "tests/instrument/files/bankFixture.h"
+#include "tests/support/editorBanks.h"
 #include "tests/support/engineFixture.h"
 #include "tests/support/fileSizeLimit.h"
 
@@ -38,13 +39,6 @@ constexpr uintmax_t emptyBankBytes = 928816;
 // A single whose only channel carries the patch's name and a value that tells it apart.
 tPatchData single(const std::string& name, uint16_t colour, float mark) {
     return {name, colour, {{name, {mark, 0.25f}}}, {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.0f}};
-}
-
-// A user bank: the records of a patch bank under the identification of the kind User.
-tBankImage userBank(const std::vector<tPatchData>& patches, tByteOrder order = tByteOrder::machine) {
-    tBankImage image = patchBankImage(patches, order);
-    std::copy_n(dataFileIdent(dataUser), dataIdentSize, image.begin());
-    return image;
 }
 
 const std::vector<tPatchData> twoSingles = {single("Lead", 2, 0.5f), single("Bass", 3, 0.75f)};
@@ -165,7 +159,8 @@ TEST_F(UserBanks, FirstStartOverTheFolderContents) {
          {},
          {"120 User 1.usr", "121 User 2.usr", "122 User 3.usr", "123 User 4.usr"}},
         {"two banks",
-         {{"120 Strings.usr", userBank(twoSingles)}, {"121 Keys.usr", userBank(twoSingles)}},
+         {{"120 Strings.usr", userBankFileImage(twoSingles)},
+          {"121 Keys.usr", userBankFileImage(twoSingles)}},
          0,
          {"120 Strings", "121 Keys", "122 User 3", "123 User 4"},
          {},
@@ -174,7 +169,7 @@ TEST_F(UserBanks, FirstStartOverTheFolderContents) {
         // name; the empty banks stay above the last number. The bank is written under its new name
         // and its old file goes.
         {"numbers out of order",
-         {{"050 Mine.usr", userBank(twoSingles)}, {"130 Pads.usr", userBank(twoSingles)}},
+         {{"050 Mine.usr", userBankFileImage(twoSingles)}, {"130 Pads.usr", userBankFileImage(twoSingles)}},
          0,
          {"120 050 Mine", "130 Pads", "131 User 3", "132 User 4"},
          {},
@@ -182,7 +177,7 @@ TEST_F(UserBanks, FirstStartOverTheFolderContents) {
         // No number is left after 999: the second bank is reported and left alone, and no empty bank
         // can follow.
         {"numbers used up",
-         {{"999 Last.usr", userBank(twoSingles)}, {"999 More.usr", userBank(twoSingles)}},
+         {{"999 Last.usr", userBankFileImage(twoSingles)}, {"999 More.usr", userBankFileImage(twoSingles)}},
          0,
          {"999 Last"},
          {"999 More.usr"},
@@ -292,7 +287,7 @@ TEST_F(UserBanks, ARenamedBankMovesToItsNewNameWithoutCopiesAcrossStarts) {
         fs::remove_all(user);
         fs::create_directories(user);
         for (size_t k = 0; k < row.files.size(); ++k)
-            putUser(row.files[k], userBank({single("Lead", 2, 0.1f * static_cast<float>(k + 1))}));
+            putUser(row.files[k], userBankFileImage({single("Lead", 2, 0.1f * static_cast<float>(k + 1))}));
 
         start();
         ASSERT_EQ(userCategories(), row.categories);
@@ -324,7 +319,7 @@ TEST_F(UserBanks, ARenamedBankMovesToItsNewNameWithoutCopiesAcrossStarts) {
 TEST_F(UserBanks, ADamagedBankIsMovedAsideMadeEmptyAndWrittenAndTheNextOneLoads) {
     // One patch of two values and nine globals: the record starts at 48, the channel's value
     // count is at 104, the global count at 116.
-    const tBankImage good = userBank({single("Hurt", 1, 0.5f)});
+    const tBankImage good = userBankFileImage({single("Hurt", 1, 0.5f)});
     const auto poked = [&good](auto offset, auto value) {
         tBankImage image = good;
         poke(image, offset, value);
@@ -364,7 +359,8 @@ TEST_F(UserBanks, ADamagedBankIsMovedAsideMadeEmptyAndWrittenAndTheNextOneLoads)
          "[1:125] Hurt (000) Hurt: numGlobalValues = 10"},
         {"cut inside the values",
          [] {
-             tBankImage image = userBank({{"Hurt", 1, {{"Hurt", std::vector<float>(100, 0.5f)}}, {0.0f}}});
+             tBankImage image =
+                 userBankFileImage({{"Hurt", 1, {{"Hurt", std::vector<float>(100, 0.5f)}}, {0.0f}}});
              image.resize(308);
              return image;
          }(),
@@ -377,9 +373,9 @@ TEST_F(UserBanks, ADamagedBankIsMovedAsideMadeEmptyAndWrittenAndTheNextOneLoads)
         instance.reset();
         fs::remove_all(user);
         fs::create_directories(user);
-        putUser("121 First.usr", userBank(twoSingles));
+        putUser("121 First.usr", userBankFileImage(twoSingles));
         putUser("125 Hurt.usr", row.image);
-        putUser("130 Next.usr", userBank(twoSingles));
+        putUser("130 Next.usr", userBankFileImage(twoSingles));
         clear();
 
         start();
@@ -401,13 +397,13 @@ TEST_F(UserBanks, ADamagedBankIsMovedAsideMadeEmptyAndWrittenAndTheNextOneLoads)
 TEST_F(UserBanks, TheEmptyBankOfADamagedOneNeverTakesTheFileOfAnother) {
     // Renumbered after "050 Mine", the damaged second bank's empty replacement is named "122 User 3":
     // the file of the bank after it, which must keep its patches.
-    putUser("050 Mine.usr", userBank({single("Mine", 2, 0.1f)}));
-    putUser("120 User 1.usr", userBank({single("One", 2, 0.2f)}));
-    tBankImage damaged = userBank({single("Two", 2, 0.3f)});
+    putUser("050 Mine.usr", userBankFileImage({single("Mine", 2, 0.1f)}));
+    putUser("120 User 1.usr", userBankFileImage({single("One", 2, 0.2f)}));
+    tBankImage damaged = userBankFileImage({single("Two", 2, 0.3f)});
     poke(damaged, size_t{40}, uint32_t{2});
     putUser("121 User 2.usr", damaged);
-    putUser("122 User 3.usr", userBank({single("Three", 2, 0.4f)}));
-    putUser("123 User 4.usr", userBank({single("Four", 2, 0.5f)}));
+    putUser("122 User 3.usr", userBankFileImage({single("Three", 2, 0.4f)}));
+    putUser("123 User 4.usr", userBankFileImage({single("Four", 2, 0.5f)}));
     const auto storedPatches = [] {
         std::vector<std::string> names;
         for (int c = patchList.firstUser; c < patchList.numCategories; ++c) {
@@ -431,7 +427,7 @@ TEST_F(UserBanks, TheEmptyBankOfADamagedOneNeverTakesTheFileOfAnother) {
 TEST_F(UserBanks, ADamagedBankThatCannotBeMovedAsideStaysOnDiskAsItIs) {
     // The empty bank that would replace it has the very same name: writing it would destroy the
     // only copy of the user's patches. A folder in the way of the backup name stops the move.
-    tBankImage damaged = userBank(twoSingles);
+    tBankImage damaged = userBankFileImage(twoSingles);
     damaged[22] = 'X';
     putUser("120 User 1.usr", damaged);
     const std::string inTheWay = user + "120 User 1.usr" + backupStamp;
@@ -447,7 +443,7 @@ TEST_F(UserBanks, ADamagedBankThatCannotBeMovedAsideStaysOnDiskAsItIs) {
 }
 
 TEST_F(UserBanks, BankFilesWithUpperCaseExtensionsOpenUnderTheirOwnNames) {
-    putUser("120 Mine.USR", userBank(twoSingles));
+    putUser("120 Mine.USR", userBankFileImage(twoSingles));
     put("010 Keys.PTH", patchBankImage({single("Keys", 1, 0.1f)}));
     start();
     EXPECT_EQ(boxes(), std::vector<std::string>{});
@@ -467,7 +463,7 @@ TEST_F(UserBanks, BankFilesWithUpperCaseExtensionsOpenUnderTheirOwnNames) {
 }
 
 TEST_F(UserBanks, ABankOfTheOtherByteOrderReadsTheSame) {
-    putUser("120 Mine.usr", userBank(twoSingles, tByteOrder::reversed));
+    putUser("120 Mine.usr", userBankFileImage(twoSingles, tByteOrder::reversed));
     start();
     EXPECT_EQ(logged("- [000 Mine] User endian doesn't matched.\n"), 1);
     EXPECT_EQ(boxes(), std::vector<std::string>{});
@@ -488,7 +484,8 @@ TEST_F(UserBanks, ABankOfTheOtherByteOrderReadsTheSame) {
 TEST_F(UserBanks, ColourFileTable) {
     // The bank's own third colour is far outside the palette. A colour file that loads but colours
     // no loaded category keeps the start-up from writing the colours.
-    putUser("120 Mine.usr", userBank({single("A", 1, 0.1f), single("B", 1, 0.2f), single("C", 200, 0.3f)}));
+    putUser("120 Mine.usr",
+            userBankFileImage({single("A", 1, 0.1f), single("B", 1, 0.2f), single("C", 200, 0.3f)}));
     putUser(patchColorFileName, colourFile({{777, {}}}));
     // Two factory categories of one number.
     put("010 Twin.pth", patchBankImage({single("T", 1, 0.1f)}));
@@ -572,7 +569,7 @@ TEST_F(UserBanks, ABankThatCannotBeOpenedIsReportedAndLeftAsItIs) {
 
 TEST_F(UserBanks, ColoursOfBanksThatAreNotLoadedAreWrittenBackUnchanged) {
     // No factory bank is there, and one user bank cannot be read: their colours stay in the file.
-    putUser("120 Mine.usr", userBank(twoSingles));
+    putUser("120 Mine.usr", userBankFileImage(twoSingles));
     fs::create_symlink(temp.file("gone"), user + "125 Gone.usr");
     const std::vector<int16_t> empty(maxPatches, 1);
     putUser(patchColorFileName,
@@ -596,7 +593,7 @@ TEST_F(UserBanks, AColourFileThatCannotBeUsedIsWrittenAgainAtStartUp) {
         std::string box; // empty: none
     } rows[] = {
         {"negative record count", endingIn(colourFile({}), -1), ""},
-        {"another kind of file", userBank(twoSingles), "Patch Color file ID is not correct."},
+        {"another kind of file", userBankFileImage(twoSingles), "Patch Color file ID is not correct."},
         {"another version",
          [] {
              tBankImage file = colourFile({});

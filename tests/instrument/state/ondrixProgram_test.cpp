@@ -146,7 +146,7 @@ protected:
         EngineTest::TearDown();
     }
 
-    Ondrix_Editor editor;
+    tEngineEditorRecorder editor;
     ProcessStateScope processState;
 };
 
