@@ -271,6 +271,13 @@ template <int Stages, bool Both, bool Multi>
 template <int Stages>
 [[gnu::always_inline]] inline void renderMelodyGroup(const tMelodyVoiceJob* const* jobs, int active,
                                                      float* const* rows, int count) {
+    // A voice alone runs faster in the one-voice loop than in a register of mostly empty lanes.
+    if (active == 1) {
+        const tMelodyVoiceJob& job = *jobs[0];
+        std::fill_n(rows[0], count, 0.0f);
+        renderMelodyVoiceLoop(job.run, job.both, Stages, job.ramp, rows[0], count);
+        return;
+    }
     const bool both = jobs[0]->both;
     const int subVoices = jobs[0]->run.subVoices;
     if (both) {
