@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 namespace {
 
@@ -212,8 +214,23 @@ bool prepareMelodyVoice(tPoly& v, const tMelodyChanRun& c, tMelodyVoiceJob& job)
     return true;
 }
 
+// True when every smoothed setting of the channel is its live value to the bit, so that none has
+// anything to move: most channels, most of the time. Compared by the runs of fields they lie in.
+bool melodySettled(const tMelodyChan& cm, const tMelodyChan& lm) {
+    static_assert(offsetof(tMelodyChan, ampEnvVelAmount) ==
+                  offsetof(tMelodyChan, filterCutoff) + 15 * sizeof(float));
+    static_assert(offsetof(tMelodyChan, ampEnv) == offsetof(tMelodyChan, filterKbdTracking) + sizeof(float));
+    static_assert(offsetof(tMelodyChan, oscLFOAmount) == offsetof(tMelodyChan, oscMix) + sizeof(float));
+    return std::memcmp(&cm.filterCutoff, &lm.filterCutoff, 16 * sizeof(float)) == 0 &&
+           std::memcmp(&cm.oscMix, &lm.oscMix, 2 * sizeof(float)) == 0 &&
+           std::memcmp(&cm.glideTime, &lm.glideTime, sizeof(float)) == 0 &&
+           std::memcmp(&cm.lfoLevel, &lm.lfoLevel, sizeof(float)) == 0;
+}
+
 // The channel's smoothed settings move toward the live ones.
 void slewMelodySettings(tMelodyChan& cm, const tMelodyChan& lm, float step) {
+    // A value equal to its target stays as it is.
+    if (melodySettled(cm, lm)) return;
     for (const auto field :
          {&tMelodyChan::glideTime, &tMelodyChan::lfoLevel, &tMelodyChan::oscMix, &tMelodyChan::oscLFOAmount,
           &tMelodyChan::filterCutoff, &tMelodyChan::filterResonance, &tMelodyChan::filterMix,
