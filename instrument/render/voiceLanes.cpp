@@ -33,6 +33,9 @@ constexpr int lanes = 4;
 typedef double vd __attribute__((vector_size(32)));
 typedef float vf __attribute__((vector_size(16)));
 typedef int32_t vi __attribute__((vector_size(16)));
+typedef int16_t vh __attribute__((vector_size(16)));
+typedef int32_t vi8 __attribute__((vector_size(32)));
+typedef float vf8 __attribute__((vector_size(32)));
 
 std::atomic<tVoiceLanes> lanesInUse{tVoiceLanes::sse2};
 
@@ -74,47 +77,89 @@ struct tOscLanes {
     float incrementOf(int l) const { return static_cast<float>(increment[l]); }
 };
 
-// The oscillators' step in every lane, as oscRead takes it in one: the value at each position, then
-// the positions moved on. `wrapped` is set when a lane passed its sample's end, the only time an
-// increment can change.
-[[gnu::always_inline]] inline vf readLanes(tOscLanes& o, bool& wrapped) {
+// The index and the fraction of every lane's position, the positions then moved on: oscRead's
+// step for all lanes. A lane past its sample's end goes through the wrap first; `wrapped` is set
+// then, the only time an increment can change.
+[[gnu::always_inline]] inline vi stepLanes(tOscLanes& o, vf& t, bool& wrapped) {
     vi idx = __builtin_convertvector(o.position, vi);
     if (anyLane(idx > o.frames)) [[unlikely]] {
         for (int l = 0; l < lanes; ++l) {
             if (idx[l] <= o.frames[l]) continue;
             int32_t i = idx[l];
-            double t = o.position[l] - i;
+            double fraction = o.position[l] - i;
             float increment = o.incrementOf(l);
-            oscWrap(*o.sample[l], i, t, increment);
-            o.position[l] = i + t;
+            oscWrap(*o.sample[l], i, fraction, increment);
+            o.position[l] = i + fraction;
             o.increment[l] = increment;
         }
         idx = __builtin_convertvector(o.position, vi);
         wrapped = true;
     }
-    const vf t = __builtin_convertvector(o.position - __builtin_convertvector(idx, vd), vf);
+    t = __builtin_convertvector(o.position - __builtin_convertvector(idx, vd), vf);
     o.position += o.increment;
+    return idx;
+}
 
-    // The four values around each position in one load per lane, turned into four vectors of lanes.
+// The four 16-bit values around each lane's index, one load per lane: values 0 and 1 of the four
+// lanes in `lo`, values 2 and 3 in `hi`.
+[[gnu::always_inline]] inline void loadFour(const tOscLanes& o, vi idx, vh& lo, vh& hi) {
     __m128i q[lanes];
     for (int l = 0; l < lanes; ++l)
         q[l] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(o.data[l] + (idx[l] - 1)));
     const __m128i q01 = _mm_unpacklo_epi16(q[0], q[1]);
     const __m128i q23 = _mm_unpacklo_epi16(q[2], q[3]);
-    const __m128i lo = _mm_unpacklo_epi32(q01, q23); // value 0 of each lane, then value 1
-    const __m128i hi = _mm_unpackhi_epi32(q01, q23); // values 2 and 3
-    const auto widen = [](__m128i x) { return std::bit_cast<vi>(_mm_srai_epi32(x, 16)); };
-    const vi q0 = widen(_mm_unpacklo_epi16(lo, lo));
-    const vi q1 = widen(_mm_unpackhi_epi16(lo, lo));
-    const vi q2 = widen(_mm_unpacklo_epi16(hi, hi));
-    const vi q3 = widen(_mm_unpackhi_epi16(hi, hi));
+    lo = std::bit_cast<vh>(_mm_unpacklo_epi32(q01, q23));
+    hi = std::bit_cast<vh>(_mm_unpackhi_epi32(q01, q23));
+}
 
-    // The cubic as catmullRom16 forms it: the combinations exactly in integers, then float.
-    const vf c1 = __builtin_convertvector(q2 - q0, vf);
-    const vf c2 = __builtin_convertvector((q0 + q0) - ((q1 << 2) + q1) + (q2 << 2) - q3, vf);
-    const vi d = q1 - q2;
-    const vf c3 = __builtin_convertvector(d + d + d + q3 - q0, vf);
-    return __builtin_convertvector(q1, vf) + 0.5f * t * (c1 + t * (c2 + t * c3));
+// The cubic as catmullRom16 forms it: the combinations exactly in integers, then float. Vectors of
+// eight lanes go by reference: passed by value they would cross an interface without AVX.
+template <typename VI, typename VF>
+[[gnu::always_inline]] inline void cubicLanes(const VI& q0, const VI& q1, const VI& q2, const VI& q3,
+                                              const VF& t, VF& y) {
+    const VF c1 = __builtin_convertvector(q2 - q0, VF);
+    const VF c2 = __builtin_convertvector((q0 + q0) - ((q1 << 2) + q1) + (q2 << 2) - q3, VF);
+    const VI d = q1 - q2;
+    const VF c3 = __builtin_convertvector(d + d + d + q3 - q0, VF);
+    y = __builtin_convertvector(q1, VF) + 0.5f * t * (c1 + t * (c2 + t * c3));
+}
+
+// One oscillator step of every lane, as oscRead takes it.
+[[gnu::always_inline]] inline vf readLanes(tOscLanes& o, bool& wrapped) {
+    vf t;
+    const vi idx = stepLanes(o, t, wrapped);
+    vh lo, hi;
+    loadFour(o, idx, lo, hi);
+    const vi q0 = __builtin_convertvector(__builtin_shufflevector(lo, lo, 0, 1, 2, 3), vi);
+    const vi q1 = __builtin_convertvector(__builtin_shufflevector(lo, lo, 4, 5, 6, 7), vi);
+    const vi q2 = __builtin_convertvector(__builtin_shufflevector(hi, hi, 0, 1, 2, 3), vi);
+    const vi q3 = __builtin_convertvector(__builtin_shufflevector(hi, hi, 4, 5, 6, 7), vi);
+    vf y;
+    cubicLanes(q0, q1, q2, q3, t, y);
+    return y;
+}
+
+// One step of two oscillators of every lane, their cubics side by side in one register of eight
+// lanes where the processor has it (AVX2); the same work as two reads elsewhere.
+[[gnu::always_inline]] inline void readLanePair(tOscLanes& a, tOscLanes& b, bool& wrapped, vf& ma, vf& mb) {
+    vf ta, tb;
+    const vi idxA = stepLanes(a, ta, wrapped);
+    const vi idxB = stepLanes(b, tb, wrapped);
+    vh loA, hiA, loB, hiB;
+    loadFour(a, idxA, loA, hiA);
+    loadFour(b, idxB, loB, hiB);
+    // Lanes 0..3 for the first oscillator, 4..7 for the second.
+    const vi8 q0 = __builtin_convertvector(__builtin_shufflevector(loA, loB, 0, 1, 2, 3, 8, 9, 10, 11), vi8);
+    const vi8 q1 =
+        __builtin_convertvector(__builtin_shufflevector(loA, loB, 4, 5, 6, 7, 12, 13, 14, 15), vi8);
+    const vi8 q2 = __builtin_convertvector(__builtin_shufflevector(hiA, hiB, 0, 1, 2, 3, 8, 9, 10, 11), vi8);
+    const vi8 q3 =
+        __builtin_convertvector(__builtin_shufflevector(hiA, hiB, 4, 5, 6, 7, 12, 13, 14, 15), vi8);
+    const vf8 t = __builtin_shufflevector(ta, tb, 0, 1, 2, 3, 4, 5, 6, 7);
+    vf8 m;
+    cubicLanes(q0, q1, q2, q3, t, m);
+    ma = __builtin_shufflevector(m, m, 0, 1, 2, 3);
+    mb = __builtin_shufflevector(m, m, 4, 5, 6, 7);
 }
 
 // The filter of every lane: coefficients, their steps when they move, and the memories.
@@ -170,7 +215,6 @@ template <int Stages, bool Both, bool Ramp, bool Multi>
     tFilterLanes<Stages> filter;
     vd other{}; // with one oscillator, the other one's increment: the voice ends when both are 0
     vf level{}, envStep{}, velFactor{}, velStep{};
-    vi alive{};
     for (int l = 0; l < lanes; ++l) {
         if (l >= active) {
             a.set(l, &silentLane, 1.0, 0.0f);
@@ -193,13 +237,12 @@ template <int Stages, bool Both, bool Ramp, bool Multi>
         envStep[l] = v.ampEnv.step;
         velFactor[l] = run.velFactor;
         velStep[l] = run.velFactorStep;
-        alive[l] = -1;
     }
     const float* oscMix = jobs[0]->run.oscMix;
     const float* filterMix = jobs[0]->run.filterMix;
 
-    // Writes a lane's oscillators and filter memories back into its voice.
-    const auto store = [&](int l) {
+    // Writes a lane's oscillators back into its voice.
+    const auto storeOscillators = [&](int l) {
         const tMelodyVoiceRun& run = jobs[l]->run;
         tPoly& v = *run.voice;
         const int i0 = run.oscillators[0];
@@ -210,48 +253,70 @@ template <int Stages, bool Both, bool Ramp, bool Multi>
             v.position[i1] = oscPosition(b.position[l]);
             v.increment[i1] = b.incrementOf(l);
         }
-        filter.store(l, v.filterState);
     };
 
-    // A voice whose oscillators have all stopped has played out; one may start so.
+    // Two passes: the reads of the whole sub-block first, then the filter and the output. Each pass
+    // keeps its samples independent of each other but for the positions and the filter's memories,
+    // so the processor overlaps many of them; in one pass the long chain from the read through the
+    // filter to the output of every sample held it back.
+    const int steps = Multi ? subVoices : 1;
+    vf m[maxSubBlock * maxSubVoices];
+    // A voice whose oscillators have all stopped has played out: silent from the sample on which they
+    // did, and removed after this sub-block. One may start so.
+    vi end{count, count, count, count};
     bool mayEnd = true;
-    vf y[maxSubBlock];
-    for (int k = 0; k < count; ++k) {
+    for (int k = 0, i = 0; k < count; ++k) {
         const float mix = oscMix[k];
-        vf m{};
-        vd f{};
-        const int steps = Multi ? subVoices : 1;
-        for (int s = 0; s < steps; ++s) {
-            m = readLanes(a, mayEnd);
-            if constexpr (Both) m += (readLanes(b, mayEnd) - m) * mix;
-            f = __builtin_convertvector(m, vd);
-            filter.template run<Ramp>(f);
+        for (int s = 0; s < steps; ++s, ++i) {
+            if constexpr (Both) {
+                vf second;
+                readLanePair(a, b, mayEnd, m[i], second);
+                m[i] += (second - m[i]) * mix;
+            } else {
+                m[i] = readLanes(a, mayEnd);
+            }
         }
         if (mayEnd) [[unlikely]] {
             mayEnd = false;
             const auto stopped = (a.increment == 0.0) & ((Both ? b.increment : other) == 0.0);
             for (int l = 0; l < active; ++l)
-                if (alive[l] && stopped[l]) {
-                    // Silent from this sample on, and removed after this sub-block.
-                    alive[l] = 0;
-                    store(l);
-                    killVoice(*jobs[l]->run.voice);
-                }
+                if (end[l] == count && stopped[l]) end[l] = k;
+        }
+    }
+    // The filter's memories of a voice that ended are kept as they stood after its last sample.
+    int firstEnd = count;
+    for (int l = 0; l < active; ++l)
+        firstEnd = std::min(firstEnd, end[l]);
+    vf y[maxSubBlock];
+    for (int k = 0, i = 0; k < count; ++k) {
+        vd f{};
+        for (int s = 0; s < steps; ++s, ++i) {
+            f = __builtin_convertvector(m[i], vd);
+            filter.template run<Ramp>(f);
+        }
+        if (k >= firstEnd) [[unlikely]] {
+            for (int l = 0; l < active; ++l)
+                if (end[l] == k) filter.store(l, jobs[l]->run.voice->filterState);
         }
         const vf filtered = __builtin_convertvector(f, vf);
-        const vf value = filtered + (m - 2.0f * filtered) * filterMix[k];
+        const vf value = filtered + (m[i - 1] - 2.0f * filtered) * filterMix[k];
         level += envStep;
         level = level < 0.0f ? vf{} : level;
         velFactor += velStep;
         const vf out = level * velFactor * value;
-        y[k] = alive ? out : vf{};
+        const vi sounding = vi{k, k, k, k} < end;
+        y[k] = sounding ? out : vf{};
     }
     for (int l = 0; l < active; ++l) {
         for (int k = 0; k < count; ++k)
             rows[l][k] = y[k][l];
-        if (alive[l]) {
-            store(l);
-            jobs[l]->run.voice->ampEnv.level = level[l];
+        tPoly& v = *jobs[l]->run.voice;
+        storeOscillators(l);
+        if (end[l] < count) {
+            killVoice(v);
+        } else {
+            filter.store(l, v.filterState);
+            v.ampEnv.level = level[l];
         }
     }
 }
