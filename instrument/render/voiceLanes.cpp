@@ -404,7 +404,6 @@ template <bool Sends, bool Forward>
     bool sweep = false;
     vf level{}, levelStep{}, gain{}, gainStep{}, pan{}, panStep{};
     vf send[2]{}, sendStep[2]{};
-    vi alive{};
     for (int l = 0; l < lanes; ++l) {
         if (l >= active) {
             osc.set(l, &silentLane, 1.0, 0.0f);
@@ -427,45 +426,47 @@ template <bool Sends, bool Forward>
             send[b][l] = run.send[b];
             sendStep[b][l] = run.sendStep[b];
         }
-        alive[l] = -1;
     }
-    const auto store = [&](int l) {
-        tPoly& v = *jobs[l].voice;
-        v.position[0] = oscPosition(osc.position[l]);
-        v.increment[0] = osc.incrementOf(l);
-        filter.store(l, v.filterState);
-        v.ampEnv.level = level[l];
-    };
-    const auto end = [&](int l) {
-        alive[l] = 0;
-        store(l);
-        killVoice(*jobs[l].voice);
-    };
-    // A one-shot may have stopped in the last sub-block.
+    // Three passes, as for melody voices: the reads, then the filter and the gains, then each lane
+    // into its pair and the send buses. A voice whose sample has been played through is silent from
+    // that sample on, its filter's memories kept as they stood before it; one may start so.
+    vi end{count, count, count, count};
+    vf o[maxSubBlock];
     bool mayEnd = true;
     for (int k = 0; k < count; ++k) {
-        vf o{};
         if constexpr (Forward) {
-            o = readLanes(osc, mayEnd);
+            o[k] = readLanes(osc, mayEnd);
             if (mayEnd) [[unlikely]] {
                 mayEnd = false;
                 for (int l = 0; l < active; ++l)
-                    if (alive[l] && osc.increment[l] == 0.0) end(l);
+                    if (end[l] == count && osc.increment[l] == 0.0) end[l] = k;
             }
         } else {
+            o[k] = vf{};
             for (int l = 0; l < active; ++l) {
-                if (!alive[l]) continue;
+                if (end[l] < count) continue;
                 bool ended = false;
                 double position = osc.position[l];
                 float increment = osc.incrementOf(l);
-                o[l] = jobs[l].reverse ? oscReadReverse(*osc.sample[l], position, increment, ended)
-                                       : oscRead(*osc.sample[l], position, increment);
+                o[k][l] = jobs[l].reverse ? oscReadReverse(*osc.sample[l], position, increment, ended)
+                                          : oscRead(*osc.sample[l], position, increment);
                 osc.position[l] = position;
                 osc.increment[l] = increment;
-                if (jobs[l].reverse ? ended : increment == 0.0f) end(l);
+                if (jobs[l].reverse ? ended : increment == 0.0f) end[l] = k;
             }
         }
-        vd f = __builtin_convertvector(o, vd);
+    }
+    int firstEnd = count;
+    for (int l = 0; l < active; ++l)
+        firstEnd = std::min(firstEnd, end[l]);
+    vf left[maxSubBlock], right[maxSubBlock];
+    vf sendOut[2][2][maxSubBlock]; // chorus, reverb; left, right
+    for (int k = 0; k < count; ++k) {
+        if (k >= firstEnd) [[unlikely]] {
+            for (int l = 0; l < active; ++l)
+                if (end[l] == k) filter.store(l, jobs[l].voice->filterState);
+        }
+        vd f = __builtin_convertvector(o[k], vd);
         if (sweep)
             filter.template run<true>(f);
         else
@@ -475,25 +476,38 @@ template <bool Sends, bool Forward>
         gain += gainStep;
         pan += panStep;
         const vf x = level * gain * __builtin_convertvector(f, vf);
-        const vf r = pan * x;
-        const vf left = x - r;
+        right[k] = pan * x;
+        left[k] = x - right[k];
+        if constexpr (Sends)
+            for (int b = 0; b < 2; ++b) {
+                send[b] += sendStep[b];
+                sendOut[b][0][k] = left[k] * send[b];
+                sendOut[b][1][k] = right[k] * send[b];
+            }
+    }
+    for (int l = 0; l < active; ++l) {
+        const tDrumVoiceRun& run = jobs[l].run;
+        const int sounding = end[l];
+        for (int k = 0; k < sounding; ++k) {
+            run.pair[0][k] += left[k][l];
+            run.pair[1][k] += right[k][l];
+        }
         if constexpr (Sends)
             for (int b = 0; b < 2; ++b)
-                send[b] += sendStep[b];
-        for (int l = 0; l < active; ++l) {
-            if (!alive[l]) continue;
-            const tDrumVoiceRun& run = jobs[l].run;
-            run.pair[0][k] += left[l];
-            run.pair[1][k] += r[l];
-            if constexpr (Sends)
-                for (int b = 0; b < 2; ++b) {
-                    run.sendBus[b][0][k] += left[l] * send[b][l];
-                    run.sendBus[b][1][k] += r[l] * send[b][l];
+                for (int k = 0; k < sounding; ++k) {
+                    run.sendBus[b][0][k] += sendOut[b][0][k][l];
+                    run.sendBus[b][1][k] += sendOut[b][1][k][l];
                 }
+        tPoly& v = *jobs[l].voice;
+        v.position[0] = oscPosition(osc.position[l]);
+        v.increment[0] = osc.incrementOf(l);
+        if (sounding < count) {
+            killVoice(v);
+        } else {
+            filter.store(l, v.filterState);
+            v.ampEnv.level = level[l];
         }
     }
-    for (int l = 0; l < active; ++l)
-        if (alive[l]) store(l);
 }
 
 [[gnu::always_inline]] inline void renderDrumLanes(tDrumVoiceJob* jobs, int numJobs, bool sends, int count) {
