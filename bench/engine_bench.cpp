@@ -16,6 +16,7 @@
 
 #include "framework/core/kavoLog.h"
 #include "instrument/Ondrix.h"
+#include "instrument/render/voiceLanes.h"
 #include "instrument/state/paramSpace.h"
 #include "platform/vst24/vstEntry.h"
 #include "tests/support/allocationCounter.h"
@@ -79,12 +80,28 @@ void prepareFolders(bool fromBuild) {
     }
 }
 
+// ONDRIX_VOICE_LANES ("scalar", "SSE2" or "AVX2") makes the voices take that path rather than the
+// one the instance chose, to compare them on one machine; a path the processor lacks stops the run.
+void forceLanesFromEnvironment() {
+    const char* wanted = std::getenv("ONDRIX_VOICE_LANES");
+    if (!wanted || !*wanted) return;
+    for (tVoiceLanes lanes : {tVoiceLanes::scalar, tVoiceLanes::sse2, tVoiceLanes::avx2})
+        if (std::string(wanted) == voiceLanesName(lanes)) {
+            if (forceVoiceLanes(lanes)) return;
+            std::fprintf(stderr, "this processor cannot render voices in %s lanes\n", wanted);
+            std::abort();
+        }
+    std::fprintf(stderr, "ONDRIX_VOICE_LANES names no path: %s\n", wanted);
+    std::abort();
+}
+
 // The CPU time of this thread spent in the blocks: the counters divide by it, so that the host's own
 // work between blocks and other work on the machine count as little as they can.
 class tCpuMeter {
 public:
-    // Times the work and counts its heap allocations.
-    template <class Work> void time(Work&& work) {
+    // Times the work and counts its heap allocations. Out of line, so that a profiler can take the
+    // timed blocks alone (valgrind --tool=callgrind --toggle-collect='*tCpuMeter::time*').
+    template <class Work> [[gnu::noinline]] void time(Work&& work) {
         countAllocations = true;
         const double start = now();
         work();
@@ -111,6 +128,7 @@ public:
             std::abort();
         }
         host.dispatch(effOpen);
+        forceLanesFromEnvironment();
         host.dispatch(effSetSampleRate, 0, 0, nullptr, static_cast<float>(kSampleRate));
         host.dispatch(effSetBlockSize, 0, kBlock);
         host.dispatch(effMainsChanged, 0, 1);

@@ -72,6 +72,25 @@ inline float catmullRom16(const int16_t* q, float t) {
     return static_cast<float>(q1) + 0.5f * t * (c1 + t * (c2 + t * c3));
 }
 
+// Brings a step that went past the last frame (idx above the frame count) back inside: a looped
+// sample goes on from its loop, a one-shot stops on its last frame, where its increment becomes 0
+// and the fraction t 0. The one-voice read and the lanes' read share it.
+inline void oscWrap(const tSample& sample, int32_t& idx, double& t, float& increment) {
+    const int32_t frames = sample.numFrames;
+    if (sample.loopStart < 1) {
+        increment = 0.0f;
+        t = 0.0;
+        idx = frames;
+        return;
+    }
+    // Back by whole frame counts until inside, at least once: loop start + (idx - frames - 1) for a
+    // step past the end, and still inside 1..frames for a step of many lengths. The division is left
+    // for the steps that pass the end by more than a whole length.
+    idx += sample.loopStart - 1;
+    if (idx > frames) idx -= frames;
+    if (idx > frames) idx = (idx - 1) % frames + 1;
+}
+
 // One step of an oscillator over a sample that has data: the value on the 16-bit scale at the
 // position, read through the four data values around it, then the position moved on by the
 // increment. The position counts frames from 1 with its fraction (a voice keeps it as a whole index
@@ -79,22 +98,10 @@ inline float catmullRom16(const int16_t* q, float t) {
 // its loop, and a one-shot stops on its last frame: its increment becomes 0 there. Nothing outside
 // data[0 .. numFrames + 2] is read.
 inline float oscRead(const tSample& sample, double& position, float& increment) {
-    const int32_t frames = sample.numFrames;
     int32_t idx = static_cast<int32_t>(position);
     double t = position - idx;
-    if (idx > frames) {
-        if (sample.loopStart < 1) {
-            increment = 0.0f;
-            t = 0.0;
-            idx = frames;
-        } else {
-            // Back by whole frame counts until inside, at least once: loop start + (idx - frames - 1)
-            // for a step past the end, and still inside 1..frames for a step of many lengths. The
-            // division is left for the steps that pass the end by more than a whole length.
-            idx += sample.loopStart - 1;
-            if (idx > frames) idx -= frames;
-            if (idx > frames) idx = (idx - 1) % frames + 1;
-        }
+    if (idx > sample.numFrames) {
+        oscWrap(sample, idx, t, increment);
         position = idx + t;
     }
     // The next position depends on the last one only by this addition, so successive steps do not

@@ -253,7 +253,10 @@ void Ondrix::renderSubBlock(float** outputs, int32_t at, int count, bool replaci
     const float gainTo = 2.0f * nextVolume * nextVolume;
     for (int i = 0; i < count; ++i) {
         // Linear across the sub-block, reaching the new gain on its last sample.
-        const float gain = std::lerp(gainFrom, gainTo, static_cast<float>(i + 1) / static_cast<float>(count));
+        const float gain =
+            gainFrom == gainTo
+                ? gainFrom
+                : std::lerp(gainFrom, gainTo, static_cast<float>(i + 1) / static_cast<float>(count));
         float out[4];
         for (int side = 0; side < 2; ++side) {
             float main = buses.main[side][i];

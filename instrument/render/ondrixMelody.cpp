@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 namespace {
 
@@ -161,7 +163,9 @@ bool prepareMelodyVoice(tPoly& v, const tMelodyChanRun& c, tMelodyVoiceJob& job)
         controlStart,
         filterControl(c.drive, static_cast<float>(v.pitch), v.filterEnv.level, c.lfo.end, v.velGain), c.step);
     v.filterControl = controlEnd;
-    if (controlEnd == controlStart && c.resonanceEnd == c.resonanceStart) {
+    // A steady filter keeps its set and moves by nothing (the job starts with no steps).
+    const bool steady = controlEnd == controlStart && c.resonanceEnd == c.resonanceStart;
+    if (steady) {
         std::copy_n(run.coef, numFilterCoefs, v.filterCoef);
     } else {
         filterDesign(controlEnd, c.resonanceEnd, c.slope, oscRate, v.filterCoef);
@@ -169,7 +173,9 @@ bool prepareMelodyVoice(tPoly& v, const tMelodyChanRun& c, tMelodyVoiceJob& job)
     v.filterKey = {controlEnd, c.resonanceEnd, c.slope, oscRate};
 
     // The oscillators' steps for this sub-block.
-    const int32_t offset = c.cents[((v.note % numPitchClasses) + numPitchClasses) % numPitchClasses];
+    int32_t pitchClass = v.note % numPitchClasses;
+    if (pitchClass < 0) pitchClass += numPitchClasses;
+    const int32_t offset = c.cents[pitchClass];
     for (int i = 0; i < 2; ++i) {
         if (v.increment[i] == 0.0f) continue;
         const tOscPitchTerms terms{
@@ -188,11 +194,13 @@ bool prepareMelodyVoice(tPoly& v, const tMelodyChanRun& c, tMelodyVoiceJob& job)
         v.ampEnv.position = 0.0;
         return false;
     }
-    const double steps = static_cast<double>(count) * subVoices;
     bool ramp = false;
-    for (int j = 0; j < numFilterCoefs; ++j) {
-        run.coefStep[j] = (v.filterCoef[j] - run.coef[j]) / steps;
-        ramp = ramp || run.coefStep[j] != 0.0;
+    if (!steady) {
+        const double steps = static_cast<double>(count) * subVoices;
+        for (int j = 0; j < numFilterCoefs; ++j) {
+            run.coefStep[j] = (v.filterCoef[j] - run.coef[j]) / steps;
+            ramp = ramp || run.coefStep[j] != 0.0;
+        }
     }
     run.voice = &v;
     run.subVoices = subVoices;
@@ -212,8 +220,23 @@ bool prepareMelodyVoice(tPoly& v, const tMelodyChanRun& c, tMelodyVoiceJob& job)
     return true;
 }
 
+// True when every smoothed setting of the channel is its live value to the bit, so that none has
+// anything to move: most channels, most of the time. Compared by the runs of fields they lie in.
+bool melodySettled(const tMelodyChan& cm, const tMelodyChan& lm) {
+    static_assert(offsetof(tMelodyChan, ampEnvVelAmount) ==
+                  offsetof(tMelodyChan, filterCutoff) + 15 * sizeof(float));
+    static_assert(offsetof(tMelodyChan, ampEnv) == offsetof(tMelodyChan, filterKbdTracking) + sizeof(float));
+    static_assert(offsetof(tMelodyChan, oscLFOAmount) == offsetof(tMelodyChan, oscMix) + sizeof(float));
+    return std::memcmp(&cm.filterCutoff, &lm.filterCutoff, 16 * sizeof(float)) == 0 &&
+           std::memcmp(&cm.oscMix, &lm.oscMix, 2 * sizeof(float)) == 0 &&
+           std::memcmp(&cm.glideTime, &lm.glideTime, sizeof(float)) == 0 &&
+           std::memcmp(&cm.lfoLevel, &lm.lfoLevel, sizeof(float)) == 0;
+}
+
 // The channel's smoothed settings move toward the live ones.
 void slewMelodySettings(tMelodyChan& cm, const tMelodyChan& lm, float step) {
+    // A value equal to its target stays as it is.
+    if (melodySettled(cm, lm)) return;
     for (const auto field :
          {&tMelodyChan::glideTime, &tMelodyChan::lfoLevel, &tMelodyChan::oscMix, &tMelodyChan::oscLFOAmount,
           &tMelodyChan::filterCutoff, &tMelodyChan::filterResonance, &tMelodyChan::filterMix,

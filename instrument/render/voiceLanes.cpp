@@ -1,24 +1,41 @@
-// Melody voices side by side. A group holds up to one register's width of voices of one channel;
-// each sample, every lane reads its oscillators (a four-point read cannot be gathered on SSE2, so
-// each lane reads on its own), then the mix, both filter stages, the envelope and the velocity run
-// for all lanes at once, and the lanes are added into the channel in voice order.
+// Voices side by side. A group holds up to four voices of one channel in the lanes of vector
+// registers, and the whole per-sample loop runs for the four at once: the oscillators' reads (the
+// four 16-bit values around each lane's position come in one load, and the index, the fraction,
+// the cubic and the step run for all lanes), the mix, the filter stages, the envelope and the
+// velocity. Only a step past a sample's end is handled lane by lane, through the same wrap as the
+// one-voice read. Each voice's output is kept apart and added into the channel in voice order.
 //
-// The filter stays in double precision in its lanes: the coefficients the renderer designs are the
-// direct form's, whose poles come within 1e-7 of the unit circle at the lowest cutoff at high
-// oscillator rates, where float would put them on it. The oscillator positions stay double too, so
-// that long samples keep their phase. The read, the mix, the envelope and the velocity are float.
+// Four lanes on both paths: the filter stays in double precision (the coefficients the renderer
+// designs are the direct form's, whose poles come within 1e-7 of the unit circle at the lowest
+// cutoff at high oscillator rates, where float would put them on it), and eight double lanes need
+// more registers than AVX2 has; they spilled and ran slower. The oscillator positions stay double
+// too, so that long samples keep their phase. The read, the mix, the envelope and the velocity
+// are float.
 #include "instrument/render/voiceLanes.h"
 
 #include "framework/core/kavoLog.h"
 #include "instrument/render/drumDsp.h"
 #include "instrument/voices/voiceFade.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <atomic>
+#include <bit>
+#include <cstdint>
 
 namespace {
 
 constexpr int maxSubBlock = 16;
+constexpr int maxSubVoices = 16;
+constexpr int lanes = 4;
+
+typedef double vd __attribute__((vector_size(32)));
+typedef float vf __attribute__((vector_size(16)));
+typedef int32_t vi __attribute__((vector_size(16)));
+typedef int16_t vh __attribute__((vector_size(16)));
+typedef int32_t vi8 __attribute__((vector_size(32)));
+typedef float vf8 __attribute__((vector_size(32)));
 
 std::atomic<tVoiceLanes> lanesInUse{tVoiceLanes::sse2};
 
@@ -27,288 +44,509 @@ bool cpuHasAvx2() {
     return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 }
 
-// The registers of L lanes: doubles for the filter, floats for the rest.
-template <int L> struct tLanes;
-template <> struct tLanes<4> {
-    typedef double vd __attribute__((vector_size(32)));
-    typedef float vf __attribute__((vector_size(16)));
-};
-template <> struct tLanes<8> {
-    typedef double vd __attribute__((vector_size(64)));
-    typedef float vf __attribute__((vector_size(32)));
-};
+// What an empty lane reads: one frame of silence that never moves.
+int16_t silentData[4] = {};
+const tSample silentLane = {.rate = 0,
+                            .loopStart = 0,
+                            .numFrames = 1,
+                            .data = silentData,
+                            .rootKey = 0,
+                            .fileOffset = 0,
+                            .fileLoopStart = 0,
+                            .fileFrames = 0};
 
-// Lane l of a filter: the coefficients, their steps when they move, and the memories; an empty
-// lane gets zeros.
-template <int Stages, typename vd>
-[[gnu::always_inline]] inline void loadFilterLane(vd* coef, vd* coefStep, vd* state, int l, bool alive,
-                                                  bool moves, const double* runCoef, const double* runStep,
-                                                  const double* memories) {
-    for (int j = 0; j < 3 * Stages; ++j) {
-        coef[j][l] = alive ? runCoef[j] : 0.0;
-        coefStep[j][l] = alive && moves ? runStep[j] : 0.0;
-    }
-    for (int j = 0; j < 2 * Stages; ++j)
-        state[j][l] = alive ? memories[j] : 0.0;
+[[gnu::always_inline]] inline bool anyLane(vi mask) {
+    return _mm_movemask_epi8(std::bit_cast<__m128i>(mask)) != 0;
 }
 
-// The filter's stages over every lane, with the coefficients moved on first: the arithmetic of
-// filterStage, in the same order.
-template <int Stages, typename vd>
-[[gnu::always_inline]] inline void filterLanes(vd& f, vd* coef, const vd* coefStep, vd* state) {
-    for (int j = 0; j < 3 * Stages; ++j)
-        coef[j] += coefStep[j];
-    for (int s = 0; s < Stages; ++s) {
-        const vd* c = coef + 3 * s;
-        vd* w = state + 2 * s;
-        const vd x = (f - c[1] * w[1]) - c[0] * w[0];
-        f = c[2] * x + c[2] * (2.0 * w[0] + w[1]);
-        w[1] = w[0];
-        w[0] = x;
+// One oscillator of every lane.
+struct tOscLanes {
+    vd position;
+    vd increment;
+    vi frames;
+    const tSample* sample[lanes];
+    const int16_t* data[lanes];
+
+    void set(int l, const tSample* s, double p, float inc) {
+        sample[l] = s;
+        data[l] = s->data;
+        position[l] = p;
+        increment[l] = inc;
+        frames[l] = s->numFrames;
     }
-}
+    float incrementOf(int l) const { return static_cast<float>(increment[l]); }
+};
 
-// One group of `active` voices (1..L) of one sub-voice each, added into `out` in their order.
-template <int L, int Stages>
-[[gnu::always_inline]] inline void renderGroup(const tMelodyVoiceJob* jobs, int active, float* out,
-                                               int count) {
-    using vd = typename tLanes<L>::vd;
-    using vf = typename tLanes<L>::vf;
-    constexpr int used = 3 * Stages;
-    constexpr int states = 2 * Stages;
-
-    const tSample* first[L];
-    const tSample* second[L];
-    int osc0[L];
-    int osc1[L];
-    double position0[L];
-    double position1[L];
-    float increment0[L];
-    float increment1[L];
-    bool both[L];
-    bool alive[L];
-    vd coef[used];
-    vd coefStep[used];
-    vd state[states];
-    vf level;
-    vf envStep;
-    vf velFactor;
-    vf velStep;
-    for (int l = 0; l < L; ++l) {
-        alive[l] = l < active;
-        const tMelodyVoiceJob& job = jobs[alive[l] ? l : 0];
-        const tMelodyVoiceRun& run = job.run;
-        const tPoly& v = *run.voice;
-        both[l] = job.both;
-        osc0[l] = run.oscillators[0];
-        osc1[l] = job.both ? run.oscillators[1] : 1 - osc0[l];
-        first[l] = run.samples[0];
-        second[l] = run.samples[job.both ? 1 : 0];
-        position0[l] = oscPosition(v.position[osc0[l]]);
-        position1[l] = oscPosition(v.position[osc1[l]]);
-        increment0[l] = v.increment[osc0[l]];
-        increment1[l] = v.increment[osc1[l]];
-        loadFilterLane<Stages>(coef, coefStep, state, l, alive[l], job.ramp, run.coef, run.coefStep,
-                               v.filterState);
-        level[l] = alive[l] ? v.ampEnv.level : 0.0f;
-        envStep[l] = alive[l] ? v.ampEnv.step : 0.0f;
-        velFactor[l] = alive[l] ? run.velFactor : 0.0f;
-        velStep[l] = alive[l] ? run.velFactorStep : 0.0f;
-    }
-    const float* oscMix = jobs[0].run.oscMix;
-    const float* filterMix = jobs[0].run.filterMix;
-
-    // Writes a lane's oscillators and filter memories back into its voice.
-    auto store = [&](int l) {
-        tPoly& v = *jobs[l].run.voice;
-        v.position[osc0[l]] = oscPosition(position0[l]);
-        v.increment[osc0[l]] = increment0[l];
-        if (both[l]) {
-            v.position[osc1[l]] = oscPosition(position1[l]);
-            v.increment[osc1[l]] = increment1[l];
+// The index and the fraction of every lane's position, the positions then moved on: oscRead's
+// step for all lanes. A lane past its sample's end goes through the wrap first; `wrapped` is set
+// then, the only time an increment can change.
+[[gnu::always_inline]] inline vi stepLanes(tOscLanes& o, vf& t, bool& wrapped) {
+    vi idx = __builtin_convertvector(o.position, vi);
+    if (anyLane(idx > o.frames)) [[unlikely]] {
+        for (int l = 0; l < lanes; ++l) {
+            if (idx[l] <= o.frames[l]) continue;
+            int32_t i = idx[l];
+            double fraction = o.position[l] - i;
+            float increment = o.incrementOf(l);
+            oscWrap(*o.sample[l], i, fraction, increment);
+            o.position[l] = i + fraction;
+            o.increment[l] = increment;
         }
-        for (int j = 0; j < states; ++j)
-            v.filterState[j] = state[j][l];
+        idx = __builtin_convertvector(o.position, vi);
+        wrapped = true;
+    }
+    t = __builtin_convertvector(o.position - __builtin_convertvector(idx, vd), vf);
+    o.position += o.increment;
+    return idx;
+}
+
+// The four 16-bit values around each lane's index, one load per lane: values 0 and 1 of the four
+// lanes in `lo`, values 2 and 3 in `hi`.
+[[gnu::always_inline]] inline void loadFour(const tOscLanes& o, vi idx, vh& lo, vh& hi) {
+    __m128i q[lanes];
+    for (int l = 0; l < lanes; ++l)
+        q[l] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(o.data[l] + (idx[l] - 1)));
+    const __m128i q01 = _mm_unpacklo_epi16(q[0], q[1]);
+    const __m128i q23 = _mm_unpacklo_epi16(q[2], q[3]);
+    lo = std::bit_cast<vh>(_mm_unpacklo_epi32(q01, q23));
+    hi = std::bit_cast<vh>(_mm_unpackhi_epi32(q01, q23));
+}
+
+// The cubic as catmullRom16 forms it: the combinations exactly in integers, then float. Vectors of
+// eight lanes go by reference: passed by value they would cross an interface without AVX.
+template <typename VI, typename VF>
+[[gnu::always_inline]] inline void cubicLanes(const VI& q0, const VI& q1, const VI& q2, const VI& q3,
+                                              const VF& t, VF& y) {
+    const VF c1 = __builtin_convertvector(q2 - q0, VF);
+    const VF c2 = __builtin_convertvector((q0 + q0) - ((q1 << 2) + q1) + (q2 << 2) - q3, VF);
+    const VI d = q1 - q2;
+    const VF c3 = __builtin_convertvector(d + d + d + q3 - q0, VF);
+    y = __builtin_convertvector(q1, VF) + 0.5f * t * (c1 + t * (c2 + t * c3));
+}
+
+// One oscillator step of every lane, as oscRead takes it.
+[[gnu::always_inline]] inline vf readLanes(tOscLanes& o, bool& wrapped) {
+    vf t;
+    const vi idx = stepLanes(o, t, wrapped);
+    vh lo, hi;
+    loadFour(o, idx, lo, hi);
+    const vi q0 = __builtin_convertvector(__builtin_shufflevector(lo, lo, 0, 1, 2, 3), vi);
+    const vi q1 = __builtin_convertvector(__builtin_shufflevector(lo, lo, 4, 5, 6, 7), vi);
+    const vi q2 = __builtin_convertvector(__builtin_shufflevector(hi, hi, 0, 1, 2, 3), vi);
+    const vi q3 = __builtin_convertvector(__builtin_shufflevector(hi, hi, 4, 5, 6, 7), vi);
+    vf y;
+    cubicLanes(q0, q1, q2, q3, t, y);
+    return y;
+}
+
+// One step of two oscillators of every lane, their cubics side by side in one register of eight
+// lanes where the processor has it (AVX2); the same work as two reads elsewhere.
+[[gnu::always_inline]] inline void readLanePair(tOscLanes& a, tOscLanes& b, bool& wrapped, vf& ma, vf& mb) {
+    vf ta, tb;
+    const vi idxA = stepLanes(a, ta, wrapped);
+    const vi idxB = stepLanes(b, tb, wrapped);
+    vh loA, hiA, loB, hiB;
+    loadFour(a, idxA, loA, hiA);
+    loadFour(b, idxB, loB, hiB);
+    // Lanes 0..3 for the first oscillator, 4..7 for the second.
+    const vi8 q0 = __builtin_convertvector(__builtin_shufflevector(loA, loB, 0, 1, 2, 3, 8, 9, 10, 11), vi8);
+    const vi8 q1 =
+        __builtin_convertvector(__builtin_shufflevector(loA, loB, 4, 5, 6, 7, 12, 13, 14, 15), vi8);
+    const vi8 q2 = __builtin_convertvector(__builtin_shufflevector(hiA, hiB, 0, 1, 2, 3, 8, 9, 10, 11), vi8);
+    const vi8 q3 =
+        __builtin_convertvector(__builtin_shufflevector(hiA, hiB, 4, 5, 6, 7, 12, 13, 14, 15), vi8);
+    const vf8 t = __builtin_shufflevector(ta, tb, 0, 1, 2, 3, 4, 5, 6, 7);
+    vf8 m;
+    cubicLanes(q0, q1, q2, q3, t, m);
+    ma = __builtin_shufflevector(m, m, 0, 1, 2, 3);
+    mb = __builtin_shufflevector(m, m, 4, 5, 6, 7);
+}
+
+// The filter of every lane: coefficients, their steps when they move, and the memories.
+template <int Stages> struct tFilterLanes {
+    vd coef[3 * Stages];
+    vd coefStep[3 * Stages];
+    vd state[2 * Stages];
+
+    // Lane l; an empty lane gets zeros.
+    void set(int l, const double* runCoef, const double* runStep, bool moves, const double* memories) {
+        for (int j = 0; j < 3 * Stages; ++j) {
+            coef[j][l] = runCoef[j];
+            coefStep[j][l] = moves ? runStep[j] : 0.0;
+        }
+        for (int j = 0; j < 2 * Stages; ++j)
+            state[j][l] = memories[j];
+    }
+    void clear(int l) {
+        for (int j = 0; j < 3 * Stages; ++j)
+            coef[j][l] = coefStep[j][l] = 0.0;
+        for (int j = 0; j < 2 * Stages; ++j)
+            state[j][l] = 0.0;
+    }
+    void store(int l, double* memories) const {
+        for (int j = 0; j < 2 * Stages; ++j)
+            memories[j] = state[j][l];
+    }
+
+    // The stages over every lane, with the coefficients moved on first when they ramp: the
+    // arithmetic of filterStage, in the same order.
+    template <bool Ramp> [[gnu::always_inline]] inline void run(vd& f) {
+        if constexpr (Ramp)
+            for (int j = 0; j < 3 * Stages; ++j)
+                coef[j] += coefStep[j];
+        for (int s = 0; s < Stages; ++s) {
+            const vd* c = coef + 3 * s;
+            vd* w = state + 2 * s;
+            const vd x = (f - c[1] * w[1]) - c[0] * w[0];
+            f = c[2] * x + c[2] * (2.0 * w[0] + w[1]);
+            w[1] = w[0];
+            w[0] = x;
+        }
+    }
+};
+
+// A group of `active` melody voices (1..4) of one class: the same oscillator steps per output
+// sample, both oscillators or one. Lane l's output goes to rows[l] (count samples).
+template <int Stages, bool Both, bool Ramp, bool Multi>
+[[gnu::always_inline]] inline void renderMelodyGroup(const tMelodyVoiceJob* const* jobs, int active,
+                                                     int subVoices, float* const* rows, int count) {
+    tOscLanes a;
+    tOscLanes b;
+    tFilterLanes<Stages> filter;
+    vd other{}; // with one oscillator, the other one's increment: the voice ends when both are 0
+    vf level{}, envStep{}, velFactor{}, velStep{};
+    for (int l = 0; l < lanes; ++l) {
+        if (l >= active) {
+            a.set(l, &silentLane, 1.0, 0.0f);
+            b.set(l, &silentLane, 1.0, 0.0f);
+            filter.clear(l);
+            continue;
+        }
+        const tMelodyVoiceRun& run = jobs[l]->run;
+        const tPoly& v = *run.voice;
+        const int i0 = run.oscillators[0];
+        a.set(l, run.samples[0], oscPosition(v.position[i0]), v.increment[i0]);
+        if constexpr (Both) {
+            const int i1 = run.oscillators[1];
+            b.set(l, run.samples[1], oscPosition(v.position[i1]), v.increment[i1]);
+        } else {
+            other[l] = v.increment[1 - i0];
+        }
+        filter.set(l, run.coef, run.coefStep, jobs[l]->ramp, v.filterState);
+        level[l] = v.ampEnv.level;
+        envStep[l] = v.ampEnv.step;
+        velFactor[l] = run.velFactor;
+        velStep[l] = run.velFactorStep;
+    }
+    const float* oscMix = jobs[0]->run.oscMix;
+    const float* filterMix = jobs[0]->run.filterMix;
+
+    // Writes a lane's oscillators back into its voice.
+    const auto storeOscillators = [&](int l) {
+        const tMelodyVoiceRun& run = jobs[l]->run;
+        tPoly& v = *run.voice;
+        const int i0 = run.oscillators[0];
+        v.position[i0] = oscPosition(a.position[l]);
+        v.increment[i0] = a.incrementOf(l);
+        if constexpr (Both) {
+            const int i1 = run.oscillators[1];
+            v.position[i1] = oscPosition(b.position[l]);
+            v.increment[i1] = b.incrementOf(l);
+        }
     };
 
-    for (int k = 0; k < count; ++k) {
-        vf m{};
-        vf b{};
-        for (int l = 0; l < L; ++l) {
-            if (!alive[l]) continue;
-            m[l] = oscRead(*first[l], position0[l], increment0[l]);
-            b[l] = both[l] ? oscRead(*second[l], position1[l], increment1[l]) : m[l];
-        }
-        // A lane with one oscillator has b == m, and the mix leaves m as it is.
-        m += (b - m) * oscMix[k];
-        vd f = __builtin_convertvector(m, vd);
-        filterLanes<Stages>(f, coef, coefStep, state);
-        // A lane whose oscillators have all stopped is played out: silent from this sample.
-        for (int l = 0; l < L; ++l)
-            if (alive[l] && increment0[l] == 0.0f && increment1[l] == 0.0f) {
-                alive[l] = false;
-                store(l);
-                killVoice(*jobs[l].run.voice);
+    // Two passes: the reads of the whole sub-block first, then the filter and the output. Each pass
+    // keeps its samples independent of each other but for the positions and the filter's memories,
+    // so the processor overlaps many of them; in one pass the long chain from the read through the
+    // filter to the output of every sample held it back.
+    const int steps = Multi ? subVoices : 1;
+    vf m[maxSubBlock * maxSubVoices];
+    // A voice whose oscillators have all stopped has played out: silent from the sample on which they
+    // did, and removed after this sub-block. One may start so.
+    vi end{count, count, count, count};
+    bool mayEnd = true;
+    for (int k = 0, i = 0; k < count; ++k) {
+        const float mix = oscMix[k];
+        for (int s = 0; s < steps; ++s, ++i) {
+            if constexpr (Both) {
+                vf second;
+                readLanePair(a, b, mayEnd, m[i], second);
+                m[i] += (second - m[i]) * mix;
+            } else {
+                m[i] = readLanes(a, mayEnd);
             }
+        }
+        if (mayEnd) [[unlikely]] {
+            mayEnd = false;
+            const auto stopped = (a.increment == 0.0) & ((Both ? b.increment : other) == 0.0);
+            for (int l = 0; l < active; ++l)
+                if (end[l] == count && stopped[l]) end[l] = k;
+        }
+    }
+    // The filter's memories of a voice that ended are kept as they stood after its last sample.
+    int firstEnd = count;
+    for (int l = 0; l < active; ++l)
+        firstEnd = std::min(firstEnd, end[l]);
+    vf y[maxSubBlock];
+    for (int k = 0, i = 0; k < count; ++k) {
+        vd f{};
+        for (int s = 0; s < steps; ++s, ++i) {
+            f = __builtin_convertvector(m[i], vd);
+            filter.template run<Ramp>(f);
+        }
+        if (k >= firstEnd) [[unlikely]] {
+            for (int l = 0; l < active; ++l)
+                if (end[l] == k) filter.store(l, jobs[l]->run.voice->filterState);
+        }
         const vf filtered = __builtin_convertvector(f, vf);
-        const vf value = filtered + (m - 2.0f * filtered) * filterMix[k];
+        const vf value = filtered + (m[i - 1] - 2.0f * filtered) * filterMix[k];
         level += envStep;
         level = level < 0.0f ? vf{} : level;
         velFactor += velStep;
-        const vf y = level * velFactor * value;
-        float sum = out[k];
-        for (int l = 0; l < L; ++l)
-            if (alive[l]) sum += y[l];
-        out[k] = sum;
+        const vf out = level * velFactor * value;
+        const vi sounding = vi{k, k, k, k} < end;
+        y[k] = sounding ? out : vf{};
     }
-    for (int l = 0; l < L; ++l)
-        if (alive[l]) {
-            store(l);
-            jobs[l].run.voice->ampEnv.level = level[l];
+    for (int l = 0; l < active; ++l) {
+        for (int k = 0; k < count; ++k)
+            rows[l][k] = y[k][l];
+        tPoly& v = *jobs[l]->run.voice;
+        storeOscillators(l);
+        if (end[l] < count) {
+            killVoice(v);
+        } else {
+            filter.store(l, v.filterState);
+            v.ampEnv.level = level[l];
         }
-}
-
-// The voices in list order: runs of voices of one sub-voice go in groups of L, the others alone.
-template <int L, int Stages>
-[[gnu::always_inline]] inline void renderVoices(const tMelodyVoiceJob* jobs, int numJobs, float* out,
-                                                int count) {
-    int i = 0;
-    while (i < numJobs) {
-        if (jobs[i].run.subVoices != 1) {
-            const tMelodyVoiceJob& job = jobs[i];
-            renderMelodyVoiceLoop(job.run, job.both, Stages, job.ramp, out, count);
-            ++i;
-            continue;
-        }
-        int n = 1;
-        while (n < L && i + n < numJobs && jobs[i + n].run.subVoices == 1)
-            ++n;
-        renderGroup<L, Stages>(jobs + i, n, out, count);
-        i += n;
     }
 }
 
-// One group of `active` drum voices (1..L), each added into its own pair and the send buses in
-// their order. A lane whose sample has been played through stops before that sample's filter step,
-// as the scalar loop does.
-template <int L, bool Sends>
-[[gnu::always_inline]] inline void renderDrumGroup(tDrumVoiceJob* jobs, int active, int count) {
-    using vd = typename tLanes<L>::vd;
-    using vf = typename tLanes<L>::vf;
-    const tSample* sample[L];
-    double position[L];
-    float increment[L];
-    bool reverse[L];
-    bool alive[L];
-    vd coef[numFilterCoefs];
-    vd coefStep[numFilterCoefs];
-    vd state[numFilterStates];
-    vf level, levelStep, gain, gainStep, pan, panStep;
-    vf send[2], sendStep[2];
-    for (int l = 0; l < L; ++l) {
-        alive[l] = l < active;
-        const tDrumVoiceJob& job = jobs[alive[l] ? l : 0];
-        const tDrumVoiceRun& run = job.run;
-        const tPoly& v = *job.voice;
-        sample[l] = v.sample[0];
-        position[l] = oscPosition(v.position[0]);
-        increment[l] = v.increment[0];
-        reverse[l] = job.reverse;
-        loadFilterLane<2>(coef, coefStep, state, l, alive[l], job.sweep, run.coef, run.coefStep,
-                          v.filterState);
-        level[l] = alive[l] ? v.ampEnv.level : 0.0f;
-        levelStep[l] = alive[l] ? v.ampEnv.step : 0.0f;
-        gain[l] = alive[l] ? run.gain : 0.0f;
-        gainStep[l] = alive[l] ? run.gainStep : 0.0f;
-        pan[l] = alive[l] ? run.pan : 0.0f;
-        panStep[l] = alive[l] ? run.panStep : 0.0f;
-        for (int b = 0; b < 2; ++b) {
-            send[b][l] = alive[l] ? run.send[b] : 0.0f;
-            sendStep[b][l] = alive[l] ? run.sendStep[b] : 0.0f;
-        }
+template <int Stages, bool Both, bool Multi>
+[[gnu::always_inline]] inline void renderMelodyGroup(const tMelodyVoiceJob* const* jobs, int active,
+                                                     int subVoices, float* const* rows, int count) {
+    bool ramp = false;
+    for (int l = 0; l < active; ++l)
+        ramp = ramp || jobs[l]->ramp;
+    if (ramp)
+        renderMelodyGroup<Stages, Both, true, Multi>(jobs, active, subVoices, rows, count);
+    else
+        renderMelodyGroup<Stages, Both, false, Multi>(jobs, active, subVoices, rows, count);
+}
+
+template <int Stages>
+[[gnu::always_inline]] inline void renderMelodyGroup(const tMelodyVoiceJob* const* jobs, int active,
+                                                     float* const* rows, int count) {
+    // A voice alone runs faster in the one-voice loop than in a register of mostly empty lanes.
+    if (active == 1) {
+        const tMelodyVoiceJob& job = *jobs[0];
+        std::fill_n(rows[0], count, 0.0f);
+        renderMelodyVoiceLoop(job.run, job.both, Stages, job.ramp, rows[0], count);
+        return;
     }
-    auto store = [&](int l) {
-        tPoly& v = *jobs[l].voice;
-        v.position[0] = oscPosition(position[l]);
-        v.increment[0] = increment[l];
-        for (int j = 0; j < numFilterStates; ++j)
-            v.filterState[j] = state[j][l];
-        v.ampEnv.level = level[l];
-    };
-    for (int k = 0; k < count; ++k) {
-        vf o{};
-        for (int l = 0; l < L; ++l) {
-            if (!alive[l]) continue;
-            bool ended = false;
-            o[l] = reverse[l] ? oscReadReverse(*sample[l], position[l], increment[l], ended)
-                              : oscRead(*sample[l], position[l], increment[l]);
-            if (reverse[l] ? ended : increment[l] == 0.0f) {
-                alive[l] = false;
-                store(l);
-                killVoice(*jobs[l].voice);
+    const bool both = jobs[0]->both;
+    const int subVoices = jobs[0]->run.subVoices;
+    if (both) {
+        if (subVoices == 1)
+            renderMelodyGroup<Stages, true, false>(jobs, active, 1, rows, count);
+        else
+            renderMelodyGroup<Stages, true, true>(jobs, active, subVoices, rows, count);
+    } else {
+        if (subVoices == 1)
+            renderMelodyGroup<Stages, false, false>(jobs, active, 1, rows, count);
+        else
+            renderMelodyGroup<Stages, false, true>(jobs, active, subVoices, rows, count);
+    }
+}
+
+// The voices gathered by class (steps per output sample, one oscillator or both) in list order,
+// rendered in groups of four into rows of their own, then added into `out` in list order.
+template <int Stages>
+[[gnu::always_inline]] inline void renderMelodyLanes(const tMelodyVoiceJob* jobs, int numJobs, float* out,
+                                                     int count) {
+    float rows[maxChanVoices][maxSubBlock];
+    // Each class's voices, in list order: class 2 (s - 1) + both for s steps.
+    constexpr int numClasses = 2 * maxSubVoices;
+    int classOf[maxChanVoices];
+    int members[numClasses] = {};
+    for (int j = 0; j < numJobs; ++j) {
+        const int steps = std::clamp(jobs[j].run.subVoices, 1, maxSubVoices);
+        classOf[j] = 2 * (steps - 1) + (jobs[j].both ? 1 : 0);
+        ++members[classOf[j]];
+    }
+    for (int c = 0; c < numClasses; ++c) {
+        if (members[c] == 0) continue;
+        const tMelodyVoiceJob* group[lanes];
+        float* groupRows[lanes];
+        int n = 0;
+        for (int j = 0; j < numJobs; ++j) {
+            if (classOf[j] != c) continue;
+            group[n] = jobs + j;
+            groupRows[n] = rows[j];
+            if (++n == lanes) {
+                renderMelodyGroup<Stages>(group, n, groupRows, count);
+                n = 0;
             }
         }
-        vd f = __builtin_convertvector(o, vd);
-        filterLanes<2>(f, coef, coefStep, state);
+        if (n > 0) renderMelodyGroup<Stages>(group, n, groupRows, count);
+    }
+    for (int j = 0; j < numJobs; ++j)
+        for (int k = 0; k < count; ++k)
+            out[k] += rows[j][k];
+}
+
+// A group of `active` drum voices (1..4), each added into its own pair and the send buses in their
+// order. Read forward in lanes unless a lane reads backwards. A lane whose sample has been played
+// through stops before that sample's filter step, as the one-voice loop does.
+template <bool Sends, bool Forward>
+[[gnu::always_inline]] inline void renderDrumGroup(tDrumVoiceJob* jobs, int active, int count) {
+    tOscLanes osc;
+    tFilterLanes<2> filter;
+    bool sweep = false;
+    vf level{}, levelStep{}, gain{}, gainStep{}, pan{}, panStep{};
+    vf send[2]{}, sendStep[2]{};
+    for (int l = 0; l < lanes; ++l) {
+        if (l >= active) {
+            osc.set(l, &silentLane, 1.0, 0.0f);
+            filter.clear(l);
+            continue;
+        }
+        const tDrumVoiceJob& job = jobs[l];
+        const tDrumVoiceRun& run = job.run;
+        const tPoly& v = *job.voice;
+        osc.set(l, v.sample[0], oscPosition(v.position[0]), v.increment[0]);
+        filter.set(l, run.coef, run.coefStep, job.sweep, v.filterState);
+        sweep = sweep || job.sweep;
+        level[l] = v.ampEnv.level;
+        levelStep[l] = v.ampEnv.step;
+        gain[l] = run.gain;
+        gainStep[l] = run.gainStep;
+        pan[l] = run.pan;
+        panStep[l] = run.panStep;
+        for (int b = 0; b < 2; ++b) {
+            send[b][l] = run.send[b];
+            sendStep[b][l] = run.sendStep[b];
+        }
+    }
+    // Three passes, as for melody voices: the reads, then the filter and the gains, then each lane
+    // into its pair and the send buses. A voice whose sample has been played through is silent from
+    // that sample on, its filter's memories kept as they stood before it; one may start so.
+    vi end{count, count, count, count};
+    vf o[maxSubBlock];
+    bool mayEnd = true;
+    for (int k = 0; k < count; ++k) {
+        if constexpr (Forward) {
+            o[k] = readLanes(osc, mayEnd);
+            if (mayEnd) [[unlikely]] {
+                mayEnd = false;
+                for (int l = 0; l < active; ++l)
+                    if (end[l] == count && osc.increment[l] == 0.0) end[l] = k;
+            }
+        } else {
+            o[k] = vf{};
+            for (int l = 0; l < active; ++l) {
+                if (end[l] < count) continue;
+                bool ended = false;
+                double position = osc.position[l];
+                float increment = osc.incrementOf(l);
+                o[k][l] = jobs[l].reverse ? oscReadReverse(*osc.sample[l], position, increment, ended)
+                                          : oscRead(*osc.sample[l], position, increment);
+                osc.position[l] = position;
+                osc.increment[l] = increment;
+                if (jobs[l].reverse ? ended : increment == 0.0f) end[l] = k;
+            }
+        }
+    }
+    int firstEnd = count;
+    for (int l = 0; l < active; ++l)
+        firstEnd = std::min(firstEnd, end[l]);
+    vf left[maxSubBlock], right[maxSubBlock];
+    vf sendOut[2][2][maxSubBlock]; // chorus, reverb; left, right
+    for (int k = 0; k < count; ++k) {
+        if (k >= firstEnd) [[unlikely]] {
+            for (int l = 0; l < active; ++l)
+                if (end[l] == k) filter.store(l, jobs[l].voice->filterState);
+        }
+        vd f = __builtin_convertvector(o[k], vd);
+        if (sweep)
+            filter.template run<true>(f);
+        else
+            filter.template run<false>(f);
         level += levelStep;
         level = level < 0.0f ? vf{} : level;
         gain += gainStep;
         pan += panStep;
         const vf x = level * gain * __builtin_convertvector(f, vf);
-        const vf r = pan * x;
-        const vf left = x - r;
+        right[k] = pan * x;
+        left[k] = x - right[k];
+        if constexpr (Sends)
+            for (int b = 0; b < 2; ++b) {
+                send[b] += sendStep[b];
+                sendOut[b][0][k] = left[k] * send[b];
+                sendOut[b][1][k] = right[k] * send[b];
+            }
+    }
+    for (int l = 0; l < active; ++l) {
+        const tDrumVoiceRun& run = jobs[l].run;
+        const int sounding = end[l];
+        for (int k = 0; k < sounding; ++k) {
+            run.pair[0][k] += left[k][l];
+            run.pair[1][k] += right[k][l];
+        }
         if constexpr (Sends)
             for (int b = 0; b < 2; ++b)
-                send[b] += sendStep[b];
-        for (int l = 0; l < L; ++l) {
-            if (!alive[l]) continue;
-            const tDrumVoiceRun& run = jobs[l].run;
-            run.pair[0][k] += left[l];
-            run.pair[1][k] += r[l];
-            if constexpr (Sends)
-                for (int b = 0; b < 2; ++b) {
-                    run.sendBus[b][0][k] += left[l] * send[b][l];
-                    run.sendBus[b][1][k] += r[l] * send[b][l];
+                for (int k = 0; k < sounding; ++k) {
+                    run.sendBus[b][0][k] += sendOut[b][0][k][l];
+                    run.sendBus[b][1][k] += sendOut[b][1][k][l];
                 }
+        tPoly& v = *jobs[l].voice;
+        v.position[0] = oscPosition(osc.position[l]);
+        v.increment[0] = osc.incrementOf(l);
+        if (sounding < count) {
+            killVoice(v);
+        } else {
+            filter.store(l, v.filterState);
+            v.ampEnv.level = level[l];
         }
     }
-    for (int l = 0; l < L; ++l)
-        if (alive[l]) store(l);
 }
 
-template <int L>
-[[gnu::always_inline]] inline void renderDrums(tDrumVoiceJob* jobs, int numJobs, bool sends, int count) {
-    for (int i = 0; i < numJobs; i += L) {
-        const int n = std::min(L, numJobs - i);
+[[gnu::always_inline]] inline void renderDrumLanes(tDrumVoiceJob* jobs, int numJobs, bool sends, int count) {
+    for (int i = 0; i < numJobs; i += lanes) {
+        const int n = std::min(lanes, numJobs - i);
+        bool forward = true;
+        for (int l = 0; l < n; ++l)
+            forward = forward && !jobs[i + l].reverse;
         if (sends)
-            renderDrumGroup<L, true>(jobs + i, n, count);
+            forward ? renderDrumGroup<true, true>(jobs + i, n, count)
+                    : renderDrumGroup<true, false>(jobs + i, n, count);
         else
-            renderDrumGroup<L, false>(jobs + i, n, count);
+            forward ? renderDrumGroup<false, true>(jobs + i, n, count)
+                    : renderDrumGroup<false, false>(jobs + i, n, count);
     }
 }
 
 void renderSse2(const tMelodyVoiceJob* jobs, int numJobs, int stages, float* out, int count) {
     if (stages == 1)
-        renderVoices<4, 1>(jobs, numJobs, out, count);
+        renderMelodyLanes<1>(jobs, numJobs, out, count);
     else
-        renderVoices<4, 2>(jobs, numJobs, out, count);
+        renderMelodyLanes<2>(jobs, numJobs, out, count);
 }
 
 __attribute__((target("avx2,fma"))) void renderAvx2(const tMelodyVoiceJob* jobs, int numJobs, int stages,
                                                     float* out, int count) {
     if (stages == 1)
-        renderVoices<8, 1>(jobs, numJobs, out, count);
+        renderMelodyLanes<1>(jobs, numJobs, out, count);
     else
-        renderVoices<8, 2>(jobs, numJobs, out, count);
+        renderMelodyLanes<2>(jobs, numJobs, out, count);
 }
 
 void renderDrumsSse2(tDrumVoiceJob* jobs, int numJobs, bool sends, int count) {
-    renderDrums<4>(jobs, numJobs, sends, count);
+    renderDrumLanes(jobs, numJobs, sends, count);
 }
 
 __attribute__((target("avx2,fma"))) void renderDrumsAvx2(tDrumVoiceJob* jobs, int numJobs, bool sends,
                                                          int count) {
-    renderDrums<8>(jobs, numJobs, sends, count);
+    renderDrumLanes(jobs, numJobs, sends, count);
 }
 
 } // namespace

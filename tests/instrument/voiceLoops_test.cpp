@@ -108,6 +108,9 @@ struct tMelodyPatch {
     int32_t bend = 0;
     bool looped = true;
     int frames = 3000;
+    // The voices differ in their steps per output sample and oscillators (one class after another
+    // in the list), so that the lanes gather them out of list order.
+    bool mixedClasses = false;
 };
 
 struct tMelodyCase {
@@ -141,14 +144,18 @@ constexpr int chordOffsets[numCaseVoices] = {0, 4, 7, -12, 12};
 template <typename Render>
 tMelodyResult renderMelody(const tMelodyCase& c, const tSample& wave, Render render) {
     const tMelodyPatch& p = c.patch;
-    const double oscRate = c.rate * p.subVoices;
+    const auto subVoicesOf = [&](int i) { return p.mixedClasses ? 1 + i % 2 * (i + 1) : p.subVoices; };
+    const auto oscillatorsOf = [&](int i) {
+        return p.mixedClasses ? (i % 3 == 0 ? 3 : 1 + i % 2) : p.oscillators;
+    };
     tPoly voices[numCaseVoices]{};
     double pitch[numCaseVoices];
     double target[numCaseVoices];
     double coefFrom[numCaseVoices][numFilterCoefs];
     for (int i = 0; i < numCaseVoices; ++i) {
         tPoly& v = voices[i];
-        v.subVoices = p.subVoices;
+        v.subVoices = subVoicesOf(i);
+        const double oscRate = c.rate * v.subVoices;
         for (int o = 0; o < 2; ++o) {
             v.sample[o] = const_cast<tSample*>(&wave);
             v.position[o] = {1 + 37 * i * o, 0.0f};
@@ -186,7 +193,7 @@ tMelodyResult renderMelody(const tMelodyCase& c, const tSample& wave, Render ren
             const float t = std::min(1.0f, static_cast<float>(sample + count) / (800.0f + 100.0f * i));
             const float control = p.controlFrom + t * (p.controlTo - p.controlFrom);
             double coefTo[numFilterCoefs];
-            filterDesign(control, p.resonance, p.slope, oscRate, coefTo);
+            filterDesign(control, p.resonance, p.slope, c.rate * v.subVoices, coefTo);
             stepEnvelope(v.ampEnv, sample, count, numSubBlocks * 3 / 4, b);
 
             tMelodyVoiceJob& job = jobs[numJobs];
@@ -194,8 +201,8 @@ tMelodyResult renderMelody(const tMelodyCase& c, const tSample& wave, Render ren
             job = {};
             tMelodyVoiceRun& run = job.run;
             run.voice = &v;
-            run.subVoices = p.subVoices;
-            const double steps = static_cast<double>(count) * p.subVoices;
+            run.subVoices = v.subVoices;
+            const double steps = static_cast<double>(count) * v.subVoices;
             for (int j = 0; j < numFilterCoefs; ++j) {
                 run.coef[j] = coefFrom[i][j];
                 run.coefStep[j] = (coefTo[j] - coefFrom[i][j]) / steps;
@@ -208,7 +215,7 @@ tMelodyResult renderMelody(const tMelodyCase& c, const tSample& wave, Render ren
             run.filterMix = filterMix;
             int playing = 0;
             for (int o = 0; o < 2; ++o)
-                if (p.oscillators & (1 << o)) {
+                if (oscillatorsOf(i) & (1 << o)) {
                     run.samples[playing] = &wave;
                     run.oscillators[playing] = o;
                     ++playing;
@@ -298,6 +305,8 @@ std::vector<tMelodyCase> melodyCases() {
         {.name = "bend", .bend = -8192},
         {.name = "one_shot", .looped = false, .frames = 900},
         {.name = "one_shot_both", .oscillators = 3, .looped = false, .frames = 900},
+        {.name = "mixed_classes", .mixedClasses = true},
+        {.name = "mixed_classes_one_shot", .looped = false, .frames = 900, .mixedClasses = true},
     };
     std::vector<tMelodyCase> cases;
     for (const tMelodyPatch& p : patches)
@@ -320,6 +329,7 @@ struct tDrumPatch {
     bool sends = false;
     bool looped = false;
     int frames = 2500;
+    bool alternate = false; // every other voice reads the other way
 };
 
 struct tDrumCase {
@@ -377,7 +387,7 @@ template <typename Render> tDrumResult renderDrum(const tDrumCase& c, const tSam
             jobVoice[numJobs++] = i;
             job = {};
             job.voice = &v;
-            job.reverse = p.reverse;
+            job.reverse = p.alternate ? (i % 2 == 1) != p.reverse : p.reverse;
             job.sweep = p.sweep;
             tDrumVoiceRun& run = job.run;
             std::copy_n(coef[i], numFilterCoefs, run.coef);
@@ -444,6 +454,7 @@ std::vector<tDrumCase> drumCases() {
         {.name = "looped", .looped = true},
         {.name = "reverse", .reverse = true},
         {.name = "reverse_sweeping_sends", .reverse = true, .sweep = true, .sends = true},
+        {.name = "both_directions", .sends = true, .alternate = true},
     };
     std::vector<tDrumCase> cases;
     for (const tDrumPatch& p : patches)

@@ -9,6 +9,35 @@
 namespace voiceOracle {
 namespace {
 
+// The oscillator's read as it was, with its cubic: the renderers' own read may change its shape.
+float oracleCubic(const int16_t* q, float t) {
+    const int32_t q0 = q[0], q1 = q[1], q2 = q[2], q3 = q[3];
+    const auto c1 = static_cast<float>(q2 - q0);
+    const auto c2 = static_cast<float>(2 * q0 - 5 * q1 + 4 * q2 - q3);
+    const auto c3 = static_cast<float>(3 * (q1 - q2) + q3 - q0);
+    return static_cast<float>(q1) + 0.5f * t * (c1 + t * (c2 + t * c3));
+}
+
+float oracleRead(const tSample& sample, double& position, float& increment) {
+    const int32_t frames = sample.numFrames;
+    int32_t idx = static_cast<int32_t>(position);
+    double t = position - idx;
+    if (idx > frames) {
+        if (sample.loopStart < 1) {
+            increment = 0.0f;
+            t = 0.0;
+            idx = frames;
+        } else {
+            idx += sample.loopStart - 1;
+            if (idx > frames) idx -= frames;
+            if (idx > frames) idx = (idx - 1) % frames + 1;
+        }
+        position = idx + t;
+    }
+    position += increment;
+    return oracleCubic(sample.data + (idx - 1), static_cast<float>(t));
+}
+
 // Renders the voice into `out` (count samples); false when a one-shot ended on the way and no
 // oscillator of the voice moves any more. The running values live in locals for the loop: the
 // compiler keeps them in registers, which it cannot do through the voice record.
@@ -44,8 +73,8 @@ bool oracleVoice(const tMelodyVoiceRun& run, float* out, int count) {
             if constexpr (Ramp)
                 for (int j = 0; j < used; ++j)
                     coef[j] += coefStep[j];
-            m = oscRead(first, position0, increment0);
-            if constexpr (Both) m += (oscRead(second, position1, increment1) - m) * mix;
+            m = oracleRead(first, position0, increment0);
+            if constexpr (Both) m += (oracleRead(second, position1, increment1) - m) * mix;
             f = filterStage(m, coef, state);
             if constexpr (Stages == 2) f = filterStage(f, coef + 3, state + 2);
         }
@@ -122,7 +151,7 @@ template <bool Reverse, bool Sends, bool Sweep> void drumVoice(tPoly& v, tDrumVo
         }
         // A one-shot read forward stops on its last frame; there is no second oscillator to go on.
         const float o = Reverse ? oscReadReverse(sample, position, increment, ended)
-                                : oscRead(sample, position, increment);
+                                : oracleRead(sample, position, increment);
         if (Reverse ? ended : increment == 0.0f) {
             ended = true;
             break;
