@@ -1,9 +1,15 @@
 // A skin: the images of one skin folder at one interface scale, and its ten text and background
 // colours. One record is shared by the editors of every instance of the process; an editor that
 // needs another skin or scale while other instances live takes a private record of its own.
+//
+// The skins root holds the image list "images.lst" (one image base name a line, for every skin)
+// and one folder per skin with "<name>.png" for every listed name, optional variants
+// "<name>@2x.png", "<name>@3x.png" ... for higher interface scales, and the colour file
+// "colors.txt". A listed name that begins with "$" lies in the skins root itself, shared by all
+// skins. The editor's operations that load and look up skins are kavoVSTEditor's.
 #pragma once
 
-#include "framework/core/ferolArrayString.h"
+#include "framework/core/ferolArray.h"
 #include "framework/core/kavoStr.h"
 #include "platform/gui/guiTypes.h"
 
@@ -32,9 +38,27 @@ struct tVGSkin {
     VSTGUI::CColor* colors = nullptr;
 };
 
-// The image base names of the image list, sorted in natural order; read once per process.
-extern ferolSortableArray<kavoStr> vgFnameImages;
-// The record every editor starts with.
-extern tVGSkin vgSkin;
+// The image base names of the image list, sorted in natural order; read once per process. Built
+// on first use, so that no other unit's start-up order matters.
+ferolSortableArray<kavoStr>& vgFnameImages();
+// The record every editor starts with, built on first use.
+tVGSkin& vgSkin();
+
+// Bounds on a skin's files, which are outside data like any other file. Longer lines of the image
+// list and names beyond the count are refused; an image larger than either bound is refused from
+// its header, before anything is decoded.
+inline constexpr int kMaxImageListLine = 1024;
+inline constexpr int kMaxImageNames = 4096;
+inline constexpr int32_t kMaxImageSide = 32767;
+inline constexpr int64_t kMaxImagePixels = int64_t{16} * 1024 * 1024;
+
+// The colour of a colour file's value: its leading hexadecimal digits (up to the first other
+// character) as RRGGBBAA, fewer digits counting from the right as if led by zeros and more than
+// eight keeping the last eight. The instrument editor reads its palette keys the same way.
+VSTGUI::CColor colorFromHex(const kavoStr& value);
+
+// True when the file begins with a PNG header whose size lies within the bounds above; false for
+// a file that cannot be read or is no PNG.
+bool pngSizeAllowed(const kavoStr& path);
 
 } // namespace kavo

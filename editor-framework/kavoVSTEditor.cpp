@@ -47,17 +47,18 @@ int16_t rectEdge(double value) {
 } // namespace
 
 kavoVSTEditor::kavoVSTEditor(int width, int height, AudioEffect* effect, int parameterCount)
-    : kavoVSTEditorBase(width, height, effect, parameterCount), AEffGUIEditor2(effect), skin(&kavo::vgSkin),
-      appliedSkin(&kavo::vgSkin) {
+    : kavoVSTEditorBase(width, height, effect, parameterCount), AEffGUIEditor2(effect), skin(&kavo::vgSkin()),
+      appliedSkin(&kavo::vgSkin()) {
     rect = ERect{0, 0, rectEdge(height), rectEdge(width)};
     // The first editor of the process starts the shared skin afresh; later ones share what it has.
+    // What an earlier editor left in it (its instance outlived by one without an editor) is given
+    // back rather than forgotten.
     kavoSyncScope hold(kavoVSTSyncCS);
     if (kavoVSTNumInstances <= 1) {
-        kavo::vgSkin.name = "Default";
-        kavo::vgSkin.scalePercent = 0;
-        kavo::vgSkin.images = nullptr;
-        kavo::vgSkin.colorCount = 0;
-        kavo::vgSkin.colors = nullptr;
+        kavo::tVGSkin& shared = kavo::vgSkin();
+        kavoVSTEditor::freeSkin(&shared);
+        shared.name = "Default";
+        shared.scalePercent = 0;
     }
 }
 

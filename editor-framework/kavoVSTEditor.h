@@ -51,14 +51,29 @@ public:
     // container's offset as dx, dy.
     virtual void getGlobalScreenRect(VSTGUI::CRect& out, const VSTGUI::CView* view, int dx, int dy);
 
-    // ---- Skins -----------------------------------------------------------------------------------
+    // ---- Skins (editor-framework/kavoVGSkin.h says what a skin folder holds) ----------------------
+    // Reads the skins root's "images.lst" into kavo::vgFnameImages once per process: false when
+    // the list holds names already, or when the file cannot be opened (logged).
     virtual bool loadImageList();
+    // The sorted names of the skins root's folders; one list for the process, refilled each call.
     virtual ferolArrayString* getSkins();
+    // A non-empty name renames the current record, a percent of 1 or more becomes the stored one;
+    // then the scale is set, the skin loaded at the scale's percent and the controls re-pointed.
     virtual void setSkin(const kavoStr& name, int percent);
+    // Loads the skin's images and colours ("Default" when its folder is missing, logged); true
+    // when both loaded and a frame exists, which is redrawn.
     virtual bool loadSkin(const kavoStr& name, int percent);
+    // Moves every registered control whose background is an image of the record applied last to
+    // the current record's image at the same position (the argument is not used).
     virtual void applySkin(int unused);
+    // The bitmap's position in the record's images (the current record for null); -1 when absent
+    // or null.
     virtual int findImageIndex(VSTGUI::CBitmap* bitmap, kavo::tVGSkin* skin);
+    // The named image of the current record, also kept with (0, 0, width, height) of it for the
+    // factories; null and a warning when it is not listed or not loaded; null for no name.
     virtual VSTGUI::CBitmap* findImage(const char* name);
+    // With a name: the control's background becomes the image (true), or stays (false, not
+    // found). Without one the background is cleared (false).
     virtual bool setControlImage(VSTGUI::CControl* control, const char* name);
     virtual bool setFaderHandleImage(vgcFader* fader, const kavoStr& name);
 
@@ -96,15 +111,34 @@ public:
     virtual void getMousePos(VSTGUI::CPoint& point);
 
     // ---- Skins: images, paths, colours -----------------------------------------------------------
+    // Gives up the named image of the current record and clears its slot; false without an image
+    // table or a name, or for a name not listed.
     virtual bool freeImage(const char* name);
+    // Gives up an image object (its pixels go with it once no control shows it); true, also for
+    // null.
     virtual bool freeImage(VSTGUI::CBitmap* bitmap);
+    // Gives up every image and the colours of the record; its name and percent stay.
     virtual void freeSkin(kavo::tVGSkin* skin);
+    // The destructor's release: nothing while other instances share the shared record; the last
+    // instance's editor gives the shared record up too. Leaves the editor on the shared record.
     virtual void freeSkins();
+    // Skins root + skin + "/" + image, or skins root + image for a "$" name; no extension.
     virtual void makeSkinImagePath(kavoStr* out, const kavoStr& skin, const kavoStr& image);
+    // The existing file for the percent: the variant of the nearest whole factor, then one factor
+    // lower each time down to the plain file; the percent of the file found (out its path). With
+    // none found, the error is logged (not for "$" names), out gets the plain path and what is
+    // left of the percent below 100 is returned. out may be null.
     virtual int makeSkinImagePathExistScale(kavoStr* out, const kavoStr& skin, const kavoStr& image,
                                             int percent);
+    // Loads every listed image at the system scale x percent, resolved by the first listed
+    // image's variants. Another skin or scale while other instances live moves this editor to a
+    // private record; a reload swaps the pixels inside the images the controls already show.
     virtual bool loadImages(const kavoStr& skin, int percent);
+    // The current skin's "colors.txt" through loadColors(path).
     virtual bool loadColors();
+    // The ten colours of a key = value file: "font-" or "back-" with "default", "second",
+    // "glossy", "highlight", "disabled"; a missing key or empty value gives opaque white. False,
+    // the colours as they were, when the file cannot be opened.
     virtual bool loadColors(const kavoStr& path);
 
     // ---- Control factories -----------------------------------------------------------------------

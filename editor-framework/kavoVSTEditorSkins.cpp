@@ -1,82 +1,361 @@
-// The skinned editor's skins, images and colours. Until the skin reader arrives these keep the
-// editor without images: nothing loads, no image is found, every control is drawn without one.
+// The skinned editor's skins, images and colours: the image list, the search for the image file
+// that fits the interface scale, loading and freeing a skin's images, lookups by name, the colour
+// file, and the sharing of one skin record between the editors of the process's instances.
+//
+// Everything here runs on the host's user-interface thread. The shared record and the name list
+// have no lock of their own; the instance count that decides sharing is read under the shell's
+// process-wide lock.
+#include "editor-framework/controls/vgcValueControls.h"
 #include "editor-framework/kavoVSTEditor.h"
+#include "framework/core/kavoLog.h"
+#include "framework/files/kavoFile.h"
+#include "framework/files/kavoFileCFG.h"
+#include "framework/files/kavoFileFind.h"
+#include "framework/files/kavoFileUtil.h"
+#include "framework/shell/kavoVST.h"
+#include "platform/gui/CBitmap.h"
 
-namespace kavo {
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <utility>
 
-ferolSortableArray<kavoStr> vgFnameImages;
-tVGSkin vgSkin;
-
-} // namespace kavo
+using VSTGUI::CBitmap;
+using VSTGUI::CColor;
+using VSTGUI::CRect;
+using VSTGUI::IPlatformBitmap;
 
 namespace {
 
-// The list getSkins hands out; refilled at every call.
-ferolArrayString skinNames;
+constexpr const char* kBlanks = " \t\r\n";
+constexpr const char* kImageList = "images.lst";
+constexpr const char* kColorFile = "colors.txt";
+constexpr const char* kFallbackSkin = "Default";
+// The keys of the colour file: a prefix for the five text colours, one for the five background
+// colours, each followed by one of the names, in the order of the record's colours.
+constexpr const char* kColorNames[5] = {"default", "second", "glossy", "highlight", "disabled"};
+constexpr CColor kOpaqueWhite{0xFF, 0xFF, 0xFF, 0xFF};
+
+// The list getSkins hands out; one for the process, refilled at every call.
+ferolArrayString& skinNames() {
+    static ferolArrayString names;
+    return names;
+}
+
+int listedImageCount() {
+    return kavo::vgFnameImages().len();
+}
 
 } // namespace
 
+// ---- The image list and the skin folders -----------------------------------------------------------
+
 bool kavoVSTEditor::loadImageList() {
-    return false;
+    ferolSortableArray<kavoStr>& names = kavo::vgFnameImages();
+    if (names.len() > 0) return false;
+    const kavoStr path = skinsRoot + kImageList;
+    kavoFile file(path, kavoFile::kRead | kavoFile::kText);
+    if (file.getError() != 0 || !file.isOpened()) {
+        __log(4, true, "kavoVSTEditor: failed to load image list : %s", path.c());
+        return false;
+    }
+
+    // Counting first sizes the list once; the count stops mattering beyond the names kept.
+    int lines = 0;
+    while (!file.eof()) {
+        file.read1line(nullptr);
+        if (lines < kavo::kMaxImageNames) ++lines;
+    }
+    names.expand(lines);
+
+    // A line is measured before it is read, so that no line longer than the bound is ever held.
+    bool refused = false;
+    file.rewind();
+    kavoStr line;
+    while (!file.eof()) {
+        const unsigned long long start = file.pos();
+        const long long length = file.read1line(nullptr);
+        if (length == 0) continue;
+        if (length > kavo::kMaxImageListLine) {
+            refused = true;
+            continue;
+        }
+        file.seek(static_cast<long long>(start), kavoFile::seekStart);
+        file.read1line(&line);
+        line.ltrims(kBlanks);
+        line.rtrims(kBlanks);
+        if (line.isEmpty()) continue;
+        if (names.len() >= kavo::kMaxImageNames) {
+            refused = true;
+            break;
+        }
+        names.addItem(line);
+    }
+    file.close();
+    if (refused)
+        __log(4, true,
+              "kavoVSTEditor: image list lines refused (longer than %d bytes or beyond %d names) : %s",
+              kavo::kMaxImageListLine, kavo::kMaxImageNames, path.c());
+    names.sort(true);
+    return true;
 }
 
 ferolArrayString* kavoVSTEditor::getSkins() {
-    skinNames.removeAll();
-    return &skinNames;
+    ferolArrayString& names = skinNames();
+    names.removeAll();
+    const kavoStr pattern = skinsRoot + "*";
+    kavoFileFind find(pattern, true);
+    kavoStr name;
+    unsigned int attributes = 0;
+    for (bool more = find.first(pattern, &name, &attributes); more; more = find.next(&name, &attributes)) {
+        if (attributes & kavoFileAttrFolder) names.addItem(name);
+    }
+    names.sort(true);
+    return &names;
 }
 
-void kavoVSTEditor::setSkin(const kavoStr&, int) {}
+// ---- Paths -------------------------------------------------------------------------------------------
 
-bool kavoVSTEditor::loadSkin(const kavoStr&, int) {
-    return false;
+void kavoVSTEditor::makeSkinImagePath(kavoStr* out, const kavoStr& skinName, const kavoStr& image) {
+    if (!out) return;
+    if (image.startWith("$"))
+        *out = skinsRoot + image;
+    else
+        *out = skinsRoot + skinName + "/" + image;
 }
 
-void kavoVSTEditor::applySkin(int) {}
+int kavoVSTEditor::makeSkinImagePathExistScale(kavoStr* out, const kavoStr& skinName, const kavoStr& image,
+                                               int percent) {
+    kavoStr base;
+    makeSkinImagePath(&base, skinName, image);
+    kavoStr candidate;
+    while (percent >= 100) {
+        // The nearest whole factor, halves away from zero, as the percent reads in single precision.
+        const int factor = static_cast<int>(std::lround(static_cast<float>(percent) / 100.0f));
+        candidate = base;
+        if (factor >= 2) {
+            kavoStr variant;
+            variant.format("@%dx", factor);
+            candidate += variant;
+        }
+        candidate += ".png";
+        if (kavoFileExist(candidate)) {
+            if (out) *out = candidate;
+            return factor * 100;
+        }
+        percent -= 100;
+    }
+    if (!image.startWith("$")) __log(4, true, "kavoVSTEditor: failed to find image file : %s", base.c());
+    if (out) *out = base + ".png";
+    return percent;
+}
 
-int kavoVSTEditor::findImageIndex(VSTGUI::CBitmap*, kavo::tVGSkin*) {
+// ---- Loading -----------------------------------------------------------------------------------------
+
+bool kavoVSTEditor::loadImages(const kavoStr& skinName, int percent) {
+    const int count = listedImageCount();
+    if (count <= 0) return false;
+    const ferolSortableArray<kavoStr>& names = kavo::vgFnameImages();
+
+    // The variant found for the first listed image decides the scale of the whole skin.
+    const long long asked = static_cast<long long>(getSystemScale()) * percent / 100;
+    const int requested = static_cast<int>(std::clamp<long long>(asked, INT_MIN, INT_MAX));
+    int resolved = makeSkinImagePathExistScale(nullptr, skinName, *names.getItem(0), requested);
+    if (resolved < 101) resolved = 100;
+
+    if (skin->name.cmp(skinName) != 0 || skin->scalePercent != resolved) {
+        // The other instances' editors keep showing what the shared record holds.
+        if (skin == &kavo::vgSkin() && kavoVSTGetNumInstances() > 1) skin = new kavo::tVGSkin();
+        skin->name = skinName;
+        skin->scalePercent = resolved;
+        __log(1, false, "kavoVSTEditor:loadImages(%s %d%%)", skin->name.c(), skin->scalePercent);
+    }
+    if (!skin->images) skin->images = new CBitmap*[count]();
+
+    // Every image gets the record's factor, whichever variant was found for it.
+    const double factor = skin->scalePercent / 100.0;
+    kavoStr path;
+    for (int i = 0; i < count; ++i) {
+        if (makeSkinImagePathExistScale(&path, skinName, *names.getItem(i), skin->scalePercent) <= 0)
+            continue;
+        IPlatformBitmap* pixels =
+            kavo::pngSizeAllowed(path) ? IPlatformBitmap::createFromPath(path.c()) : nullptr;
+        if (!pixels) {
+            __log(4, true, "kavoVSTEditor: failed to load image file : %s", path.c());
+            continue;
+        }
+        pixels->setScaleFactor(factor);
+        // A reload keeps the image object, so every control that shows it shows the new pixels.
+        // The image object holds the pixels' one lasting reference; the one creating took goes now.
+        if (skin->images[i])
+            skin->images[i]->setPlatformBitmap(pixels);
+        else
+            skin->images[i] = new CBitmap(pixels);
+        pixels->forget();
+    }
+    return true;
+}
+
+bool kavoVSTEditor::loadSkin(const kavoStr& name, int percent) {
+    kavoStr used = name;
+    const kavoStr folder = skinsRoot + name;
+    if (!kavoFileExist(folder)) {
+        __log(3, true, "kavoVSTEditor: skin folder not found: %s", folder.c());
+        used = kFallbackSkin;
+    }
+    __log(1, false, "kavoVSTEditor:loadSkin(  %s %d%%)", used.c(), percent);
+    if (!loadImages(used, percent) || !loadColors() || !frame) return false;
+    frame->invalid();
+    return true;
+}
+
+void kavoVSTEditor::setSkin(const kavoStr& name, int percent) {
+    if (!name.isEmpty()) skin->name = name;
+    if (percent >= 1) scalePercent = percent;
+    setScale(scalePercent, 0, 0, nullptr);
+    // The scale is a whole percent over 100; rounding gives that percent back where the product
+    // falls just below it (2.3 x 100 is 229.99...).
+    const int loaded = static_cast<int>(std::lround(scale * 100.0));
+    loadSkin(skin->name, loaded);
+    applySkin(loaded);
+}
+
+void kavoVSTEditor::applySkin(int) {
+    if (skin == appliedSkin) return;
+    if (skin->images) {
+        for (int i = 0; i < controls.len(); ++i) {
+            VSTGUI::CControl* control = controls.getItem(i)->getControl();
+            if (!control) continue;
+            const int at = findImageIndex(control->getBackground(), appliedSkin);
+            if (at >= 0) control->setBackground(skin->images[at]);
+        }
+    }
+    appliedSkin = skin;
+}
+
+// ---- Lookups -----------------------------------------------------------------------------------------
+
+int kavoVSTEditor::findImageIndex(CBitmap* bitmap, kavo::tVGSkin* in) {
+    const kavo::tVGSkin* record = in ? in : skin;
+    // A control without a background must not match an empty slot.
+    if (!bitmap || !record || !record->images) return -1;
+    const int count = listedImageCount();
+    for (int i = 0; i < count; ++i) {
+        if (record->images[i] == bitmap) return i;
+    }
     return -1;
 }
 
-VSTGUI::CBitmap* kavoVSTEditor::findImage(const char*) {
+CBitmap* kavoVSTEditor::findImage(const char* name) {
     lastImage = nullptr;
-    lastImageRect = VSTGUI::CRect();
-    return nullptr;
+    lastImageRect = CRect();
+    if (!skin->images || !name || !*name) return nullptr;
+    const int at = kavo::vgFnameImages().bsearch(kavoStr(name));
+    if (at >= 0) {
+        lastImage = skin->images[at];
+        if (lastImage) lastImageRect = CRect(0, 0, lastImage->getWidth(), lastImage->getHeight());
+    }
+    if (!lastImage) __log(3, true, "kavoVSTEditor::findImage(%s) - not found", name);
+    return lastImage;
 }
 
-bool kavoVSTEditor::setControlImage(VSTGUI::CControl*, const char*) {
-    return false;
+bool kavoVSTEditor::setControlImage(VSTGUI::CControl* control, const char* name) {
+    if (!control) return false;
+    if (!name || !*name) {
+        control->setBackground(nullptr);
+        return false;
+    }
+    CBitmap* image = findImage(name);
+    if (!image) return false;
+    control->setBackground(image);
+    return true;
 }
 
-bool kavoVSTEditor::setFaderHandleImage(vgcFader*, const kavoStr&) {
-    return false;
+bool kavoVSTEditor::setFaderHandleImage(vgcFader* fader, const kavoStr& name) {
+    if (!fader) return false;
+    CBitmap* image = findImage(name.c());
+    if (!image) return false;
+    fader->setHandle(image);
+    return true;
 }
 
-bool kavoVSTEditor::freeImage(const char*) {
-    return false;
+// ---- Freeing -----------------------------------------------------------------------------------------
+
+bool kavoVSTEditor::freeImage(const char* name) {
+    if (!skin->images || !name || !*name) return false;
+    const int at = kavo::vgFnameImages().bsearch(kavoStr(name));
+    if (at < 0) return false;
+    CBitmap* image = skin->images[at];
+    if (!freeImage(image)) return false;
+    skin->images[at] = nullptr;
+    if (lastImage == image) {
+        lastImage = nullptr;
+        lastImageRect = CRect();
+    }
+    return true;
 }
 
-bool kavoVSTEditor::freeImage(VSTGUI::CBitmap*) {
-    return false;
+bool kavoVSTEditor::freeImage(CBitmap* bitmap) {
+    // The image object holds the only reference to its pixels that loading kept, so giving the
+    // object up gives the pixels back too; a control that still shows it keeps both until it lets go.
+    if (bitmap) bitmap->forget();
+    return true;
 }
 
-void kavoVSTEditor::freeSkin(kavo::tVGSkin*) {}
-
-void kavoVSTEditor::freeSkins() {}
-
-void kavoVSTEditor::makeSkinImagePath(kavoStr*, const kavoStr&, const kavoStr&) {}
-
-int kavoVSTEditor::makeSkinImagePathExistScale(kavoStr*, const kavoStr&, const kavoStr&, int) {
-    return 0;
+void kavoVSTEditor::freeSkin(kavo::tVGSkin* record) {
+    if (!record) return;
+    if (record->images) {
+        const int count = listedImageCount();
+        for (int i = 0; i < count; ++i)
+            freeImage(record->images[i]);
+        delete[] record->images;
+        record->images = nullptr;
+    }
+    delete[] record->colors;
+    record->colors = nullptr;
+    // No colour may be read from a table that is gone.
+    record->colorCount = 0;
 }
 
-bool kavoVSTEditor::loadImages(const kavoStr&, int) {
-    return false;
+void kavoVSTEditor::freeSkins() {
+    kavo::tVGSkin* shared = &kavo::vgSkin();
+    const int32_t instances = kavoVSTGetNumInstances();
+    // The other instances' editors still show the shared images.
+    if (skin == shared && instances > 1) return;
+    if (skin != shared && instances <= 1) freeSkin(shared);
+    freeSkin(skin);
+    if (skin != shared) {
+        if (appliedSkin == skin) appliedSkin = shared;
+        delete skin;
+        // Left on the shared record, so that nothing after this finds a record that is gone.
+        skin = shared;
+    }
 }
+
+// ---- Colours -----------------------------------------------------------------------------------------
 
 bool kavoVSTEditor::loadColors() {
-    return false;
+    return loadColors(skinsRoot + skin->name + "/" + kColorFile);
 }
 
-bool kavoVSTEditor::loadColors(const kavoStr&) {
-    return false;
+bool kavoVSTEditor::loadColors(const kavoStr& path) {
+    kavoFileCFG file(path, kavoFile::kRead | kavoFile::kText);
+    if (file.getError() != 0 || !file.isOpened()) return false;
+    file.load();
+    auto* colors = new CColor[kavo::tVGSkin::kColorCount];
+    std::fill(colors, colors + kavo::tVGSkin::kColorCount, kOpaqueWhite);
+    kavoStr key;
+    kavoStr value;
+    for (int i = 0; i < 5; ++i) {
+        for (const auto& [prefix, first] : {std::pair{"font-", 0}, std::pair{"back-", 5}}) {
+            key = kavoStr(prefix) + kColorNames[i];
+            if (file.getValue(key, &value) && !value.isEmpty()) colors[first + i] = kavo::colorFromHex(value);
+        }
+    }
+    delete[] skin->colors;
+    skin->colors = colors;
+    skin->colorCount = kavo::tVGSkin::kColorCount;
+    file.close();
+    return true;
 }

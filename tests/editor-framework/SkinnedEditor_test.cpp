@@ -1,6 +1,7 @@
 // The skinned editor on the test synthesizer's skinned variant, built in the test through the
 // in-process host, with frames on the null platform: the listener's rule, the scale, the keys,
 // open and close, idle with the shell's audio clock, and the mouse and screen geometry.
+#include "editor-framework/controls/vgcTextEdit.h"
 #include "framework/shell/kavoVST.h"
 #include "platform/gui/CBitmap.h"
 #include "platform/gui/IDataPackage.h"
@@ -253,6 +254,44 @@ TEST_F(SkinnedEditor, KeysGoToTheHooksWithTheirModifiersUnlessATextFieldEdits) {
     editor->getFrame()->setFocusView(nullptr);
     EXPECT_EQ(host.dispatch(effEditKeyDown, 'y', 0, nullptr, 0), 1);
     EXPECT_EQ(editor->keys.size(), 1u);
+}
+
+TEST_F(SkinnedEditor, AnEditingTextFieldTakesTheTypedKeysUntilItsEditEnds) {
+    const CRect fieldArea(270, 400, 500, 420);
+    const int fieldTag = 7;
+    vgcTextEdit* field = nullptr;
+    editor->onOpen = [&](tSkinnedTestEditor& ed) {
+        field = ed.addControl(new vgcTextEdit(fieldArea, &ed, fieldTag, nullptr, "old", 0, false));
+    };
+    ASSERT_TRUE(open());
+    ASSERT_NE(field, nullptr);
+    editor->keyAnswer = true;
+    CFrame* frame = editor->getFrame();
+
+    frame->platformOnMouseDown(middle(fieldArea), CButtonState(kLButton), 1000);
+    frame->platformOnMouseUp(middle(fieldArea), CButtonState(kLButton));
+    ASSERT_TRUE(field->isFieldOpen());
+    VstKeyCode typed{'x', 0, 0};
+    frame->platformOnKeyDown(typed);
+    EXPECT_EQ(field->getFieldText(), "oldx");
+    EXPECT_TRUE(editor->keys.empty()) << "a key typed into the field reached the editor";
+
+    VstKeyCode confirm{0, VKEY_RETURN, 0};
+    frame->platformOnKeyDown(confirm);
+    EXPECT_FALSE(field->isFieldOpen());
+    EXPECT_STREQ(field->getText(), "oldx");
+    EXPECT_TRUE(editor->keys.empty());
+    ASSERT_FALSE(editor->changes.empty());
+    EXPECT_EQ(editor->changes.back().tag, fieldTag);
+    EXPECT_FLOAT_EQ(editor->changes.back().value, 11.0f);
+
+    VstKeyCode next{'y', 0, 0};
+    EXPECT_EQ(frame->platformOnKeyDown(next), 1);
+    ASSERT_EQ(editor->keys.size(), 1u);
+    EXPECT_TRUE(editor->keys[0].down);
+    EXPECT_EQ(editor->keys[0].key.character, 'y');
+    EXPECT_FALSE(field->isFieldOpen());
+    EXPECT_STREQ(field->getText(), "oldx");
 }
 
 TEST_F(SkinnedEditor, OpensOnceClosesEverythingAndOpensAgain) {

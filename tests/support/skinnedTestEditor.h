@@ -28,6 +28,7 @@
 
 #include <atomic>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace skinnedTestLayout {
@@ -86,6 +87,11 @@ public:
     ~tSkinnedTestEditor() override;
 
     kavoWnd* windowWrapper() const { return window; }
+    // The folder of the skin folders and the image list, ending in "/" (tests/support/testSkin.h
+    // writes one); the instrument editor takes its own from the application data folder.
+    void setSkinsRoot(const std::string& root) { skinsRoot = root.c_str(); }
+    kavo::tVGSkin* getAppliedSkin() const { return appliedSkin; }
+    const VSTGUI::CRect& getLastImageRect() const { return lastImageRect; }
     // Puts the view into the frame (or into `into`), which keeps it.
     template <class View> View* add(View* view, VSTGUI::CViewContainer* into = nullptr) {
         (into ? into : static_cast<VSTGUI::CViewContainer*>(frame))->addView(view);
