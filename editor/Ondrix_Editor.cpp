@@ -5,7 +5,6 @@
 #include "editor-framework/controls/vgcControl.h"
 #include "instrument/Ondrix.h"
 #include "instrument/state/editorEvents.h"
-#include "platform/gui/CFrame.h"
 
 #include <cstring>
 
@@ -104,7 +103,6 @@ void Ondrix_Editor::requestRebuild() {
 bool Ondrix_Editor::doOpen(void*) {
     if (!frame || windowIsOpen) return false;
     windowIsOpen = true;
-    if (rootArea) frame->addView(rootArea);
     if (engine) engine->getConfigValue(&configCopy);
     setSkin(configSkinName(), scalePercent);
     requestRebuild();
@@ -113,11 +111,11 @@ bool Ondrix_Editor::doOpen(void*) {
 
 void Ondrix_Editor::doClose() {
     kavoVSTEditor::doClose();
-    if (frame && rootArea) frame->removeView(rootArea, false);
     windowIsOpen = false;
 }
 
 // ---- What the pages show -------------------------------------------------------------------------
+// Without pages there is nothing to show: each of these leaves the window as it is.
 
 void Ondrix_Editor::setParam(int, int, int, int, float) {}
 

@@ -138,7 +138,7 @@ protected:
     // changeConfigValue.
     tConfig configCopy{};
     VSTGUI::CColor palette[numPaletteColours]{};
-    // The transparent area under every panel; the frame holds it only while the window is open.
+    // The transparent area under every panel (a right click on free space opens the scale menu).
     VSTGUI::CControl* rootArea = nullptr;
     VSTGUI::CViewContainer* panels[numPanels]{};
     // Per panel, the first and the one-past-last registry index of the controls it shows.
