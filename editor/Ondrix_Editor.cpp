@@ -119,8 +119,6 @@ void Ondrix_Editor::doClose() {
 // ---- What the pages show -------------------------------------------------------------------------
 // Without pages there is nothing to show: each of these leaves the window as it is.
 
-void Ondrix_Editor::setParam(int, int, int, int, float) {}
-
 void Ondrix_Editor::updateCtgPth(int) {}
 
 void Ondrix_Editor::setProgramName(const char*, const char*) {}
