@@ -1,6 +1,7 @@
 # The direction of the includes between the layers, run as a test (cmake -P with ONDRIX_ROOT set
 # to the source tree): the engine and the effects never include the host interface (the shell
 # turns host types into the engine's own; only the plug-in's entry file meets the interface), the
+# engine never includes its editor or the drawing kit (it knows the editor through its link), the
 # effects never include the instrument, and the lookup tables below both include no other layer.
 # Lists every include that breaks a rule, and fails.
 cmake_minimum_required(VERSION 3.25)
@@ -26,6 +27,9 @@ function(check_folder folder pattern)
 endfunction()
 
 check_folder(instrument "platform/vst24/" instrument/ondrixPlugin.cpp)
+check_folder(instrument "editor/")
+check_folder(instrument "editor-framework/")
+check_folder(instrument "platform/gui/")
 check_folder(effects "platform/vst24/")
 check_folder(effects "instrument/")
 check_folder(dsp "platform/")

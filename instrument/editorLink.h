@@ -34,7 +34,9 @@ public:
     int patchChannelCount = 0;
 };
 
-// Makes the editor of an instrument (the instrument owns it and deletes it); null for none.
+// Makes the editor of an instrument (the instrument owns it and deletes it); null for none. Runs
+// inside the host's open request, under the instance lock and kavoVSTSyncCS: it may read the
+// engine (syncConfig comes after both) but must not change the configuration, which saves a file.
 using tEditorFactory = tEditorLink* (*)(Ondrix& instrument);
 
 // Installs the factory that the host's open request makes the editor with (null: none, the

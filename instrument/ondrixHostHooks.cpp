@@ -78,7 +78,9 @@ private:
 
 void Ondrix::doOpen() {
     kavoSyncScope hold(kavoVSTSyncCS);
-    // Made once. Without an installed factory there is none, and hosts see no editor.
+    // Made once. Without an installed factory there is none, and hosts see no editor. The editor
+    // reads the configuration as it is made, taking syncConfig inside kavoVSTSyncCS, as the patch
+    // load below does: nothing takes them the other way round.
     if (!editor) {
         if (const tEditorFactory make = editorFactory()) editor = make(*this);
     }

@@ -35,35 +35,35 @@ CPoint middleOf(const CView& view) {
     return view.localToFrame(middle);
 }
 
-void clickAt(tGuiFrame& gui, CPoint where, int32_t buttons) {
+void clickAt(tFrameInput& gui, CPoint where, int32_t buttons) {
     gui.down(where, buttons);
     gui.up(where, buttons);
 }
 
-void click(tGuiFrame& gui, const CView& view, int32_t buttons) {
+void click(tFrameInput& gui, const CView& view, int32_t buttons) {
     clickAt(gui, middleOf(view), buttons);
 }
 
-void rightClick(tGuiFrame& gui, const CView& view) {
+void rightClick(tFrameInput& gui, const CView& view) {
     click(gui, view, kRButton);
 }
 
-void doubleClick(tGuiFrame& gui, const CView& view) {
+void doubleClick(tFrameInput& gui, const CView& view) {
     click(gui, view, kLButton | kDoubleClick);
 }
 
-bool wheel(tGuiFrame& gui, const CView& view, float distance, bool shift) {
+bool wheel(tFrameInput& gui, const CView& view, float distance, bool shift) {
     gui.setModifiers(shift ? kOsModifierShift : 0);
     const bool taken = gui.wheel(middleOf(view), distance);
     gui.setModifiers(0);
     return taken;
 }
 
-bool drop(tGuiFrame& gui, const CView& view, IDataPackage& package) {
+bool drop(tFrameInput& gui, const CView& view, IDataPackage& package) {
     return gui.frame().platformOnDrop(&package, gui.toDevice(middleOf(view)));
 }
 
-int32_t key(tGuiFrame& gui, CView& view, VstKeyCode code) {
+int32_t key(tFrameInput& gui, CView& view, VstKeyCode code) {
     gui.frame().setFocusView(&view);
     return gui.keyDown(code);
 }

@@ -1,8 +1,9 @@
 #pragma once
 
 // Drives one control through the kit's dispatch, the way a user would, at the middle of the
-// control, and records what the control reports to its listener. The editor tests reach their
-// controls through these.
+// control, and records what the control reports to its listener. The drivers take the input of
+// any frame (tFrameInput): a fixture's frame or the one an editor opened. The editor tests reach
+// their controls through these.
 //
 //     tGuiFrame gui(300, 200);
 //     tRecordingListener listener;
@@ -54,16 +55,16 @@ namespace ctl {
 VSTGUI::CPoint middleOf(const VSTGUI::CView& view);
 
 // Press and release with the buttons (at `where` when given, in frame coordinates).
-void click(tGuiFrame& gui, const VSTGUI::CView& view, int32_t buttons = VSTGUI::kLButton);
-void clickAt(tGuiFrame& gui, VSTGUI::CPoint where, int32_t buttons = VSTGUI::kLButton);
-void rightClick(tGuiFrame& gui, const VSTGUI::CView& view);
+void click(tFrameInput& gui, const VSTGUI::CView& view, int32_t buttons = VSTGUI::kLButton);
+void clickAt(tFrameInput& gui, VSTGUI::CPoint where, int32_t buttons = VSTGUI::kLButton);
+void rightClick(tFrameInput& gui, const VSTGUI::CView& view);
 // The second press of a double click and its release, flagged as the frame flags it.
-void doubleClick(tGuiFrame& gui, const VSTGUI::CView& view);
+void doubleClick(tFrameInput& gui, const VSTGUI::CView& view);
 // A wheel turn over the view, with Shift held when asked; what the dispatch answered.
-bool wheel(tGuiFrame& gui, const VSTGUI::CView& view, float distance, bool shift = false);
+bool wheel(tFrameInput& gui, const VSTGUI::CView& view, float distance, bool shift = false);
 // Drops the package on the view; whether it was taken.
-bool drop(tGuiFrame& gui, const VSTGUI::CView& view, VSTGUI::IDataPackage& package);
+bool drop(tFrameInput& gui, const VSTGUI::CView& view, VSTGUI::IDataPackage& package);
 // Gives the view the focus and presses the key; what the dispatch answered.
-int32_t key(tGuiFrame& gui, VSTGUI::CView& view, VstKeyCode code);
+int32_t key(tFrameInput& gui, VSTGUI::CView& view, VstKeyCode code);
 
 } // namespace ctl

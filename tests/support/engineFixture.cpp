@@ -41,10 +41,10 @@ AEffect* patchNotingEntry(audioMasterCallback hostCallback) {
     return instrument->getAeffect();
 }
 
-tEngineInstance::tEngineInstance(VstHost::EntryPoint entry) {
+tEngineInstance::tEngineInstance(VstHost::EntryPoint entry, tShellEditor shellEditor) {
     if (!host.loadLinked(entry, "the linked instrument")) return;
     instrument = static_cast<Ondrix*>(static_cast<AudioEffect*>(host.effect()->object));
-    instrument->setEditor(new tEditorRecorder(notes));
+    if (shellEditor == tShellEditor::recorder) instrument->setEditor(new tEditorRecorder(notes));
 }
 
 tEngineInstance::~tEngineInstance() {

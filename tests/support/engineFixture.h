@@ -127,9 +127,15 @@ private:
 
 class tEngineInstance {
 public:
+    // The shell's editor an instance starts with: the recorder of the changes sent toward the
+    // editor, or none, for an instance whose host's open request makes an editor that takes the
+    // shell's place itself (the instrument's drawing editor).
+    enum class tShellEditor { recorder, none };
+
     // Builds the instance through the entry point (a test may give one that builds a class derived
     // from Ondrix); built() tells whether that worked, error() why not.
-    explicit tEngineInstance(VstHost::EntryPoint entry = &vstEnterPlugin);
+    explicit tEngineInstance(VstHost::EntryPoint entry = &vstEnterPlugin,
+                             tShellEditor shellEditor = tShellEditor::recorder);
     // Closes the instance if it is still open.
     ~tEngineInstance();
     tEngineInstance(const tEngineInstance&) = delete;
@@ -138,6 +144,7 @@ public:
     bool built() const { return instrument != nullptr; }
     const std::string& error() const { return host.error(); }
     Ondrix& engine() { return *instrument; }
+    // What the shell's recorder received; nothing without one.
     std::vector<tEditorNote> notifications() const { return notes->entries(); }
     void clearNotifications() { notes->clear(); }
     // The host's close request; the plug-in deletes itself.

@@ -20,6 +20,7 @@ tGuiFrame::tGuiFrame(double width, double height, double zoom, AEffGUIEditor* ed
     : kitFrame(new CFrame(CRect(0, 0, width, height), editor)) {
     kitFrame->setZoom(zoom);
     kitFrame->open(&parentWindow);
+    setFrame(kitFrame);
 }
 
 tGuiFrame::~tGuiFrame() {
@@ -32,41 +33,41 @@ CNullPlatformFrame& tGuiFrame::platform() {
     return *static_cast<CNullPlatformFrame*>(kitFrame->getPlatformFrame());
 }
 
-CPoint tGuiFrame::toDevice(CPoint where) const {
-    return CPoint(where.x * kitFrame->getZoom(), where.y * kitFrame->getZoom());
+CPoint tFrameInput::toDevice(CPoint where) const {
+    return CPoint(where.x * target->getZoom(), where.y * target->getZoom());
 }
 
-CMouseEventResult tGuiFrame::down(CPoint where, int32_t buttons) {
+CMouseEventResult tFrameInput::down(CPoint where, int32_t buttons) {
     clockMs += 1000;
-    return kitFrame->platformOnMouseDown(toDevice(where), buttons, clockMs);
+    return target->platformOnMouseDown(toDevice(where), buttons, clockMs);
 }
 
-CMouseEventResult tGuiFrame::downAt(CPoint where, int32_t buttons, uint32_t timeMs) {
+CMouseEventResult tFrameInput::downAt(CPoint where, int32_t buttons, uint32_t timeMs) {
     clockMs = timeMs;
-    return kitFrame->platformOnMouseDown(toDevice(where), buttons, timeMs);
+    return target->platformOnMouseDown(toDevice(where), buttons, timeMs);
 }
 
-CMouseEventResult tGuiFrame::move(CPoint where, int32_t buttons) {
-    return kitFrame->platformOnMouseMoved(toDevice(where), buttons);
+CMouseEventResult tFrameInput::move(CPoint where, int32_t buttons) {
+    return target->platformOnMouseMoved(toDevice(where), buttons);
 }
 
-CMouseEventResult tGuiFrame::up(CPoint where, int32_t buttons) {
-    return kitFrame->platformOnMouseUp(toDevice(where), buttons);
+CMouseEventResult tFrameInput::up(CPoint where, int32_t buttons) {
+    return target->platformOnMouseUp(toDevice(where), buttons);
 }
 
-bool tGuiFrame::wheel(CPoint where, float distance) {
-    return kitFrame->platformOnWheel(toDevice(where), distance, CButtonState());
+bool tFrameInput::wheel(CPoint where, float distance) {
+    return target->platformOnWheel(toDevice(where), distance, CButtonState());
 }
 
-int32_t tGuiFrame::keyDown(VstKeyCode key) {
-    return kitFrame->platformOnKeyDown(key);
+int32_t tFrameInput::keyDown(VstKeyCode key) {
+    return target->platformOnKeyDown(key);
 }
 
-int32_t tGuiFrame::keyUp(VstKeyCode key) {
-    return kitFrame->platformOnKeyUp(key);
+int32_t tFrameInput::keyUp(VstKeyCode key) {
+    return target->platformOnKeyUp(key);
 }
 
-void tGuiFrame::setModifiers(unsigned osFlags) {
+void tFrameInput::setModifiers(unsigned osFlags) {
     osSetKeyModifierFlags(osFlags);
 }
 

@@ -39,16 +39,45 @@ private:
     VSTGUI::PlatformFrameFactory previous;
 };
 
-class tGuiFrame {
+// Input injected at the dispatch entry points of an open frame, at points in unzoomed frame
+// coordinates turned into device pixels: a frame the fixture made (tGuiFrame) or one an editor
+// opened in its own window. Presses are a second apart unless given a time stamp, so they never
+// make a double click by accident.
+class tFrameInput {
+public:
+    explicit tFrameInput(VSTGUI::CFrame* frame = nullptr) : target(frame) {}
+
+    // The frame the input goes to from now on.
+    void setFrame(VSTGUI::CFrame* frame) { target = frame; }
+    VSTGUI::CFrame& frame() { return *target; }
+    const VSTGUI::CFrame& frame() const { return *target; }
+
+    VSTGUI::CMouseEventResult down(VSTGUI::CPoint where, int32_t buttons = VSTGUI::kLButton);
+    VSTGUI::CMouseEventResult downAt(VSTGUI::CPoint where, int32_t buttons, uint32_t timeMs);
+    VSTGUI::CMouseEventResult move(VSTGUI::CPoint where, int32_t buttons = VSTGUI::kLButton);
+    VSTGUI::CMouseEventResult up(VSTGUI::CPoint where, int32_t buttons = VSTGUI::kLButton);
+    bool wheel(VSTGUI::CPoint where, float distance);
+    int32_t keyDown(VstKeyCode key);
+    int32_t keyUp(VstKeyCode key);
+    // The platform's modifier state (kOsModifier... flags).
+    void setModifiers(unsigned osFlags);
+    VSTGUI::CPoint toDevice(VSTGUI::CPoint where) const;
+
+private:
+    VSTGUI::CFrame* target;
+    uint32_t clockMs = 100000;
+};
+
+class tGuiFrame : public tFrameInput {
 public:
     // An open frame of the size in units at the zoom; editor: the frame's editor (may be null).
     explicit tGuiFrame(double width = 200, double height = 100, double zoom = 1.0,
                        AEffGUIEditor* editor = nullptr);
+    // Clears the platform's modifier state too.
     ~tGuiFrame();
     tGuiFrame(const tGuiFrame&) = delete;
     tGuiFrame& operator=(const tGuiFrame&) = delete;
 
-    VSTGUI::CFrame& frame() { return *kitFrame; }
     VSTGUI::CNullPlatformFrame& platform();
     OsMemoryView& view() { return platform().memoryView(); }
     const std::vector<VSTGUI::CDrawRecord>& drawLog() { return platform().drawLog(); }
@@ -62,19 +91,6 @@ public:
     }
     void idle() { kitFrame->idle(); }
 
-    // Input at points in unzoomed frame coordinates, turned into device pixels. Presses are a
-    // second apart unless given a time stamp, so they never make a double click by accident.
-    VSTGUI::CMouseEventResult down(VSTGUI::CPoint where, int32_t buttons = VSTGUI::kLButton);
-    VSTGUI::CMouseEventResult downAt(VSTGUI::CPoint where, int32_t buttons, uint32_t timeMs);
-    VSTGUI::CMouseEventResult move(VSTGUI::CPoint where, int32_t buttons = VSTGUI::kLButton);
-    VSTGUI::CMouseEventResult up(VSTGUI::CPoint where, int32_t buttons = VSTGUI::kLButton);
-    bool wheel(VSTGUI::CPoint where, float distance);
-    int32_t keyDown(VstKeyCode key);
-    int32_t keyUp(VstKeyCode key);
-    // The platform's modifier state (kOsModifier... flags); cleared again by the destructor.
-    void setModifiers(unsigned osFlags);
-    VSTGUI::CPoint toDevice(VSTGUI::CPoint where) const;
-
     // The back buffer's colour at a point in unzoomed frame coordinates.
     VSTGUI::CColor pixel(VSTGUI::CPoint where) const;
     // Device pixels inside the area (unzoomed) whose colour passes the test.
@@ -85,7 +101,6 @@ public:
 private:
     tNullPlatformScope scope;
     VSTGUI::CFrame* kitFrame;
-    uint32_t clockMs = 100000;
     int parentWindow = 0;
 };
 

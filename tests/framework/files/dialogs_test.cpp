@@ -2,8 +2,8 @@
 #include "platform/os/osFileDialog.h"
 #include "platform/os/osLauncher.h"
 #include "tests/support/chooser.h"
-#include "tests/support/logLines.h"
 #include "tests/support/launcherRecorder.h"
+#include "tests/support/logLines.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,179 @@
+// The instrument's editor: the skinned editor of one Ondrix instance and the engine's link to it.
+//
+// One object per instance, made by the host's first open request (makeOndrixEditor, installed as
+// the engine's editor factory) and deleted by the instance while the engine still stands; its
+// window may open and close many times in between. Its base registered it with the shell as the
+// host's editor, so every report the engine sends and every value the engine re-sends in bulk
+// reach the one queue of the editor base, and the user-interface thread shows them at its next
+// idle call (applyParamChange).
+//
+// Tags and event numbers share one space (instrument/state/paramSpace.h and editorEvents.h):
+// parameter indices below 28,641, editor controls that store nothing up to 28,965, events above.
+// The controls of a page carry channel 1's tags; tag2index turns them into the index of the
+// channel, drum slot and sequencer part being edited.
+//
+// Threads: everything runs on the host's user-interface thread, except what the engine calls
+// through its link (the queue, suspend and resume), which any thread may call under the instance
+// lock. The engine's accessors take the instance lock themselves; nothing here holds the queue's
+// lock while it calls the engine.
+#pragma once
+
+#include "editor-framework/kavoVSTEditor.h"
+#include "instrument/editorLink.h"
+#include "instrument/files/config.h"
+#include "instrument/state/paramSpace.h"
+#include "platform/gui/guiTypes.h"
+
+#include <cstdint>
+#include <functional>
+
+class Ondrix;
+
+namespace VSTGUI {
+class CControl;
+class CViewContainer;
+} // namespace VSTGUI
+
+class Ondrix_Editor : public kavoVSTEditor, public tEditorLink {
+public:
+    // The unscaled size of the editor, and the stored parameters it shows.
+    static constexpr int kWidth = 745;
+    static constexpr int kHeight = 595;
+    static constexpr int kParamCount = prm::numParams;
+
+    // The panels: the channel list and the keyboard strip, always shown while the window is open;
+    // the pages right of the channel list, one at a time; the category list inside the browser.
+    enum tPanel {
+        panelChannels,
+        panelKeyboard,
+        panelMixer,
+        panelBrowser,
+        panelCategories,
+        panelSeq,
+        panelMelody,
+        panelDrum,
+        panelSetup,
+        numPanels
+    };
+    // The patch colours (a patch stores their index 0..8), then the browser's two row colours.
+    static constexpr int numPatchColours = 9;
+    static constexpr int numPaletteColours = numPatchColours + 2;
+    static constexpr int numScreenKeys = 88; // notes 21..108
+    // The step grid's cursor and block selection.
+    static constexpr int numSeqCursor = 6;
+
+    explicit Ondrix_Editor(Ondrix* instrument);
+    ~Ondrix_Editor() override;
+
+    // ---- The engine's link (any thread, under the instance lock) --------------------------------
+    // Drops the entries queued and not yet shown.
+    void resetParamChanges() override;
+    // Queues, with no payload, the tempo text, the tempo-sync button and channel 1's name, so that
+    // the next idle shows them again.
+    void updateGlobalParams() override;
+    using kavoVSTEditorBase::addParamChange;
+    // The float's bits in the low 32 bits of the entry, while the window is open.
+    void addParamChange(int index, float value) override;
+    // The host's suspend and resume: a request that the next idle carries out.
+    void suspend() override;
+    void resume() override;
+
+    // ---- Tags and events -------------------------------------------------------------------------
+    // The group of an index or tag, with its channel and local index (either pointer may be null);
+    // the page buttons belong to the channel being edited.
+    virtual int getParamInfo(int id, int* chan, int* local);
+    // Rewrites a control's tag in place to the parameter index it edits for the channel, drum slot
+    // and sequencer part being edited; returns the group of the tag as given. Every output starts
+    // 0; any pointer may be null.
+    virtual int tag2index(int* tag, int* chan, int* local, int* kind, int* drumSlot, int* lane, int* step);
+    // Shows one queued entry (the idle drain calls it, oldest first): a parameter's value, or an
+    // event decoded from its payload. Nothing while the kit frame does not exist.
+    void applyParamChange(int id, void* payload) override;
+    // Shows a value through the display routine, classified by getParamInfo.
+    virtual void setParam(int id, float value);
+    // The display routine: what the controls show for a value or an event.
+    virtual void setParam(int id, int group, int chan, int local, float value);
+    // A host parameter slot's value, shown for the parameter that the host automation map gives
+    // the slot. The host's changes arrive as the engine's own reports, so nothing calls it.
+    void doSetParameter(int slot, float value) override;
+
+    // ---- The configuration ------------------------------------------------------------------------
+    // Changes fields of the shared configuration through the engine, one edit of the record
+    // itself, so that whatever another instance or the engine changed since this editor's copy was
+    // read stays; the copy is read again afterwards. Never under an engine lock.
+    void changeConfigValue(const std::function<void(tConfig&)>& edit);
+    const tConfig& configValue() const { return configCopy; }
+
+    // ---- Life ------------------------------------------------------------------------------------
+    // The next idle call rebuilds the views.
+    void requestRebuild();
+
+    // ---- Shown by the pages ---------------------------------------------------------------------
+    // The browser follows the patch loaded into the channel (negative: the channel being edited).
+    virtual void updateCtgPth(int chan);
+    // The program-name field, and the keyboard strip's category line when categoryName is not null.
+    virtual void setProgramName(const char* name, const char* categoryName);
+    // An on-screen key goes down (v above 0) or up; fromUser: the mouse or the computer keys play
+    // it on the channel being edited.
+    virtual void playKeyboard(int chan, int note, float v, bool fromUser);
+    // Every key of the channel up (negative: of all 16).
+    virtual void resetKeyboards(int chan);
+    // A drum pad's lamp goes on or off.
+    virtual void playDrumSlot(int chan, int slot, bool on);
+    // Every pad lamp of the channel dark (negative: of all 16).
+    virtual void resetDrumSlotLED(int chan);
+
+    // ---- Read-outs ------------------------------------------------------------------------------
+    Ondrix* instrument() const { return engine; }
+    int getCurChan() const { return curChan; }
+    bool isEditorWindowOpen() const { return windowIsOpen; }
+    const VSTGUI::CColor& paletteColour(int i) const { return palette[i]; }
+
+protected:
+    bool doOpen(void* parent) override;
+    void doClose() override;
+
+    Ondrix* const engine;
+    // Read from the engine at construction and at every open; every change goes through
+    // changeConfigValue.
+    tConfig configCopy{};
+    VSTGUI::CColor palette[numPaletteColours]{};
+    // The transparent area under every panel (a right click on free space opens the scale menu).
+    VSTGUI::CControl* rootArea = nullptr;
+    VSTGUI::CViewContainer* panels[numPanels]{};
+    // Per panel, the first and the one-past-last registry index of the controls it shows.
+    int panelControls[numPanels][2]{};
+    bool windowIsOpen = false;
+    bool panelOpen[numPanels]{};
+    // The channel mode (0 melody, 1 drum) the edit page was last opened for.
+    int editPageMode = 0;
+    bool rebuildRequested = false;
+    // A bulk update of many values is running: the read-out stays as it is.
+    bool bulkUpdate = false;
+    bool indicatorEnabled = true;
+    bool indicatorCleared = false;
+    int curChan = 0;
+    int curCategory = -1;
+    int curPatch = -1;
+    int indicatedParam = -1;
+    int heldScreenKey = -1;
+    int peakVoices = 0;
+    int seqPlayStep[prm::numChans]{};
+    int seqCursor[numSeqCursor]{-1, -1, -1, -1, -1, -1};
+    float chanLampTimers[prm::numChans]{};
+    // Per channel: pitch bend (centred), modulation.
+    float wheelValues[prm::numChans][2]{};
+    uint8_t keysDown[prm::numChans][numScreenKeys]{};
+    uint8_t padHolds[prm::numChans][prm::numDrumSlots]{};
+    float padFlashTimers[prm::numChans][prm::numDrumSlots]{};
+
+private:
+    // The skin name of the configuration copy.
+    kavoStr configSkinName() const;
+    // The name of the loaded patch category at list position `category`, copied into `out`; false
+    // (out empty) for a position outside the list.
+    static bool categoryName(int category, char* out, std::size_t size);
+};
+
+// The engine's editor factory (instrument/editorLink.h): an Ondrix_Editor for the instance.
+tEditorLink* makeOndrixEditor(Ondrix& instrument);

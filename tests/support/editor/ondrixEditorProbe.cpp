@@ -1,0 +1,120 @@
+#include "tests/support/editor/ondrixEditorProbe.h"
+
+#include "framework/platform/kavoCocoa.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<int> probesDeleted{0};
+
+} // namespace
+
+tOndrixEditorProbe::tOndrixEditorProbe(Ondrix* instrument) : Ondrix_Editor(instrument) {}
+
+tOndrixEditorProbe::~tOndrixEditorProbe() {
+    // This class's close must see the last close, while its records still stand.
+    tOndrixEditorProbe::close();
+    ++probesDeleted;
+}
+
+int tOndrixEditorProbe::deletions() {
+    return probesDeleted;
+}
+
+void tOndrixEditorProbe::registerTestControl(VSTGUI::CControl* control) {
+    if (firstTestControl < 0) firstTestControl = controls.len();
+    controls.addItem(kavoVGControl(control));
+    // Indexed again, so that the drivers find the control by its tag.
+    onCreated();
+}
+
+VSTGUI::CControl* tOndrixEditorProbe::controlOf(int tag) {
+    const int found = findControl(tag);
+    return found < 0 ? nullptr : sortedControls.getItem(found)->getControl();
+}
+
+void tOndrixEditorProbe::clearRecord() {
+    displays.clear();
+    skins.clear();
+    ctgPthUpdates.clear();
+    programNames.clear();
+    keyPlays.clear();
+    keyResets.clear();
+    padPlays.clear();
+    padResets.clear();
+    changes.clear();
+    keys.clear();
+    idleAfter.clear();
+}
+
+void tOndrixEditorProbe::setParam(int id, int group, int chan, int local, float value) {
+    displays.push_back({id, group, chan, local, value});
+    Ondrix_Editor::setParam(id, group, chan, local, value);
+}
+
+void tOndrixEditorProbe::setSkin(const kavoStr& name, int percent) {
+    skins.push_back({name.c(), percent});
+    Ondrix_Editor::setSkin(name, percent);
+}
+
+void tOndrixEditorProbe::updateCtgPth(int chan) {
+    ctgPthUpdates.push_back(chan);
+    Ondrix_Editor::updateCtgPth(chan);
+}
+
+void tOndrixEditorProbe::setProgramName(const char* name, const char* categoryName) {
+    programNames.push_back({name, categoryName ? std::optional<std::string>(categoryName) : std::nullopt});
+    Ondrix_Editor::setProgramName(name, categoryName);
+}
+
+void tOndrixEditorProbe::playKeyboard(int chan, int note, float v, bool fromUser) {
+    keyPlays.push_back({chan, note, v, fromUser});
+    Ondrix_Editor::playKeyboard(chan, note, v, fromUser);
+}
+
+void tOndrixEditorProbe::resetKeyboards(int chan) {
+    keyResets.push_back(chan);
+    Ondrix_Editor::resetKeyboards(chan);
+}
+
+void tOndrixEditorProbe::playDrumSlot(int chan, int slot, bool on) {
+    padPlays.push_back({chan, slot, on});
+    Ondrix_Editor::playDrumSlot(chan, slot, on);
+}
+
+void tOndrixEditorProbe::resetDrumSlotLED(int chan) {
+    padResets.push_back(chan);
+    Ondrix_Editor::resetDrumSlotLED(chan);
+}
+
+void tOndrixEditorProbe::doClose() {
+    // The test's controls go with the frame that close gives up.
+    if (firstTestControl >= 0) {
+        controls.alloc(firstTestControl);
+        onCreated();
+        firstTestControl = -1;
+    }
+    Ondrix_Editor::doClose();
+}
+
+void tOndrixEditorProbe::doIdleAfter(float elapsed) {
+    idleAfter.push_back(elapsed);
+    Ondrix_Editor::doIdleAfter(elapsed);
+}
+
+bool tOndrixEditorProbe::doOnKeyDown(VstKeyCode& key, bool shift, bool alternate, bool command,
+                                     bool control) {
+    keys.push_back({true, key, shift, alternate, command, control, kavoCocoaGetKeyModifiers()});
+    return Ondrix_Editor::doOnKeyDown(key, shift, alternate, command, control);
+}
+
+bool tOndrixEditorProbe::doOnKeyUp(VstKeyCode& key, bool shift, bool alternate, bool command, bool control) {
+    keys.push_back({false, key, shift, alternate, command, control, kavoCocoaGetKeyModifiers()});
+    return Ondrix_Editor::doOnKeyUp(key, shift, alternate, command, control);
+}
+
+void tOndrixEditorProbe::doValueChanged(VSTGUI::CControl* control, int* tag, float* value) {
+    changes.push_back({*tag, *value});
+    Ondrix_Editor::doValueChanged(control, tag, value);
+}

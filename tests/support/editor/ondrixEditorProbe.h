@@ -1,0 +1,116 @@
+#pragma once
+
+// The instrument editor as its tests see it: an Ondrix_Editor that records every call into the
+// operations the pages fill in (the display routine, skin and scale, browser, program name, keys
+// and pads), every change its controls report, every key and every idle, and then lets the editor
+// do what it does with them. It also lets a test put controls of its own on the open window, as
+// the pages' construction does, and choose the channel being edited.
+//
+// The editor fixture (editorFixture.h) installs it as the engine's editor factory.
+
+#include "editor/Ondrix_Editor.h"
+#include "platform/gui/CFrame.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class tOndrixEditorProbe : public Ondrix_Editor {
+public:
+    struct Display {
+        int id, group, chan, local;
+        float value;
+        bool operator==(const Display&) const = default;
+    };
+    struct Skin {
+        std::string name;
+        int percent;
+        bool operator==(const Skin&) const = default;
+    };
+    struct ProgramName {
+        std::string name;
+        std::optional<std::string> category; // none: the category line is left as it is
+        bool operator==(const ProgramName&) const = default;
+    };
+    struct KeyPlay {
+        int chan, note;
+        float v;
+        bool fromUser;
+        bool operator==(const KeyPlay&) const = default;
+    };
+    struct PadPlay {
+        int chan, slot;
+        bool on;
+        bool operator==(const PadPlay&) const = default;
+    };
+    struct Change {
+        int tag;
+        float value;
+    };
+    struct Key {
+        bool down;
+        VstKeyCode code;
+        bool shift, alternate, command, control;
+        // The platform's modifier keys as the editor reads them (kavoCocoaGetKeyModifiers).
+        unsigned modifiers;
+    };
+
+    explicit tOndrixEditorProbe(Ondrix* instrument);
+    ~tOndrixEditorProbe() override;
+    // Probes deleted in the process so far: a test compares the count before and after.
+    static int deletions();
+
+    // ---- Set by the test ------------------------------------------------------------------------
+    // Puts the control into the open window's frame (or into `into`), which keeps it, and registers
+    // it with the editor as the factories do; it goes when the window closes.
+    template <class Control> Control* addControl(Control* control, VSTGUI::CViewContainer* into = nullptr) {
+        (into ? into : static_cast<VSTGUI::CViewContainer*>(frame))->addView(control);
+        control->forget();
+        registerTestControl(control);
+        return control;
+    }
+    void setCurrentChannel(int chan) { curChan = chan; }
+
+    // ---- Read by the test -----------------------------------------------------------------------
+    // A registered control of the tag, null for none.
+    VSTGUI::CControl* controlOf(int tag);
+    bool rebuildIsRequested() const { return rebuildRequested; }
+    // Forgets what was recorded.
+    void clearRecord();
+
+    std::vector<Display> displays;
+    std::vector<Skin> skins;
+    std::vector<int> ctgPthUpdates;
+    std::vector<ProgramName> programNames;
+    std::vector<KeyPlay> keyPlays;
+    std::vector<int> keyResets;
+    std::vector<PadPlay> padPlays;
+    std::vector<int> padResets;
+    std::vector<Change> changes; // as doValueChanged received them
+    std::vector<Key> keys;
+    std::vector<float> idleAfter;
+
+    // ---- Recorded, then the editor's own --------------------------------------------------------
+    void setParam(int id, int group, int chan, int local, float value) override;
+    using Ondrix_Editor::setParam;
+    void setSkin(const kavoStr& name, int percent) override;
+    void updateCtgPth(int chan) override;
+    void setProgramName(const char* name, const char* categoryName) override;
+    void playKeyboard(int chan, int note, float v, bool fromUser) override;
+    void resetKeyboards(int chan) override;
+    void playDrumSlot(int chan, int slot, bool on) override;
+    void resetDrumSlotLED(int chan) override;
+
+protected:
+    void doClose() override;
+    void doIdleAfter(float elapsed) override;
+    bool doOnKeyDown(VstKeyCode& key, bool shift, bool alternate, bool command, bool control) override;
+    bool doOnKeyUp(VstKeyCode& key, bool shift, bool alternate, bool command, bool control) override;
+    void doValueChanged(VSTGUI::CControl* control, int* tag, float* value) override;
+
+private:
+    void registerTestControl(VSTGUI::CControl* control);
+
+    // Registry entries from here on are the test's controls; -1 while there are none.
+    int firstTestControl = -1;
+};
