@@ -179,7 +179,7 @@ TEST_F(Factories, EachFactoryBuildsItsControlFromOneFrameOfTheImage) {
         }
         if (c.more) c.more(*view);
     }
-    EXPECT_EQ(log.count(notFound("")), 0);
+    EXPECT_EQ(log.count("not found"), 0);
 }
 
 TEST_F(Factories, ControlsAreFoundByTheirTagsInCreationOrder) {
