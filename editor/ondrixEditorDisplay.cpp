@@ -10,6 +10,7 @@
 // draw).
 #include "editor/Ondrix_Editor.h"
 
+#include "editor-framework/controls/vgcEnvAR.h"
 #include "editor-framework/controls/vgcTextLabel.h"
 #include "editor/displayForms.h"
 #include "effects/efxTables.h"
@@ -37,6 +38,10 @@ constexpr int fontDisabled = 4;
 constexpr float kChanLampTime = 0.099f;
 constexpr int modeMelody = 0;
 constexpr int modeDrum = 1;
+// The stages of a melody envelope, in the order of their parameters.
+constexpr int stageAttack = 0;
+constexpr int stageDecay = 1;
+constexpr int stageSustain = 2;
 // The engine's page parameter: 0 mixer, 1 browser, 2 sequencer, 3 edit page, 4 setup page.
 constexpr int numPages = 5;
 // Steps of a lane shown at once: the sequencer part chooses which 16 of the 64.
@@ -491,15 +496,32 @@ void Ondrix_Editor::showWaveName(CControl* label, const tWavetableID& wave) {
 
 // ---- Envelopes -----------------------------------------------------------------------------------
 
-void Ondrix_Editor::showEnvelope(tEnvelope envelope, int stage, CControl* control, float value) {
-    // Attack, decay, sustain, release. The sustain level is a fader of its own.
-    (void)envelope;
-    if (stage == 2) setValue(control, value);
+void Ondrix_Editor::showEnvelope(tEnvelope envelope, int stage, CControl* sustainFader, float value) {
+    // The first display holds the attack and decay points and ends at the sustain level; the
+    // second starts at that level and holds the release point.
+    vgcEnvAR* const first = ctl.melodyEnv[envelope][0];
+    vgcEnvAR* const second = ctl.melodyEnv[envelope][1];
+    switch (stage) {
+    case stageAttack:
+        if (first) first->setComponentValue(vgcEnvAR::kAttack, value);
+        break;
+    case stageDecay:
+        if (first) first->setComponentValue(vgcEnvAR::kRelease, value);
+        break;
+    case stageSustain:
+        setValue(sustainFader, value);
+        if (first) first->setComponentY(vgcEnvAR::kRelease, value);
+        if (second) second->setComponentY(vgcEnvAR::kAttack, value);
+        break;
+    default:
+        if (second) second->setComponentValue(vgcEnvAR::kRelease, value);
+        break;
+    }
 }
 
 void Ondrix_Editor::showDrumEnvelope(int stage, float value) {
-    (void)stage;
-    (void)value;
+    if (ctl.drumEnv)
+        ctl.drumEnv->setComponentValue(stage == 0 ? vgcEnvAR::kAttack : vgcEnvAR::kRelease, value);
 }
 
 // ---- Colours -------------------------------------------------------------------------------------

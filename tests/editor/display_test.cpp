@@ -4,7 +4,9 @@
 // names. Values enter as the engine sends them (its setParam, its reports, the editor's queue,
 // shown at the next idle), except the hostile ones, which the engine's value gate would stop: they
 // go through the editor's own setParam, as the editor's own calls and event payloads do.
+#include "editor-framework/controls/vgcEnvAR.h"
 #include "editor-framework/controls/vgcTextLabel.h"
+#include "editor-framework/controls/vgcValueControls.h"
 #include "effects/efxTables.h"
 #include "instrument/files/wavetableNames.h"
 #include "instrument/state/editorEvents.h"
@@ -19,6 +21,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -66,6 +69,7 @@ protected:
     void SetUp() override {
         EditorTest::SetUp();
         editor().placePageControls();
+        EXPECT_EQ(ed.log.count("not found"), 0) << "the skin holds every image the controls name";
         editor().clearRecord();
     }
 
@@ -447,6 +451,45 @@ TEST_F(Display, WaveLabelsNameLoadedWavetablesOnly) {
     static_cast<VSTGUI::CTextLabel*>(shown().drumSlot[0])->setText("kept");
     engineSets(prm::chanIndex(9, prm::drumSlotLocal(slot == 0 ? 1 : 0, prm::drumWave)), 0.0f);
     EXPECT_EQ(textOf(shown().drumSlot[0]), "kept");
+}
+
+TEST_F(Display, EnvelopeParametersPlaceThePointsOfTheirDisplays) {
+    open(Probe::panelMelody);
+    const auto attackOf = [](vgcEnvAR* display) {
+        return display->getComponent(vgcEnvAR::kAttack)->getValue();
+    };
+    const auto releaseOf = [](vgcEnvAR* display) {
+        return display->getComponent(vgcEnvAR::kRelease)->getValue();
+    };
+    for (const auto& [envelope, attack] :
+         {std::pair{Probe::envFilter, prm::filterEnvAttack}, std::pair{Probe::envAmp, prm::ampEnvAttack}}) {
+        SCOPED_TRACE(attack);
+        vgcEnvAR* first = shown().melodyEnv[envelope][0];
+        vgcEnvAR* second = shown().melodyEnv[envelope][1];
+        engineSets(prm::chanIndex(0, attack), 0.25f);
+        engineSets(prm::chanIndex(0, attack + 1), 0.5f);
+        engineSets(prm::chanIndex(0, attack + 3), 0.75f);
+        EXPECT_EQ(attackOf(first), 0.25f);
+        EXPECT_EQ(releaseOf(first), 0.5f) << "the decay point";
+        EXPECT_EQ(releaseOf(second), 0.75f);
+
+        // The sustain level: its fader, the end of the first display and the start of the second.
+        engineSets(prm::chanIndex(0, attack + 2), 0.0f);
+        EXPECT_EQ(shown().melody[attack + 2 - prm::modeFirst]->getValue(), 0.0f);
+        const int bottom = first->getComponentRecord(vgcEnvAR::kRelease).y;
+        EXPECT_GT(bottom, 0);
+        EXPECT_EQ(second->getComponentRecord(vgcEnvAR::kAttack).y, bottom);
+        engineSets(prm::chanIndex(0, attack + 2), 1.0f);
+        EXPECT_EQ(first->getComponentRecord(vgcEnvAR::kRelease).y, 0);
+        EXPECT_EQ(second->getComponentRecord(vgcEnvAR::kAttack).y, 0);
+    }
+
+    editDrumChannel(9);
+    const int slot = ed.engine().prmGetCurDrumSlot(9);
+    engineSets(prm::chanIndex(9, prm::drumSlotLocal(slot, prm::drumAttack)), 0.25f);
+    engineSets(prm::chanIndex(9, prm::drumSlotLocal(slot, prm::drumRelease)), 0.75f);
+    EXPECT_EQ(attackOf(shown().drumEnv), 0.25f);
+    EXPECT_EQ(releaseOf(shown().drumEnv), 0.75f);
 }
 
 TEST_F(Display, UpdateCurChanSelectsTheChannelAndItsDrumSlotAgain) {

@@ -4,6 +4,9 @@
 // by the place of the panel that will hold it; the pages' construction replaces all of this.
 #include "tests/support/editor/ondrixEditorProbe.h"
 
+#include "dsp/lookupTables.h"
+#include "editor-framework/controls/vgcEnvAR.h"
+#include "editor-framework/controls/vgcValueControls.h"
 #include "instrument/state/editorEvents.h"
 #include "instrument/state/paramLocals.h"
 
@@ -200,6 +203,17 @@ void tOndrixEditorProbe::placePageControls() {
     knob(prm::filterLFOAmount, 329, 232, "knob1-big-left");
     knob(prm::filterEnvVelAmount, 329, 272, "knob1-big-left");
     knob(prm::ampEnvVelAmount, 329, 366, "knob1-big-left");
+    // The two displays of each envelope: attack and decay points, then the release point.
+    const auto point = [](CControl* control) { return dynamic_cast<vgcMultiFaderComponent*>(control); };
+    const auto envelope = [&](int x0, int y0, int x1, int y1, const char* image, CControl* attack,
+                              CControl* release) {
+        auto* display = new vgcEnvAR(VSTGUI::CRect(onPage(x0), y0, onPage(x1), y1), findImage(image),
+                                     point(attack), point(release));
+        display->setCurve(curveEnvelope, 256);
+        frame->addView(display);
+        display->forget();
+        return display;
+    };
     for (int env = 0; env < numEnvelopes; ++env) {
         const int first = env == envFilter ? prm::filterEnvAttack : prm::ampEnvAttack;
         const int dy = env == envFilter ? 0 : 94;
@@ -208,6 +222,12 @@ void tOndrixEditorProbe::placePageControls() {
         melody(first + 2) =
             place(mkVFader(onPage(254), 245 + dy, "env-back-s", "env-3-s", first + 2, faderFrames));
         melody(first + 3) = place(mkEnvComp(onPage(265), 292 + dy, 41, 11, "env-4-r", first + 3));
+        ctl.melodyEnv[env][0] =
+            envelope(156, 245 + dy, 254, 304 + dy, "env-back-melody", melody(first), melody(first + 1));
+        vgcEnvAR* release = envelope(265, 245 + dy, 307, 304 + dy, nullptr, nullptr, melody(first + 3));
+        release->setComponentY(vgcEnvAR::kRelease, 0.0f);
+        release->setTail(false);
+        ctl.melodyEnv[env][1] = release;
     }
     button(prm::arpActive, 24, 238, "button-arpON");
     button(prm::arpKeySync, 24, 256, "button-keysync");
@@ -236,6 +256,8 @@ void tOndrixEditorProbe::placePageControls() {
         drum(field) = place(mkAKnob(onPage(x), y, "knob1-big-left", field, knobFrames));
     drum(prm::drumAttack) = place(mkEnvComp(onPage(222), 382, 44, 11, "env-1-a", prm::drumAttack));
     drum(prm::drumRelease) = place(mkEnvComp(onPage(266), 382, 85, 7, "env-4-r", prm::drumRelease));
+    ctl.drumEnv =
+        envelope(222, 349, 352, 394, "env-back-drum", drum(prm::drumAttack), drum(prm::drumRelease));
     drum(prm::drumHold) = place(mkOnoff2(onPage(221), 334, "button-hold", prm::drumHold));
     for (int k = 0; k < 2; ++k) {
         ctl.muteGroup[k] =
