@@ -174,11 +174,12 @@ void Ondrix_Editor::showEvent(int id, float value) {
             break;
         default:
             // Nothing to show for the others: evNone; evScale and evPatchLoaded (applyParamChange
-            // has acted on them already); the tags of controls that show no report, which nothing
-            // queues (tagCategoryLine, tagPageButtons to the browser, edit and setup pages,
-            // tagSavePatch, tagGMReset, and the setup page's and browser's tags from
-            // tagLoadDefaultConfig to tagUserFolder). evSkin, evProgramName, evKey with
-            // evKeysReset, and evDrumPad never come here: applyParamChange decodes them.
+            // has acted on them already); the tags of controls that show no report and that nothing
+            // queues: tagCategoryLine, tagPageButtons + 0 .. 3 (the last page button's number is
+            // evTuningChanged), tagSavePatch, tagGMReset, and the setup page's and browser's tags
+            // from tagLoadDefaultConfig to tagUserFolder. evSkin, evProgramName, evKey with
+            // evKeysReset, and evDrumPad never come here: applyParamChange decodes them. evBeatLamp,
+            // evChanName and evChanLamp belong to the editor's control groups (showAlways).
             break;
         }
     }
