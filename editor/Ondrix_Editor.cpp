@@ -41,6 +41,8 @@ Ondrix_Editor::Ondrix_Editor(Ondrix* instrument)
         wheels[0] = kBendCentre;
     for (int i = 0; i < numPaletteColours; ++i)
         palette[i] = kPalette[i];
+    // The skins lie in the application's data folder, whatever the host's working folder is.
+    if (engine) skinsRoot = engine->getPathApp() + "skins/";
 }
 
 Ondrix_Editor::~Ondrix_Editor() {
@@ -116,8 +118,6 @@ void Ondrix_Editor::doClose() {
 
 // ---- What the pages show -------------------------------------------------------------------------
 // Without pages there is nothing to show: each of these leaves the window as it is.
-
-void Ondrix_Editor::setParam(int, int, int, int, float) {}
 
 void Ondrix_Editor::updateCtgPth(int) {}
 

@@ -46,6 +46,7 @@ void tOndrixEditorProbe::clearRecord() {
     changes.clear();
     keys.clear();
     idleAfter.clear();
+    pageCalls.clear();
 }
 
 void tOndrixEditorProbe::setParam(int id, int group, int chan, int local, float value) {
@@ -90,6 +91,7 @@ void tOndrixEditorProbe::resetDrumSlotLED(int chan) {
 
 void tOndrixEditorProbe::doClose() {
     // The test's controls go with the frame that close gives up.
+    ctl = {};
     if (firstTestControl >= 0) {
         controls.alloc(firstTestControl);
         onCreated();
@@ -117,4 +119,94 @@ bool tOndrixEditorProbe::doOnKeyUp(VstKeyCode& key, bool shift, bool alternate, 
 void tOndrixEditorProbe::doValueChanged(VSTGUI::CControl* control, int* tag, float* value) {
     changes.push_back({*tag, *value});
     Ondrix_Editor::doValueChanged(control, tag, value);
+}
+
+void tOndrixEditorProbe::openMixer() {
+    record("openMixer");
+    Ondrix_Editor::openMixer();
+}
+
+void tOndrixEditorProbe::openPreset() {
+    record("openPreset");
+    Ondrix_Editor::openPreset();
+}
+
+void tOndrixEditorProbe::openSeq() {
+    record("openSeq");
+    Ondrix_Editor::openSeq();
+}
+
+void tOndrixEditorProbe::openEdit(bool update) {
+    record("openEdit", update);
+    Ondrix_Editor::openEdit(update);
+}
+
+void tOndrixEditorProbe::openSetup() {
+    record("openSetup");
+    Ondrix_Editor::openSetup();
+}
+
+void tOndrixEditorProbe::closePanel(int n) {
+    record("closePanel", n);
+    Ondrix_Editor::closePanel(n);
+}
+
+void tOndrixEditorProbe::updateChanColor(int chan) {
+    record("updateChanColor", chan);
+    Ondrix_Editor::updateChanColor(chan);
+}
+
+void tOndrixEditorProbe::updateSeqStep(int lane, int step, bool note, bool volume) {
+    record("updateSeqStep", lane, step, note, volume);
+    Ondrix_Editor::updateSeqStep(lane, step, note, volume);
+}
+
+void tOndrixEditorProbe::updateSeqLaneFontColor(int lane) {
+    record("updateSeqLaneFontColor", lane);
+    Ondrix_Editor::updateSeqLaneFontColor(lane);
+}
+
+void tOndrixEditorProbe::updateSeqStepBackColor(int lane, int step) {
+    record("updateSeqStepBackColor", lane, step);
+    Ondrix_Editor::updateSeqStepBackColor(lane, step);
+}
+
+void tOndrixEditorProbe::setSeqCurStep(int chan, int step) {
+    record("setSeqCurStep", chan, step);
+    Ondrix_Editor::setSeqCurStep(chan, step);
+}
+
+void tOndrixEditorProbe::updateSetup() {
+    record("updateSetup");
+    Ondrix_Editor::updateSetup();
+}
+
+void tOndrixEditorProbe::updateAutomationMap(bool withMIDI) {
+    record("updateAutomationMap", withMIDI);
+    Ondrix_Editor::updateAutomationMap(withMIDI);
+}
+
+void tOndrixEditorProbe::updateDrumSlotLED(int slot) {
+    record("updateDrumSlotLED", slot);
+    Ondrix_Editor::updateDrumSlotLED(slot);
+}
+
+void tOndrixEditorProbe::resetDrumSlots() {
+    record("resetDrumSlots");
+    Ondrix_Editor::resetDrumSlots();
+}
+
+void tOndrixEditorProbe::setChanName(int chan, const char* name) {
+    record("setChanName", chan, std::string("\"") + (name ? name : "") + "\"");
+    Ondrix_Editor::setChanName(chan, name);
+}
+
+void tOndrixEditorProbe::setCurChan(int chan) {
+    record("setCurChan", chan);
+    Ondrix_Editor::setCurChan(chan);
+}
+
+void tOndrixEditorProbe::setCurDrumSlot(int slot, bool play, float v) {
+    record("setCurDrumSlot", slot, play, v);
+    Ondrix_Editor::setCurDrumSlot(slot, play, v);
 }

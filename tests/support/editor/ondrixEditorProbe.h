@@ -12,6 +12,7 @@
 #include "platform/gui/CFrame.h"
 
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -70,11 +71,26 @@ public:
         return control;
     }
     void setCurrentChannel(int chan) { curChan = chan; }
+    // Marks a page as attached to the window, as its page switch does.
+    void setPanelOpen(int panel, bool open) { panelOpen[panel] = open; }
+    void setEditPageMode(int mode) { editPageMode = mode; }
+    // The controls the display writes: a test puts its own there (made with addControl, so they go
+    // with the window; closing it forgets them all).
+    tShownControls& shown() { return ctl; }
+    // Every control the display writes, made by the factories over the skin and placed as the
+    // pages' construction will place them (pageControls.cpp).
+    void placePageControls();
 
     // ---- Read by the test -----------------------------------------------------------------------
     // A registered control of the tag, null for none.
     VSTGUI::CControl* controlOf(int tag);
     bool rebuildIsRequested() const { return rebuildRequested; }
+    bool bulkUpdateIsSet() const { return bulkUpdate; }
+    bool indicatorIsCleared() const { return indicatorCleared; }
+    void setIndicatorEnabled(bool enabled) { indicatorEnabled = enabled; }
+    int indicatedParameter() const { return indicatedParam; }
+    float chanLampTimer(int chan) const { return chanLampTimers[chan]; }
+    const tConfig& configCopyNow() const { return configCopy; }
     // Forgets what was recorded.
     void clearRecord();
 
@@ -89,6 +105,9 @@ public:
     std::vector<Change> changes; // as doValueChanged received them
     std::vector<Key> keys;
     std::vector<float> idleAfter;
+    // The calls into the pages built later, in order, as "name(arguments)": "openEdit(false)",
+    // "updateSeqStep(1, 4, true, false)".
+    std::vector<std::string> pageCalls;
 
     // ---- Recorded, then the editor's own --------------------------------------------------------
     void setParam(int id, int group, int chan, int local, float value) override;
@@ -100,6 +119,24 @@ public:
     void resetKeyboards(int chan) override;
     void playDrumSlot(int chan, int slot, bool on) override;
     void resetDrumSlotLED(int chan) override;
+    void openMixer() override;
+    void openPreset() override;
+    void openSeq() override;
+    void openEdit(bool update) override;
+    void openSetup() override;
+    void closePanel(int n) override;
+    void updateChanColor(int chan) override;
+    void updateSeqStep(int lane, int step, bool note, bool volume) override;
+    void updateSeqLaneFontColor(int lane) override;
+    void updateSeqStepBackColor(int lane, int step) override;
+    void setSeqCurStep(int chan, int step) override;
+    void updateSetup() override;
+    void updateAutomationMap(bool withMIDI) override;
+    void updateDrumSlotLED(int slot) override;
+    void resetDrumSlots() override;
+    void setChanName(int chan, const char* name) override;
+    void setCurChan(int chan) override;
+    void setCurDrumSlot(int slot, bool play, float v) override;
 
 protected:
     void doClose() override;
@@ -110,6 +147,14 @@ protected:
 
 private:
     void registerTestControl(VSTGUI::CControl* control);
+    template <class... Args> void record(const char* name, Args... args) {
+        std::ostringstream call;
+        call << std::boolalpha << name << '(';
+        [[maybe_unused]] int count = 0;
+        ((call << (count++ > 0 ? ", " : "") << args), ...);
+        call << ')';
+        pageCalls.push_back(call.str());
+    }
 
     // Registry entries from here on are the test's controls; -1 while there are none.
     int firstTestControl = -1;
