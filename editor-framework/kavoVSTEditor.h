@@ -142,6 +142,14 @@ public:
     virtual bool loadColors(const kavoStr& path);
 
     // ---- Control factories -----------------------------------------------------------------------
+    // Each looks its image up (findImage), sizes the control from one frame of it, builds it with
+    // this editor as listener, registers it in creation order (the containers register nothing)
+    // and returns it for the caller to add to a view; onCreated comes after the last of them. A
+    // missing image still gives the control, without a bitmap (and with no size where the image
+    // gives it). lastControlRect afterwards: the control's rectangle, or for the controls given
+    // their size (label, edit, drop-down list, envelope point, named container) the image's
+    // rectangle at (x, y); the area and the container of a given bitmap leave it. A frame count n
+    // below 1 counts as 1. The fader factories look the handle up before the back image.
     virtual VSTGUI::CViewContainer* mkContainer(int x, int y, int w, int h, VSTGUI::CBitmap* bitmap);
     virtual VSTGUI::CViewContainer* mkContainer(int x, int y, int w, int h, const char* name);
     virtual VSTGUI::CViewContainer* mkContainer(int x, int y, const char* name);
@@ -186,6 +194,10 @@ protected:
     VSTGUI::CRect lastControlRect;
 
 private:
+    // Appends the control's registry record and returns the control of that record.
+    template <class Control> Control* registered(Control* control);
+    // The last image's rectangle at (x, y) becomes the last control rectangle.
+    void placeLastImage(int x, int y);
     // Gives up every view and the frame; the pointer is cleared whoever else still holds it.
     void releaseFrame();
     // True while a text field of the frame edits: the key is the field's.

@@ -281,7 +281,7 @@ void CRecordingDrawContext::record(const char* operation, CRect rect, const char
     getClipRect(clip);
     rect.offset(getOffset());
     clip.offset(getOffset());
-    log.push_back({operation, rect, clip, text ? text : ""});
+    log.push_back({operation, rect, clip, text ? text : "", {}});
 }
 
 void CRecordingDrawContext::setClipRect(const CRect& clip) {
@@ -317,10 +317,32 @@ void CRecordingDrawContext::drawPolygon(const std::vector<CPoint>& points, CDraw
     CDrawContext::drawPolygon(points, style);
 }
 
+void CRecordingDrawContext::beginPath() {
+    pathPoints.clear();
+    CDrawContext::beginPath();
+}
+
+void CRecordingDrawContext::pathMoveTo(const CPoint& to) {
+    pathPoints.push_back(to + getOffset());
+    CDrawContext::pathMoveTo(to);
+}
+
+void CRecordingDrawContext::pathLineTo(const CPoint& to) {
+    pathPoints.push_back(to + getOffset());
+    CDrawContext::pathLineTo(to);
+}
+
+void CRecordingDrawContext::pathCurveTo(const CPoint& control1, const CPoint& control2, const CPoint& to) {
+    pathPoints.push_back(to + getOffset());
+    CDrawContext::pathCurveTo(control1, control2, to);
+}
+
 void CRecordingDrawContext::drawPath(CDrawStyle style) {
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     cairo_path_extents(cairo(), &x1, &y1, &x2, &y2);
     record("path", CRect(x1, y1, x2, y2));
+    log.back().points.swap(pathPoints);
+    pathPoints.clear();
     CDrawContext::drawPath(style);
 }
 

@@ -74,10 +74,10 @@ public:
     virtual void drawEllipse(const CRect& rect, CDrawStyle style = kDrawStroked);
     virtual void drawPolygon(const std::vector<CPoint>& points, CDrawStyle style = kDrawStroked);
     // A path built point by point, then drawn (and cleared) by `drawPath`.
-    void beginPath();
-    void pathMoveTo(const CPoint& to);
-    void pathLineTo(const CPoint& to);
-    void pathCurveTo(const CPoint& control1, const CPoint& control2, const CPoint& to);
+    virtual void beginPath();
+    virtual void pathMoveTo(const CPoint& to);
+    virtual void pathLineTo(const CPoint& to);
+    virtual void pathCurveTo(const CPoint& control1, const CPoint& control2, const CPoint& to);
     void closePath();
     virtual void drawPath(CDrawStyle style = kDrawStroked);
 
@@ -121,11 +121,14 @@ private:
 
 // One drawing call seen by a recording context: its name and its rectangle in the target's
 // unzoomed coordinates (a line's from and to as left/top and right/bottom), with the clip then.
+// A path also lists the points it was built from (a curve's end point), in order, in the same
+// coordinates, as given: drawing may merge segments that run on in one direction.
 struct CDrawRecord {
     std::string operation;
     CRect rect;
     CRect clip;
     std::string text;
+    std::vector<CPoint> points;
 };
 
 // A context that draws as its base does and also lists every call, for tests of what was drawn.
@@ -138,6 +141,10 @@ public:
     void drawRect(const CRect& rect, CDrawStyle style = kDrawStroked) override;
     void drawEllipse(const CRect& rect, CDrawStyle style = kDrawStroked) override;
     void drawPolygon(const std::vector<CPoint>& points, CDrawStyle style = kDrawStroked) override;
+    void beginPath() override;
+    void pathMoveTo(const CPoint& to) override;
+    void pathLineTo(const CPoint& to) override;
+    void pathCurveTo(const CPoint& control1, const CPoint& control2, const CPoint& to) override;
     void drawPath(CDrawStyle style = kDrawStroked) override;
     void drawBitmap(CBitmap* bitmap, const CRect& dest, const CPoint& offset = CPoint(),
                     float alpha = 1.0f) override;
@@ -148,6 +155,8 @@ public:
 private:
     void record(const char* operation, CRect rect, const char* text = "");
     std::vector<CDrawRecord>& log;
+    // The points of the path being built, in the target's unzoomed coordinates.
+    std::vector<CPoint> pathPoints;
 };
 
 } // namespace VSTGUI

@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 using namespace VSTGUI;
 
@@ -69,12 +71,26 @@ void tFrameInput::setModifiers(unsigned osFlags) {
     osSetKeyModifierFlags(osFlags);
 }
 
-CColor tGuiFrame::pixel(CPoint where) const {
-    const IPlatformBitmap* buffer = kitFrame->platformBackBuffer();
+CColor tFramePixel(const CFrame& frame, CPoint where) {
+    const IPlatformBitmap* buffer = frame.platformBackBuffer();
     if (!buffer) return kTransparentCColor;
-    const CPoint device = toDevice(where);
-    return buffer->getPixel(static_cast<int32_t>(std::floor(device.x)),
-                            static_cast<int32_t>(std::floor(device.y)));
+    const double zoom = frame.getZoom();
+    return buffer->getPixel(static_cast<int32_t>(std::floor(where.x * zoom)),
+                            static_cast<int32_t>(std::floor(where.y * zoom)));
+}
+
+std::string tDumpFramePNG(const CFrame& frame, const std::string& name) {
+    const char* folder = std::getenv("KAVO_TEST_PNG_DIR");
+    const IPlatformBitmap* buffer = frame.platformBackBuffer();
+    if (!folder || !*folder || !buffer) return {};
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    const std::string path = std::string(folder) + "/" + name + ".png";
+    return buffer->writePNG(path.c_str()) ? path : std::string();
+}
+
+CColor tGuiFrame::pixel(CPoint where) const {
+    return tFramePixel(*kitFrame, where);
 }
 
 int tGuiFrame::countPixels(const CRect& area, const std::function<bool(const CColor&)>& test) const {
@@ -91,11 +107,7 @@ int tGuiFrame::countPixels(const CRect& area, const std::function<bool(const CCo
 }
 
 std::string tGuiFrame::dumpPNG(const std::string& name) const {
-    const char* folder = std::getenv("KAVO_TEST_PNG_DIR");
-    const IPlatformBitmap* buffer = kitFrame->platformBackBuffer();
-    if (!folder || !*folder || !buffer) return {};
-    const std::string path = std::string(folder) + "/" + name + ".png";
-    return buffer->writePNG(path.c_str()) ? path : std::string();
+    return tDumpFramePNG(*kitFrame, name);
 }
 
 tRecordingGUIEditor::tRecordingGUIEditor(AudioEffect* effect, int16_t width, int16_t height)

@@ -21,6 +21,12 @@
 #include <utility>
 #include <vector>
 
+// Writes the frame's back buffer to $KAVO_TEST_PNG_DIR/<name>.png when that is set (the folder
+// made when missing); the path written, or empty.
+std::string tDumpFramePNG(const VSTGUI::CFrame& frame, const std::string& name);
+// The frame's back buffer at a point in unzoomed frame coordinates; transparent without one.
+VSTGUI::CColor tFramePixel(const VSTGUI::CFrame& frame, VSTGUI::CPoint where);
+
 // Installs the null platform frame as the process's factory while it lives (one at a time).
 class tNullPlatformScope {
 public:
@@ -89,8 +95,7 @@ public:
     VSTGUI::CColor pixel(VSTGUI::CPoint where) const;
     // Device pixels inside the area (unzoomed) whose colour passes the test.
     int countPixels(const VSTGUI::CRect& area, const std::function<bool(const VSTGUI::CColor&)>& test) const;
-    // Writes the back buffer to $KAVO_TEST_PNG_DIR/<name>.png when that is set; the path written,
-    // or empty.
+    // Writes the back buffer to $KAVO_TEST_PNG_DIR/<name>.png when that is set (tDumpFramePNG).
     std::string dumpPNG(const std::string& name) const;
 
 private:

@@ -92,6 +92,10 @@ public:
     void setSkinsRoot(const std::string& root) { skinsRoot = root.c_str(); }
     kavo::tVGSkin* getAppliedSkin() const { return appliedSkin; }
     const VSTGUI::CRect& getLastImageRect() const { return lastImageRect; }
+    const VSTGUI::CRect& getLastControlRect() const { return lastControlRect; }
+    // The registry in creation order: the built-in controls come first while the editor is open.
+    int registryCount() const { return controls.len(); }
+    VSTGUI::CControl* registryControl(int i) const { return controls.getItem(i)->getControl(); }
     // Puts the view into the frame (or into `into`), which keeps it.
     template <class View> View* add(View* view, VSTGUI::CViewContainer* into = nullptr) {
         (into ? into : static_cast<VSTGUI::CViewContainer*>(frame))->addView(view);
