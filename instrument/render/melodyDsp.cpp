@@ -74,9 +74,3 @@ void filterDesign(float control, float resonance, int32_t slope, double oscRate,
         stageDesign(w2, dampingPair[1] * d, coef + 3);
     }
 }
-
-float shiftPan(float pan, float midiPan) {
-    if (midiPan > 64.0f) pan += (midiPan / 128.0f - 0.5f) * 2.0f * (1.0f - pan);
-    if (midiPan < 64.0f) pan -= (0.5f - midiPan / 128.0f) * 2.0f * pan;
-    return std::clamp(pan, 0.0f, 1.0f);
-}

@@ -172,4 +172,8 @@ inline double filterStage(double x, const double* coef, double* state) {
 
 // The channel pan 0..1 shifted by a MIDI pan 0..127 (64 leaves it): toward either side by the
 // share of the way that the MIDI pan goes, limited to 0..1.
-float shiftPan(float pan, float midiPan);
+inline float shiftPan(float pan, float midiPan) {
+    if (midiPan > 64.0f) pan += (midiPan / 128.0f - 0.5f) * 2.0f * (1.0f - pan);
+    if (midiPan < 64.0f) pan -= (0.5f - midiPan / 128.0f) * 2.0f * pan;
+    return std::clamp(pan, 0.0f, 1.0f);
+}

@@ -183,6 +183,12 @@ template <typename VI, typename VF>
     }
 }
 
+// Adds a row into a bus, `count` samples.
+[[gnu::always_inline]] inline void addRow(float* __restrict bus, const float* __restrict row, int count) {
+    for (int k = 0; k < count; ++k)
+        bus[k] += row[k];
+}
+
 // The filter of every lane: coefficients, their steps when they move, and the memories.
 template <int Stages> struct tFilterLanes {
     vd coef[3 * Stages];
@@ -454,10 +460,11 @@ template <bool Sends, bool Forward>
         gainStep[l] = run.gainStep;
         pan[l] = run.pan;
         panStep[l] = run.panStep;
-        for (int b = 0; b < 2; ++b) {
-            send[b][l] = run.send[b];
-            sendStep[b][l] = run.sendStep[b];
-        }
+        if constexpr (Sends)
+            for (int b = 0; b < 2; ++b) {
+                send[b][l] = run.send[b];
+                sendStep[b][l] = run.sendStep[b];
+            }
     }
     // Three passes, as for melody voices: the reads, then the filter and the gains, then each lane
     // into its pair and the send buses. A voice whose sample has been played through is silent from
@@ -517,19 +524,26 @@ template <bool Sends, bool Forward>
                 sendOut[b][1][k] = right[k] * send[b];
             }
     }
+    // Each output turned into a row per lane, then each lane's rows added into its buses in order.
+    float rows[6][lanes][maxSubBlock]; // left, right, then chorus and reverb, left and right
+    const auto turn = [&](vf(&y)[maxSubBlock], int r) {
+        lanesToRows(y, count, {rows[r][0], rows[r][1], rows[r][2], rows[r][3]});
+    };
+    turn(left, 0);
+    turn(right, 1);
+    if constexpr (Sends)
+        for (int b = 0; b < 2; ++b)
+            for (int side = 0; side < 2; ++side)
+                turn(sendOut[b][side], 2 + 2 * b + side);
     for (int l = 0; l < active; ++l) {
         const tDrumVoiceRun& run = jobs[l].run;
         const int sounding = end[l];
-        for (int k = 0; k < sounding; ++k) {
-            run.pair[0][k] += left[k][l];
-            run.pair[1][k] += right[k][l];
-        }
+        addRow(run.pair[0], rows[0][l], sounding);
+        addRow(run.pair[1], rows[1][l], sounding);
         if constexpr (Sends)
             for (int b = 0; b < 2; ++b)
-                for (int k = 0; k < sounding; ++k) {
-                    run.sendBus[b][0][k] += sendOut[b][0][k][l];
-                    run.sendBus[b][1][k] += sendOut[b][1][k][l];
-                }
+                for (int side = 0; side < 2; ++side)
+                    addRow(run.sendBus[b][side], rows[2 + 2 * b + side][l], sounding);
         tPoly& v = *jobs[l].voice;
         v.position[0] = oscPosition(osc.position[l]);
         v.increment[0] = osc.incrementOf(l);
