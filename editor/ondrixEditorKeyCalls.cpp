@@ -4,15 +4,7 @@
 
 #include "instrument/Ondrix.h"
 
-void Ondrix_Editor::setCurCtg(int, int) {}
-
-void Ondrix_Editor::setCurPth(int, int, bool, bool) {}
-
-void Ondrix_Editor::navigatePatch(int, bool) {}
-
 void Ondrix_Editor::loadPatch(int, int, int) {}
-
-void Ondrix_Editor::savePatch() {}
 
 void Ondrix_Editor::setPatchColor(int, int, bool) {}
 
@@ -37,8 +29,6 @@ void Ondrix_Editor::deleteSeqBlock(bool) {}
 void Ondrix_Editor::doubleSeqBlock(bool) {}
 
 void Ondrix_Editor::halfSeqBlock(bool) {}
-
-void Ondrix_Editor::showManual() {}
 
 void Ondrix_Editor::toggleAutomationMap() {}
 

@@ -90,10 +90,6 @@ bool Ondrix_Editor::releaseHeldNote(int k) {
     return released;
 }
 
-float Ondrix_Editor::getPlayKeyboardVol(int, VSTGUI::CView*, float v) {
-    return v > 0.0f ? std::min(v, 1.0f) : v;
-}
-
 void Ondrix_Editor::updateKeyboard(int key) {
     if (key < 0 || key >= numScreenKeys) return;
     CControl* control = playCtl.key[key];
