@@ -6,6 +6,7 @@
 #include "instrument/Ondrix.h"
 #include "instrument/state/editorEvents.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -27,6 +28,13 @@ constexpr VSTGUI::CColor kPalette[Ondrix_Editor::numPaletteColours] = {
 
 // Where the pitch-bend wheel rests.
 constexpr float kBendCentre = 0.5f;
+
+// The payload of a key or pad event: channel, on flag, action.
+void* packedBytes(int b0, int b1, int b2) {
+    return reinterpret_cast<void*>(static_cast<uintptr_t>(b0 | b1 << 8 | b2 << 16));
+}
+// The action that releases every key or pad of the channel.
+constexpr int actionReset = 1;
 
 } // namespace
 
@@ -60,6 +68,14 @@ tEditorLink* makeOndrixEditor(Ondrix& instrument) {
 
 void Ondrix_Editor::resetParamChanges() {
     kavoVSTEditorBase::resetParamChanges();
+    // The entries dropped may hold the releases of keys and pads (the engine drops the queue at a
+    // program change, right after it silenced every channel): without them the keys and pads
+    // would stay shown as held, and a pad's hold would never end. Every channel's keys and pads
+    // are released at the next idle instead.
+    for (int ch = 0; ch < prm::numChans; ++ch) {
+        addParamChange(evKeysReset, packedBytes(ch, 0, actionReset));
+        addParamChange(evDrumPad, packedBytes(ch, 0, actionReset));
+    }
 }
 
 void Ondrix_Editor::updateGlobalParams() {
@@ -122,11 +138,3 @@ void Ondrix_Editor::doClose() {
 void Ondrix_Editor::updateCtgPth(int) {}
 
 void Ondrix_Editor::setProgramName(const char*, const char*) {}
-
-void Ondrix_Editor::playKeyboard(int, int, float, bool) {}
-
-void Ondrix_Editor::resetKeyboards(int) {}
-
-void Ondrix_Editor::playDrumSlot(int, int, bool) {}
-
-void Ondrix_Editor::resetDrumSlotLED(int) {}

@@ -226,8 +226,11 @@ protected:
     float chanLampTimers[prm::numChans]{};
     // Per channel: pitch bend (centred), modulation.
     float wheelValues[prm::numChans][2]{};
+    // The keys and pads as the engine and the user last played them (ondrixEditorKeys.cpp,
+    // ondrixEditorPads.cpp), guarded by the editor's lock.
     uint8_t keysDown[prm::numChans][numScreenKeys]{};
-    uint8_t padHolds[prm::numChans][prm::numDrumSlots]{};
+    // Pad-on reports minus pad-off reports; never clamped, and a count below 1 reads as not held.
+    int32_t padHolds[prm::numChans][prm::numDrumSlots]{};
     float padFlashTimers[prm::numChans][prm::numDrumSlots]{};
 
     // ---- Controls the dispatch acts on besides the one that reported (the panels make them) ------
@@ -387,14 +390,8 @@ public:
     virtual void updateSetup();
     // The assignment overlay of the open pages.
     virtual void updateAutomationMap(bool withMIDI);
-    // A drum pad's lamp (negative: all 65), and every pad shown unselected.
-    virtual void updateDrumSlotLED(int slot);
-    virtual void resetDrumSlots();
     // The channel list's name field of the channel.
     virtual void setChanName(int chan, const char* name);
-    // Makes the channel the one being edited; selects a drum slot of it, played when asked.
-    virtual void setCurChan(int chan);
-    virtual void setCurDrumSlot(int slot, bool play, float v);
 
 protected:
     tShownControls ctl{};
@@ -426,7 +423,123 @@ private:
     void setTextColour(VSTGUI::CControl* control, int colour);
     // The engine's text of the parameter's stored value.
     void showEngineText(VSTGUI::CControl* label, int index);
+
+    // ==== Keyboards, drum pads and computer keys =====================================================
+    // The on-screen keyboard and its wheels (ondrixEditorKeys.cpp), the drum pads with their lamps
+    // (ondrixEditorPads.cpp) and the computer keyboard as note keys and shortcuts
+    // (ondrixEditorComputerKeys.cpp). Notes always go to the channel being edited: a key over the
+    // layer of channels linked to it, a pad on that channel alone. The state of keys, pads and
+    // wheels is guarded by the editor's lock, which is let go before every call of the engine (the
+    // engine's calls take the instance lock, which comes before the editor's).
+public:
+    // The computer's note keys play from this note with this value (velocity 97).
+    static constexpr int computerKeyBaseNote = 48;
+    static constexpr float computerKeyValue = 0.75f;
+    // Seconds a pad's lamp flashes after each pad-on report.
+    static constexpr float padFlashTime = 0.099f;
+    // The lamp of a pad: flashing, held, in the mute group of the selected slot, dark.
+    static constexpr float padLampFlash = 1.0f;
+    static constexpr float padLampHeld = 0.67f;
+    static constexpr float padLampGroup = 0.33f;
+    // Positions in seqCursor: the cursor's column and lane, and the block selection's first and
+    // last column and lane (-1: none).
+    enum tSeqCursor {
+        seqCursorStep,
+        seqCursorLane,
+        seqSelFirstStep,
+        seqSelLastStep,
+        seqSelFirstLane,
+        seqSelLastLane
+    };
+
+    // Key `key` (0..87) of the channel being edited shown pressed or not; every key.
+    virtual void updateKeyboard(int key);
+    virtual void updateKeyboards();
+    // Stores a wheel's position (0 pitch bend, 1 modulation) and, for the channel being edited,
+    // queues it for the wheel's control. Nothing calls it.
+    virtual void setKeyboardWheel(int chan, int wheel, float v);
+    // The wheels show the stored positions of the channel being edited.
+    virtual void updateKeyboardWheels();
+    // A pad's lamp from its holds, its flash and the mute group of the selected slot (negative:
+    // all 65).
+    virtual void updateDrumSlotLED(int slot);
+    // Selects a drum slot of the channel being edited and, with `play`, plays it (v above 0 gives
+    // the velocity), stops it (v 0) or only selects it (v below 0).
+    virtual void setCurDrumSlot(int slot, bool play, float v);
+    // Every pad shown unselected.
+    virtual void resetDrumSlots();
+
+    // The controls of the keys and the pads. The keyboard strip's and the drum page's
+    // construction fill them; a control that does not exist (null) is skipped.
+    struct tPlayControls {
+        VSTGUI::CControl* key[numScreenKeys];
+        VSTGUI::CControl* drumPad[prm::numDrumSlots];
+        VSTGUI::CControl* drumLamp[prm::numDrumSlots];
+    };
+
+protected:
+    bool doOnKeyDown(VstKeyCode& key, bool shift, bool alternate, bool command, bool control) override;
+    bool doOnKeyUp(VstKeyCode& key, bool shift, bool alternate, bool command, bool control) override;
+
+    tPlayControls playCtl{};
+
+private:
+    // The layer of channels on which a key played by the user started its note (first -1: none).
+    struct tHeldNote {
+        int8_t first = -1;
+        int8_t last = -1;
+    };
+    // Ends every note that the user started with key k, on the layer where it started, and shows
+    // the key released there; false when the user held no note of the key.
+    bool releaseHeldNote(int k);
+    // The rules of the computer keys (ondrixEditorComputerKeys.cpp), each true when it used the key.
+    bool browserKeyDown(const VstKeyCode& key);
+    bool shortcutKeyDown(const VstKeyCode& key);
+    bool pageKeyDown(const VstKeyCode& key, bool shift, bool alternate, bool control, bool anyModifier);
+    bool mixerKeyDown(int character);
+    bool browserPageKeyDown(int character, bool control, bool anyModifier);
+    bool seqKeyDown(const VstKeyCode& key, bool shift, bool alternate, bool control, bool anyModifier);
+    void resetSeqLanes();
+    void transposeSeqSteps(int delta);
+    bool enterSeqSteps(const VstKeyCode& key, bool alternate);
+    // Calls `step` with the index in the lane of every selected step of the grid; false without a
+    // cursor.
+    bool forSelectedSteps(const std::function<void(int lane, int step)>& step);
+    // The patch categories loaded.
+    static int loadedCategories();
+
+    // Per channel and key: the layer on which the user's key started its note.
+    tHeldNote heldNotes[prm::numChans][numScreenKeys]{};
+    // Per key: a computer note key started its note, so its release ends it whatever the modifiers
+    // or Caps Lock then.
+    bool computerKeyHeld[numScreenKeys]{};
+
+    // ---- Stand-ins: operations of the pages built later that the keys call ----------------------
+    // Called with their real signatures; until their pages are built each does nothing, except
+    // setCurChan, which makes the channel the one being edited, in the editor and in the engine.
+public:
+    // The patch browser: a patch loaded into a channel, and a patch's colour.
+    virtual void loadPatch(int chan, int ctg, int pth);
+    virtual void setPatchColor(int pth, int colour, bool save);
+    // The channel strip: the channel being edited.
+    virtual void setCurChan(int chan);
+    // The sequencer page: the grid's cursor and selection, and the block edits on them.
+    virtual void navigateSeqStep(int delta, bool extend);
+    virtual void navigateSeqLane(int delta, bool extend);
+    virtual void copySeqBlock();
+    virtual void pasteSeqBlock(bool insert);
+    virtual void deleteSeqBlock(bool closeGap);
+    virtual void doubleSeqBlock(bool moveRest);
+    virtual void halfSeqBlock(bool moveRest);
+    // The assignment overlay, and the controller assignments reset to a default set (true: the
+    // second).
+    virtual void toggleAutomationMap();
+    virtual void MIDIassignReset(bool secondSet);
 };
 
 // The engine's editor factory (instrument/editorLink.h): an Ondrix_Editor for the instance.
 tEditorLink* makeOndrixEditor(Ondrix& instrument);
+
+// The note offset (0..32) of a computer note key's character, from the base note; -1 for a
+// character that plays no note. Characters are compared as the kit delivers them.
+int getNoteFromKey(int c);

@@ -651,12 +651,4 @@ void Ondrix_Editor::updateSetup() {}
 
 void Ondrix_Editor::updateAutomationMap(bool) {}
 
-void Ondrix_Editor::updateDrumSlotLED(int) {}
-
-void Ondrix_Editor::resetDrumSlots() {}
-
 void Ondrix_Editor::setChanName(int, const char*) {}
-
-void Ondrix_Editor::setCurChan(int) {}
-
-void Ondrix_Editor::setCurDrumSlot(int, bool, float) {}

@@ -712,6 +712,9 @@ void Ondrix::allSoundOff(int ch, bool keepInserts) {
             for (tIFX& slot : c.ifx)
                 if (slot.effect) slot.effect->init();
         allNotesOff(n, 0.0f);
+        // The drum voices went without their pad-off reports: the editor lets go of the pads of
+        // each channel silenced, or they would show as held from now on.
+        sendParamChange(evDrumPad, static_cast<char>(n), 0, 1, 0);
     }
     for (tSFX& slot : stateLive.sfx)
         if (slot.effect) slot.effect->init();
@@ -719,7 +722,6 @@ void Ondrix::allSoundOff(int ch, bool keepInserts) {
     if (ch < 0) voiceSerial = 0;
     updateVoices(true);
     timeProgressing = false;
-    sendParamChange(evDrumPad, 0, 0, 1, 0);
 }
 
 void Ondrix::panic() {

@@ -719,10 +719,14 @@ TEST_F(Voices, SilencingOneChannelKeepsTheOthersAndTheirSerials) {
     EXPECT_TRUE(hasOrderEntry(1, kept));
     const int32_t next = play(0, 65);
     EXPECT_EQ(next, kept + 2) << "serials go on while channel 1 still holds one";
-    EXPECT_EQ(sent(evDrumPad), std::vector<uintptr_t>{bytes(0, 0, 1)}) << "every pad lamp off";
+    EXPECT_EQ(sent(evDrumPad), std::vector<uintptr_t>{bytes(0, 0, 1)}) << "the pads of channel 1 let go";
 
     engine().allSoundOff(-1, false);
     EXPECT_EQ(engine().voiceOrderCount, 0);
+    const std::vector<uintptr_t> resets = sent(evDrumPad);
+    ASSERT_EQ(resets.size(), 1u + prm::numChans);
+    for (int ch = 0; ch < prm::numChans; ++ch)
+        EXPECT_EQ(resets[1 + ch], bytes(ch, 0, 1)) << "the pads of every channel let go, channel " << ch + 1;
     EXPECT_EQ(play(1, 60), 0) << "with every channel silent the serials start again";
 }
 

@@ -201,10 +201,23 @@ void tEditorHarness::commitText(int tag, const std::string& text) {
 }
 
 int32_t tEditorHarness::pressKey(VstKeyCode code, unsigned modifiers, bool capsLock) {
+    const int32_t answer = keyDown(code, modifiers, capsLock);
+    keyUp(code, modifiers, capsLock);
+    return answer;
+}
+
+int32_t tEditorHarness::keyDown(VstKeyCode code, unsigned modifiers, bool capsLock) {
     code.modifier = keyCodeModifiers(modifiers);
     windowInput.setModifiers(osFlagsOf(modifiers, capsLock));
     const int32_t answer = windowInput.keyDown(code);
-    windowInput.keyUp(code);
+    windowInput.setModifiers(0);
+    return answer;
+}
+
+int32_t tEditorHarness::keyUp(VstKeyCode code, unsigned modifiers, bool capsLock) {
+    code.modifier = keyCodeModifiers(modifiers);
+    windowInput.setModifiers(osFlagsOf(modifiers, capsLock));
+    const int32_t answer = windowInput.keyUp(code);
     windowInput.setModifiers(0);
     return answer;
 }

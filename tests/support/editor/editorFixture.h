@@ -91,6 +91,10 @@ public:
     // (kavoKeyMod... bits) and Caps Lock on for this key only; what the frame answered the press.
     int32_t key(char character, unsigned modifiers = 0, bool capsLock = false);
     int32_t key(VstVirtualKey code, unsigned modifiers = 0, bool capsLock = false);
+    // A key's press or release alone, with the modifier keys and Caps Lock as they are at that
+    // moment (they are let go afterwards); what the frame answered.
+    int32_t keyDown(VstKeyCode code, unsigned modifiers = 0, bool capsLock = false);
+    int32_t keyUp(VstKeyCode code, unsigned modifiers = 0, bool capsLock = false);
     // The mouse moves to a point of the window (unscaled), no button down.
     void mouseAt(double x, double y);
     // The host's idle call.

@@ -35,6 +35,18 @@ void tNotingOndrix::executeEvent(int ch, int type, int data1, int data2) {
     Ondrix::executeEvent(ch, type, data1, data2);
 }
 
+int32_t tNotingOndrix::noteOn(int firstChan, int lastChan, int key, int velocity, bool fromArp, bool fromSeq,
+                              int transpose, int velocityCurve) {
+    noteCall(this, callText("noteOn", firstChan, lastChan, key, velocity, fromArp, fromSeq, transpose,
+                            velocityCurve));
+    return Ondrix::noteOn(firstChan, lastChan, key, velocity, fromArp, fromSeq, transpose, velocityCurve);
+}
+
+void tNotingOndrix::noteOff(int firstChan, int lastChan, int key, bool fromSeqOrArp) {
+    noteCall(this, callText("noteOff", firstChan, lastChan, key, fromSeqOrArp));
+    Ondrix::noteOff(firstChan, lastChan, key, fromSeqOrArp);
+}
+
 void tNotingOndrix::panic() {
     noteCall(this, callText("panic"));
     Ondrix::panic();

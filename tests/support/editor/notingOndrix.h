@@ -2,9 +2,10 @@
 
 // An Ondrix that notes, before doing it, every engine operation through which the editor's
 // controls change the instance: parameter writes, typed values, tempo, MIDI events, the panic and
-// GM reset, meters, channel and program names, voice counts. The notes go to the process-wide call
-// record (tests/support/callRecord.h) as call texts (callText.h), so a test sees what the editor
-// asked for and in which order; the engine's own inner calls of these operations are noted too.
+// GM reset, the notes the editor plays, meters, channel and program names, voice counts. The notes
+// go to the process-wide call record (tests/support/callRecord.h) as call texts (callText.h), so a
+// test sees what the editor asked for and in which order; the engine's own inner calls of these
+// operations are noted too.
 //
 //     tEditorHarness ed(&notingOndrixEntry);
 //     clearNotedCalls();
@@ -27,6 +28,9 @@ public:
     void prmSetBPMSync(bool on) override;
     using Ondrix::executeEvent;
     void executeEvent(int ch, int type, int data1, int data2) override;
+    int32_t noteOn(int firstChan, int lastChan, int key, int velocity, bool fromArp, bool fromSeq,
+                   int transpose, int velocityCurve) override;
+    void noteOff(int firstChan, int lastChan, int key, bool fromSeqOrArp) override;
     void panic() override;
     void GMReset() override;
     void resetMasterLevels() override;

@@ -367,3 +367,60 @@ void tOndrixEditorProbe::updateBPMSync() {
     pageCalls.push_back(callText("updateBPMSync"));
     Ondrix_Editor::updateBPMSync();
 }
+
+// ---- The pages' operations that the computer keys call -----------------------------------------
+
+void tOndrixEditorProbe::loadPatch(int chan, int ctg, int pth) {
+    record("loadPatch", chan, ctg, pth);
+    Ondrix_Editor::loadPatch(chan, ctg, pth);
+}
+
+void tOndrixEditorProbe::setPatchColor(int pth, int colour, bool save) {
+    record("setPatchColor", pth, colour, save);
+    Ondrix_Editor::setPatchColor(pth, colour, save);
+}
+
+void tOndrixEditorProbe::navigateSeqStep(int delta, bool extend) {
+    record("navigateSeqStep", delta, extend);
+    Ondrix_Editor::navigateSeqStep(delta, extend);
+}
+
+void tOndrixEditorProbe::navigateSeqLane(int delta, bool extend) {
+    record("navigateSeqLane", delta, extend);
+    Ondrix_Editor::navigateSeqLane(delta, extend);
+}
+
+void tOndrixEditorProbe::copySeqBlock() {
+    record("copySeqBlock");
+    Ondrix_Editor::copySeqBlock();
+}
+
+void tOndrixEditorProbe::pasteSeqBlock(bool insert) {
+    record("pasteSeqBlock", insert);
+    Ondrix_Editor::pasteSeqBlock(insert);
+}
+
+void tOndrixEditorProbe::deleteSeqBlock(bool closeGap) {
+    record("deleteSeqBlock", closeGap);
+    Ondrix_Editor::deleteSeqBlock(closeGap);
+}
+
+void tOndrixEditorProbe::doubleSeqBlock(bool moveRest) {
+    record("doubleSeqBlock", moveRest);
+    Ondrix_Editor::doubleSeqBlock(moveRest);
+}
+
+void tOndrixEditorProbe::halfSeqBlock(bool moveRest) {
+    record("halfSeqBlock", moveRest);
+    Ondrix_Editor::halfSeqBlock(moveRest);
+}
+
+void tOndrixEditorProbe::toggleAutomationMap() {
+    record("toggleAutomationMap");
+    Ondrix_Editor::toggleAutomationMap();
+}
+
+void tOndrixEditorProbe::MIDIassignReset(bool secondSet) {
+    record("MIDIassignReset", secondSet);
+    Ondrix_Editor::MIDIassignReset(secondSet);
+}

@@ -12,6 +12,7 @@
 #include "platform/gui/CFrame.h"
 #include "tests/support/editor/callText.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -175,6 +176,35 @@ public:
     void drumSlotMenu(VSTGUI::CControl* pad, int slot) override;
     void updateBPM() override;
     void updateBPMSync() override;
+
+    // ---- The pages' operations that the computer keys call ---------------------------------------
+    // Recorded in pageCalls as above, then the editor's own.
+    void loadPatch(int chan, int ctg, int pth) override;
+    void setPatchColor(int pth, int colour, bool save) override;
+    void navigateSeqStep(int delta, bool extend) override;
+    void navigateSeqLane(int delta, bool extend) override;
+    void copySeqBlock() override;
+    void pasteSeqBlock(bool insert) override;
+    void deleteSeqBlock(bool closeGap) override;
+    void doubleSeqBlock(bool moveRest) override;
+    void halfSeqBlock(bool moveRest) override;
+    void toggleAutomationMap() override;
+    void MIDIassignReset(bool secondSet) override;
+    // The key and pad controls the keyboard strip and the drum page will make, placed by the test.
+    tPlayControls& playControls() { return playCtl; }
+    void setCurPatch(int ctg, int pth) {
+        curCategory = ctg;
+        curPatch = pth;
+    }
+    void setSeqCursor(int step, int lane, int firstStep, int lastStep, int firstLane, int lastLane) {
+        const int at[numSeqCursor] = {step, lane, firstStep, lastStep, firstLane, lastLane};
+        std::copy(at, at + numSeqCursor, seqCursor);
+    }
+    float padFlash(int chan, int slot) const { return padFlashTimers[chan][slot]; }
+    // As the idle routine's count-down does when the flash time is over.
+    void endPadFlash(int chan, int slot) { padFlashTimers[chan][slot] = 0.0f; }
+    int padHold(int chan, int slot) const { return padHolds[chan][slot]; }
+    bool keyShownDown(int chan, int key) const { return keysDown[chan][key] != 0; }
 
     // ---- What the panels will set, set by the test until they exist -----------------------------
     void setPanelOpen(tPanel panel, bool open) { panelOpen[panel] = open; }

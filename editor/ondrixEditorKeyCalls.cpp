@@ -1,0 +1,35 @@
+// The operations of other pages that the computer keys call. Until a page is built, its
+// operations change nothing, so that a key meant for it is harmless; each page replaces its own.
+#include "editor/Ondrix_Editor.h"
+
+#include "instrument/Ondrix.h"
+
+void Ondrix_Editor::loadPatch(int, int, int) {}
+
+void Ondrix_Editor::setPatchColor(int, int, bool) {}
+
+void Ondrix_Editor::setCurChan(int chan) {
+    // The channel strip redraws everything for the new channel; until it does, the channel only
+    // becomes the one that keys, pads and the engine's selection follow.
+    if (chan < 0 || chan >= prm::numChans) return;
+    curChan = chan;
+    engine->prmSetCurChan(chan);
+}
+
+void Ondrix_Editor::navigateSeqStep(int, bool) {}
+
+void Ondrix_Editor::navigateSeqLane(int, bool) {}
+
+void Ondrix_Editor::copySeqBlock() {}
+
+void Ondrix_Editor::pasteSeqBlock(bool) {}
+
+void Ondrix_Editor::deleteSeqBlock(bool) {}
+
+void Ondrix_Editor::doubleSeqBlock(bool) {}
+
+void Ondrix_Editor::halfSeqBlock(bool) {}
+
+void Ondrix_Editor::toggleAutomationMap() {}
+
+void Ondrix_Editor::MIDIassignReset(bool) {}

@@ -1,0 +1,359 @@
+// The on-screen keyboard and the computer keys: which notes reach the engine and on which channels,
+// what the keys show, and the shortcuts of the pages. The engine is a noting Ondrix
+// (notingOndrix.h), so every test sees the notes the editor asked for; the pages built later are
+// the probe's records. After every test no voice of any channel may still be held.
+#include "editor-framework/controls/vgcControl.h"
+#include "framework/platform/kavoCocoa.h"
+#include "instrument/state/editorEvents.h"
+#include "instrument/state/paramLocals.h"
+#include "instrument/syncConfig.h"
+#include "instrument/voices/poly.h"
+#include "platform/os/osAlert.h"
+#include "tests/support/callRecord.h"
+#include "tests/support/editor/editorFixture.h"
+#include "tests/support/editor/notingOndrix.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using Strings = std::vector<std::string>;
+
+VstKeyCode character(char c) {
+    return {static_cast<unsigned char>(c), 0, 0};
+}
+VstKeyCode virtualKey(int code) {
+    return {0, static_cast<unsigned char>(code), 0};
+}
+
+class Keys : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(ed.ready()) << ed.error();
+        {
+            kavoSyncScope hold(syncConfig);
+            savedConfig = config;
+        }
+        setConfig(true, false);
+        editor().clearRecord();
+        clearNotedCalls();
+    }
+    void TearDown() override {
+        // Whatever a test played, nothing may go on sounding.
+        for (int ch = 0; ch < prm::numChans; ++ch)
+            for (const tPoly& voice : engine().stateLive.chan[ch].poly)
+                EXPECT_FALSE((voice.flags & tPoly::keyHeld) && !(voice.flags & tPoly::fadeRequest))
+                    << "a voice of channel " << ch + 1 << " is still held";
+        kavoSyncScope hold(syncConfig);
+        config = savedConfig;
+    }
+
+    tOndrixEditorProbe& editor() { return ed.editor(); }
+    Ondrix& engine() { return ed.engine(); }
+
+    void setConfig(bool computerKeyboard, bool autoLoad) {
+        editor().changeConfigValue([&](tConfig& c) {
+            c.computerKeyboard = computerKeyboard ? 1 : 0;
+            c.autoLoadPatch = autoLoad ? 1 : 0;
+        });
+    }
+    // Only this page shown.
+    void showPage(Ondrix_Editor::tPanel page) {
+        for (int p = 0; p < Ondrix_Editor::numPanels; ++p)
+            editor().setPanelOpen(p, p == page);
+    }
+    Strings notes() { return notedEngineCalls({"noteOn", "noteOff"}); }
+    int heldVoices(int ch) {
+        int held = 0;
+        for (const tPoly& voice : engine().stateLive.chan[ch].poly)
+            held += (voice.flags & tPoly::keyHeld) && !(voice.flags & tPoly::fadeRequest) ? 1 : 0;
+        return held;
+    }
+    // A key control of the keyboard strip for note `note`, as the strip will make it.
+    VSTGUI::CControl* keyControl(int note) {
+        auto* control = editor().addControl(
+            new vgcControl(VSTGUI::CRect(10, 10, 20, 60), &editor(), evKey + note, nullptr));
+        editor().playControls().key[note - firstKeyNote] = control;
+        return control;
+    }
+
+    tEditorHarness ed{&notingOndrixEntry};
+    tConfig savedConfig{};
+};
+
+TEST_F(Keys, CapsLockPlaysNoteKeysOverTheLinkedChannels) {
+    // Channel 2 linked to channel 1: a key of channel 1 sounds on both.
+    engine().setParam(prm::chanIndex(1, prm::chanLink), 1.0f);
+    int first = -1, last = -1;
+    engine().getLinkedChans(0, &first, &last);
+    ASSERT_EQ(last, 1);
+    const struct {
+        char c;
+        Ondrix_Editor::tPanel page;
+        int note;
+    } rows[] = {{'z', Ondrix_Editor::panelBrowser, 48},
+                {',', Ondrix_Editor::panelBrowser, 60},
+                {'_', Ondrix_Editor::panelSeq, 80},
+                {'9', Ondrix_Editor::panelMixer, 73}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.c);
+        showPage(row.page);
+        clearNotedCalls();
+        EXPECT_EQ(ed.keyDown(character(row.c), 0, true), 1);
+        EXPECT_EQ(ed.keyUp(character(row.c), 0, true), 1);
+        EXPECT_THAT(notes(), ElementsAre(callText("noteOn", 0, 1, row.note, 97, false, false, 0, -1),
+                                         callText("noteOff", 0, 1, row.note, false)));
+    }
+    // A character of neither text is a shortcut even with Caps Lock on.
+    clearNotedCalls();
+    const float priority = engine().getParam(prm::priorityMode);
+    ed.key('a', 0, true);
+    EXPECT_EQ(engine().getParam(prm::priorityMode), 1.0f - priority);
+    EXPECT_THAT(notes(), IsEmpty());
+}
+
+TEST_F(Keys, WithoutCapsLockTheKeysAreShortcuts) {
+    showPage(Ondrix_Editor::panelMixer);
+    const int seqOn = prm::chanIndex(0, prm::seqOn);
+    const float seq = engine().getParam(seqOn);
+    ed.key('q');
+    EXPECT_EQ(engine().getParam(seqOn), 1.0f - seq);
+    ed.key('z');
+    EXPECT_EQ(notedEngineCalls("panic"), Strings{"panic()"});
+    EXPECT_THAT(notes(), IsEmpty());
+
+    // The mixer's volume keys scale every channel that is on, and never past full volume.
+    const int volume = prm::chanIndex(0, prm::chanVolume);
+    ASSERT_TRUE(engine().getChanOn(0));
+    engine().setParam(volume, 0.999f);
+    std::vector<float> before(prm::numChans);
+    for (int ch = 0; ch < prm::numChans; ++ch)
+        before[ch] = engine().getParam(prm::chanIndex(ch, prm::chanVolume));
+    ed.key('9');
+    for (int ch = 0; ch < prm::numChans; ++ch)
+        EXPECT_FLOAT_EQ(engine().getParam(prm::chanIndex(ch, prm::chanVolume)),
+                        engine().getChanOn(ch) ? before[ch] * 0.995f : before[ch])
+            << "channel " << ch + 1;
+    ed.key('0');
+    EXPECT_FLOAT_EQ(engine().getParam(volume), 0.999f);
+    ed.key('0');
+    ed.key('0');
+    EXPECT_EQ(engine().getParam(volume), 1.0f);
+}
+
+TEST_F(Keys, KeyStateIsKeptPerChannelAndShownForTheChannelBeingEdited) {
+    VSTGUI::CControl* key60 = keyControl(60);
+    // The same screen key pressed twice plays one note.
+    editor().playKeyboard(0, 60, 0.8f, true);
+    editor().playKeyboard(0, 60, 0.9f, true);
+    EXPECT_EQ(key60->getValue(), 1.0f);
+    editor().playKeyboard(0, 60, 0.0f, true);
+    EXPECT_THAT(notes(), ElementsAre(callText("noteOn", 0, 0, 60, 103, false, false, 0, -1),
+                                     callText("noteOff", 0, 0, 60, false)));
+    EXPECT_EQ(key60->getValue(), 0.0f);
+
+    // The engine plays channel 5: stored, drawn once channel 5 is edited, silent all along.
+    clearNotedCalls();
+    engine().playKeyboard(4, 60, true);
+    ed.idle();
+    EXPECT_TRUE(editor().keyShownDown(4, 60 - firstKeyNote));
+    EXPECT_EQ(key60->getValue(), 0.0f);
+    editor().setCurrentChannel(4);
+    editor().updateKeyboards();
+    EXPECT_EQ(key60->getValue(), 1.0f);
+    EXPECT_THAT(notes(), IsEmpty());
+
+    // The reset of one channel's keys clears that channel only.
+    engine().playKeyboard(6, 62, true);
+    engine().allNotesOff(4, 0.0f);
+    ed.idle();
+    EXPECT_EQ(key60->getValue(), 0.0f);
+    EXPECT_FALSE(editor().keyShownDown(4, 60 - firstKeyNote));
+    EXPECT_TRUE(editor().keyShownDown(6, 62 - firstKeyNote));
+}
+
+TEST_F(Keys, AHeldNoteEndsOnTheChannelsItStartedOn) {
+    const VstKeyCode z = character('z');
+    const struct {
+        const char* name;
+        std::function<void()> between;
+        unsigned upModifiers;
+        bool upCapsLock;
+    } rows[] = {
+        {"the next channel edited", [&] { ed.key(VKEY_DOWN, kavoKeyModControl); }, 0, true},
+        {"Caps Lock turned off", [] {}, 0, false},
+        {"Shift held at the release", [] {}, kavoKeyModShift, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        editor().setCurChan(0);
+        clearNotedCalls();
+        ed.keyDown(z, 0, true);
+        EXPECT_GT(heldVoices(0), 0);
+        row.between();
+        EXPECT_EQ(ed.keyUp(z, row.upModifiers, row.upCapsLock), 1);
+        EXPECT_THAT(notedEngineCalls("noteOff"), ElementsAre(callText("noteOff", 0, 0, 48, false)));
+        EXPECT_EQ(heldVoices(0) + heldVoices(1), 0);
+        EXPECT_FALSE(editor().keyShownDown(0, 48 - firstKeyNote));
+        EXPECT_FALSE(editor().keyShownDown(1, 48 - firstKeyNote));
+    }
+
+    // A screen key held while another channel becomes the one edited, then the mouse let go: the
+    // dispatch releases the held key on the channel edited by then.
+    VSTGUI::CControl* key60 = keyControl(60);
+    editor().setCurChan(0);
+    clearNotedCalls();
+    editor().playKeyboard(0, 60, 1.0f, true);
+    editor().setCurChan(1);
+    editor().playKeyboard(1, 60, 0.0f, true);
+    EXPECT_THAT(notedEngineCalls("noteOff"), ElementsAre(callText("noteOff", 0, 0, 60, false)));
+    EXPECT_FALSE(editor().keyShownDown(0, 60 - firstKeyNote));
+    editor().setCurChan(0);
+    editor().updateKeyboards();
+    EXPECT_EQ(key60->getValue(), 0.0f);
+}
+
+TEST_F(Keys, BrowserKeys) {
+    showPage(Ondrix_Editor::panelBrowser);
+    editor().setCurPatch(0, 5);
+    setConfig(true, false);
+    EXPECT_EQ(ed.key(VKEY_RETURN), 1);
+    setConfig(true, true);
+    EXPECT_EQ(ed.key(VKEY_RETURN), -1) << "with automatic loading the selection is loaded already";
+    ed.keyDown(virtualKey(VKEY_LEFT));
+    ed.keyDown(virtualKey(VKEY_RIGHT));
+    EXPECT_EQ(ed.key(VKEY_PAGEUP), 1);
+    EXPECT_EQ(ed.keyUp(virtualKey(VKEY_RIGHT)), 1);
+    EXPECT_THAT(editor().pageCalls,
+                ElementsAre("loadPatch(0, 0, 5)", "navigatePatch(-32, true)", "navigatePatch(32, true)",
+                            "loadPatch(0, 0, 5)", "loadPatch(0, 0, 5)"));
+
+    // 'f' turns automatic loading around and keeps what another instance changed meanwhile.
+    {
+        kavoSyncScope hold(syncConfig);
+        config.keepTempo = 1;
+    }
+    editor().clearRecord();
+    EXPECT_EQ(ed.key('f'), 1);
+    {
+        kavoSyncScope hold(syncConfig);
+        EXPECT_EQ(config.autoLoadPatch, 0);
+        EXPECT_EQ(config.keepTempo, 1);
+    }
+    EXPECT_EQ(editor().configCopyNow().autoLoadPatch, 0);
+    EXPECT_THAT(editor().pageCalls, ElementsAre("updateSetup()"));
+
+    // A patch's colour by digit; the initial preset asked for and cancelled.
+    editor().clearRecord();
+    ed.key('3');
+    ed.alerts.answer(kOsAlertFirstButton + 1);
+    EXPECT_EQ(ed.key('i', kavoKeyModControl), 1);
+    EXPECT_THAT(editor().pageCalls, ElementsAre("setPatchColor(5, 2, true)"));
+    ASSERT_EQ(ed.alerts.alerts().size(), 1u);
+}
+
+TEST_F(Keys, WithoutTheComputerKeyboardOnlyTheBrowserActs) {
+    setConfig(false, true);
+    showPage(Ondrix_Editor::panelBrowser);
+    editor().setCurPatch(0, 5);
+    EXPECT_EQ(ed.key(VKEY_DOWN), 1);
+    EXPECT_EQ(ed.key('z', 0, true), -1);
+    EXPECT_EQ(ed.key('z'), -1);
+    EXPECT_EQ(ed.key(VKEY_ESCAPE), -1);
+    EXPECT_THAT(editor().pageCalls, ElementsAre("navigatePatch(1, true)", "loadPatch(0, 0, 5)"));
+    EXPECT_THAT(notedEngineCalls({"noteOn", "panic"}), IsEmpty());
+
+    // A cancelled reset of the assignments still uses the key.
+    setConfig(true, true);
+    showPage(Ondrix_Editor::panelMixer);
+    editor().clearRecord();
+    ed.alerts.answer(kOsAlertFirstButton + 1);
+    EXPECT_EQ(ed.key('M', kavoKeyModShift), 1);
+    EXPECT_THAT(editor().pageCalls, IsEmpty());
+    ed.alerts.answer(kOsAlertFirstButton);
+    EXPECT_EQ(ed.key('m', kavoKeyModShift), 1);
+    EXPECT_THAT(editor().pageCalls, ElementsAre("MIDIassignReset(true)"));
+}
+
+// ---- The sequencer page ------------------------------------------------------------------------------
+
+class SeqKeys : public Keys {
+protected:
+    void SetUp() override {
+        Keys::SetUp();
+        showPage(Ondrix_Editor::panelSeq);
+    }
+    void setStep(int lane, int step, int code, float volume) {
+        engine().setParam(prm::chanIndex(0, prm::laneStepCode(lane, step)), (code + 48) / 100.0f);
+        engine().setParam(prm::chanIndex(0, prm::laneStepVolume(lane, step)), volume);
+    }
+    int code(int lane, int step) { return engine().getSeqStepNote(0, lane, step); }
+    float volume(int lane, int step) { return engine().getSeqStepVolume(0, lane, step); }
+};
+
+TEST_F(SeqKeys, TabCyclesThePartsOfTheSequence) {
+    engine().stateLive.chan[0].seqLength = 20;
+    ed.key(VKEY_TAB);
+    EXPECT_EQ(engine().getSeqPart(0), 1);
+    ed.key(VKEY_TAB);
+    EXPECT_EQ(engine().getSeqPart(0), 0);
+    ed.key(VKEY_TAB, kavoKeyModShift);
+    EXPECT_EQ(engine().getSeqPart(0), 1);
+}
+
+TEST_F(SeqKeys, StepEntryAndTranspositionOnTheSelection) {
+    // Without a cursor a step key is not used; the transposition keys are.
+    EXPECT_EQ(ed.key('3'), -1);
+    EXPECT_EQ(ed.key(VKEY_PAGEUP), 1);
+
+    setStep(0, 0, 45, 0.5f);
+    setStep(0, 1, 49, 0.5f); // "==="
+    editor().setSeqCursor(0, 0, 0, 1, 0, 0);
+    ed.key(VKEY_PAGEUP, kavoKeyModOption);
+    EXPECT_EQ(code(0, 0), 48);
+    EXPECT_EQ(code(0, 1), 49);
+
+    // Digits on an OFF step make it heard; Alt gives the notes below.
+    setStep(1, 4, 52, 0.0f);
+    setStep(1, 5, 10, 0.25f);
+    editor().setSeqCursor(4, 1, 4, 5, 1, 1);
+    EXPECT_EQ(ed.key('3'), 1);
+    EXPECT_EQ(code(1, 4), 3);
+    EXPECT_EQ(volume(1, 4), 1.0f);
+    EXPECT_EQ(volume(1, 5), 0.25f);
+    ed.key('3', kavoKeyModOption);
+    EXPECT_EQ(code(1, 5), -3);
+    ed.key(VKEY_DELETE);
+    EXPECT_EQ(code(1, 4), 52);
+    EXPECT_EQ(volume(1, 4), 0.0f);
+
+    ed.key('b', kavoKeyModControl | kavoKeyModOption);
+    EXPECT_THAT(editor().pageCalls, ElementsAre("doubleSeqBlock(true)"));
+}
+
+TEST_F(SeqKeys, ResetConfirmedClearsEveryLane) {
+    setStep(2, 7, 5, 0.75f);
+    engine().setParam(prm::chanIndex(0, prm::laneOn(3)), 0.0f);
+    ed.alerts.answer(kOsAlertFirstButton + 1);
+    EXPECT_EQ(ed.key('r'), 1);
+    EXPECT_EQ(code(2, 7), 5) << "cancelled";
+    ed.alerts.answer(kOsAlertFirstButton);
+    EXPECT_EQ(ed.key('r'), 1);
+    for (int lane = 0; lane < prm::numLanes; ++lane) {
+        EXPECT_EQ(engine().getParam(prm::chanIndex(0, prm::laneOn(lane))), 1.0f);
+        EXPECT_FLOAT_EQ(engine().getParam(prm::chanIndex(0, prm::laneBase(lane))), 128.0f / 132.0f);
+        for (int step = 0; step < prm::laneSteps; ++step) {
+            EXPECT_EQ(code(lane, step), 52);
+            EXPECT_EQ(volume(lane, step), 0.0f);
+        }
+    }
+}
+
+} // namespace
