@@ -1,5 +1,5 @@
-// The instrument editor's construction, its side of the engine's link, the window's open and close
-// as far as the editor itself goes, and the operations the pages fill in.
+// The instrument editor's construction (its first steps; ondrixEditorLifecycle.cpp builds the rest),
+// its side of the engine's link, and the operations the pages fill in.
 #include "editor/Ondrix_Editor.h"
 
 #include "editor-framework/controls/vgcControl.h"
@@ -41,13 +41,7 @@ Ondrix_Editor::Ondrix_Editor(Ondrix* instrument)
         wheels[0] = kBendCentre;
     for (int i = 0; i < numPaletteColours; ++i)
         palette[i] = kPalette[i];
-}
-
-Ondrix_Editor::~Ondrix_Editor() {
-    // This class's close, not the base's, must see the window go; the views go with the frame,
-    // and only then the controls' shared fonts.
-    Ondrix_Editor::close();
-    vgcCustomClose();
+    build();
 }
 
 tEditorLink* makeOndrixEditor(Ondrix& instrument) {
@@ -93,27 +87,6 @@ kavoStr Ondrix_Editor::configSkinName() const {
     return kavoStr(name);
 }
 
-// ---- Open and close ------------------------------------------------------------------------------
-
-void Ondrix_Editor::requestRebuild() {
-    kavoSyncScope hold(lock);
-    rebuildRequested = true;
-}
-
-bool Ondrix_Editor::doOpen(void*) {
-    if (!frame || windowIsOpen) return false;
-    windowIsOpen = true;
-    if (engine) engine->getConfigValue(&configCopy);
-    setSkin(configSkinName(), scalePercent);
-    requestRebuild();
-    return true;
-}
-
-void Ondrix_Editor::doClose() {
-    kavoVSTEditor::doClose();
-    windowIsOpen = false;
-}
-
 // ---- What the pages show -------------------------------------------------------------------------
 // Without pages there is nothing to show: each of these leaves the window as it is.
 
@@ -130,3 +103,27 @@ void Ondrix_Editor::resetKeyboards(int) {}
 void Ondrix_Editor::playDrumSlot(int, int, bool) {}
 
 void Ondrix_Editor::resetDrumSlotLED(int) {}
+
+// ---- Stand-ins of the life cycle -------------------------------------------------------------------
+// The life cycle calls these with their real signatures; the pages that do them are built later, and
+// until then each leaves the window as it is.
+
+void Ondrix_Editor::resetGUI() {}
+
+void Ondrix_Editor::applyColors() {}
+
+void Ondrix_Editor::updateSetup() {}
+
+void Ondrix_Editor::updateAutomationMap(bool) {}
+
+void Ondrix_Editor::updateDrumSlotLED(int) {}
+
+void Ondrix_Editor::resetDrumSlots() {}
+
+float Ondrix_Editor::getPlayKeyboardVol(int, VSTGUI::CView*, float v) {
+    return v;
+}
+
+void Ondrix_Editor::updateParamIndicator(int, bool) {}
+
+void Ondrix_Editor::resetParamIndicator() {}

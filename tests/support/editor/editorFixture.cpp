@@ -5,9 +5,16 @@
 #include "platform/os/osKeyModifiers.h"
 #include "tests/support/controlDriver.h"
 #include "tests/support/editorBanks.h"
+#include "tests/support/testSkin.h"
+#include "tools/skingen/skinImages.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <utility>
 
 using namespace VSTGUI;
 
@@ -15,6 +22,8 @@ namespace {
 
 constexpr float kSampleRate = 48000.0f;
 constexpr int32_t kBlockSize = 512;
+// The skin a new configuration names.
+constexpr const char* kTestSkin = "Default";
 
 tEditorLink* makeProbe(Ondrix& instrument) {
     return new tOndrixEditorProbe(&instrument);
@@ -40,6 +49,44 @@ uint8_t keyCodeModifiers(unsigned modifiers) {
     return bits;
 }
 
+// The default skin's every image at every scale, each frame one flat colour, and its colours, under
+// the skins root; the skin is the one a new configuration names. Drawing them takes most of a
+// second, so the first harness of the process keeps the files' bytes and later ones copy them.
+bool writeTestSkin(const std::string& root) {
+    using Files = std::vector<std::pair<std::string, std::string>>; // path below the root, bytes
+    static const Files drawn = [&root] {
+        tTestSkinWriter skins(root);
+        std::vector<tTestImage> images;
+        for (const tSkinImage& image : skinImages()) {
+            images.push_back({image.name, image.width, image.height, image.frames,
+                              std::vector<int>(std::begin(kSkinScales), std::end(kSkinScales)),
+                              image.layout == tFrameLayout::sideBySide});
+        }
+        std::vector<std::pair<std::string, std::string>> colours;
+        for (const tSkinColor& colour : skinColors()) {
+            char value[16];
+            std::snprintf(value, sizeof value, "%08X", colour.rgba);
+            colours.emplace_back(colour.key, value);
+        }
+        Files files;
+        if (!skins.writeList(images) || !skins.writeSkin(kTestSkin, images) ||
+            !skins.writeColors(kTestSkin, colours))
+            return files;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(skins.root())) {
+            if (!entry.is_regular_file()) continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            files.emplace_back(entry.path().lexically_relative(skins.root()).string(),
+                               std::string(std::istreambuf_iterator<char>(in), {}));
+        }
+        return files;
+    }();
+    if (drawn.empty()) return false;
+    tTestSkinWriter skins(root);
+    for (const auto& [path, bytes] : drawn)
+        if (!std::filesystem::exists(skins.root() + path) && !skins.writeFile(path, bytes)) return false;
+    return true;
+}
+
 } // namespace
 
 tEditorHarness::tEditorHarness() {
@@ -48,10 +95,10 @@ tEditorHarness::tEditorHarness() {
         problem = "the editor banks were not written: " + failedFile + " (" + std::to_string(result) + ")";
         return;
     }
-    // TEST SKIN: the editor's skins root is the application folder's "skins/" (temp.file("app") +
-    // "/Kestrova/Ondrix/skins/"); a test skin for the editor is written there, before the instance,
-    // once tests/support has a skin writer. Until then no skin loads and controls draw without
-    // images.
+    if (!writeTestSkin(temp.file("app/Kestrova/Ondrix/skins"))) {
+        problem = "the test skin was not written";
+        return;
+    }
     previousFactory = setEditorFactory(&makeProbe);
     engineInstance = std::make_unique<tEngineInstance>(&vstEnterPlugin, tEngineInstance::tShellEditor::none);
     if (!engineInstance->built()) {
@@ -64,12 +111,13 @@ tEditorHarness::tEditorHarness() {
         problem = "the host's open request made no editor that the host sees";
         return;
     }
-    if (host().dispatch(effEditOpen, 0, 0, &parentWindow) != 1 || !probe->getFrame()) {
+    if (!openWindow()) {
         problem = "the editor's window did not open";
         return;
     }
-    windowInput.setFrame(probe->getFrame());
+    // The first idle rebuilds the views; the next ones show the values the rebuild re-sent.
     idle();
+    settle();
 }
 
 tEditorHarness::~tEditorHarness() {
@@ -153,8 +201,26 @@ void tEditorHarness::mouseAt(double x, double y) {
     windowInput.move(CPoint(x, y), 0);
 }
 
+void tEditorHarness::closeWindow() {
+    host().dispatch(effEditClose);
+    windowInput.setFrame(nullptr);
+}
+
+bool tEditorHarness::openWindow() {
+    if (host().dispatch(effEditOpen, 0, 0, &parentWindow) != 1 || !probe->getFrame()) return false;
+    windowInput.setFrame(probe->getFrame());
+    return true;
+}
+
 void tEditorHarness::idle() {
     host().dispatch(effEditIdle);
+}
+
+void tEditorHarness::settle() {
+    // A shown value may queue others (a page that opens asks for its values); a few rounds end it.
+    constexpr int kMostRounds = 8;
+    for (int round = 0; round < kMostRounds && probe && probe->getPendingParamChanges() > 0; ++round)
+        idle();
 }
 
 void tEditorHarness::idle(double seconds) {

@@ -46,6 +46,8 @@ void tOndrixEditorProbe::clearRecord() {
     changes.clear();
     keys.clear();
     idleAfter.clear();
+    pageCalls.clear();
+    resetThreads.clear();
 }
 
 void tOndrixEditorProbe::setParam(int id, int group, int chan, int local, float value) {
@@ -85,7 +87,54 @@ void tOndrixEditorProbe::playDrumSlot(int chan, int slot, bool on) {
 
 void tOndrixEditorProbe::resetDrumSlotLED(int chan) {
     padResets.push_back(chan);
+    resetThreads.push_back(std::this_thread::get_id());
     Ondrix_Editor::resetDrumSlotLED(chan);
+}
+
+void tOndrixEditorProbe::resetGUI() {
+    record("resetGUI");
+    resetThreads.push_back(std::this_thread::get_id());
+    Ondrix_Editor::resetGUI();
+}
+
+void tOndrixEditorProbe::applyColors() {
+    record("applyColors");
+    Ondrix_Editor::applyColors();
+}
+
+void tOndrixEditorProbe::updateSetup() {
+    record("updateSetup");
+    Ondrix_Editor::updateSetup();
+}
+
+void tOndrixEditorProbe::updateAutomationMap(bool withMIDI) {
+    record("updateAutomationMap", withMIDI);
+    Ondrix_Editor::updateAutomationMap(withMIDI);
+}
+
+void tOndrixEditorProbe::updateDrumSlotLED(int slot) {
+    record("updateDrumSlotLED", slot);
+    Ondrix_Editor::updateDrumSlotLED(slot);
+}
+
+void tOndrixEditorProbe::resetDrumSlots() {
+    record("resetDrumSlots");
+    Ondrix_Editor::resetDrumSlots();
+}
+
+float tOndrixEditorProbe::getPlayKeyboardVol(int key, VSTGUI::CView* view, float v) {
+    record("getPlayKeyboardVol", key, v);
+    return Ondrix_Editor::getPlayKeyboardVol(key, view, v);
+}
+
+void tOndrixEditorProbe::updateParamIndicator(int id, bool direct) {
+    record("updateParamIndicator", id, direct);
+    Ondrix_Editor::updateParamIndicator(id, direct);
+}
+
+void tOndrixEditorProbe::resetParamIndicator() {
+    record("resetParamIndicator");
+    Ondrix_Editor::resetParamIndicator();
 }
 
 void tOndrixEditorProbe::doClose() {

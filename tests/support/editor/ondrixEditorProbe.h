@@ -2,9 +2,10 @@
 
 // The instrument editor as its tests see it: an Ondrix_Editor that records every call into the
 // operations the pages fill in (the display routine, skin and scale, browser, program name, keys
-// and pads), every change its controls report, every key and every idle, and then lets the editor
-// do what it does with them. It also lets a test put controls of its own on the open window, as
-// the pages' construction does, and choose the channel being edited.
+// and pads, and the calls of the life cycle into pages built later), every change its controls
+// report, every key and every idle, and then lets the editor do what it does with them. It also lets a test
+// put controls of its own on the open window, as the pages' construction does, and choose the channel being
+// edited.
 //
 // The editor fixture (editorFixture.h) installs it as the engine's editor factory.
 
@@ -12,7 +13,9 @@
 #include "platform/gui/CFrame.h"
 
 #include <optional>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 class tOndrixEditorProbe : public Ondrix_Editor {
@@ -70,6 +73,27 @@ public:
         return control;
     }
     void setCurrentChannel(int chan) { curChan = chan; }
+    // The screen key held with the mouse (-1 none), as the dispatch sets it on a click.
+    void setHeldScreenKey(int key) { heldScreenKey = key; }
+    void setChanLampTimer(int chan, float seconds) { chanLampTimers[chan] = seconds; }
+    void setPadFlashTimer(int chan, int slot, float seconds) { padFlashTimers[chan][slot] = seconds; }
+    void setConfigCopy(const tConfig& config) { configCopy = config; }
+    // The hook of the host's open, called again on the open window.
+    bool doOpenAgain(void* parent) { return doOpen(parent); }
+    // The second half of an idle call with the given time since the last one.
+    void idleAfterOnly(float elapsed) { doIdleAfter(elapsed); }
+    // The host's close as it reaches an editor whose frame is already gone.
+    void closeWithoutFrame() {
+        VSTGUI::CFrame* held = frame;
+        frame = nullptr;
+        doClose();
+        frame = held;
+    }
+    // The controls the display writes and those of the life cycle, as the construction made them.
+    tShownControls& shown() { return ctl; }
+    tLifeControls& lifeControls() { return life; }
+    // The registry range (first, one past the last) of a panel's controls.
+    std::pair<int, int> panelRange(int n) const { return {panelControls[n][0], panelControls[n][1]}; }
 
     // ---- Read by the test -----------------------------------------------------------------------
     // A registered control of the tag, null for none.
@@ -89,6 +113,11 @@ public:
     std::vector<Change> changes; // as doValueChanged received them
     std::vector<Key> keys;
     std::vector<float> idleAfter;
+    // The calls into the pages built later, in order, as "name(arguments)": "openEdit(false)",
+    // "updateDrumSlotLED(4)".
+    std::vector<std::string> pageCalls;
+    // The thread of every resetGUI and resetDrumSlotLED, in order: they redraw controls.
+    std::vector<std::thread::id> resetThreads;
 
     // ---- Recorded, then the editor's own --------------------------------------------------------
     void setParam(int id, int group, int chan, int local, float value) override;
@@ -100,6 +129,15 @@ public:
     void resetKeyboards(int chan) override;
     void playDrumSlot(int chan, int slot, bool on) override;
     void resetDrumSlotLED(int chan) override;
+    void resetGUI() override;
+    void applyColors() override;
+    void updateSetup() override;
+    void updateAutomationMap(bool withMIDI) override;
+    void updateDrumSlotLED(int slot) override;
+    void resetDrumSlots() override;
+    float getPlayKeyboardVol(int key, VSTGUI::CView* view, float v) override;
+    void updateParamIndicator(int id, bool direct) override;
+    void resetParamIndicator() override;
 
 protected:
     void doClose() override;
@@ -110,6 +148,14 @@ protected:
 
 private:
     void registerTestControl(VSTGUI::CControl* control);
+    template <class... Args> void record(const char* name, Args... args) {
+        std::ostringstream call;
+        call << std::boolalpha << name << '(';
+        [[maybe_unused]] int count = 0;
+        ((call << (count++ > 0 ? ", " : "") << args), ...);
+        call << ')';
+        pageCalls.push_back(call.str());
+    }
 
     // Registry entries from here on are the test's controls; -1 while there are none.
     int firstTestControl = -1;
