@@ -90,8 +90,6 @@ kavoStr Ondrix_Editor::configSkinName() const {
 // ---- What the pages show -------------------------------------------------------------------------
 // Without pages there is nothing to show: each of these leaves the window as it is.
 
-void Ondrix_Editor::setParam(int, int, int, int, float) {}
-
 void Ondrix_Editor::updateCtgPth(int) {}
 
 void Ondrix_Editor::setProgramName(const char*, const char*) {}
@@ -103,27 +101,3 @@ void Ondrix_Editor::resetKeyboards(int) {}
 void Ondrix_Editor::playDrumSlot(int, int, bool) {}
 
 void Ondrix_Editor::resetDrumSlotLED(int) {}
-
-// ---- Stand-ins of the life cycle -------------------------------------------------------------------
-// The life cycle calls these with their real signatures; the pages that do them are built later, and
-// until then each leaves the window as it is.
-
-void Ondrix_Editor::resetGUI() {}
-
-void Ondrix_Editor::applyColors() {}
-
-void Ondrix_Editor::updateSetup() {}
-
-void Ondrix_Editor::updateAutomationMap(bool) {}
-
-void Ondrix_Editor::updateDrumSlotLED(int) {}
-
-void Ondrix_Editor::resetDrumSlots() {}
-
-float Ondrix_Editor::getPlayKeyboardVol(int, VSTGUI::CView*, float v) {
-    return v;
-}
-
-void Ondrix_Editor::updateParamIndicator(int, bool) {}
-
-void Ondrix_Editor::resetParamIndicator() {}

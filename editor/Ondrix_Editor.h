@@ -30,7 +30,9 @@
 #include <vector>
 
 class Ondrix;
+class vgcEnvAR;
 struct tControlRow;
+struct tWavetableID;
 
 namespace VSTGUI {
 class CControl;
@@ -191,22 +193,9 @@ public:
     // The pages the engine's page parameter selects (global 6, `prmGetMode`).
     enum tPage { pageMixer, pagePreset, pageSeq, pageEdit, pageSetup, numPages };
     static constexpr int numCategoryRows = prm::browserPatches - prm::browserCategories;
-    static constexpr int numSendKnobs = 3;
     // The direct-input areas beside the send knobs and level faders, by tag 9 .. 16.
     static constexpr int numSendAreas = 2 * prm::sfxParams;
 
-    // The controls the display writes, as far as this editor's construction makes them so far.
-    struct tShownControls {
-        VSTGUI::CControl* chanLamp[prm::numChans];
-        // The panic button, which doubles as the tempo lamp.
-        VSTGUI::CControl* panic;
-        // The read-out and the send effects' block, shown on the mixer, melody and drum pages.
-        VSTGUI::CControl* indicatorName;
-        VSTGUI::CControl* indicatorValue;
-        VSTGUI::CControl* sendOn[2];
-        VSTGUI::CControl* sendKnob[2][numSendKnobs];
-        VSTGUI::CControl* sendLevel[2];
-    };
     // The controls the life cycle itself shows or attaches.
     struct tLifeControls {
         // Mixer, browser, sequencer, edit, setup.
@@ -288,7 +277,6 @@ protected:
     // makeRows, recording the registry range of the panel.
     void prepareRows(int panel, const std::vector<tControlRow>& rows);
 
-    tShownControls ctl{};
     tLifeControls life{};
     // The registry range of the read-out and the send block, which belongs to no one panel.
     int sendBlockControls[2]{};
@@ -315,14 +303,140 @@ private:
     // Releases the controls of a registry range and forgets them in the registry.
     void releaseControls(int (&range)[2]);
 
-    // ---- Stand-ins: operations of the pages built later ---------------------------------------------
-    // Called with their real signatures; until their pages are built each leaves the window as it is
-    // (getPlayKeyboardVol answers the velocity it is given).
-protected:
+    // ==== The parameter display ======================================================================
+    // What the controls show for a value or an event (setParam with five arguments, above), the
+    // parameter read-out of the send-effect block, the tempo and voice displays, and the refreshes
+    // that other parts of the editor call (ondrixEditorDisplay.cpp). The display writes controls
+    // only, and only those held in `ctl`, while the window is open and the kit frame exists.
+public:
+    // The read-out: the parameter's name on the name line, its value text with its unit in the
+    // value field. direct false: `id` is a control's tag, resolved to the parameter it edits for the
+    // channel being edited; a parameter already shown is left as it is. Only parameter indices,
+    // and only while the read-out is enabled.
+    virtual void updateParamIndicator(int id, bool direct);
+    // Empties the read-out; the next idle call takes the keyboard focus away from its value field.
+    virtual void resetParamIndicator();
+    // Selects the channel being edited again, with its current drum slot.
+    virtual void updateCurChan();
+    // The mixer's tempo field shows the program's tempo (a tempo below 1 leaves it as it is).
+    virtual void updateBPM();
+    // The tempo-sync button shows the program's switch; the tempo field is greyed while it is on.
+    virtual void updateBPMSync();
+    // packed: sub-voices << 16 | voices. The voice counters, and the peak when the count exceeds it.
+    virtual void setCurrentVoices(unsigned packed);
+
+    // The controls of one channel's strip: a mixer row, or the edit pages' common block.
+    struct tChanStrip {
+        VSTGUI::CControl* volume;
+        VSTGUI::CControl* volumeText;
+        VSTGUI::CControl* pan;
+        VSTGUI::CControl* panText;
+        VSTGUI::CControl* voiceLimit;
+        VSTGUI::CControl* transpose;
+        VSTGUI::CControl* bus;
+        VSTGUI::CControl* send[2]; // chorus, reverb
+        VSTGUI::CControl* sendText[2];
+    };
+    // An edit page's common block: the channel's strip and its two inserts.
+    struct tEditCommon {
+        tChanStrip strip;
+        VSTGUI::CControl* ifxOn[2];
+        VSTGUI::CControl* ifxType[2];
+        VSTGUI::CControl* ifxKnob[2][prm::ifxParams];
+        VSTGUI::CControl* ifxKnobName[2][prm::ifxParams];
+    };
+    // The edit pages by the channel mode they show.
+    static constexpr int numEditModes = 2;
+    // The melody page's envelopes, and the two displays each one draws in.
+    enum tEnvelope { envFilter, envAmp, numEnvelopes };
+    static constexpr int numEnvDisplays = 2;
+    static constexpr int numOutputMeters = 4;  // main left, main right, sub left, sub right
+    static constexpr int numVoiceCounters = 3; // sub-voices, voices, peak
+    static constexpr int numSeqParts = 4;
+    // Every control the display writes. The pages' construction fills them; a control that does not
+    // exist (null) is skipped.
+    struct tShownControls {
+        // The channel list (the first channel has no link button).
+        VSTGUI::CControl* chanNumber[prm::numChans];
+        VSTGUI::CControl* chanLamp[prm::numChans];
+        VSTGUI::CControl* chanLink[prm::numChans];
+        // Carries the channel's "Chan.Mode" tag and shows its "Seq.On".
+        VSTGUI::CControl* chanSeq[prm::numChans];
+        VSTGUI::CControl* chanMeter[prm::numChans];
+        // The keyboard strip.
+        VSTGUI::CControl* pitchWheel;
+        VSTGUI::CControl* modWheel;
+        VSTGUI::CControl* priority;
+        VSTGUI::CControl* outputMeter[numOutputMeters];
+        VSTGUI::CControl* clipLamp[2];
+        VSTGUI::CControl* masterFader;
+        // The panic button, which doubles as the tempo lamp.
+        VSTGUI::CControl* panic;
+        // The read-out and the send effects' block, shown on the mixer, melody and drum pages.
+        VSTGUI::CControl* indicatorName;
+        VSTGUI::CControl* indicatorValue;
+        VSTGUI::CControl* sendOn[2];
+        VSTGUI::CControl* sendKnob[2][3];
+        VSTGUI::CControl* sendLevel[2];
+        // The mixer.
+        tChanStrip mixer[prm::numChans];
+        VSTGUI::CControl* masterVoiceLimit;
+        VSTGUI::CControl* voiceCounter[numVoiceCounters];
+        VSTGUI::CControl* tempoField;
+        VSTGUI::CControl* tempoSync;
+        VSTGUI::CControl* masterTranspose;
+        VSTGUI::CControl* tuningField;
+        VSTGUI::CControl* insertsButton;
+        // The sequencer page.
+        VSTGUI::CControl* seqOn;
+        VSTGUI::CControl* seqNoteOrder;
+        VSTGUI::CControl* seqRate;
+        VSTGUI::CControl* seqTriplet;
+        VSTGUI::CControl* seqSwing;
+        VSTGUI::CControl* seqLength;
+        VSTGUI::CControl* seqPart[numSeqParts];
+        VSTGUI::CControl* seqSync;
+        VSTGUI::CControl* seqLatch;
+        VSTGUI::CControl* seqRoot;
+        VSTGUI::CControl* seqVelAmount;
+        VSTGUI::CControl* laneOn[prm::numLanes];
+        VSTGUI::CControl* laneBase[prm::numLanes];
+        // The edit pages' common blocks, by mode (0 melody, 1 drum).
+        tEditCommon edit[numEditModes];
+        // The melody page: the control of each melody parameter at local - prm::modeFirst (the
+        // envelope handles are moved through their displays), the LFO indicators and the envelope
+        // displays.
+        VSTGUI::CControl* melody[prm::numMelody];
+        VSTGUI::CControl* lfoIndicator[2];
+        vgcEnvAR* melodyEnv[numEnvelopes][numEnvDisplays];
+        // The drum page: the control of each field of the current slot at field - prm::modeFirst
+        // (the mute group and the insert choice have two buttons each, the envelope handles are
+        // moved through the display), the channel's key range and MIDI select.
+        VSTGUI::CControl* drumSlot[prm::drumSlotSize];
+        VSTGUI::CControl* muteGroup[2];
+        VSTGUI::CControl* toIFX[2];
+        VSTGUI::CControl* drumKeyRange[2];
+        VSTGUI::CControl* drumMIDISelect;
+        vgcEnvAR* drumEnv;
+    };
+
+    // ---- Stand-ins: operations of the pages built later ----------------------------------------------
+    // The display and the life cycle call them with their real signatures; until their pages are
+    // built each leaves the window as it is (getPlayKeyboardVol answers the velocity it is given).
     // Resets every transient display (lamps, keys, pads, meters).
     virtual void resetGUI();
     // The skin's colours on the controls that take them.
     virtual void applyColors();
+    // The velocity of a key played with the mouse.
+    virtual float getPlayKeyboardVol(int key, VSTGUI::CView* view, float v);
+    // Recolours one channel's rows (negative: all 16).
+    virtual void updateChanColor(int chan);
+    // The step grid: note texts and volume bars of a lane's column (negative: all), their text
+    // colours, their cell images, and the play position of a channel.
+    virtual void updateSeqStep(int lane, int step, bool note, bool volume);
+    virtual void updateSeqLaneFontColor(int lane);
+    virtual void updateSeqStepBackColor(int lane, int step);
+    virtual void setSeqCurStep(int chan, int step);
     // Writes the configuration copy through the engine and shows it on the setup page.
     virtual void updateSetup();
     // The assignment overlay of the open pages.
@@ -330,11 +444,42 @@ protected:
     // A drum pad's lamp (negative: all 65), and every pad shown unselected.
     virtual void updateDrumSlotLED(int slot);
     virtual void resetDrumSlots();
-    // The velocity of a key played with the mouse.
-    virtual float getPlayKeyboardVol(int key, VSTGUI::CView* view, float v);
-    // The read-out: the parameter of a control's tag (direct false) or of an index; and empty.
-    virtual void updateParamIndicator(int id, bool direct);
-    virtual void resetParamIndicator();
+    // The channel list's name field of the channel.
+    virtual void setChanName(int chan, const char* name);
+    // Makes the channel the one being edited; selects a drum slot of it, played when asked.
+    virtual void setCurChan(int chan);
+    virtual void setCurDrumSlot(int slot, bool play, float v);
+
+protected:
+    tShownControls ctl{};
+
+private:
+    // The stages of the display routine: whatever page is open; the mixer; the sequencer page and
+    // the edit pages for the channel being edited.
+    void showAlways(int id, int group, int chan, int local, float value);
+    void showEvent(int id, float value);
+    void showGlobal(int local, float value);
+    void showMixer(int group, int chan, int local, float value);
+    void showSeqPage(int group, int chan, int local, float value);
+    void showEditPage(int group, int chan, int local, float value);
+    void showMelody(int local, float value);
+    void showDrumSlot(int chan, int local, float value);
+    void showCommon(tChanStrip& strip, int chan, int local, float value);
+    void showInsertType(tEditCommon& common, int insert);
+    // One stage (0 attack, 1 decay, 2 sustain, 3 release) of a melody envelope: its handle through
+    // the displays, the sustain also on its fader; the drum slot's attack (0) or release (1).
+    void showEnvelope(tEnvelope envelope, int stage, VSTGUI::CControl* sustainFader, float value);
+    void showDrumEnvelope(int stage, float value);
+    // The wave's name on the label; an empty text for no wave or one that is not loaded.
+    void showWaveName(VSTGUI::CControl* label, const tWavetableID& wave);
+    // The insert type selectors and their parameter names in the skin's default or disabled text
+    // colour.
+    void colourInserts(tEditCommon& common, bool enabled);
+    // The skin's text colour (0 default .. 4 disabled) on a text control; nothing when the skin has
+    // no colours.
+    void setTextColour(VSTGUI::CControl* control, int colour);
+    // The engine's text of the parameter's stored value.
+    void showEngineText(VSTGUI::CControl* label, int index);
 };
 
 // The engine's editor factory (instrument/editorLink.h): an Ondrix_Editor for the instance.

@@ -164,8 +164,9 @@ void Ondrix_Editor::doIdleBefore() {
 }
 
 void Ondrix_Editor::followMouse() {
-    if (!frame) return;
+    // Nothing lies under a mouse that never came over the window.
     CPoint where;
+    if (!frame || !frame->getCurrentMouseLocation(where)) return;
     getMousePos(where);
     auto* control = dynamic_cast<CControl*>(frame->getViewAt(where, true));
     if (!control) return;

@@ -1,10 +1,10 @@
 #include "instrument/state/paramText.h"
 
-#include "dsp/lookupTables.h"
 #include "framework/core/kavoStr.h"
 #include "instrument/state/paramNames.h"
 #include "instrument/state/paramSpace.h"
 #include "instrument/state/paramStore.h"
+#include "instrument/state/valueText.h"
 
 #include "effects/efxTables.h"
 
@@ -18,6 +18,10 @@
 #include <strings.h>
 
 namespace {
+
+using valueText::putNote;
+using valueText::putTune;
+using valueText::roundAway;
 
 // How a value reads as text.
 enum class tParamText : uint8_t {
@@ -336,11 +340,6 @@ float limitValue(float value) {
     return std::clamp(value, 0.0f, 1.0f);
 }
 
-// R(x): halves away from zero.
-double roundAway(double x) {
-    return std::round(x);
-}
-
 int intForm(const tParamDesc* desc, float v) {
     if (!desc || desc->scale == 0) return v > 0.5f ? 1 : 0; // nearest, halves to even
     if (desc->scale == slopeForm) return v < 0.5f ? 1 : 2;
@@ -359,10 +358,6 @@ void putFixed(char* text, int decimals, double x) {
     put(text, "%.*f", decimals, x);
 }
 
-void putNote(char* text, int note) {
-    put(text, "%s%d", noteName[note % 12], note / 12 - 2);
-}
-
 template <size_t N> const char* entry(const char* const (&names)[N], int i) {
     return names[std::clamp(i, 0, static_cast<int>(N) - 1)];
 }
@@ -376,16 +371,6 @@ template <size_t N> int findName(const char* const (&names)[N], const char* text
 
 double cube(double v) {
     return v * v * v;
-}
-
-void putTune(char* text, float v) {
-    constexpr int last = 8191;
-    double hz;
-    if (v >= 0.5f)
-        hz = 440.0 * finetoneTable[static_cast<int>(roundAway(2.0 * (v - 0.5) * last))];
-    else
-        hz = 440.0 / finetoneTable[static_cast<int>(roundAway(2.0 * (0.5 - v) * last))];
-    putFixed(text, 1, hz);
 }
 
 void putPan(char* text, float v) {

@@ -321,7 +321,6 @@ TEST_F(Lifecycle, TheReadOutFollowsTheMouseUnlessAControlIsDraggedOrItsFieldIsTy
     const int volume = prm::chanIndex(0, prm::chanVolume);
     editor.addControl(new vgcControl(CRect(600, 300, 640, 340), &editor, volume, nullptr));
     ed.mouseAt(620, 320);
-    const std::string hover = "updateParamIndicator(" + std::to_string(volume) + ", false)";
     const struct {
         const char* name;
         void (*before)(Probe&);
@@ -340,9 +339,9 @@ TEST_F(Lifecycle, TheReadOutFollowsTheMouseUnlessAControlIsDraggedOrItsFieldIsTy
     };
     for (const auto& c : cases) {
         c.before(editor);
-        editor.clearRecord();
+        editor.forgetIndicatedParameter();
         ed.idle();
-        EXPECT_EQ(called(editor, hover), c.follows) << c.name;
+        EXPECT_EQ(editor.indicatedParameter(), c.follows ? volume : -1) << c.name;
         c.after(editor);
     }
 }
@@ -413,11 +412,12 @@ TEST_F(Lifecycle, TheEditPageFollowsTheChannelsModeAndThePagesShowTheirSwitches)
     EXPECT_EQ(openPanels(editor), (std::set<int>{E::panelChannels, E::panelKeyboard, E::panelDrum}));
     EXPECT_EQ(pageButton(editor, E::pageEdit), 1.0f);
     EXPECT_TRUE(called(editor, "resetDrumSlots()"));
-    EXPECT_TRUE(called(editor, "resetParamIndicator()"));
+    EXPECT_TRUE(editor.indicatorIsCleared());
 
     // A melody channel whose sequencer plays: the arpeggiator's selectors are shown greyed.
     const int seqOn = prm::chanIndex(0, prm::seqOn);
     ed.engine().setParam(seqOn, 1.0f);
+    ed.settle();
     editor.setCurrentChannel(0);
     editor.clearRecord();
     editor.openEdit(true);
@@ -426,10 +426,14 @@ TEST_F(Lifecycle, TheEditPageFollowsTheChannelsModeAndThePagesShowTheirSwitches)
     EXPECT_EQ(editor.displays, (std::vector<Probe::Display>{{seqOn, prm::groupSeq, 0, prm::seqOn, 1.0f}}));
     EXPECT_EQ(editor.pageCalls.back(), "updateAutomationMap(true)");
 
-    // Without an update the engine is asked for nothing.
+    // Without an update the engine is asked for nothing and the read-out stays.
+    ed.settle();
     editor.clearRecord();
     editor.openEdit(false);
-    EXPECT_EQ(editor.pageCalls, std::vector<std::string>{"updateAutomationMap(true)"});
+    EXPECT_EQ(openPanels(editor), (std::set<int>{E::panelChannels, E::panelKeyboard, E::panelMelody}));
+    EXPECT_TRUE(editor.displays.empty());
+    EXPECT_FALSE(editor.indicatorIsCleared());
+    EXPECT_EQ(editor.getPendingParamChanges(), 0);
 
     editor.changeConfigValue([](tConfig& config) {
         config.autoLoadPatch = 0;

@@ -3,6 +3,7 @@
 #include "framework/platform/kavoCocoa.h"
 
 #include <atomic>
+#include <thread>
 
 namespace {
 
@@ -102,43 +103,15 @@ void tOndrixEditorProbe::applyColors() {
     Ondrix_Editor::applyColors();
 }
 
-void tOndrixEditorProbe::updateSetup() {
-    record("updateSetup");
-    Ondrix_Editor::updateSetup();
-}
-
-void tOndrixEditorProbe::updateAutomationMap(bool withMIDI) {
-    record("updateAutomationMap", withMIDI);
-    Ondrix_Editor::updateAutomationMap(withMIDI);
-}
-
-void tOndrixEditorProbe::updateDrumSlotLED(int slot) {
-    record("updateDrumSlotLED", slot);
-    Ondrix_Editor::updateDrumSlotLED(slot);
-}
-
-void tOndrixEditorProbe::resetDrumSlots() {
-    record("resetDrumSlots");
-    Ondrix_Editor::resetDrumSlots();
-}
-
 float tOndrixEditorProbe::getPlayKeyboardVol(int key, VSTGUI::CView* view, float v) {
     record("getPlayKeyboardVol", key, v);
     return Ondrix_Editor::getPlayKeyboardVol(key, view, v);
 }
 
-void tOndrixEditorProbe::updateParamIndicator(int id, bool direct) {
-    record("updateParamIndicator", id, direct);
-    Ondrix_Editor::updateParamIndicator(id, direct);
-}
-
-void tOndrixEditorProbe::resetParamIndicator() {
-    record("resetParamIndicator");
-    Ondrix_Editor::resetParamIndicator();
-}
-
 void tOndrixEditorProbe::doClose() {
-    // The test's controls go with the frame that close gives up.
+    // The test's controls go with the frame that close gives up; the construction's stay.
+    if (constructedControls) ctl = *constructedControls;
+    constructedControls.reset();
     if (firstTestControl >= 0) {
         controls.alloc(firstTestControl);
         onCreated();
@@ -166,4 +139,94 @@ bool tOndrixEditorProbe::doOnKeyUp(VstKeyCode& key, bool shift, bool alternate, 
 void tOndrixEditorProbe::doValueChanged(VSTGUI::CControl* control, int* tag, float* value) {
     changes.push_back({*tag, *value});
     Ondrix_Editor::doValueChanged(control, tag, value);
+}
+
+void tOndrixEditorProbe::openMixer() {
+    record("openMixer");
+    if (!pageSwitchesRecordedOnly) Ondrix_Editor::openMixer();
+}
+
+void tOndrixEditorProbe::openPreset() {
+    record("openPreset");
+    if (!pageSwitchesRecordedOnly) Ondrix_Editor::openPreset();
+}
+
+void tOndrixEditorProbe::openSeq() {
+    record("openSeq");
+    if (!pageSwitchesRecordedOnly) Ondrix_Editor::openSeq();
+}
+
+void tOndrixEditorProbe::openEdit(bool update) {
+    record("openEdit", update);
+    if (!pageSwitchesRecordedOnly) Ondrix_Editor::openEdit(update);
+}
+
+void tOndrixEditorProbe::openSetup() {
+    record("openSetup");
+    if (!pageSwitchesRecordedOnly) Ondrix_Editor::openSetup();
+}
+
+void tOndrixEditorProbe::closePanel(int n) {
+    record("closePanel", n);
+    if (!pageSwitchesRecordedOnly) Ondrix_Editor::closePanel(n);
+}
+
+void tOndrixEditorProbe::updateChanColor(int chan) {
+    record("updateChanColor", chan);
+    Ondrix_Editor::updateChanColor(chan);
+}
+
+void tOndrixEditorProbe::updateSeqStep(int lane, int step, bool note, bool volume) {
+    record("updateSeqStep", lane, step, note, volume);
+    Ondrix_Editor::updateSeqStep(lane, step, note, volume);
+}
+
+void tOndrixEditorProbe::updateSeqLaneFontColor(int lane) {
+    record("updateSeqLaneFontColor", lane);
+    Ondrix_Editor::updateSeqLaneFontColor(lane);
+}
+
+void tOndrixEditorProbe::updateSeqStepBackColor(int lane, int step) {
+    record("updateSeqStepBackColor", lane, step);
+    Ondrix_Editor::updateSeqStepBackColor(lane, step);
+}
+
+void tOndrixEditorProbe::setSeqCurStep(int chan, int step) {
+    record("setSeqCurStep", chan, step);
+    Ondrix_Editor::setSeqCurStep(chan, step);
+}
+
+void tOndrixEditorProbe::updateSetup() {
+    record("updateSetup");
+    Ondrix_Editor::updateSetup();
+}
+
+void tOndrixEditorProbe::updateAutomationMap(bool withMIDI) {
+    record("updateAutomationMap", withMIDI);
+    Ondrix_Editor::updateAutomationMap(withMIDI);
+}
+
+void tOndrixEditorProbe::updateDrumSlotLED(int slot) {
+    record("updateDrumSlotLED", slot);
+    Ondrix_Editor::updateDrumSlotLED(slot);
+}
+
+void tOndrixEditorProbe::resetDrumSlots() {
+    record("resetDrumSlots");
+    Ondrix_Editor::resetDrumSlots();
+}
+
+void tOndrixEditorProbe::setChanName(int chan, const char* name) {
+    record("setChanName", chan, std::string("\"") + (name ? name : "") + "\"");
+    Ondrix_Editor::setChanName(chan, name);
+}
+
+void tOndrixEditorProbe::setCurChan(int chan) {
+    record("setCurChan", chan);
+    Ondrix_Editor::setCurChan(chan);
+}
+
+void tOndrixEditorProbe::setCurDrumSlot(int slot, bool play, float v) {
+    record("setCurDrumSlot", slot, play, v);
+    Ondrix_Editor::setCurDrumSlot(slot, play, v);
 }

@@ -2,10 +2,10 @@
 
 // The instrument editor as its tests see it: an Ondrix_Editor that records every call into the
 // operations the pages fill in (the display routine, skin and scale, browser, program name, keys
-// and pads, and the calls of the life cycle into pages built later), every change its controls
-// report, every key and every idle, and then lets the editor do what it does with them. It also lets a test
-// put controls of its own on the open window, as the pages' construction does, and choose the channel being
-// edited.
+// and pads, the page switches and the calls into pages built later), every change its controls
+// report, every key and every idle, and then lets the editor do what it does with them. It also
+// lets a test put controls of its own on the open window beside those the construction made,
+// choose the channel being edited, and drive the idle's timers and the held screen key.
 //
 // The editor fixture (editorFixture.h) installs it as the engine's editor factory.
 
@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 class tOndrixEditorProbe : public Ondrix_Editor {
@@ -73,11 +74,23 @@ public:
         return control;
     }
     void setCurrentChannel(int chan) { curChan = chan; }
+    // Marks a page as open without attaching it, as its page switch does; with page switches that
+    // are only recorded, the display's tests choose what counts as shown.
+    void setPanelOpen(int panel, bool open) { panelOpen[panel] = open; }
+    void setEditPageMode(int mode) { editPageMode = mode; }
+    // The page switches and closePanel are recorded and then left out (true) or run (false).
+    void recordPageSwitchesOnly(bool only) { pageSwitchesRecordedOnly = only; }
+    // The controls the display writes, as the construction made them: a test may put its own there
+    // (made with addControl, so they go with the window; closing it gives the construction's back).
+    tShownControls& shown() { return ctl; }
+    tLifeControls& lifeControls() { return life; }
+    // Every control the display writes, made by the factories over the skin, put straight into the
+    // window where the pages show them and kept in place of the construction's (pageControls.cpp).
+    void placePageControls();
     // The screen key held with the mouse (-1 none), as the dispatch sets it on a click.
     void setHeldScreenKey(int key) { heldScreenKey = key; }
     void setChanLampTimer(int chan, float seconds) { chanLampTimers[chan] = seconds; }
     void setPadFlashTimer(int chan, int slot, float seconds) { padFlashTimers[chan][slot] = seconds; }
-    void setConfigCopy(const tConfig& config) { configCopy = config; }
     // The hook of the host's open, called again on the open window.
     bool doOpenAgain(void* parent) { return doOpen(parent); }
     // The second half of an idle call with the given time since the last one.
@@ -89,16 +102,19 @@ public:
         doClose();
         frame = held;
     }
-    // The controls the display writes and those of the life cycle, as the construction made them.
-    tShownControls& shown() { return ctl; }
-    tLifeControls& lifeControls() { return life; }
-    // The registry range (first, one past the last) of a panel's controls.
-    std::pair<int, int> panelRange(int n) const { return {panelControls[n][0], panelControls[n][1]}; }
 
     // ---- Read by the test -----------------------------------------------------------------------
     // A registered control of the tag, null for none.
     VSTGUI::CControl* controlOf(int tag);
     bool rebuildIsRequested() const { return rebuildRequested; }
+    bool bulkUpdateIsSet() const { return bulkUpdate; }
+    bool indicatorIsCleared() const { return indicatorCleared; }
+    void setIndicatorEnabled(bool enabled) { indicatorEnabled = enabled; }
+    int indicatedParameter() const { return indicatedParam; }
+    // The read-out forgets which parameter it shows, and shows it as before.
+    void forgetIndicatedParameter() { indicatedParam = -1; }
+    float chanLampTimer(int chan) const { return chanLampTimers[chan]; }
+    const tConfig& configCopyNow() const { return configCopy; }
     // Forgets what was recorded.
     void clearRecord();
 
@@ -114,7 +130,7 @@ public:
     std::vector<Key> keys;
     std::vector<float> idleAfter;
     // The calls into the pages built later, in order, as "name(arguments)": "openEdit(false)",
-    // "updateDrumSlotLED(4)".
+    // "updateSeqStep(1, 4, true, false)".
     std::vector<std::string> pageCalls;
     // The thread of every resetGUI and resetDrumSlotLED, in order: they redraw controls.
     std::vector<std::thread::id> resetThreads;
@@ -131,13 +147,25 @@ public:
     void resetDrumSlotLED(int chan) override;
     void resetGUI() override;
     void applyColors() override;
+    float getPlayKeyboardVol(int key, VSTGUI::CView* view, float v) override;
+    void openMixer() override;
+    void openPreset() override;
+    void openSeq() override;
+    void openEdit(bool update) override;
+    void openSetup() override;
+    void closePanel(int n) override;
+    void updateChanColor(int chan) override;
+    void updateSeqStep(int lane, int step, bool note, bool volume) override;
+    void updateSeqLaneFontColor(int lane) override;
+    void updateSeqStepBackColor(int lane, int step) override;
+    void setSeqCurStep(int chan, int step) override;
     void updateSetup() override;
     void updateAutomationMap(bool withMIDI) override;
     void updateDrumSlotLED(int slot) override;
     void resetDrumSlots() override;
-    float getPlayKeyboardVol(int key, VSTGUI::CView* view, float v) override;
-    void updateParamIndicator(int id, bool direct) override;
-    void resetParamIndicator() override;
+    void setChanName(int chan, const char* name) override;
+    void setCurChan(int chan) override;
+    void setCurDrumSlot(int slot, bool play, float v) override;
 
 protected:
     void doClose() override;
@@ -159,4 +187,7 @@ private:
 
     // Registry entries from here on are the test's controls; -1 while there are none.
     int firstTestControl = -1;
+    bool pageSwitchesRecordedOnly = false;
+    // The construction's controls while placePageControls' stand in for them.
+    std::optional<tShownControls> constructedControls;
 };

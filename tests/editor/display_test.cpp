@@ -1,0 +1,518 @@
+// What the editor's controls show for the values and reports the engine sends: which controls a
+// value reaches for the page that is open and the channel being edited, what the labels read,
+// which page operations follow, the parameter read-out, the tempo and voice displays and the wave
+// names. Values enter as the engine sends them (its setParam, its reports, the editor's queue,
+// shown at the next idle), except the hostile ones, which the engine's value gate would stop: they
+// go through the editor's own setParam, as the editor's own calls and event payloads do.
+#include "editor-framework/controls/vgcEnvAR.h"
+#include "editor-framework/controls/vgcTextLabel.h"
+#include "editor-framework/controls/vgcValueControls.h"
+#include "effects/efxTables.h"
+#include "instrument/files/wavetableNames.h"
+#include "instrument/state/editorEvents.h"
+#include "instrument/state/paramLocals.h"
+#include "instrument/state/paramText.h"
+#include "tests/support/editor/editorFixture.h"
+#include "tests/support/editorBanks.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using VSTGUI::CControl;
+using Probe = tOndrixEditorProbe;
+using Calls = std::vector<std::string>;
+
+constexpr float inf = std::numeric_limits<float>::infinity();
+
+std::string textOf(CControl* control) {
+    auto* label = dynamic_cast<VSTGUI::CTextLabel*>(control);
+    EXPECT_NE(label, nullptr) << "not a text control";
+    return label ? label->getText() : std::string("<none>");
+}
+
+// The lit button of a group, -1 for none (more than one lit is a failure).
+template <std::size_t N> int litButton(CControl* const (&buttons)[N]) {
+    int lit = -1;
+    for (std::size_t k = 0; k < N; ++k) {
+        EXPECT_NE(buttons[k], nullptr);
+        if (buttons[k] && buttons[k]->getValue() == 1.0f) {
+            EXPECT_EQ(lit, -1) << "two buttons lit";
+            lit = static_cast<int>(k);
+        } else if (buttons[k]) {
+            EXPECT_EQ(buttons[k]->getValue(), 0.0f);
+        }
+    }
+    return lit;
+}
+
+// Whether `wanted` occurs in `calls` in this order (others may lie between).
+bool inOrder(const Calls& calls, const Calls& wanted) {
+    auto at = calls.begin();
+    for (const std::string& call : wanted) {
+        at = std::find(at, calls.end(), call);
+        if (at == calls.end()) return false;
+        ++at;
+    }
+    return true;
+}
+
+class Display : public EditorTest {
+protected:
+    void SetUp() override {
+        EditorTest::SetUp();
+        // The display is tested alone: no page is shown, and the page switches it asks for are
+        // only recorded (a test marks the pages it wants shown).
+        editor().closePanels(-1);
+        editor().recordPageSwitchesOnly(true);
+        editor().placePageControls();
+        EXPECT_EQ(ed.log.count("not found"), 0) << "the skin holds every image the controls name";
+        editor().clearRecord();
+    }
+
+    Probe& editor() { return ed.editor(); }
+    Probe::tShownControls& shown() { return ed.editor().shown(); }
+    // The engine changes a value; the next idle shows it.
+    void engineSets(int index, float v) {
+        ed.engine().setParam(index, v);
+        ed.idle();
+    }
+    void open(int panel) { editor().setPanelOpen(panel, true); }
+    // Makes the channel a drum channel and the one being edited, on the drum page.
+    void editDrumChannel(int chan) {
+        ed.engine().setParam(prm::chanIndex(chan, prm::chanMode), 1.0f);
+        ASSERT_EQ(ed.engine().getChanMode(chan), 1);
+        editor().setCurrentChannel(chan);
+        editor().setEditPageMode(1);
+        open(Probe::panelDrum);
+        ed.idle();
+        editor().clearRecord();
+    }
+};
+
+TEST_F(Display, HostileValuesShowTextsAndButtonsInsideTheirRanges) {
+    const float hostile[] = {-0.3f, 1.7f, std::nanf(""), inf};
+    open(Probe::panelMixer);
+    open(Probe::panelSeq);
+    open(Probe::panelMelody);
+    struct TextCase {
+        const char* name;
+        int index;
+        CControl* control;
+        const char* shown[4];
+    };
+    const TextCase texts[] = {
+        {"note",
+         prm::chanIndex(0, prm::keyLow),
+         shown().melody[prm::keyLow - prm::modeFirst],
+         {"C-2", "G8", "C-2", "G8"}},
+        {"tuning", prm::masterTune, shown().tuningField, {"415.3", "466.2", "415.3", "466.2"}},
+        {"lane base", prm::chanIndex(0, prm::laneBase(2)), shown().laneBase[2], {"C-2", "IN5", "C-2", "IN5"}},
+        {"root", prm::chanIndex(0, prm::seqRootPitch), shown().seqRoot, {"C-2", "OFF", "C-2", "OFF"}},
+        {"master transpose", prm::masterTranspose, shown().masterTranspose, {"-48", "+48", "-48", "+48"}},
+        {"voice limit",
+         prm::chanIndex(0, prm::chanVoiceLimit),
+         shown().mixer[0].voiceLimit,
+         {"LEG", "64", "LEG", "64"}},
+    };
+    for (const TextCase& c : texts) {
+        ASSERT_NE(c.control, nullptr) << c.name;
+        for (int k = 0; k < 4; ++k) {
+            editor().setParam(c.index, hostile[k]);
+            EXPECT_EQ(textOf(c.control), c.shown[k]) << c.name << " of " << hostile[k];
+        }
+    }
+    for (int k = 0; k < 4; ++k) {
+        editor().setParam(prm::chanIndex(0, prm::seqPart), hostile[k]);
+        EXPECT_EQ(litButton(shown().seqPart), k % 2 == 0 ? 0 : 3) << "part of " << hostile[k];
+        // The insert type is the engine's; the value only says which insert changed.
+        editor().setParam(prm::chanIndex(0, prm::ifxType), hostile[k]);
+        const int type = ed.engine().getChanIFXType(0, 0);
+        EXPECT_FLOAT_EQ(shown().edit[0].ifxType[0]->getValue(), type / 33.0f);
+        EXPECT_EQ(textOf(shown().edit[0].ifxKnobName[0][0]), ifxPrmName[type][0]);
+        editor().clearRecord();
+        editor().setParam(evSeqStep + 3, hostile[k]);
+        EXPECT_EQ(editor().pageCalls, (Calls{k % 2 == 0 ? "setSeqCurStep(3, 0)" : "setSeqCurStep(3, 63)"}));
+    }
+
+    editDrumChannel(9);
+    const int slot = ed.engine().prmGetCurDrumSlot(9);
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(testing::Message() << "value " << hostile[k]);
+        editor().setParam(prm::chanIndex(9, prm::drumKeyHigh), hostile[k]);
+        EXPECT_EQ(textOf(shown().drumKeyRange[1]), k % 2 == 0 ? "C-2" : "G8");
+        // No group, or group B; neither insert, or the second.
+        editor().setParam(prm::chanIndex(9, prm::drumSlotLocal(slot, prm::drumMuteGroup)), hostile[k]);
+        EXPECT_EQ(litButton(shown().muteGroup), k % 2 == 0 ? -1 : 1);
+        editor().setParam(prm::chanIndex(9, prm::drumSlotLocal(slot, prm::drumToIFX)), hostile[k]);
+        EXPECT_EQ(litButton(shown().toIFX), k % 2 == 0 ? -1 : 1);
+        editor().setParam(prm::chanIndex(9, prm::drumSlotLocal(slot, prm::drumSemitone)), hostile[k]);
+        EXPECT_EQ(textOf(shown().drumSlot[prm::drumSemitone - prm::modeFirst]), k % 2 == 0 ? "-48" : "+48");
+    }
+}
+
+TEST_F(Display, AChannelsVolumeMovesItsOwnMixerStripOnly) {
+    const int volume5 = prm::chanIndex(4, prm::chanVolume);
+    editor().setCurrentChannel(1);
+    open(Probe::panelMelody);
+    const float editFader = shown().edit[0].strip.volume->getValue();
+    const std::string editText = textOf(shown().edit[0].strip.volumeText);
+
+    // The mixer closed: nothing of the strips moves.
+    engineSets(volume5, 0.25f);
+    EXPECT_NE(shown().mixer[4].volume->getValue(), 0.25f);
+    EXPECT_EQ(textOf(shown().mixer[4].volumeText), "");
+
+    open(Probe::panelMixer);
+    engineSets(volume5, 0.5f);
+    char text[kParamTextSize];
+    ed.engine().getParamDisplay(volume5, text);
+    EXPECT_EQ(shown().mixer[4].volume->getValue(), 0.5f);
+    EXPECT_EQ(textOf(shown().mixer[4].volumeText), text);
+    EXPECT_EQ(shown().edit[0].strip.volume->getValue(), editFader);
+    EXPECT_EQ(textOf(shown().edit[0].strip.volumeText), editText);
+    EXPECT_NE(shown().mixer[1].volume->getValue(), 0.5f);
+
+    // The channel being edited: its strip and the edit page's block both follow.
+    const int volume2 = prm::chanIndex(1, prm::chanVolume);
+    engineSets(volume2, 0.75f);
+    EXPECT_EQ(shown().mixer[1].volume->getValue(), 0.75f);
+    EXPECT_EQ(shown().edit[0].strip.volume->getValue(), 0.75f);
+}
+
+TEST_F(Display, TheReadOutStaysWhileABulkUpdateRunsAndIsClearedOnRequest) {
+    open(Probe::panelMixer);
+    const int pan3 = prm::chanIndex(2, prm::chanPan);
+    const int pan4 = prm::chanIndex(3, prm::chanPan);
+    engineSets(pan3, 0.25f);
+    const std::string name = textOf(shown().indicatorName);
+    const std::string value = textOf(shown().indicatorValue);
+    EXPECT_FALSE(name.empty());
+    EXPECT_EQ(editor().indicatedParameter(), pan3);
+
+    ed.engine().setUpdatingParams(true);
+    engineSets(pan4, 0.75f);
+    EXPECT_TRUE(editor().bulkUpdateIsSet());
+    EXPECT_EQ(shown().mixer[3].pan->getValue(), 0.75f);
+    EXPECT_EQ(textOf(shown().indicatorName), name);
+    EXPECT_EQ(textOf(shown().indicatorValue), value);
+
+    // Cleared, the read-out also ends an edit of its field: the same idle takes the focus away.
+    editor().getFrame()->setFocusView(shown().indicatorValue);
+    ed.engine().setUpdatingParams(false);
+    ed.engine().sendParamChange(evBulkUpdate, -1.0f);
+    ed.idle();
+    EXPECT_FALSE(editor().bulkUpdateIsSet());
+    EXPECT_EQ(textOf(shown().indicatorName), "");
+    EXPECT_EQ(textOf(shown().indicatorValue), "");
+    EXPECT_EQ(editor().indicatedParameter(), -1);
+    EXPECT_EQ(editor().getFrame()->getFocusView(), nullptr);
+    EXPECT_FALSE(editor().indicatorIsCleared());
+}
+
+TEST_F(Display, TheReadOutShowsTheParameterTouched) {
+    open(Probe::panelMelody);
+    editor().setCurrentChannel(2);
+    const int type = prm::chanIndex(2, prm::ifxType);
+    editor().updateParamIndicator(type, true);
+    char name[kParamTextSize], display[kParamTextSize], label[kParamTextSize];
+    ed.engine().getParamName(type, name, false);
+    ed.engine().getParamDisplay(type, display);
+    ed.engine().getParamLabel(type, label);
+    EXPECT_EQ(textOf(shown().indicatorName), name);
+    EXPECT_EQ(textOf(shown().indicatorValue),
+              label[0] ? std::string(display) + " " + label : std::string(display));
+
+    // A value with a unit: the text, a blank, the unit.
+    const int volume = prm::masterVolume;
+    ed.engine().getParamDisplay(volume, display);
+    ed.engine().getParamLabel(volume, label);
+    ASSERT_NE(label[0], '\0');
+    editor().updateParamIndicator(volume, true);
+    EXPECT_EQ(textOf(shown().indicatorValue), std::string(display) + " " + label);
+
+    // A page control's tag is the parameter of the channel being edited.
+    editor().updateParamIndicator(type, true);
+    static_cast<VSTGUI::CTextLabel*>(shown().indicatorValue)->setText("kept");
+    editor().updateParamIndicator(prm::ifxType, false);
+    EXPECT_EQ(textOf(shown().indicatorValue), "kept") << "the parameter shown already";
+    editor().updateParamIndicator(prm::ifxType + 1, false);
+    EXPECT_EQ(editor().indicatedParameter(), type + 1);
+
+    // Editor numbers and a disabled read-out change nothing.
+    editor().updateParamIndicator(prm::numParams, true);
+    editor().updateParamIndicator(evBPM, true);
+    editor().updateParamIndicator(-1, true);
+    EXPECT_EQ(editor().indicatedParameter(), type + 1);
+    editor().setIndicatorEnabled(false);
+    editor().updateParamIndicator(volume, true);
+    EXPECT_EQ(editor().indicatedParameter(), type + 1);
+}
+
+TEST_F(Display, StepCellsAreDrawnOnlyForThePartShown) {
+    open(Probe::panelSeq);
+    const int note20 = prm::chanIndex(0, prm::laneStepCode(1, 20));
+    const int volume20 = prm::chanIndex(0, prm::laneStepVolume(1, 20));
+    engineSets(note20, 0.5f);
+    EXPECT_EQ(editor().pageCalls, Calls{}) << "step 20 lies in part 1, part 0 is shown";
+
+    engineSets(prm::chanIndex(0, prm::seqPart), 1.0f / 3);
+    EXPECT_EQ(litButton(shown().seqPart), 1);
+    editor().clearRecord();
+    engineSets(note20, 0.25f);
+    engineSets(volume20, 0.25f);
+    EXPECT_EQ(editor().pageCalls,
+              (Calls{"updateSeqStep(1, 4, true, false)", "updateSeqStep(1, 4, false, true)"}));
+
+    // Another channel's steps wait until it is edited.
+    editor().clearRecord();
+    engineSets(prm::chanIndex(1, prm::laneStepCode(1, 4)), 0.25f);
+    EXPECT_EQ(editor().pageCalls, Calls{});
+}
+
+TEST_F(Display, ALaneBaseRedrawsTheGridOutsideBulkUpdatesOnly) {
+    open(Probe::panelSeq);
+    const int base = prm::chanIndex(0, prm::laneBase(3));
+    engineSets(base, 130.0f / 132);
+    EXPECT_EQ(textOf(shown().laneBase[3]), "IN3");
+    EXPECT_EQ(editor().pageCalls, Calls{"updateSeqStep(-1, -1, true, true)"});
+
+    editor().clearRecord();
+    ed.engine().setUpdatingParams(true);
+    engineSets(base, 60.0f / 132);
+    EXPECT_EQ(textOf(shown().laneBase[3]), "C3");
+    EXPECT_EQ(editor().pageCalls, Calls{});
+    ed.engine().setUpdatingParams(false);
+
+    engineSets(prm::chanIndex(0, prm::laneOn(3)), 1.0f);
+    EXPECT_EQ(shown().laneOn[3]->getValue(), 1.0f);
+    EXPECT_EQ(editor().pageCalls, Calls{"updateSeqLaneFontColor(3)"});
+}
+
+TEST_F(Display, ThePageParameterOpensItsPage) {
+    const struct {
+        float v;
+        const char* page;
+    } cases[] = {{0.5f, "openSeq()"},       {0.0f, "openMixer()"}, {0.25f, "openPreset()"},
+                 {0.75f, "openEdit(true)"}, {1.0f, "openSetup()"}, {0.3f, "openPreset()"}};
+    for (const auto& c : cases) {
+        editor().clearRecord();
+        engineSets(prm::editorPage, c.v);
+        EXPECT_EQ(editor().pageCalls, (Calls{c.page, "updateChanColor(-1)"})) << c.v;
+    }
+}
+
+TEST_F(Display, AModeChangeOfTheChannelEditedShowsTheOtherEditPage) {
+    open(Probe::panelMelody);
+    engineSets(prm::chanIndex(0, prm::chanMode), 1.0f);
+    EXPECT_TRUE(inOrder(editor().pageCalls, {"updateChanColor(0)", "openEdit(false)"}));
+
+    // Another channel's mode recolours its row alone.
+    editor().clearRecord();
+    engineSets(prm::chanIndex(5, prm::chanMode), 1.0f);
+    EXPECT_EQ(editor().pageCalls, Calls{"updateChanColor(5)"});
+}
+
+TEST_F(Display, TheChannelListAndTheKeyboardStripFollowWhateverPageIsOpen) {
+    engineSets(prm::chanIndex(6, prm::chanOn), 0.0f);
+    EXPECT_EQ(shown().chanNumber[6]->getValue(), 0.0f);
+    engineSets(prm::chanIndex(6, prm::chanOn), 0.7f);
+    EXPECT_EQ(shown().chanNumber[6]->getValue(), 1.0f) << "the switch form";
+    engineSets(prm::chanIndex(6, prm::chanLink), 1.0f);
+    EXPECT_EQ(shown().chanLink[6]->getValue(), 1.0f);
+    engineSets(prm::chanIndex(6, prm::seqOn), 1.0f);
+    EXPECT_EQ(shown().chanSeq[6]->getValue(), 1.0f) << "the sequencer button shows Seq.On";
+    engineSets(prm::masterVolume, 0.3f);
+    EXPECT_EQ(shown().masterFader->getValue(), 0.3f);
+    engineSets(prm::sfxOn + 1, 1.0f);
+    EXPECT_EQ(shown().sendOn[1]->getValue(), 1.0f);
+    engineSets(prm::sfxParamIndex(1, 2), 0.4f);
+    EXPECT_EQ(shown().sendKnob[1][2]->getValue(), 0.4f);
+    engineSets(prm::sfxParamIndex(0, 3), 0.6f);
+    EXPECT_EQ(shown().sendLevel[0]->getValue(), 0.6f);
+    EXPECT_TRUE(inOrder(editor().pageCalls, {"updateChanColor(6)"}));
+
+    editor().clearRecord();
+    engineSets(prm::priorityMode, 1.0f);
+    EXPECT_EQ(shown().priority->getValue(), 1.0f);
+    EXPECT_EQ(editor().pageCalls, Calls{"updateChanColor(-1)"});
+
+    // The engine's reports of every block.
+    editor().setCurrentChannel(3);
+    ed.engine().sendParamChange(evChanLevel + 5, 0.8f);
+    ed.engine().sendParamChange(evMasterLevel + 2, 0.6f);
+    ed.engine().sendParamChange(evMasterClip + 1, 1.0f);
+    ed.engine().sendParamChange(evChanLFO + 2 * 3 + 1, 0.9f);
+    ed.engine().sendParamChange(evChanLFO + 2 * 4, 0.1f); // not the channel edited
+    ed.engine().sendParamChange(evPitchWheel, 0.75f);
+    ed.engine().sendParamChange(evBeatLamp, 1.0f);
+    ed.engine().sendParamChange(evChanLamp + 12, nullptr);
+    ed.idle();
+    EXPECT_EQ(shown().chanMeter[5]->getValue(), 0.8f);
+    EXPECT_EQ(shown().outputMeter[2]->getValue(), 0.6f);
+    EXPECT_EQ(shown().clipLamp[1]->getValue(), 1.0f);
+    EXPECT_EQ(shown().lfoIndicator[1]->getValue(), 0.9f);
+    EXPECT_NE(shown().lfoIndicator[0]->getValue(), 0.1f);
+    EXPECT_EQ(shown().pitchWheel->getValue(), 0.75f);
+    EXPECT_EQ(shown().panic->getValue(), 1.0f);
+    EXPECT_EQ(shown().chanLamp[12]->getValue(), 1.0f);
+    EXPECT_FLOAT_EQ(editor().chanLampTimer(12), 0.099f);
+
+    editor().clearRecord();
+    ed.engine().setChanName(2, "Strings");
+    ed.idle();
+    EXPECT_EQ(editor().pageCalls, Calls{"setChanName(2, \"Strings\")"});
+}
+
+TEST_F(Display, TheMasterInsertSwitchGreysTheInsertsOfTheEditPageShown) {
+    open(Probe::panelMixer);
+    const kavo::tVGSkin* skin = editor().getCurrentSkin();
+    ASSERT_TRUE(skin && skin->colors) << "the test skin has its colours";
+    const VSTGUI::CColor normal = skin->colors[0];
+    const VSTGUI::CColor disabled = skin->colors[4];
+    ASSERT_NE(normal, disabled);
+    const auto colourOf = [](CControl* control) {
+        if (auto* label = dynamic_cast<vgcTextLabel*>(control)) return label->getFontColor(0);
+        return dynamic_cast<VSTGUI::CParamDisplay*>(control)->getFontColor();
+    };
+
+    engineSets(prm::masterIFXOn, 0.0f);
+    EXPECT_EQ(shown().insertsButton->getValue(), 0.0f);
+    for (int insert = 0; insert < 2; ++insert) {
+        EXPECT_EQ(colourOf(shown().edit[0].ifxType[insert]), disabled);
+        EXPECT_EQ(colourOf(shown().edit[0].ifxKnobName[insert][2]), disabled);
+    }
+    engineSets(prm::masterIFXOn, 1.0f);
+    EXPECT_EQ(shown().insertsButton->getValue(), 1.0f);
+    EXPECT_EQ(colourOf(shown().edit[0].ifxType[1]), normal);
+    EXPECT_EQ(colourOf(shown().edit[0].ifxKnobName[0][0]), normal);
+    EXPECT_NE(colourOf(shown().edit[1].ifxType[0]), disabled) << "the drum page is not the channel's";
+
+    // The tempo field greys while the host's tempo rules.
+    ed.engine().prmSetBPM(133.25f);
+    ed.engine().prmSetBPMSync(true);
+    editor().updateGlobalParams();
+    ed.idle();
+    EXPECT_EQ(textOf(shown().tempoField), "133.250");
+    EXPECT_EQ(shown().tempoSync->getValue(), 1.0f);
+    EXPECT_EQ(colourOf(shown().tempoField), disabled);
+    ed.engine().prmSetBPMSync(false);
+    editor().updateBPMSync();
+    EXPECT_EQ(shown().tempoSync->getValue(), 0.0f);
+    EXPECT_EQ(colourOf(shown().tempoField), normal);
+}
+
+TEST_F(Display, VoiceCountersKeepThePeak) {
+    ed.engine().sendParamChange(evVoiceCount, 0x00020005u);
+    ed.idle();
+    EXPECT_EQ(textOf(shown().voiceCounter[0]), "2");
+    EXPECT_EQ(textOf(shown().voiceCounter[1]), "5");
+    EXPECT_EQ(textOf(shown().voiceCounter[2]), "5");
+    editor().setCurrentVoices(3);
+    EXPECT_EQ(textOf(shown().voiceCounter[0]), "") << "no sub-voices";
+    EXPECT_EQ(textOf(shown().voiceCounter[1]), "3");
+    EXPECT_EQ(textOf(shown().voiceCounter[2]), "5");
+    editor().setCurrentVoices(0x00100009u);
+    EXPECT_EQ(textOf(shown().voiceCounter[0]), "16");
+    EXPECT_EQ(textOf(shown().voiceCounter[2]), "9");
+}
+
+TEST_F(Display, WaveLabelsNameLoadedWavetablesOnly) {
+    open(Probe::panelMelody);
+    const int wave2 = prm::chanIndex(0, prm::oscWave + 1);
+    CControl* label = shown().melody[prm::oscWave + 1 - prm::modeFirst];
+    const tWavetableID named{editorBanks::moreWaves, 2};
+    ASSERT_NE(wavetableName(named), nullptr);
+    engineSets(wave2, (editorBanks::moreWaves * 128 + 2) / 16384.0f);
+    EXPECT_EQ(textOf(label), wavetableName(named));
+
+    engineSets(wave2, 0.0f);
+    EXPECT_EQ(textOf(label), "");
+
+    // A stored wave of a bank that is not loaded, or past the end of its bank, names nothing.
+    for (const tWavetableID missing : {tWavetableID{77, 1}, tWavetableID{editorBanks::moreWaves, 5},
+                                       tWavetableID{editorBanks::noWaves, 1}}) {
+        static_cast<VSTGUI::CTextLabel*>(label)->setText("stale");
+        ed.engine().stateLive.chan[0].melody.osc[1].wave = missing;
+        editor().setParam(wave2, 0.5f);
+        EXPECT_EQ(textOf(label), "") << missing.category << ", " << missing.wavetable;
+    }
+    ed.engine().stateLive.chan[0].melody.osc[1].wave = {0, 0};
+
+    // The drum page's wave of the current slot.
+    editDrumChannel(9);
+    const int slot = ed.engine().prmGetCurDrumSlot(9);
+    engineSets(prm::chanIndex(9, prm::drumSlotLocal(slot, prm::drumWave)), (1 * 128 + 1) / 16384.0f);
+    tWavetableID drumWave{};
+    ed.engine().getOscWavetableD(9, slot, &drumWave);
+    ASSERT_NE(wavetableName(drumWave), nullptr);
+    EXPECT_EQ(textOf(shown().drumSlot[0]), wavetableName(drumWave));
+    // Another slot's wave is not shown.
+    static_cast<VSTGUI::CTextLabel*>(shown().drumSlot[0])->setText("kept");
+    engineSets(prm::chanIndex(9, prm::drumSlotLocal(slot == 0 ? 1 : 0, prm::drumWave)), 0.0f);
+    EXPECT_EQ(textOf(shown().drumSlot[0]), "kept");
+}
+
+TEST_F(Display, EnvelopeParametersPlaceThePointsOfTheirDisplays) {
+    open(Probe::panelMelody);
+    const auto attackOf = [](vgcEnvAR* display) {
+        return display->getComponent(vgcEnvAR::kAttack)->getValue();
+    };
+    const auto releaseOf = [](vgcEnvAR* display) {
+        return display->getComponent(vgcEnvAR::kRelease)->getValue();
+    };
+    for (const auto& [envelope, attack] :
+         {std::pair{Probe::envFilter, prm::filterEnvAttack}, std::pair{Probe::envAmp, prm::ampEnvAttack}}) {
+        SCOPED_TRACE(attack);
+        vgcEnvAR* first = shown().melodyEnv[envelope][0];
+        vgcEnvAR* second = shown().melodyEnv[envelope][1];
+        engineSets(prm::chanIndex(0, attack), 0.25f);
+        engineSets(prm::chanIndex(0, attack + 1), 0.5f);
+        engineSets(prm::chanIndex(0, attack + 3), 0.75f);
+        EXPECT_EQ(attackOf(first), 0.25f);
+        EXPECT_EQ(releaseOf(first), 0.5f) << "the decay point";
+        EXPECT_EQ(releaseOf(second), 0.75f);
+
+        // The sustain level: its fader, the end of the first display and the start of the second.
+        engineSets(prm::chanIndex(0, attack + 2), 0.0f);
+        EXPECT_EQ(shown().melody[attack + 2 - prm::modeFirst]->getValue(), 0.0f);
+        const int bottom = first->getComponentRecord(vgcEnvAR::kRelease).y;
+        EXPECT_GT(bottom, 0);
+        EXPECT_EQ(second->getComponentRecord(vgcEnvAR::kAttack).y, bottom);
+        engineSets(prm::chanIndex(0, attack + 2), 1.0f);
+        EXPECT_EQ(first->getComponentRecord(vgcEnvAR::kRelease).y, 0);
+        EXPECT_EQ(second->getComponentRecord(vgcEnvAR::kAttack).y, 0);
+    }
+
+    editDrumChannel(9);
+    const int slot = ed.engine().prmGetCurDrumSlot(9);
+    engineSets(prm::chanIndex(9, prm::drumSlotLocal(slot, prm::drumAttack)), 0.25f);
+    engineSets(prm::chanIndex(9, prm::drumSlotLocal(slot, prm::drumRelease)), 0.75f);
+    EXPECT_EQ(attackOf(shown().drumEnv), 0.25f);
+    EXPECT_EQ(releaseOf(shown().drumEnv), 0.75f);
+}
+
+TEST_F(Display, UpdateCurChanSelectsTheChannelAndItsDrumSlotAgain) {
+    editor().setCurrentChannel(9);
+    ed.engine().prmSetCurDrumSlot(9, 12);
+    editor().updateCurChan();
+    EXPECT_EQ(editor().pageCalls,
+              (Calls{"setCurChan(9)", "resetDrumSlots()", "setCurDrumSlot(12, false, 0)"}));
+}
+
+TEST_F(Display, NothingIsShownOnceTheWindowIsClosed) {
+    ed.host().dispatch(effEditClose);
+    editor().clearRecord();
+    editor().setParam(prm::editorPage, 0.5f);
+    editor().setParam(evSeqStep, 0.5f);
+    EXPECT_EQ(editor().pageCalls, Calls{});
+}
+
+} // namespace
