@@ -629,10 +629,6 @@ void Ondrix_Editor::resetGUI() {}
 
 void Ondrix_Editor::applyColors() {}
 
-float Ondrix_Editor::getPlayKeyboardVol(int, VSTGUI::CView*, float v) {
-    return v;
-}
-
 void Ondrix_Editor::updateChanColor(int) {}
 
 void Ondrix_Editor::updateSeqStep(int, int, bool, bool) {}

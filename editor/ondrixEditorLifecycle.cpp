@@ -9,6 +9,7 @@
 
 #include "editor-framework/controls/vgcButtons.h"
 #include "editor-framework/controls/vgcControl.h"
+#include "editor-framework/controls/vgcTextEdit.h"
 #include "instrument/Ondrix.h"
 #include "instrument/state/editorEvents.h"
 
@@ -54,6 +55,8 @@ void Ondrix_Editor::build() {
     prepareSeq();
     prepareEdit();
     prepareSetup();
+    // The dispatch gives the read-out's value field the focus for direct entry.
+    paramValueField = dynamic_cast<vgcTextEdit*>(ctl.indicatorValue);
     for (int n = 0; n < numPanels; ++n)
         attachPanel(n, kPanelImages[n]);
 
@@ -68,6 +71,7 @@ Ondrix_Editor::~Ondrix_Editor() {
     Ondrix_Editor::close();
     detachPanels();
     deletePanels();
+    paramValueField = nullptr;
     if (rootArea) {
         for (int i = 0; i < controls.len(); ++i)
             if (controls.getItem(i)->getControl() == rootArea) *controls.getItem(i) = kavoVGControl();

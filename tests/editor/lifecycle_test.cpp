@@ -5,6 +5,7 @@
 // and carries out the host's suspend and resume on its own thread.
 #include "editor-framework/controls/vgcButtons.h"
 #include "editor-framework/controls/vgcControl.h"
+#include "editor-framework/controls/vgcValueControls.h"
 #include "instrument/files/automationMap.h"
 #include "instrument/files/config.h"
 #include "instrument/files/patchList.h"
@@ -344,6 +345,12 @@ TEST_F(Lifecycle, TheReadOutFollowsTheMouseUnlessAControlIsDraggedOrItsFieldIsTy
         EXPECT_EQ(editor.indicatedParameter(), c.follows ? volume : -1) << c.name;
         c.after(editor);
     }
+
+    // A double click on the value's direct-input area starts direct entry in the value field the
+    // construction made.
+    editor.addControl(new vgcArea(CRect(600, 350, 640, 362), &editor, volume, CColor{0, 0, 0, 0}));
+    ed.doubleClick(volume);
+    EXPECT_EQ(editor.getFrame()->getFocusView(), editor.shown().indicatorValue);
 }
 
 TEST_F(Lifecycle, AHeldKeySlidesOntoTheKeyUnderTheMouse) {
