@@ -1,5 +1,5 @@
-// The instrument editor's construction, its side of the engine's link, the window's open and close
-// as far as the editor itself goes, and the operations the pages fill in.
+// The instrument editor's construction (its first steps; ondrixEditorLifecycle.cpp builds the rest),
+// its side of the engine's link, and the operations the pages fill in.
 #include "editor/Ondrix_Editor.h"
 
 #include "editor-framework/controls/vgcControl.h"
@@ -49,15 +49,7 @@ Ondrix_Editor::Ondrix_Editor(Ondrix* instrument)
         wheels[0] = kBendCentre;
     for (int i = 0; i < numPaletteColours; ++i)
         palette[i] = kPalette[i];
-    // The skins lie in the application's data folder, whatever the host's working folder is.
-    if (engine) skinsRoot = engine->getPathApp() + "skins/";
-}
-
-Ondrix_Editor::~Ondrix_Editor() {
-    // This class's close, not the base's, must see the window go; the views go with the frame,
-    // and only then the controls' shared fonts.
-    Ondrix_Editor::close();
-    vgcCustomClose();
+    build();
 }
 
 tEditorLink* makeOndrixEditor(Ondrix& instrument) {
@@ -109,27 +101,6 @@ kavoStr Ondrix_Editor::configSkinName() const {
     char name[sizeof configCopy.skinName + 1] = {};
     std::memcpy(name, configCopy.skinName, strnlen(configCopy.skinName, sizeof configCopy.skinName));
     return kavoStr(name);
-}
-
-// ---- Open and close ------------------------------------------------------------------------------
-
-void Ondrix_Editor::requestRebuild() {
-    kavoSyncScope hold(lock);
-    rebuildRequested = true;
-}
-
-bool Ondrix_Editor::doOpen(void*) {
-    if (!frame || windowIsOpen) return false;
-    windowIsOpen = true;
-    if (engine) engine->getConfigValue(&configCopy);
-    setSkin(configSkinName(), scalePercent);
-    requestRebuild();
-    return true;
-}
-
-void Ondrix_Editor::doClose() {
-    kavoVSTEditor::doClose();
-    windowIsOpen = false;
 }
 
 // ---- What the pages show -------------------------------------------------------------------------

@@ -27,9 +27,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class Ondrix;
 class vgcEnvAR;
+struct tControlRow;
 struct tWavetableID;
 class vgcTextEdit;
 class vgcTextLabel;
@@ -250,6 +252,129 @@ private:
     // (out empty) for a position outside the list.
     static bool categoryName(int category, char* out, std::size_t size);
 
+    // ==== Life cycle, panels and pages =================================================================
+    // Construction of the skin and every panel, the host's hooks, the rebuild after an open, the page
+    // switches and the panels' bookkeeping (ondrixEditorLifecycle.cpp, ondrixEditorPanels.cpp), and
+    // the pages' construction from one table of rows per panel (ondrixEditorPrepare.cpp).
+    //
+    // Every control exists from construction to destruction: a page switch attaches and detaches
+    // ready containers and asks the engine to re-send that page's values, so it builds and destroys
+    // no control. The editor owns one reference to each control and each panel; a container that
+    // shows a view holds one of its own.
+public:
+    // The pages the engine's page parameter selects (global 6, `prmGetMode`).
+    enum tPage { pageMixer, pagePreset, pageSeq, pageEdit, pageSetup, numPages };
+    static constexpr int numCategoryRows = prm::browserPatches - prm::browserCategories;
+    // The direct-input areas beside the send knobs and level faders, by tag 9 .. 16.
+    static constexpr int numSendAreas = 2 * prm::sfxParams;
+
+    // The controls the life cycle itself shows or attaches.
+    struct tLifeControls {
+        // Mixer, browser, sequencer, edit, setup.
+        VSTGUI::CControl* pageButton[numPages];
+        // Notes 21 .. 108.
+        VSTGUI::CControl* key[numScreenKeys];
+        VSTGUI::CControl* autoLoad;
+        VSTGUI::CControl* follow;
+        // The category list's rows: number and name of each loaded category.
+        VSTGUI::CControl* ctgNumber[numCategoryRows];
+        VSTGUI::CControl* ctgName[numCategoryRows];
+        VSTGUI::CControl* sendArea[numSendAreas];
+    };
+    // The category list's scrolled container and its wheel step for n loaded categories.
+    struct tCategoryListSize {
+        double height;
+        float wheelIncrement;
+    };
+    static tCategoryListSize categoryListSize(int numCategories);
+
+    // What getInfo reports.
+    struct tInfo {
+        int curChan;
+    };
+    // The channel being edited, read under the editor's lock. Nothing calls it.
+    void getInfo(tInfo* info);
+
+    // The rebuild: the channel list and the keyboard strip, the page stored in the engine, every
+    // stored value re-sent, the transient displays reset and the program name shown again.
+    virtual void openView();
+    // The page switches; the display calls them when the engine's page parameter changes.
+    virtual void openMain();
+    virtual void openMixer();
+    virtual void openPreset();
+    virtual void openSeq();
+    // The melody or the drum page, by the current channel's mode; `update` asks the engine for
+    // the channel's values.
+    virtual void openEdit(bool update);
+    virtual void openSetup();
+    // keep below 0: every panel closed; otherwise every page but `keep` (and the category list
+    // inside the browser while keep is the browser).
+    virtual void closePanels(int keep);
+    // Detaches one panel from the window; its page button goes dark. The category list is closed
+    // only with the browser.
+    virtual void closePanel(int n);
+    // Makes panel n (with its background image) and puts into it the controls its preparation
+    // registered.
+    virtual void attachPanel(int n, const char* image);
+    // Puts the read-out and the send effects' block into a page.
+    virtual void attachSFX(VSTGUI::CViewContainer* container);
+    // Takes every view out of the panels and gives up the editor's panels.
+    virtual void detachPanels();
+    virtual void detachPanel(int n);
+    // Gives up the controls the panels' preparations made.
+    virtual void deletePanels();
+    virtual void deletePanel(int n);
+    VSTGUI::CControl* mkAKnob(int x, int y, const char* name, int tag, int n) override;
+
+    // ---- Read-outs -----------------------------------------------------------------------------------
+    VSTGUI::CViewContainer* panel(int n) const { return n >= 0 && n < numPanels ? panels[n] : nullptr; }
+    bool isPanelOpen(int n) const { return n >= 0 && n < numPanels && panelOpen[n]; }
+    int registeredControls() const { return controls.len(); }
+
+protected:
+    void doResume() override;
+    void doSuspend() override;
+    void doIdleBefore() override;
+    void doIdleAfter(float elapsed) override;
+
+    // The pages' construction, in this order; each records the registry range of its panels.
+    virtual void prepareMain();
+    virtual void prepareMixer();
+    virtual void preparePreset();
+    virtual void prepareSeq();
+    virtual void prepareEdit();
+    virtual void prepareSetup();
+    // Makes one control per row, in order, and keeps each where its row says.
+    void makeRows(const std::vector<tControlRow>& rows);
+    // makeRows, recording the registry range of the panel.
+    void prepareRows(int panel, const std::vector<tControlRow>& rows);
+
+    tLifeControls life{};
+    // The registry range of the read-out and the send block, which belongs to no one panel.
+    int sendBlockControls[2]{};
+    // Set by the host's suspend and resume on any thread, under the editor's lock; the next idle
+    // carries them out.
+    bool suspendRequested = false;
+    bool resumeRequested = false;
+
+private:
+    // Steps 5 to 9 of the construction: skin, root area, pages, panels, colours, registry.
+    void build();
+    // The page switches' shared steps: the page's panel attached alone, its button lit.
+    void showPage(int panel);
+    // The page's button on the keyboard strip; null for the channel list, the keyboard strip and
+    // the category list.
+    VSTGUI::CControl* pageButtonOf(int panel) const;
+    void takeFocusAway();
+    // The category list: a scroll view over the loaded categories' rows.
+    VSTGUI::CViewContainer* makeCategoryList();
+    // The page of the engine's page parameter (global 6).
+    int storedPage();
+    // The hover read-out and the keyboard glissando.
+    void followMouse();
+    // Releases the controls of a registry range and forgets them in the registry.
+    void releaseControls(int (&range)[2]);
+
     // ==== The parameter display ======================================================================
     // What the controls show for a value or an event (setParam with five arguments, above), the
     // parameter read-out of the send-effect block, the tempo and voice displays, and the refreshes
@@ -368,16 +493,12 @@ public:
     };
 
     // ---- Stand-ins: operations of the pages built later ----------------------------------------------
-    // The display calls them with their real signatures; until their pages are built each leaves
-    // the window as it is.
-    // The page switches (the engine's page parameter selects them).
-    virtual void openMixer();
-    virtual void openPreset();
-    virtual void openSeq();
-    virtual void openEdit(bool update);
-    virtual void openSetup();
-    // Detaches a page from the window.
-    virtual void closePanel(int n);
+    // The display and the life cycle call them with their real signatures; until their pages are
+    // built each leaves the window as it is.
+    // Resets every transient display (lamps, keys, pads, meters).
+    virtual void resetGUI();
+    // The skin's colours on the controls that take them.
+    virtual void applyColors();
     // Recolours one channel's rows (negative: all 16).
     virtual void updateChanColor(int chan);
     // The step grid: note texts and volume bars of a lane's column (negative: all), their text

@@ -46,7 +46,6 @@ constexpr int tagAuditionLeft = prm::editorFirst + 1; // 28,642
 constexpr int tagAuditionRight = prm::editorFirst + 2;
 // Tags below this one are parameters or strip buttons that may have an assignment.
 constexpr int tagAssignLimit = prm::editorFirst + 3; // 28,644
-constexpr int tagRootArea = prm::editorFirst + 4;    // 28,645
 
 // The channel list's lamps follow its 16 name fields.
 constexpr int chanLamps = prm::chanList + prm::numChans;

@@ -625,17 +625,9 @@ void Ondrix_Editor::updateCurChan() {
 // ---- Stand-ins -----------------------------------------------------------------------------------
 // The pages that do these are built later; until then each leaves the window as it is.
 
-void Ondrix_Editor::openMixer() {}
+void Ondrix_Editor::resetGUI() {}
 
-void Ondrix_Editor::openPreset() {}
-
-void Ondrix_Editor::openSeq() {}
-
-void Ondrix_Editor::openEdit(bool) {}
-
-void Ondrix_Editor::openSetup() {}
-
-void Ondrix_Editor::closePanel(int) {}
+void Ondrix_Editor::applyColors() {}
 
 void Ondrix_Editor::updateChanColor(int) {}
 

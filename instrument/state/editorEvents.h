@@ -16,6 +16,8 @@
 // Every audio block: 1.0 on the beat, 0.67 or 0.0 between beats, 0.0 while stopped. It is also the
 // tag of the panic button, which doubles as the tempo lamp.
 inline constexpr int evBeatLamp = prm::editorFirst; // 28,641
+// The transparent area under every panel of the editor (a right click on free space).
+inline constexpr int tagRootArea = prm::editorFirst + 4; // 28,645
 // + ch, 1.0: show the channel's name again.
 inline constexpr int evChanName = prm::chanList; // 28,902
 // + ch, no payload: the channel received a MIDI message (its lamp lights).

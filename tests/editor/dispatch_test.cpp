@@ -170,6 +170,9 @@ TEST_F(Dispatch, EventCodesActOnlyWhereTheyMeanSomething) {
     const CRect rootPlace(20, 560, 200, 590);
     const CPoint rootMiddle((rootPlace.left + rootPlace.right) / 2, (rootPlace.top + rootPlace.bottom) / 2);
     const std::string mouse = callText("uiScaleMenu", rootMiddle.x, rootMiddle.y);
+    // The patch loaded in the channel being edited, which the editor read when it opened.
+    int loadedCategory = -1, loadedPatch = -1;
+    engine().getCurPatch(editor().getCurChan(), &loadedCategory, &loadedPatch);
     const Row rows[] = {
         {"a direct-input area",
          Ondrix_Editor::panelMixer,
@@ -195,11 +198,11 @@ TEST_F(Dispatch, EventCodesActOnlyWhereTheyMeanSomething) {
          [&] { return label(tagPatchRows + 5, kDoubleClickStyle); },
          {Strings{"setCurPth(5, -1, false, false)"}},
          {Strings{"setCurPth(5, -1, true, false)"}},
-         {Strings{"setCurPth(5, -1, false, false)", "patchColorMenu(-1)"}}},
+         {Strings{"setCurPth(5, -1, false, false)", callText("patchColorMenu", loadedPatch)}}},
         {"a category row",
          Ondrix_Editor::panelBrowser,
          [&] { return label(tagCategoryRows + 2, kDoubleClickStyle); },
-         {Strings{"setCurCtg(2, -1)", "setCurPth(-1, -1, false, false)"}},
+         {Strings{"setCurCtg(2, -1)", callText("setCurPth", loadedPatch, -1, false, false)}},
          {Strings{}},
          {Strings{}}},
         {"the root area",
@@ -391,6 +394,7 @@ TEST_F(Dispatch, ADoubleClickStartsDirectEntryOfTheValue) {
     engine().setParam(volume4, 0.8f);
 
     // With no page of values open, a double click does nothing.
+    editor().closePanels(-1);
     ed.doubleClick(volume4);
     EXPECT_FALSE(fieldHasFocus(readout));
     EXPECT_THAT(editor().displays, IsEmpty());
@@ -922,11 +926,11 @@ TEST_F(Dispatch, AWheelOrADropOnAnyControlThatIsNoKnobOrFaderChangesNothing) {
                 ctl::drop(ed.input(), *control, package);
             }
         }
-        // Every drop reached the editor, and both wheel turns wherever a control takes the wheel
-        // itself (hot areas, colour areas, labels).
-        const std::size_t wheelTakers = 4;
+        // Every drop reached the editor, and both wheel turns: from the control wherever it takes
+        // the wheel itself (hot areas, colour areas, labels), else from the root area under every
+        // panel, which takes what no control takes.
         EXPECT_EQ(editor().changes.size(),
-                  tags.size() * (controls.size() + dropOnly.size() + 2 * wheelTakers));
+                  tags.size() * (controls.size() + dropOnly.size() + 2 * controls.size()));
         EXPECT_EQ(allValues(engine()), start);
         EXPECT_THAT(notedEngineCalls(), IsEmpty());
         EXPECT_THAT(editor().pageCalls, IsEmpty());

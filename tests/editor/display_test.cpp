@@ -68,6 +68,10 @@ class Display : public EditorTest {
 protected:
     void SetUp() override {
         EditorTest::SetUp();
+        // The display is tested alone: no page is shown, and the page switches it asks for are
+        // only recorded (a test marks the pages it wants shown).
+        editor().closePanels(-1);
+        editor().recordPageSwitchesOnly(true);
         editor().placePageControls();
         EXPECT_EQ(ed.log.count("not found"), 0) << "the skin holds every image the controls name";
         editor().clearRecord();
@@ -200,6 +204,8 @@ TEST_F(Display, TheReadOutStaysWhileABulkUpdateRunsAndIsClearedOnRequest) {
     EXPECT_EQ(textOf(shown().indicatorName), name);
     EXPECT_EQ(textOf(shown().indicatorValue), value);
 
+    // Cleared, the read-out also ends an edit of its field: the same idle takes the focus away.
+    editor().getFrame()->setFocusView(shown().indicatorValue);
     ed.engine().setUpdatingParams(false);
     ed.engine().sendParamChange(evBulkUpdate, -1.0f);
     ed.idle();
@@ -207,7 +213,8 @@ TEST_F(Display, TheReadOutStaysWhileABulkUpdateRunsAndIsClearedOnRequest) {
     EXPECT_EQ(textOf(shown().indicatorName), "");
     EXPECT_EQ(textOf(shown().indicatorValue), "");
     EXPECT_EQ(editor().indicatedParameter(), -1);
-    EXPECT_TRUE(editor().indicatorIsCleared());
+    EXPECT_EQ(editor().getFrame()->getFocusView(), nullptr);
+    EXPECT_FALSE(editor().indicatorIsCleared());
 }
 
 TEST_F(Display, TheReadOutShowsTheParameterTouched) {

@@ -44,7 +44,8 @@ TEST_F(EditorLink, AProgramChangeDropsWhatWasQueuedAndShowsEveryValueAnew) {
         EXPECT_NE(entry.id, evSeqStep + 2);
         if (entry.id >= 0 && entry.id <= prm::lastParam) stored.push_back(entry);
     }
-    ASSERT_EQ(stored.size(), static_cast<size_t>(prm::numParams));
+    // The page the program stores opens again and asks for its own values after these.
+    ASSERT_GE(stored.size(), static_cast<size_t>(prm::numParams));
     for (int i = 0; i < prm::numParams; ++i) {
         ASSERT_EQ(stored[i].id, i);
         ASSERT_EQ(stored[i].value, ed.engine().program.paramValue(i)) << i;

@@ -34,7 +34,8 @@ TEST_F(EditorHarness, TheEditorIsTheHostsOpenEditorAndStartsFromTheEnginesConfig
     EXPECT_EQ(ed.engine().getEditor(), static_cast<AEffEditor*>(&editor));
     EXPECT_TRUE(editor.isWindowOpen());
     EXPECT_TRUE(editor.isEditorWindowOpen());
-    EXPECT_TRUE(editor.rebuildIsRequested());
+    // The harness's first idle rebuilt the views.
+    EXPECT_FALSE(editor.rebuildIsRequested());
     ERect* rect = nullptr;
     ASSERT_EQ(ed.host().dispatch(effEditGetRect, 0, 0, &rect), 1);
     EXPECT_EQ(rect->right - rect->left, Ondrix_Editor::kWidth);

@@ -125,15 +125,13 @@ tEditorHarness::tEditorHarness(VstHost::EntryPoint entry) {
         problem = "the host's open request made no editor that the host sees";
         return;
     }
-    // The image list is read once per process, before the window loads the skin (the first test
-    // of the process reads it).
-    probe->loadImageList();
-    if (host().dispatch(effEditOpen, 0, 0, &parentWindow) != 1 || !probe->getFrame()) {
+    if (!openWindow()) {
         problem = "the editor's window did not open";
         return;
     }
-    windowInput.setFrame(probe->getFrame());
+    // The first idle rebuilds the views; the next ones show the values the rebuild re-sent.
     idle();
+    settle();
 }
 
 tEditorHarness::~tEditorHarness() {
@@ -234,8 +232,26 @@ void tEditorHarness::mouseAt(double x, double y) {
     windowInput.move(CPoint(x, y), 0);
 }
 
+void tEditorHarness::closeWindow() {
+    host().dispatch(effEditClose);
+    windowInput.setFrame(nullptr);
+}
+
+bool tEditorHarness::openWindow() {
+    if (host().dispatch(effEditOpen, 0, 0, &parentWindow) != 1 || !probe->getFrame()) return false;
+    windowInput.setFrame(probe->getFrame());
+    return true;
+}
+
 void tEditorHarness::idle() {
     host().dispatch(effEditIdle);
+}
+
+void tEditorHarness::settle() {
+    // A shown value may queue others (a page that opens asks for its values); a few rounds end it.
+    constexpr int kMostRounds = 8;
+    for (int round = 0; round < kMostRounds && probe && probe->getPendingParamChanges() > 0; ++round)
+        idle();
 }
 
 void tEditorHarness::idle(double seconds) {

@@ -4,7 +4,9 @@
 // banks (tests/support/editorBanks.h) into its temporary folder, installs the editor factory and
 // builds one instance as a host does: opened (which makes the editor), resumed at 48 kHz, the
 // editor's window opened through the host's effEditOpen on the kit's headless frame and idled
-// once. The editor is the probe (ondrixEditorProbe.h), which records what reaches the pages.
+// until the values that the first idle's rebuild re-sent are shown. The editor reads the default
+// skin that the harness writes into the application folder (every frame one flat colour). The editor is the
+// probe (ondrixEditorProbe.h), which records what reaches the pages.
 //
 // The drivers reach a control by its tag and go through the kit's dispatch, so the controls build
 // the event codes and the editor's own listener takes them off again. Alerts, menus, file dialogs,
@@ -97,8 +99,14 @@ public:
     int32_t keyUp(VstKeyCode code, unsigned modifiers = 0, bool capsLock = false);
     // The mouse moves to a point of the window (unscaled), no button down.
     void mouseAt(double x, double y);
+    // The host's close and open requests for the editor's window; the drivers follow the new
+    // window. Whether the window opened.
+    void closeWindow();
+    bool openWindow();
     // The host's idle call.
     void idle();
+    // Idles until nothing is left in the editor's queue (a few calls at most).
+    void settle();
     // `seconds` of audio in blocks, then the host's idle call: the editor's clock is the audio's.
     void idle(double seconds);
 

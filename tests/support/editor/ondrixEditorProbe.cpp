@@ -3,6 +3,7 @@
 #include "framework/platform/kavoCocoa.h"
 
 #include <atomic>
+#include <thread>
 
 namespace {
 
@@ -30,6 +31,12 @@ void tOndrixEditorProbe::registerTestControl(VSTGUI::CControl* control) {
 }
 
 VSTGUI::CControl* tOndrixEditorProbe::controlOf(int tag) {
+    // A test's own control of the tag stands in front of the construction's: the latest one.
+    if (firstTestControl >= 0)
+        for (int i = controls.len() - 1; i >= firstTestControl; --i)
+            if (VSTGUI::CControl* control = controls.getItem(i)->getControl();
+                control && control->getTag() == tag)
+                return control;
     const int found = findControl(tag);
     return found < 0 ? nullptr : sortedControls.getItem(found)->getControl();
 }
@@ -47,6 +54,7 @@ void tOndrixEditorProbe::clearRecord() {
     keys.clear();
     idleAfter.clear();
     pageCalls.clear();
+    resetThreads.clear();
 }
 
 void tOndrixEditorProbe::setParam(int id, int group, int chan, int local, float value) {
@@ -86,12 +94,30 @@ void tOndrixEditorProbe::playDrumSlot(int chan, int slot, bool on) {
 
 void tOndrixEditorProbe::resetDrumSlotLED(int chan) {
     padResets.push_back(chan);
+    resetThreads.push_back(std::this_thread::get_id());
     Ondrix_Editor::resetDrumSlotLED(chan);
 }
 
+void tOndrixEditorProbe::resetGUI() {
+    record("resetGUI");
+    resetThreads.push_back(std::this_thread::get_id());
+    Ondrix_Editor::resetGUI();
+}
+
+void tOndrixEditorProbe::applyColors() {
+    record("applyColors");
+    Ondrix_Editor::applyColors();
+}
+
+float tOndrixEditorProbe::getPlayKeyboardVol(int key, VSTGUI::CView* view, float v) {
+    record("getPlayKeyboardVol", key, v);
+    return Ondrix_Editor::getPlayKeyboardVol(key, view, v);
+}
+
 void tOndrixEditorProbe::doClose() {
-    // The test's controls go with the frame that close gives up.
-    ctl = {};
+    // The test's controls go with the frame that close gives up; the construction's stay.
+    if (constructedControls) ctl = *constructedControls;
+    constructedControls.reset();
     if (firstTestControl >= 0) {
         controls.alloc(firstTestControl);
         onCreated();
@@ -123,32 +149,32 @@ void tOndrixEditorProbe::doValueChanged(VSTGUI::CControl* control, int* tag, flo
 
 void tOndrixEditorProbe::openMixer() {
     record("openMixer");
-    Ondrix_Editor::openMixer();
+    if (!pageSwitchesRecordedOnly) Ondrix_Editor::openMixer();
 }
 
 void tOndrixEditorProbe::openPreset() {
     record("openPreset");
-    Ondrix_Editor::openPreset();
+    if (!pageSwitchesRecordedOnly) Ondrix_Editor::openPreset();
 }
 
 void tOndrixEditorProbe::openSeq() {
     record("openSeq");
-    Ondrix_Editor::openSeq();
+    if (!pageSwitchesRecordedOnly) Ondrix_Editor::openSeq();
 }
 
 void tOndrixEditorProbe::openEdit(bool update) {
     record("openEdit", update);
-    Ondrix_Editor::openEdit(update);
+    if (!pageSwitchesRecordedOnly) Ondrix_Editor::openEdit(update);
 }
 
 void tOndrixEditorProbe::openSetup() {
     record("openSetup");
-    Ondrix_Editor::openSetup();
+    if (!pageSwitchesRecordedOnly) Ondrix_Editor::openSetup();
 }
 
 void tOndrixEditorProbe::closePanel(int n) {
     record("closePanel", n);
-    Ondrix_Editor::closePanel(n);
+    if (!pageSwitchesRecordedOnly) Ondrix_Editor::closePanel(n);
 }
 
 void tOndrixEditorProbe::updateChanColor(int chan) {

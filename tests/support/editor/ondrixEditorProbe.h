@@ -2,9 +2,10 @@
 
 // The instrument editor as its tests see it: an Ondrix_Editor that records every call into the
 // operations the pages fill in (the display routine, skin and scale, browser, program name, keys
-// and pads), every change its controls report, every key and every idle, and then lets the editor
-// do what it does with them. It also lets a test put controls of its own on the open window, as
-// the pages' construction does, and choose the channel being edited.
+// and pads, the page switches and the calls into pages built later), every change its controls
+// report, every key and every idle, and then lets the editor do what it does with them. It also
+// lets a test put controls of its own on the open window beside those the construction made,
+// choose the channel being edited, and drive the idle's timers and the held screen key.
 //
 // The editor fixture (editorFixture.h) installs it as the engine's editor factory.
 
@@ -15,6 +16,8 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 class tOndrixEditorProbe : public Ondrix_Editor {
@@ -72,24 +75,46 @@ public:
         return control;
     }
     void setCurrentChannel(int chan) { curChan = chan; }
-    // Marks a page as attached to the window, as its page switch does.
+    // Marks a page as open without attaching it, as its page switch does; with page switches that
+    // are only recorded, the display's tests choose what counts as shown.
     void setPanelOpen(int panel, bool open) { panelOpen[panel] = open; }
     void setEditPageMode(int mode) { editPageMode = mode; }
-    // The controls the display writes: a test puts its own there (made with addControl, so they go
-    // with the window; closing it forgets them all).
+    // The page switches and closePanel are recorded and then left out (true) or run (false).
+    void recordPageSwitchesOnly(bool only) { pageSwitchesRecordedOnly = only; }
+    // The controls the display writes, as the construction made them: a test may put its own there
+    // (made with addControl, so they go with the window; closing it gives the construction's back).
     tShownControls& shown() { return ctl; }
-    // Every control the display writes, made by the factories over the skin and placed as the
-    // pages' construction will place them (pageControls.cpp).
+    tLifeControls& lifeControls() { return life; }
+    // Every control the display writes, made by the factories over the skin, put straight into the
+    // window where the pages show them and kept in place of the construction's (pageControls.cpp).
     void placePageControls();
+    // The screen key held with the mouse (-1 none), as the dispatch sets it on a click.
+    void setHeldScreenKey(int key) { heldScreenKey = key; }
+    void setChanLampTimer(int chan, float seconds) { chanLampTimers[chan] = seconds; }
+    void setPadFlashTimer(int chan, int slot, float seconds) { padFlashTimers[chan][slot] = seconds; }
+    // The hook of the host's open, called again on the open window.
+    bool doOpenAgain(void* parent) { return doOpen(parent); }
+    // The second half of an idle call with the given time since the last one.
+    void idleAfterOnly(float elapsed) { doIdleAfter(elapsed); }
+    // The host's close as it reaches an editor whose frame is already gone.
+    void closeWithoutFrame() {
+        VSTGUI::CFrame* held = frame;
+        frame = nullptr;
+        doClose();
+        frame = held;
+    }
 
     // ---- Read by the test -----------------------------------------------------------------------
-    // A registered control of the tag, null for none.
+    // A registered control of the tag, null for none; the test's own (addControl) before the
+    // construction's.
     VSTGUI::CControl* controlOf(int tag);
     bool rebuildIsRequested() const { return rebuildRequested; }
     bool bulkUpdateIsSet() const { return bulkUpdate; }
     bool indicatorIsCleared() const { return indicatorCleared; }
     void setIndicatorEnabled(bool enabled) { indicatorEnabled = enabled; }
     int indicatedParameter() const { return indicatedParam; }
+    // The read-out forgets which parameter it shows, and shows it as before.
+    void forgetIndicatedParameter() { indicatedParam = -1; }
     float chanLampTimer(int chan) const { return chanLampTimers[chan]; }
     const tConfig& configCopyNow() const { return configCopy; }
     // Forgets what was recorded.
@@ -109,6 +134,8 @@ public:
     // The calls into the pages built later, in order, as "name(arguments)": "openEdit(false)",
     // "updateSeqStep(1, 4, true, false)".
     std::vector<std::string> pageCalls;
+    // The thread of every resetGUI and resetDrumSlotLED, in order: they redraw controls.
+    std::vector<std::thread::id> resetThreads;
 
     // ---- Recorded, then the editor's own --------------------------------------------------------
     void setParam(int id, int group, int chan, int local, float value) override;
@@ -120,6 +147,9 @@ public:
     void resetKeyboards(int chan) override;
     void playDrumSlot(int chan, int slot, bool on) override;
     void resetDrumSlotLED(int chan) override;
+    void resetGUI() override;
+    void applyColors() override;
+    float getPlayKeyboardVol(int key, VSTGUI::CView* view, float v) override;
     void openMixer() override;
     void openPreset() override;
     void openSeq() override;
@@ -207,7 +237,6 @@ public:
     bool keyShownDown(int chan, int key) const { return keysDown[chan][key] != 0; }
 
     // ---- What the panels will set, set by the test until they exist -----------------------------
-    void setPanelOpen(tPanel panel, bool open) { panelOpen[panel] = open; }
     void setIndicatedParam(int index) { indicatedParam = index; }
     int getIndicatedParam() const { return indicatedParam; }
     int getHeldScreenKey() const { return heldScreenKey; }
@@ -233,4 +262,7 @@ private:
 
     // Registry entries from here on are the test's controls; -1 while there are none.
     int firstTestControl = -1;
+    bool pageSwitchesRecordedOnly = false;
+    // The construction's controls while placePageControls' stand in for them.
+    std::optional<tShownControls> constructedControls;
 };

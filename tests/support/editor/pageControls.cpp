@@ -1,7 +1,8 @@
 // The controls the display writes, for the display's tests: made by the editor's factories over
-// the skin the harness wrote, at the places, with the images and tags the pages will give them,
-// and placed in the editor's control members. Each goes straight into the window's frame, moved
-// by the place of the panel that will hold it; the pages' construction replaces all of this.
+// the skin the harness wrote, at the places, with the images and tags the pages give them, and
+// placed in the editor's control members in place of the construction's (which come back when the
+// window closes). Each goes straight into the window's frame, moved by the place of the panel that
+// holds it, so that the display is tested whatever the pages' construction makes so far.
 #include "tests/support/editor/ondrixEditorProbe.h"
 
 #include "dsp/lookupTables.h"
@@ -28,6 +29,7 @@ constexpr int knobFrames = 228;
 void tOndrixEditorProbe::placePageControls() {
     if (!frame) return;
     if (firstTestControl < 0) firstTestControl = controls.len();
+    if (!constructedControls) constructedControls = ctl;
     const auto place = [this](CControl* control) {
         if (control) {
             frame->addView(control);
