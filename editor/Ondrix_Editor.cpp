@@ -119,10 +119,6 @@ void Ondrix_Editor::doClose() {
 // ---- What the pages show -------------------------------------------------------------------------
 // Without pages there is nothing to show: each of these leaves the window as it is.
 
-void Ondrix_Editor::updateCtgPth(int) {}
-
-void Ondrix_Editor::setProgramName(const char*, const char*) {}
-
 void Ondrix_Editor::playKeyboard(int, int, float, bool) {}
 
 void Ondrix_Editor::resetKeyboards(int) {}

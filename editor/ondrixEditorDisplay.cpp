@@ -655,8 +655,6 @@ void Ondrix_Editor::updateDrumSlotLED(int) {}
 
 void Ondrix_Editor::resetDrumSlots() {}
 
-void Ondrix_Editor::setChanName(int, const char*) {}
-
 void Ondrix_Editor::setCurChan(int) {}
 
 void Ondrix_Editor::setCurDrumSlot(int, bool, float) {}

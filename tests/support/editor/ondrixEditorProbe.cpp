@@ -92,6 +92,9 @@ void tOndrixEditorProbe::resetDrumSlotLED(int chan) {
 void tOndrixEditorProbe::doClose() {
     // The test's controls go with the frame that close gives up.
     ctl = {};
+    browser = {};
+    if (placedCategoryList) panels[panelCategories] = nullptr;
+    placedCategoryList = false;
     if (firstTestControl >= 0) {
         controls.alloc(firstTestControl);
         onCreated();

@@ -80,6 +80,13 @@ public:
     // Every control the display writes, made by the factories over the skin and placed as the
     // pages' construction will place them (pageControls.cpp).
     void placePageControls();
+    // The browser's controls, made and placed the same way (browserControls.cpp): the channels'
+    // name fields, the keyboard strip's category line, program-name field and save button, the
+    // patch grid, and the category list as a scroll view over one row per loaded category.
+    void placeBrowserControls();
+    tBrowserControls& browserControls() { return browser; }
+    // The category list's scroll view; null until placed.
+    VSTGUI::CViewContainer* categoryList() const { return panels[panelCategories]; }
 
     // ---- Read by the test -----------------------------------------------------------------------
     // A registered control of the tag, null for none.
@@ -158,4 +165,6 @@ private:
 
     // Registry entries from here on are the test's controls; -1 while there are none.
     int firstTestControl = -1;
+    // placeBrowserControls made the category list, which goes with the window.
+    bool placedCategoryList = false;
 };
