@@ -35,9 +35,12 @@ class kavoMenu;
 class kavoWnd;
 class vgcEnvAR;
 struct tWavetableID;
+class vgcTextEdit;
+class vgcTextLabel;
 
 namespace VSTGUI {
 class CControl;
+class CView;
 class CViewContainer;
 } // namespace VSTGUI
 
@@ -126,6 +129,63 @@ public:
     // Every pad lamp of the channel dark (negative: of all 16).
     virtual void resetDrumSlotLED(int chan);
 
+    // ---- Control dispatch (ondrixEditorDispatch.cpp) ---------------------------------------------
+    // Every report of the editor's controls: resolves the tag to the parameter it edits (tag2index)
+    // and acts on the value, which may carry an event code (editor/controlEvent.h). On return *tag
+    // is the resolved tag and *value the value the control keeps.
+    void doValueChanged(VSTGUI::CControl* control, int* tag, float* value) override;
+    // Whether the parameter takes the assignment menu (editor/automationRules.h), for the mode of
+    // the channel it belongs to.
+    bool acceptsAutomationMenu(int index);
+
+    // ---- What the dispatch calls in the pages (ondrixEditorPageCalls.cpp) ------------------------
+    // Each page fills in its own; until then each does nothing and answers as a cancelled menu.
+    // The assignment menu of a parameter at a point of the window (zoom applied).
+    virtual void automationMenu(int index, int x, int y);
+    // The channel strip: the channel menu (true when a paste or swap changed the channel's values).
+    virtual bool chanMenu(int chan);
+    // The patch browser: selections (negative: the category or patch loaded in the channel),
+    // stepping, the save menu, a channel's patch menu, a patch's colour menu.
+    virtual void setCurCtg(int ctg, int chan);
+    virtual void setCurPth(int pth, int chan, bool forceLoad, bool noLoad);
+    virtual void navigatePatch(int delta, bool load);
+    virtual void savePatch();
+    virtual void loadPatch(int chan);
+    virtual void patchColorMenu(int pth);
+    // The keyboard strip and the drum pads: the velocity of a key played with the mouse, and the
+    // drum slot being edited, played (v above 0), stopped (0) or only selected (below 0).
+    virtual float getPlayKeyboardVol(int key, VSTGUI::CView* view, float v);
+    // The value menus, each at the label that shows the value of parameter `index`; the wave
+    // menu and the arrows of an oscillator (melody) or a drum slot (drum); the interface scale's
+    // menu at a point (null: at its field); the manual.
+    virtual void globalVoiceMenu(VSTGUI::CControl* label, int index);
+    virtual void voiceMenu(VSTGUI::CControl* label, int index, int chan);
+    virtual void transposeMenu(VSTGUI::CControl* label, int index);
+    virtual void semitoneMenu(VSTGUI::CControl* label, int index);
+    virtual void keyRangeMenu(VSTGUI::CControl* label, int index);
+    virtual void velRangeMenu(VSTGUI::CControl* label, int index);
+    virtual void setOscWavetable(int osc);
+    virtual void navigateWavetable(int osc, int delta);
+    virtual void setOscSemitone(int osc, int delta);
+    virtual void uiScaleMenu(VSTGUI::CPoint* at);
+    virtual void showManual();
+    // The setup page's controls (tags 29,209 .. 29,258), with the value as the control reported it.
+    virtual void setupValueChanged(int tag, float value);
+    // The sequencer page: the value menus of the length, the root and a lane's base, and the step
+    // note's menu, which answers the chosen code (-48 .. 52) or kSeqNoteMenuCancelled; the
+    // pattern and lane files.
+    static constexpr int kSeqNoteMenuCancelled = -49;
+    virtual void seqLengthMenu(VSTGUI::CControl* label, int index);
+    virtual void seqRootMenu(VSTGUI::CControl* label, int index);
+    virtual void seqBaseMenu(VSTGUI::CControl* label, int index);
+    virtual int seqNoteMenu(VSTGUI::CControl* label, int index, int lane);
+    virtual void seqLoad();
+    virtual void seqSave();
+    virtual void seqLaneLoad(int lane);
+    virtual void seqLaneSave(int lane);
+    // The drum-slot menu at the pad of the slot.
+    virtual void drumSlotMenu(VSTGUI::CControl* pad, int slot);
+
     // ---- Read-outs ------------------------------------------------------------------------------
     Ondrix* instrument() const { return engine; }
     int getCurChan() const { return curChan; }
@@ -170,7 +230,17 @@ protected:
     uint8_t padHolds[prm::numChans][prm::numDrumSlots]{};
     float padFlashTimers[prm::numChans][prm::numDrumSlots]{};
 
+    // ---- Controls the dispatch acts on besides the one that reported (the panels make them) ------
+    // The read-out's value field (tag 29,191), which takes the focus for direct entry.
+    vgcTextEdit* paramValueField = nullptr;
+    // The clip lamps of the main and the sub outputs.
+    VSTGUI::CControl* clipLamps[2]{};
+    // The third voice counter, the peak.
+    vgcTextLabel* peakVoicesLabel = nullptr;
+
 private:
+    friend class tControlDispatch;
+
     // The skin name of the configuration copy.
     kavoStr configSkinName() const;
     // The name of the loaded patch category at list position `category`, copied into `out`; false
@@ -332,31 +402,17 @@ public:
     // The category list shows this many rows at a time.
     static constexpr int numVisibleCategoryRows = 26;
 
-    // Selects and shows the category at list position ctg; a negative ctg selects the category of
-    // the patch loaded in chan (negative: the channel being edited). A category without patches
-    // shows the version error box each time it is selected.
-    virtual void setCurCtg(int ctg, int chan);
-    // Selects and shows patch pth of the current category (negative: the patch loaded in chan), and
-    // loads it into chan when automatic loading is on or forceLoad asks, unless noLoad.
-    virtual void setCurPth(int pth, int chan, bool forceLoad, bool noLoad);
+    // setCurCtg, setCurPth, navigatePatch, savePatch, loadPatch (chan) and patchColorMenu are
+    // declared with the dispatch's calls above. A category without patches shows the version
+    // error box each time it is selected; navigatePatch does nothing without a selected patch of a
+    // category that holds it.
     // The browser follows the patch loaded into the channel, without loading; only for the channel
     // being edited (negative: it).
     virtual void updateCtgPth(int chan);
-    // Moves the selection by delta patches, stopping at the first or last patch of the category
-    // before crossing into the next one; loads what it selects when asked. Nothing without a
-    // selected patch of a category that holds it.
-    virtual void navigatePatch(int delta, bool load);
     // Loads patch pth of category ctg into chan, first resetting the channels beyond the new patch
     // that the previous combination loaded into chan occupied. Nothing for a patch the category
     // does not hold.
     virtual void loadPatch(int chan, int ctg, int pth);
-    // The patch menu of a channel's name field: every category's patches, or "<empty>".
-    virtual void loadPatch(int chan);
-    // The save menu: the channel being edited (a patch) or every used channel (a combination) into
-    // a user category's slot, asking before it replaces another slot than the selected one.
-    virtual void savePatch();
-    // The colour menu of patch pth of the current category.
-    virtual void patchColorMenu(int pth);
     // Patch pth of the current category gets the colour (0..8); saved to the colour file when asked.
     virtual void setPatchColor(int pth, int colour, bool save);
     // The program-name field's text, cut at a character boundary to fit `size` bytes with its

@@ -52,16 +52,7 @@ float oscIncrement(float baseIncrement, const tOscPitchTerms& terms, int32_t cen
     const double key = terms.keyFollow ? static_cast<double>(terms.pitch) + terms.bend
                                        : static_cast<double>(terms.rootKey) * pitchUnit;
     const double sum = static_cast<double>(terms.lfo) + terms.tune + terms.detune + key;
-    // Limited before it is split into the note and the fine step, so that neither index leaves its
-    // table; a sum that is not a number sounds at the bottom rather than reading anywhere.
-    const auto p = static_cast<int32_t>(std::isnan(sum) ? 0.0 : std::clamp(sum, 0.0, double{maxOscPitch}));
-    const int32_t s = p / pitchUnit;
-    const int32_t f = p - s * pitchUnit;
-    float increment = baseIncrement * noteFreqTable[s] * finetoneTable[f];
-    const int32_t c = std::clamp(cents, -99, 99);
-    if (c > 0) increment *= finetoneTable100[c];
-    if (c < 0) increment /= finetoneTable100[-c];
-    return increment;
+    return oscIncrementAt(baseIncrement, sum, centsFactor(cents));
 }
 
 double filterCutoffHz(float control) {
@@ -82,10 +73,4 @@ void filterDesign(float control, float resonance, int32_t slope, double oscRate,
         stageDesign(w2, dampingPair[0] * d, coef);
         stageDesign(w2, dampingPair[1] * d, coef + 3);
     }
-}
-
-float shiftPan(float pan, float midiPan) {
-    if (midiPan > 64.0f) pan += (midiPan / 128.0f - 0.5f) * 2.0f * (1.0f - pan);
-    if (midiPan < 64.0f) pan -= (0.5f - midiPan / 128.0f) * 2.0f * pan;
-    return std::clamp(pan, 0.0f, 1.0f);
 }

@@ -6,6 +6,7 @@
 // pan law. The renderer evaluates the pitch and the filter design once per voice and sub-block;
 // the read and the filter stage run once per oscillator step.
 
+#include "dsp/lookupTables.h"
 #include "instrument/files/sampleList.h"
 #include "instrument/voices/envelopes.h"
 #include "instrument/voices/poly.h"
@@ -56,6 +57,29 @@ struct tOscPitchTerms {
 // the tuning scale. The pitch is limited to 0..maxOscPitch and the cents to -99..99 before they
 // index the tables, so every sum of terms gives a finite step.
 float oscIncrement(float baseIncrement, const tOscPitchTerms& terms, int32_t cents);
+
+// The cents of the tuning scale as two factors of a step, one of them 1: the step times `up` over
+// `down` is the step raised or lowered by the cents, rounded as oscIncrement rounds it.
+struct tCentsFactor {
+    float up = 1.0f;
+    float down = 1.0f;
+};
+inline tCentsFactor centsFactor(int32_t cents) {
+    const int32_t c = std::clamp(cents, -99, 99);
+    if (c > 0) return {finetoneTable100[c], 1.0f};
+    if (c < 0) return {1.0f, finetoneTable100[-c]};
+    return {};
+}
+
+// What oscIncrement does once the terms are summed (in double precision, in the order its terms
+// are listed): the renderers sum the channel's terms once per sub-block and add each voice's key.
+inline float oscIncrementAt(float baseIncrement, double sum, tCentsFactor cents) {
+    // Limited before it is split into the note and the fine step, so that neither index leaves its
+    // table; a sum that is not a number sounds at the bottom rather than reading anywhere.
+    const auto p = static_cast<uint32_t>(sum > 0.0 ? std::min(sum, double{maxOscPitch}) : 0.0);
+    return baseIncrement * noteFreqTable[p / pitchUnit] * finetoneTable[p % pitchUnit] * cents.up /
+           cents.down;
+}
 
 // True when the sample can be read: it has data and at least one frame.
 inline bool sampleHasData(const tSample* sample) {
@@ -148,4 +172,8 @@ inline double filterStage(double x, const double* coef, double* state) {
 
 // The channel pan 0..1 shifted by a MIDI pan 0..127 (64 leaves it): toward either side by the
 // share of the way that the MIDI pan goes, limited to 0..1.
-float shiftPan(float pan, float midiPan);
+inline float shiftPan(float pan, float midiPan) {
+    if (midiPan > 64.0f) pan += (midiPan / 128.0f - 0.5f) * 2.0f * (1.0f - pan);
+    if (midiPan < 64.0f) pan -= (0.5f - midiPan / 128.0f) * 2.0f * pan;
+    return std::clamp(pan, 0.0f, 1.0f);
+}

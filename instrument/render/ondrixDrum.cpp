@@ -90,11 +90,29 @@ void applySlotEnd(tDrumSlot& slot, const tSlotEnd& end) {
         slot.*slotField = end.*endField;
 }
 
+// True when the current slots are the live ones byte for byte, so that no smoothed value has
+// anything to move: one comparison for the whole kit. Only the smoothed values of the current copy
+// are ever read; its other fields are whatever the live ones were when they were last copied.
+bool slotsSettled(const tDrumChan& current, const tDrumChan& live) {
+    return std::memcmp(current.slot, live.slot, sizeof current.slot) == 0;
+}
+
+// Once no slot has a smoothed value to move, the live slots are copied whole into the current ones:
+// the smoothed values are equal already, and the next sub-blocks find the kit settled at one look.
+void copySettledSlots(tDrumChan& current, const tDrumChan& live) {
+    std::memcpy(current.slot, live.slot, sizeof current.slot);
+}
+
 // Every slot's smoothed values moved toward the live ones.
 void slewDrumSlots(tDrumChan& current, const tDrumChan& live, float step) {
+    if (slotsSettled(current, live)) return;
+    bool moved = false;
     for (int s = 0; s < numDrumSlots; ++s)
-        if (!settled(current.slot[s], live.slot[s]))
+        if (!settled(current.slot[s], live.slot[s])) {
             applySlotEnd(current.slot[s], slotEnd(current.slot[s], live.slot[s], step));
+            moved = true;
+        }
+    if (!moved) copySettledSlots(current, live);
 }
 
 void setRamp(float& value, float& step, float from, float to, float n) {
@@ -147,15 +165,27 @@ void Ondrix::doProcessDrum(int ch, float** bus, int count, float** chorus, float
 
     bool moving[numDrumSlots];
     tSlotEnd next[numDrumSlots];
-    for (int s = 0; s < numDrumSlots; ++s) {
-        moving[s] = !settled(cd.slot[s], ld.slot[s]);
-        if (moving[s]) next[s] = slotEnd(cd.slot[s], ld.slot[s], step);
+    const bool allSettled = slotsSettled(cd, ld);
+    bool anyMoving = false;
+    if (allSettled) {
+        std::fill_n(moving, numDrumSlots, false);
+    } else {
+        for (int s = 0; s < numDrumSlots; ++s) {
+            moving[s] = !settled(cd.slot[s], ld.slot[s]);
+            if (moving[s]) next[s] = slotEnd(cd.slot[s], ld.slot[s], step);
+            anyMoving = anyMoving || moving[s];
+        }
+        if (!anyMoving) copySettledSlots(cd, ld);
     }
     // Every slot's smoothed values move toward the live ones, whether it sounds or not.
     const auto moveSlots = [&] {
-        for (int s = 0; s < numDrumSlots; ++s)
-            if (moving[s]) applySlotEnd(cd.slot[s], next[s]);
+        if (anyMoving)
+            for (int s = 0; s < numDrumSlots; ++s)
+                if (moving[s]) applySlotEnd(cd.slot[s], next[s]);
     };
+    // The MIDI pan stands in most sub-blocks; then a slot that does not move pans its voices alike
+    // at both ends.
+    const bool midiPanStands = midi.pan[0] == midi.pan[1];
 
     // Every voice's sub-block first, then their samples side by side, in record order.
     const int voices = std::clamp(live.voiceCount, 0, maxChanVoices);
@@ -177,22 +207,29 @@ void Ondrix::doProcessDrum(int ch, float** bus, int count, float** chorus, float
         if (v.flags & (tPoly::fadeRequest | tPoly::fading)) {
             fadeVoiceProcess(v, count);
         } else {
-            const tDrumEnvInput env{.attack = cs.attack,
-                                    .attackRate = envAttackRate(cs.attack, count, rate),
-                                    .releaseRate = envReleaseRate(cs.release, count, rate),
-                                    .hold = sharedFlag(ls.hold),
-                                    .keyHeld = (v.flags & tPoly::keyHeld) != 0};
+            // The time laws only for the segments this sub-block can step: an attack, or a release
+            // (which an attack or a let-go hold may start); a held hold needs neither.
+            const bool keyHeld = (v.flags & tPoly::keyHeld) != 0;
+            const int32_t state = v.ampEnv.state;
+            const tDrumEnvInput env{
+                .attack = cs.attack,
+                .attackRate = state == envAttack ? envAttackRate(cs.attack, count, rate) : 0.0,
+                .releaseRate = state != envHold || !keyHeld ? envReleaseRate(cs.release, count, rate) : 0.0,
+                .hold = sharedFlag(ls.hold),
+                .keyHeld = keyHeld};
             drumEnvProcess(v.ampEnv, env, count);
         }
 
         const float u = velocityCube(v.targetVelGain);
         tDrumVoiceJob& job = jobs[numJobs];
-        job = {};
         tDrumVoiceRun& run = job.run;
-        setRamp(run.gain, run.gainStep, drumVoiceGain(cs.volume, cs.ampVelAmount, u),
-                drumVoiceGain(ns.volume, ns.ampVelAmount, u), n);
-        setRamp(run.pan, run.panStep, drumVoicePan(cs.pan, current.pan, midi.pan[0]),
-                drumVoicePan(ns.pan, current.pan, midi.pan[1]), n);
+        // A slot that does not move gives the same gain and pan at both ends.
+        const float gainFrom = drumVoiceGain(cs.volume, cs.ampVelAmount, u);
+        const float panFrom = drumVoicePan(cs.pan, current.pan, midi.pan[0]);
+        setRamp(run.gain, run.gainStep, gainFrom,
+                moving[s] ? drumVoiceGain(ns.volume, ns.ampVelAmount, u) : gainFrom, n);
+        setRamp(run.pan, run.panStep, panFrom,
+                moving[s] || !midiPanStands ? drumVoicePan(ns.pan, current.pan, midi.pan[1]) : panFrom, n);
 
         // The cutoff follows the hit's strength, not an envelope. The filter starts from the set it
         // ended the last sub-block with, and keeps it while its control and resonance stay: the
@@ -206,6 +243,8 @@ void Ondrix::doProcessDrum(int ch, float** bus, int count, float** chorus, float
         const float control =
             moveToward(v.filterControl, drumFilterControl(ls.cutoff, ls.filterVelAmount, u), step);
         const bool sweep = control != v.filterControl || ns.resonance != cs.resonance;
+        // Only what the loops read is set: the steps when the filter sweeps, the send levels and
+        // buses when there are sends.
         if (sweep) {
             v.filterControl = control;
             designDrumFilter(v, control, ns.resonance, rate);

@@ -52,19 +52,6 @@ float filterControl(const tFilterDrive& d, float pitch, float envLevel, float lf
     return std::clamp(control, 0.0f, 1.0f);
 }
 
-// The filter set for a control and a resonance: the voice's stored set when it was designed for
-// the same inputs (a steady filter needs no new design), else a new design.
-void voiceFilter(tPoly& v, float control, float resonance, int32_t slope, double oscRate,
-                 double (&coef)[numFilterCoefs]) {
-    tPoly::tFilterKey& key = v.filterKey;
-    if (key.control == control && key.resonance == resonance && key.slope == slope &&
-        key.oscRate == oscRate) {
-        std::copy_n(v.filterCoef, numFilterCoefs, coef);
-        return;
-    }
-    filterDesign(control, resonance, slope, oscRate, coef);
-}
-
 // What every voice of a melody channel shares in one sub-block.
 struct tMelodyChanRun {
     tMelodyChan* smoothed; // the channel's smoothed settings, whose envelope times the voices step by
@@ -76,12 +63,12 @@ struct tMelodyChanRun {
     tLFOOutput lfo;
     double ampRates[numEnvRates];
     double filterRates[numEnvRates];
-    // Pitch terms.
+    // Pitch terms: the bend, and per oscillator the sum of the LFO, the master tune and its own
+    // detune (what every voice adds its key to) and whether it follows the key.
     int32_t bend;
-    float tune;
-    float detune[2];
-    float lfoPitchEnd;
-    int32_t cents[numPitchClasses];
+    double pitchTerms[2];
+    bool keyFollow[2];
+    tCentsFactor cents[numPitchClasses];
     // Mixes per output sample.
     const float* oscMix;
     const float* filterMix;
@@ -104,7 +91,6 @@ struct tMelodyChanRun {
 // left to read: it enters its release and adds nothing.
 bool prepareMelodyVoice(tPoly& v, const tMelodyChanRun& c, tMelodyVoiceJob& job) {
     tMelodyChan& cm = *c.smoothed;
-    const tMelodyChan& lm = *c.live;
     const int count = c.count;
     const float n = c.n;
     const bool fade = (v.flags & (tPoly::fadeRequest | tPoly::fading)) != 0;
@@ -125,9 +111,9 @@ bool prepareMelodyVoice(tPoly& v, const tMelodyChanRun& c, tMelodyVoiceJob& job)
         v.ampEnv.state = envRelease;
         v.ampEnv.position = 0.0;
     } else {
-        envADSRProcess(&cm.ampEnv, &v.ampEnv, c.ampRates, count);
+        envADSRStep(&cm.ampEnv, &v.ampEnv, c.ampRates, count);
     }
-    envADSRProcess(&cm.filterEnv, &v.filterEnv, c.filterRates, count);
+    envADSRStep(&cm.filterEnv, &v.filterEnv, c.filterRates, count);
 
     // The velocity factor, the filter control and the filter at the start of the sub-block. A
     // voice's first sub-block computes its control; later ones go on from where the last ended.
@@ -141,9 +127,12 @@ bool prepareMelodyVoice(tPoly& v, const tMelodyChanRun& c, tMelodyVoiceJob& job)
     const float controlStart = v.filterControl;
     const int subVoices = std::clamp<int>(v.subVoices, 1, maxSubVoices);
     const double oscRate = c.rate * subVoices;
-    job = {};
     tMelodyVoiceRun& run = job.run;
-    voiceFilter(v, controlStart, c.resonanceStart, c.slope, oscRate, run.coef);
+    // The stored set serves the start when it was designed for the same inputs, as it is for a
+    // filter that stood still in the last sub-block.
+    const tPoly::tFilterKey& key = v.filterKey;
+    const bool stored = key.control == controlStart && key.resonance == c.resonanceStart &&
+                        key.slope == c.slope && key.oscRate == oscRate;
 
     // Glide. A glide takes glideTime^3 x 5 seconds whatever its distance.
     if (v.flags & tPoly::gliding) {
@@ -163,25 +152,28 @@ bool prepareMelodyVoice(tPoly& v, const tMelodyChanRun& c, tMelodyVoiceJob& job)
         controlStart,
         filterControl(c.drive, static_cast<float>(v.pitch), v.filterEnv.level, c.lfo.end, v.velGain), c.step);
     v.filterControl = controlEnd;
-    // A steady filter keeps its set and moves by nothing (the job starts with no steps).
+    // A steady filter keeps its set and moves by nothing; the stored set is then the voice's already.
     const bool steady = controlEnd == controlStart && c.resonanceEnd == c.resonanceStart;
-    if (steady) {
-        std::copy_n(run.coef, numFilterCoefs, v.filterCoef);
-    } else {
+    if (stored)
+        std::copy_n(v.filterCoef, numFilterCoefs, run.coef);
+    else
+        filterDesign(controlStart, c.resonanceStart, c.slope, oscRate, run.coef);
+    if (!steady)
         filterDesign(controlEnd, c.resonanceEnd, c.slope, oscRate, v.filterCoef);
-    }
-    v.filterKey = {controlEnd, c.resonanceEnd, c.slope, oscRate};
+    else if (!stored)
+        std::copy_n(run.coef, numFilterCoefs, v.filterCoef);
+    if (!steady || !stored) v.filterKey = {controlEnd, c.resonanceEnd, c.slope, oscRate};
 
-    // The oscillators' steps for this sub-block.
+    // The oscillators' steps for this sub-block: the channel's terms and the voice's key, summed as
+    // oscIncrement sums them.
     int32_t pitchClass = v.note % numPitchClasses;
     if (pitchClass < 0) pitchClass += numPitchClasses;
-    const int32_t offset = c.cents[pitchClass];
+    const tCentsFactor cents = c.cents[pitchClass];
+    const double played = static_cast<double>(static_cast<float>(v.pitch)) + c.bend;
     for (int i = 0; i < 2; ++i) {
         if (v.increment[i] == 0.0f) continue;
-        const tOscPitchTerms terms{
-            c.lfoPitchEnd, c.tune,      c.detune[i], lm.oscKeyFollow[i] != 0, static_cast<float>(v.pitch),
-            c.bend,        v.rootKey[i]};
-        v.increment[i] = oscIncrement(v.baseIncrement[i], terms, offset);
+        const double keyPitch = c.keyFollow[i] ? played : static_cast<double>(v.rootKey[i]) * pitchUnit;
+        v.increment[i] = oscIncrementAt(v.baseIncrement[i], c.pitchTerms[i] + keyPitch, cents);
     }
 
     // Render what plays. A voice with nothing to read is removed.
@@ -194,6 +186,8 @@ bool prepareMelodyVoice(tPoly& v, const tMelodyChanRun& c, tMelodyVoiceJob& job)
         v.ampEnv.position = 0.0;
         return false;
     }
+    // Only what the loops read is set: the steps when the filter moves, the second oscillator when
+    // both play.
     bool ramp = false;
     if (!steady) {
         const double steps = static_cast<double>(count) * subVoices;
@@ -296,13 +290,16 @@ void Ondrix::doProcessMelody(int ch, float** bus, int count, float** chorus, flo
     // The channel's pitch terms.
     const tChanMIDI& midi = chanMIDI[ch];
     run.bend = bendPitch(midi.pitchBend, std::clamp(lm.bendRange, 0, maxBendRange));
-    run.tune = tunePitch(stateLive.masterTune);
-    for (int i = 0; i < 2; ++i)
-        run.detune[i] =
+    const float tune = tunePitch(stateLive.masterTune);
+    const float lfoPitchEnd = lfoPitch(run.lfo.end, cm.oscLFOAmount);
+    for (int i = 0; i < 2; ++i) {
+        const float detune =
             detunePitch(std::clamp(lm.osc[i].semitone, -maxSemitone, maxSemitone), lm.osc[i].finetone);
-    run.lfoPitchEnd = lfoPitch(run.lfo.end, cm.oscLFOAmount);
+        run.pitchTerms[i] = static_cast<double>(lfoPitchEnd) + tune + detune;
+        run.keyFollow[i] = lm.oscKeyFollow[i] != 0;
+    }
     for (int p = 0; p < numPitchClasses; ++p)
-        run.cents[p] = limitTuningCents(program.tuningCents[p]);
+        run.cents[p] = centsFactor(limitTuningCents(program.tuningCents[p]));
 
     // The mixes, ramped over the sub-block to the values slewed toward the live ones.
     float oscMix[maxSubBlock];

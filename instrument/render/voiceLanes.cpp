@@ -103,9 +103,11 @@ struct tOscLanes {
 // The four 16-bit values around each lane's index, one load per lane: values 0 and 1 of the four
 // lanes in `lo`, values 2 and 3 in `hi`.
 [[gnu::always_inline]] inline void loadFour(const tOscLanes& o, vi idx, vh& lo, vh& hi) {
+    // Frames count from 1, and an index is never below 1: taken as unsigned, it needs no widening.
     __m128i q[lanes];
     for (int l = 0; l < lanes; ++l)
-        q[l] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(o.data[l] + (idx[l] - 1)));
+        q[l] =
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(o.data[l] + static_cast<uint32_t>(idx[l]) - 1));
     const __m128i q01 = _mm_unpacklo_epi16(q[0], q[1]);
     const __m128i q23 = _mm_unpacklo_epi16(q[2], q[3]);
     lo = std::bit_cast<vh>(_mm_unpacklo_epi32(q01, q23));
@@ -160,6 +162,31 @@ template <typename VI, typename VF>
     cubicLanes(q0, q1, q2, q3, t, m);
     ma = __builtin_shufflevector(m, m, 0, 1, 2, 3);
     mb = __builtin_shufflevector(m, m, 4, 5, 6, 7);
+}
+
+// Lane l of y[0 .. count) into rows[l][0 .. count) for the four lanes, in blocks of four samples
+// turned in registers. The rows hold maxSubBlock samples: the last block may fill them past
+// `count` (with zeros), which nothing reads.
+[[gnu::always_inline]] inline void lanesToRows(vf (&y)[maxSubBlock], int count, float* const (&rows)[lanes]) {
+    for (int k = count; k % 4 != 0; ++k)
+        y[k] = vf{};
+    for (int k = 0; k < count; k += 4) {
+        __m128 r0 = std::bit_cast<__m128>(y[k]);
+        __m128 r1 = std::bit_cast<__m128>(y[k + 1]);
+        __m128 r2 = std::bit_cast<__m128>(y[k + 2]);
+        __m128 r3 = std::bit_cast<__m128>(y[k + 3]);
+        _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+        _mm_storeu_ps(rows[0] + k, r0);
+        _mm_storeu_ps(rows[1] + k, r1);
+        _mm_storeu_ps(rows[2] + k, r2);
+        _mm_storeu_ps(rows[3] + k, r3);
+    }
+}
+
+// Adds a row into a bus, `count` samples.
+[[gnu::always_inline]] inline void addRow(float* __restrict bus, const float* __restrict row, int count) {
+    for (int k = 0; k < count; ++k)
+        bus[k] += row[k];
 }
 
 // The filter of every lane: coefficients, their steps when they move, and the memories.
@@ -307,9 +334,11 @@ template <int Stages, bool Both, bool Ramp, bool Multi>
         const vi sounding = vi{k, k, k, k} < end;
         y[k] = sounding ? out : vf{};
     }
+    float spare[maxSubBlock];
+    float* const laneRows[lanes] = {rows[0], active > 1 ? rows[1] : spare, active > 2 ? rows[2] : spare,
+                                    active > 3 ? rows[3] : spare};
+    lanesToRows(y, count, laneRows);
     for (int l = 0; l < active; ++l) {
-        for (int k = 0; k < count; ++k)
-            rows[l][k] = y[k][l];
         tPoly& v = *jobs[l]->run.voice;
         storeOscillators(l);
         if (end[l] < count) {
@@ -365,16 +394,25 @@ template <int Stages>
                                                      int count) {
     float rows[maxChanVoices][maxSubBlock];
     // Each class's voices, in list order: class 2 (s - 1) + both for s steps.
+    // The classes that occur, in the order they first occur: a channel's voices mostly fall into one
+    // or two of them.
     constexpr int numClasses = 2 * maxSubVoices;
+    static_assert(numClasses <= 32);
     int classOf[maxChanVoices];
-    int members[numClasses] = {};
+    int present[numClasses];
+    int numPresent = 0;
+    uint32_t seen = 0;
     for (int j = 0; j < numJobs; ++j) {
         const int steps = std::clamp(jobs[j].run.subVoices, 1, maxSubVoices);
-        classOf[j] = 2 * (steps - 1) + (jobs[j].both ? 1 : 0);
-        ++members[classOf[j]];
+        const int c = 2 * (steps - 1) + (jobs[j].both ? 1 : 0);
+        classOf[j] = c;
+        if (!(seen & (1u << c))) {
+            seen |= 1u << c;
+            present[numPresent++] = c;
+        }
     }
-    for (int c = 0; c < numClasses; ++c) {
-        if (members[c] == 0) continue;
+    for (int p = 0; p < numPresent; ++p) {
+        const int c = present[p];
         const tMelodyVoiceJob* group[lanes];
         float* groupRows[lanes];
         int n = 0;
@@ -422,10 +460,11 @@ template <bool Sends, bool Forward>
         gainStep[l] = run.gainStep;
         pan[l] = run.pan;
         panStep[l] = run.panStep;
-        for (int b = 0; b < 2; ++b) {
-            send[b][l] = run.send[b];
-            sendStep[b][l] = run.sendStep[b];
-        }
+        if constexpr (Sends)
+            for (int b = 0; b < 2; ++b) {
+                send[b][l] = run.send[b];
+                sendStep[b][l] = run.sendStep[b];
+            }
     }
     // Three passes, as for melody voices: the reads, then the filter and the gains, then each lane
     // into its pair and the send buses. A voice whose sample has been played through is silent from
@@ -485,19 +524,26 @@ template <bool Sends, bool Forward>
                 sendOut[b][1][k] = right[k] * send[b];
             }
     }
+    // Each output turned into a row per lane, then each lane's rows added into its buses in order.
+    float rows[6][lanes][maxSubBlock]; // left, right, then chorus and reverb, left and right
+    const auto turn = [&](vf(&y)[maxSubBlock], int r) {
+        lanesToRows(y, count, {rows[r][0], rows[r][1], rows[r][2], rows[r][3]});
+    };
+    turn(left, 0);
+    turn(right, 1);
+    if constexpr (Sends)
+        for (int b = 0; b < 2; ++b)
+            for (int side = 0; side < 2; ++side)
+                turn(sendOut[b][side], 2 + 2 * b + side);
     for (int l = 0; l < active; ++l) {
         const tDrumVoiceRun& run = jobs[l].run;
         const int sounding = end[l];
-        for (int k = 0; k < sounding; ++k) {
-            run.pair[0][k] += left[k][l];
-            run.pair[1][k] += right[k][l];
-        }
+        addRow(run.pair[0], rows[0][l], sounding);
+        addRow(run.pair[1], rows[1][l], sounding);
         if constexpr (Sends)
             for (int b = 0; b < 2; ++b)
-                for (int k = 0; k < sounding; ++k) {
-                    run.sendBus[b][0][k] += sendOut[b][0][k][l];
-                    run.sendBus[b][1][k] += sendOut[b][1][k][l];
-                }
+                for (int side = 0; side < 2; ++side)
+                    addRow(run.sendBus[b][side], rows[2 + 2 * b + side][l], sounding);
         tPoly& v = *jobs[l].voice;
         v.position[0] = oscPosition(osc.position[l]);
         v.increment[0] = osc.incrementOf(l);

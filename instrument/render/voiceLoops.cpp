@@ -112,7 +112,11 @@ void renderDrumVoice(tPoly& v, tDrumVoiceRun& run, int count) {
     const float levelStep = v.ampEnv.step;
     float gain = run.gain;
     float pan = run.pan;
-    float send[2] = {run.send[0], run.send[1]};
+    float send[2] = {};
+    if constexpr (Sends) {
+        send[0] = run.send[0];
+        send[1] = run.send[1];
+    }
     float* const left = run.pair[0];
     float* const right = run.pair[1];
     bool ended = false;

@@ -81,3 +81,14 @@ float curveEnvelopeAt(double position);
 // the level change per sample for the sub-block. The level itself changes here only where a
 // segment begins at a fixed level (the top after the attack). rates: numEnvRates values.
 void envADSRProcess(tEnvADSR* params, tEnvFollower* follower, const double* rates, int count);
+
+// envADSRProcess with its most common case, a sustain, handled in line: the voices of a held chord
+// spend most of their sub-blocks there.
+inline void envADSRStep(tEnvADSR* params, tEnvFollower* follower, const double* rates, int count) {
+    if (follower->state == envSustain && count >= 1) {
+        // Follows the sustain parameter while it moves.
+        follower->step = (params->sustain - follower->level) / static_cast<float>(count);
+        return;
+    }
+    envADSRProcess(params, follower, rates, count);
+}

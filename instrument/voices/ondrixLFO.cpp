@@ -14,10 +14,9 @@ constexpr int lfoWaveRndHold = 9;
 constexpr int lfoPhaseSteps = 256; // phase units of one cycle
 constexpr int maxLFOSyncIndex = static_cast<int>(std::size(lfoRateTime)) - 1;
 
-} // namespace
-
-float Ondrix::lfoGetPosition(int ch, tLFO* lfo) {
-    tChanState& chan = stateLive.chan[std::clamp(ch, 0, numChannels - 1)];
+// lfoGetPosition for the channel's record and the instance's random source: the LFO's own step
+// calls it directly, once or twice per sub-block of every melody channel.
+float lfoWaveAt(tChanState& chan, tRandomSource& randomSource, tLFO* lfo) {
     // The whole cycles of the fraction join the phase. A fraction that is not a number restarts
     // the cycle instead of reaching the integer conversion.
     const float fraction = std::isfinite(lfo->fraction) ? lfo->fraction : 0.0f;
@@ -84,6 +83,12 @@ float Ondrix::lfoGetPosition(int ch, tLFO* lfo) {
     return std::clamp(value, -1.0f, 1.0f);
 }
 
+} // namespace
+
+float Ondrix::lfoGetPosition(int ch, tLFO* lfo) {
+    return lfoWaveAt(stateLive.chan[std::clamp(ch, 0, numChannels - 1)], randomSource, lfo);
+}
+
 tLFOOutput Ondrix::lfoProcess(int ch, int count) {
     return lfoStep(ch, count, true);
 }
@@ -125,7 +130,8 @@ tLFOOutput Ondrix::lfoStep(int ch, int count, bool start) {
         lfo.lfoDelayPos += lfoFadeRate(lfo.lfoDelayTime, count, rate);
         lfo.lfoRateFade = 0.0;
         lfo.lfoDepthFade = 0.0;
-    } else {
+    } else if (lfo.lfoRateFade != 1.0 || lfo.lfoDepthFade != 1.0) {
+        // Once both fades are complete they stay at 1: the fade rate is never negative.
         const double fade = lfoFadeRate(lfo.lfoAttackTime, count, rate);
         lfo.lfoRateFade = std::min(lfo.lfoRateFade + fade, 1.0);
         lfo.lfoDepthFade = std::min(lfo.lfoDepthFade + fade, 1.0);
@@ -133,10 +139,10 @@ tLFOOutput Ondrix::lfoStep(int ch, int count, bool start) {
 
     tLFO record{lfo.lfoWave, lfo.lfoPhase, lfo.lfoFraction};
     const bool random = record.wave == lfoWaveRndGlide || record.wave == lfoWaveRndHold;
-    const float y0 = start || random ? lfoGetPosition(ch, &record) : 0.0f;
+    const float y0 = start || random ? lfoWaveAt(chan, randomSource, &record) : 0.0f;
     // The fade-in also speeds the LFO up from standstill.
     record.fraction += static_cast<float>(lfo.lfoRateFade * speed * n);
-    const float y1 = lfoGetPosition(ch, &record);
+    const float y1 = lfoWaveAt(chan, randomSource, &record);
     lfo.lfoPhase = record.phase;
     lfo.lfoFraction = record.fraction;
 

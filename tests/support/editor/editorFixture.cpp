@@ -87,9 +87,23 @@ bool writeTestSkin(const std::string& root) {
     return true;
 }
 
+// The code point of the UTF-8 sequence at `at`, which moves past it; a byte that starts no
+// sequence counts as the character of its own value.
+char32_t nextCodePoint(const std::string& text, std::size_t& at) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    if (length == 1 || at + length > text.size()) return byte(at++);
+    char32_t character = lead & (0x3F >> (length - 1));
+    for (std::size_t i = 1; i < length; ++i)
+        character = character << 6 | (byte(at + i) & 0x3F);
+    at += length;
+    return character;
+}
+
 } // namespace
 
-tEditorHarness::tEditorHarness() {
+tEditorHarness::tEditorHarness(VstHost::EntryPoint entry) {
     std::string failedFile;
     if (const int result = writeEditorBanks(temp, &failedFile); result != 0) {
         problem = "the editor banks were not written: " + failedFile + " (" + std::to_string(result) + ")";
@@ -100,7 +114,7 @@ tEditorHarness::tEditorHarness() {
         return;
     }
     previousFactory = setEditorFactory(&makeProbe);
-    engineInstance = std::make_unique<tEngineInstance>(&vstEnterPlugin, tEngineInstance::tShellEditor::none);
+    engineInstance = std::make_unique<tEngineInstance>(entry, tEngineInstance::tShellEditor::none);
     if (!engineInstance->built()) {
         problem = "the instance was not built: " + engineInstance->error();
         return;
@@ -177,8 +191,12 @@ void tEditorHarness::commitText(int tag, const std::string& text) {
     };
     while (!field->getFieldText().empty() && field->isFieldOpen())
         press({0, VKEY_BACK, 0});
-    for (const char c : text)
-        press(c == ' ' ? VstKeyCode{0, VKEY_SPACE, 0} : VstKeyCode{static_cast<unsigned char>(c), 0, 0});
+    // One key per character: the field takes the character's code point.
+    for (std::size_t at = 0; at < text.size();) {
+        const char32_t character = nextCodePoint(text, at);
+        press(character == U' ' ? VstKeyCode{0, VKEY_SPACE, 0}
+                                : VstKeyCode{static_cast<int32_t>(character), 0, 0});
+    }
     press({0, VKEY_RETURN, 0});
 }
 

@@ -56,8 +56,9 @@ class IDataPackage;
 
 class tEditorHarness {
 public:
-    // Builds everything; ready() tells whether it worked, error() why not.
-    tEditorHarness();
+    // Builds everything; ready() tells whether it worked, error() why not. The instance comes from
+    // `entry` (a test's own class derived from Ondrix, notingOndrix.h).
+    explicit tEditorHarness(VstHost::EntryPoint entry = &vstEnterPlugin);
     // Closes the window, then the instance.
     ~tEditorHarness();
     tEditorHarness(const tEditorHarness&) = delete;
@@ -83,7 +84,8 @@ public:
     // A wheel turn of `distance`, with Shift held when asked; whether the control took it.
     bool wheel(int tag, float distance, bool shift = false);
     bool drop(int tag, VSTGUI::IDataPackage& package);
-    // Opens the text field with a click, replaces its text by typing, and confirms with Return.
+    // Opens the text field with a click, replaces its text by typing (one key per UTF-8 character),
+    // and confirms with Return.
     void commitText(int tag, const std::string& text);
     // Presses and releases a character or a virtual key (VKEY_...), with the modifier keys held
     // (kavoKeyMod... bits) and Caps Lock on for this key only; what the frame answered the press.

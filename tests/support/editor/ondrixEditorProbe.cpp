@@ -200,16 +200,173 @@ void tOndrixEditorProbe::resetDrumSlots() {
 }
 
 void tOndrixEditorProbe::setChanName(int chan, const char* name) {
-    record("setChanName", chan, std::string("\"") + (name ? name : "") + "\"");
+    record("setChanName", chan, name ? name : "");
     Ondrix_Editor::setChanName(chan, name);
 }
 
+// ---- The pages' operations that the control dispatch calls -------------------------------------
+
+void tOndrixEditorProbe::automationMenu(int index, int x, int y) {
+    pageCalls.push_back(callText("automationMenu", index, x, y));
+    Ondrix_Editor::automationMenu(index, x, y);
+}
+
+bool tOndrixEditorProbe::chanMenu(int chan) {
+    pageCalls.push_back(callText("chanMenu", chan));
+    return chanMenuAnswer;
+}
+
 void tOndrixEditorProbe::setCurChan(int chan) {
-    record("setCurChan", chan);
+    pageCalls.push_back(callText("setCurChan", chan));
     Ondrix_Editor::setCurChan(chan);
 }
 
+void tOndrixEditorProbe::setCurCtg(int ctg, int chan) {
+    pageCalls.push_back(callText("setCurCtg", ctg, chan));
+    Ondrix_Editor::setCurCtg(ctg, chan);
+}
+
+void tOndrixEditorProbe::setCurPth(int pth, int chan, bool forceLoad, bool noLoad) {
+    pageCalls.push_back(callText("setCurPth", pth, chan, forceLoad, noLoad));
+    Ondrix_Editor::setCurPth(pth, chan, forceLoad, noLoad);
+}
+
+void tOndrixEditorProbe::navigatePatch(int delta, bool load) {
+    pageCalls.push_back(callText("navigatePatch", delta, load));
+    Ondrix_Editor::navigatePatch(delta, load);
+}
+
+void tOndrixEditorProbe::savePatch() {
+    pageCalls.push_back(callText("savePatch"));
+    Ondrix_Editor::savePatch();
+}
+
+void tOndrixEditorProbe::loadPatch(int chan) {
+    pageCalls.push_back(callText("loadPatch", chan));
+    Ondrix_Editor::loadPatch(chan);
+}
+
+void tOndrixEditorProbe::patchColorMenu(int pth) {
+    pageCalls.push_back(callText("patchColorMenu", pth));
+    Ondrix_Editor::patchColorMenu(pth);
+}
+
 void tOndrixEditorProbe::setCurDrumSlot(int slot, bool play, float v) {
-    record("setCurDrumSlot", slot, play, v);
+    pageCalls.push_back(callText("setCurDrumSlot", slot, play, v));
     Ondrix_Editor::setCurDrumSlot(slot, play, v);
+}
+
+void tOndrixEditorProbe::globalVoiceMenu(VSTGUI::CControl* label, int index) {
+    pageCalls.push_back(callText("globalVoiceMenu", label, index));
+    Ondrix_Editor::globalVoiceMenu(label, index);
+}
+
+void tOndrixEditorProbe::voiceMenu(VSTGUI::CControl* label, int index, int chan) {
+    pageCalls.push_back(callText("voiceMenu", label, index, chan));
+    Ondrix_Editor::voiceMenu(label, index, chan);
+}
+
+void tOndrixEditorProbe::transposeMenu(VSTGUI::CControl* label, int index) {
+    pageCalls.push_back(callText("transposeMenu", label, index));
+    Ondrix_Editor::transposeMenu(label, index);
+}
+
+void tOndrixEditorProbe::semitoneMenu(VSTGUI::CControl* label, int index) {
+    pageCalls.push_back(callText("semitoneMenu", label, index));
+    Ondrix_Editor::semitoneMenu(label, index);
+}
+
+void tOndrixEditorProbe::keyRangeMenu(VSTGUI::CControl* label, int index) {
+    pageCalls.push_back(callText("keyRangeMenu", label, index));
+    Ondrix_Editor::keyRangeMenu(label, index);
+}
+
+void tOndrixEditorProbe::velRangeMenu(VSTGUI::CControl* label, int index) {
+    pageCalls.push_back(callText("velRangeMenu", label, index));
+    Ondrix_Editor::velRangeMenu(label, index);
+}
+
+void tOndrixEditorProbe::setOscWavetable(int osc) {
+    pageCalls.push_back(callText("setOscWavetable", osc));
+    Ondrix_Editor::setOscWavetable(osc);
+}
+
+void tOndrixEditorProbe::navigateWavetable(int osc, int delta) {
+    pageCalls.push_back(callText("navigateWavetable", osc, delta));
+    Ondrix_Editor::navigateWavetable(osc, delta);
+}
+
+void tOndrixEditorProbe::setOscSemitone(int osc, int delta) {
+    pageCalls.push_back(callText("setOscSemitone", osc, delta));
+    Ondrix_Editor::setOscSemitone(osc, delta);
+}
+
+void tOndrixEditorProbe::uiScaleMenu(VSTGUI::CPoint* at) {
+    pageCalls.push_back(at ? callText("uiScaleMenu", at->x, at->y) : callText("uiScaleMenu"));
+    Ondrix_Editor::uiScaleMenu(at);
+}
+
+void tOndrixEditorProbe::showManual() {
+    pageCalls.push_back(callText("showManual"));
+    Ondrix_Editor::showManual();
+}
+
+void tOndrixEditorProbe::setupValueChanged(int tag, float value) {
+    pageCalls.push_back(callText("setupValueChanged", tag, value));
+    Ondrix_Editor::setupValueChanged(tag, value);
+}
+
+void tOndrixEditorProbe::seqLengthMenu(VSTGUI::CControl* label, int index) {
+    pageCalls.push_back(callText("seqLengthMenu", label, index));
+    Ondrix_Editor::seqLengthMenu(label, index);
+}
+
+void tOndrixEditorProbe::seqRootMenu(VSTGUI::CControl* label, int index) {
+    pageCalls.push_back(callText("seqRootMenu", label, index));
+    Ondrix_Editor::seqRootMenu(label, index);
+}
+
+void tOndrixEditorProbe::seqBaseMenu(VSTGUI::CControl* label, int index) {
+    pageCalls.push_back(callText("seqBaseMenu", label, index));
+    Ondrix_Editor::seqBaseMenu(label, index);
+}
+
+int tOndrixEditorProbe::seqNoteMenu(VSTGUI::CControl* label, int index, int lane) {
+    pageCalls.push_back(callText("seqNoteMenu", label, index, lane));
+    return seqNoteMenuAnswer;
+}
+
+void tOndrixEditorProbe::seqLoad() {
+    pageCalls.push_back(callText("seqLoad"));
+    Ondrix_Editor::seqLoad();
+}
+
+void tOndrixEditorProbe::seqSave() {
+    pageCalls.push_back(callText("seqSave"));
+    Ondrix_Editor::seqSave();
+}
+
+void tOndrixEditorProbe::seqLaneLoad(int lane) {
+    pageCalls.push_back(callText("seqLaneLoad", lane));
+    Ondrix_Editor::seqLaneLoad(lane);
+}
+
+void tOndrixEditorProbe::seqLaneSave(int lane) {
+    pageCalls.push_back(callText("seqLaneSave", lane));
+    Ondrix_Editor::seqLaneSave(lane);
+}
+
+void tOndrixEditorProbe::drumSlotMenu(VSTGUI::CControl* pad, int slot) {
+    pageCalls.push_back(callText("drumSlotMenu", pad, slot));
+    Ondrix_Editor::drumSlotMenu(pad, slot);
+}
+
+void tOndrixEditorProbe::updateBPM() {
+    pageCalls.push_back(callText("updateBPM"));
+    Ondrix_Editor::updateBPM();
+}
+
+void tOndrixEditorProbe::updateBPMSync() {
+    pageCalls.push_back(callText("updateBPMSync"));
+    Ondrix_Editor::updateBPMSync();
 }

@@ -10,9 +10,9 @@
 
 #include "editor/Ondrix_Editor.h"
 #include "platform/gui/CFrame.h"
+#include "tests/support/editor/callText.h"
 
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -142,8 +142,58 @@ public:
     void updateDrumSlotLED(int slot) override;
     void resetDrumSlots() override;
     void setChanName(int chan, const char* name) override;
+
+    // ---- The pages' operations that the control dispatch calls -----------------------------------
+    // Recorded in order as call texts (callText.h), then the editor's own; the menus answer what
+    // the test set.
+    bool chanMenuAnswer = false;
+    int seqNoteMenuAnswer = kSeqNoteMenuCancelled;
+
+    void automationMenu(int index, int x, int y) override;
+    bool chanMenu(int chan) override;
     void setCurChan(int chan) override;
+    void setCurCtg(int ctg, int chan) override;
+    void setCurPth(int pth, int chan, bool forceLoad, bool noLoad) override;
+    void navigatePatch(int delta, bool load) override;
+    void savePatch() override;
+    void loadPatch(int chan) override;
+    void patchColorMenu(int pth) override;
     void setCurDrumSlot(int slot, bool play, float v) override;
+    void globalVoiceMenu(VSTGUI::CControl* label, int index) override;
+    void voiceMenu(VSTGUI::CControl* label, int index, int chan) override;
+    void transposeMenu(VSTGUI::CControl* label, int index) override;
+    void semitoneMenu(VSTGUI::CControl* label, int index) override;
+    void keyRangeMenu(VSTGUI::CControl* label, int index) override;
+    void velRangeMenu(VSTGUI::CControl* label, int index) override;
+    void setOscWavetable(int osc) override;
+    void navigateWavetable(int osc, int delta) override;
+    void setOscSemitone(int osc, int delta) override;
+    void uiScaleMenu(VSTGUI::CPoint* at) override;
+    void showManual() override;
+    void setupValueChanged(int tag, float value) override;
+    void seqLengthMenu(VSTGUI::CControl* label, int index) override;
+    void seqRootMenu(VSTGUI::CControl* label, int index) override;
+    void seqBaseMenu(VSTGUI::CControl* label, int index) override;
+    int seqNoteMenu(VSTGUI::CControl* label, int index, int lane) override;
+    void seqLoad() override;
+    void seqSave() override;
+    void seqLaneLoad(int lane) override;
+    void seqLaneSave(int lane) override;
+    void drumSlotMenu(VSTGUI::CControl* pad, int slot) override;
+    void updateBPM() override;
+    void updateBPMSync() override;
+
+    // ---- What the panels will set, set by the test until they exist -----------------------------
+    void setPanelOpen(tPanel panel, bool open) { panelOpen[panel] = open; }
+    void setIndicatedParam(int index) { indicatedParam = index; }
+    int getIndicatedParam() const { return indicatedParam; }
+    int getHeldScreenKey() const { return heldScreenKey; }
+    int getPeakVoices() const { return peakVoices; }
+    void setPeakVoices(int peak) { peakVoices = peak; }
+    // Controls of the test (addControl) in the places of the panels' controls.
+    void placeParamValueField(vgcTextEdit* field) { paramValueField = field; }
+    void placeClipLamp(int pair, VSTGUI::CControl* lamp) { clipLamps[pair] = lamp; }
+    void placePeakVoicesLabel(vgcTextLabel* label) { peakVoicesLabel = label; }
 
 protected:
     void doClose() override;
@@ -154,13 +204,8 @@ protected:
 
 private:
     void registerTestControl(VSTGUI::CControl* control);
-    template <class... Args> void record(const char* name, Args... args) {
-        std::ostringstream call;
-        call << std::boolalpha << name << '(';
-        [[maybe_unused]] int count = 0;
-        ((call << (count++ > 0 ? ", " : "") << args), ...);
-        call << ')';
-        pageCalls.push_back(call.str());
+    template <class... Args> void record(const char* name, const Args&... args) {
+        pageCalls.push_back(callText(name, args...));
     }
 
     // Registry entries from here on are the test's controls; -1 while there are none.

@@ -1,0 +1,67 @@
+#include "editor/automationRules.h"
+
+#include "instrument/state/paramLocals.h"
+#include "instrument/state/paramSpace.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+namespace {
+
+// The editor's group of the keyboard strip's controls, and those of them that have an entry of
+// their own in the controller tables: the panic button and the two audition buttons.
+constexpr int groupKeyboardStrip = 11;
+constexpr int firstStripAssign = prm::editorFirst;    // 28,641
+constexpr int lastStripAssign = prm::editorFirst + 2; // 28,643
+constexpr int modeMelody = 0;
+constexpr int modeDrum = 1;
+
+bool isOneOf(int value, std::initializer_list<int> refused) {
+    return std::find(refused.begin(), refused.end(), value) != refused.end();
+}
+
+bool melodyAccepts(int local) {
+    using namespace prm;
+    return !isOneOf(local, {keyLow, keyHigh, velLow, velHigh, bendRange, oscWave, oscWave + 1});
+}
+
+bool drumAccepts(int local) {
+    using namespace prm;
+    int field = 0;
+    switch (getParamInfoDrumSlot(local, nullptr, &field)) {
+    case kindDrumSlot:
+        return !isOneOf(field, {drumWave, drumMuteGroup, drumToIFX});
+    case kindDrumCommon:
+        return field == drumMIDISelect;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool acceptsAutomationMenu(int index, int mode) {
+    using namespace prm;
+    int local = 0;
+    switch (getParamInfo(index, nullptr, &local)) {
+    case groupGlobal:
+        // Negative numbers classify as globals but name no parameter.
+        return index >= 0 && index != masterVoiceLimit;
+    case groupCommon:
+        return !isOneOf(local, {chanMode, chanOn, chanLink, chanVoiceLimit, chanOutputBus});
+    case groupSeq:
+        return !isOneOf(local, {seqNoteOrder, seqRate, seqTriplet, seqLength, seqPart, seqSync});
+    case groupLane: {
+        int field = 0;
+        return getParamInfoSeq(local, nullptr, nullptr, &field) == kindLane && field == fieldLaneOn;
+    }
+    case groupMode:
+        if (mode == modeMelody) return melodyAccepts(local);
+        if (mode == modeDrum) return drumAccepts(local);
+        return false;
+    case groupKeyboardStrip:
+        return index >= firstStripAssign && index <= lastStripAssign;
+    default:
+        return false;
+    }
+}
