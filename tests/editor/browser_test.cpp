@@ -6,6 +6,7 @@
 #include "instrument/state/paramSpace.h"
 #include "tests/support/editor/editorFixture.h"
 #include "tests/support/editorBanks.h"
+#include "tests/support/signalAnalysis.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -211,6 +212,34 @@ TEST_F(Browser, TheChannelPatchMenuLoadsMovesTheSelectionAndEmpties) {
 
     EXPECT_EQ(loadedIn(1), Place(-1, -1));
     EXPECT_EQ(selection(), Place(forty, 7)) << "an empty channel moves no selection";
+}
+
+// The patch chosen in the menu is what the channel plays: the editor banks' patches cycle through
+// sine, saw, square and triangle, and only the square of these two has a strong third harmonic.
+TEST_F(Browser, APatchChosenInTheChannelMenuPlaysWithItsWave) {
+    const auto thirdHarmonicShare = [&](int patch) {
+        ed.chooser.chooseId(static_cast<int64_t>(forty) * 128 + patch + 2);
+        browser().loadPatch(0);
+        EXPECT_EQ(loadedIn(0), Place(forty, patch));
+        ed.host().sendMidi({{0, 0x90, 57, 100}});
+        std::vector<float> sound;
+        for (int block = 0; block < 40; ++block) {
+            ed.host().processReplacing(512);
+            const std::vector<float>& out = ed.host().output(0);
+            sound.insert(sound.end(), out.begin(), out.begin() + 512);
+        }
+        ed.host().sendMidi({{0, 0x80, 57, 0}});
+        ed.idle(0.5);
+        const std::vector<float> steady = slice(sound, sound.size() / 4, sound.size());
+        const double f = dftPeakHz(steady, 48000.0, 100.0, 1000.0);
+        EXPECT_GT(f, 0.0);
+        const tPowerSpectrum spectrum = powerSpectrum(steady, 48000.0);
+        const double fundamental = spectrum.band(f * 0.9, f * 1.1);
+        EXPECT_GT(fundamental, 0.0) << "the note sounds";
+        return fundamental > 0.0 ? spectrum.band(f * 2.7, f * 3.3) / fundamental : 0.0;
+    };
+    EXPECT_LT(thirdHarmonicShare(0), 0.01) << "sine";
+    EXPECT_GT(thirdHarmonicShare(2), 0.03) << "square";
 }
 
 // ---- Saving ------------------------------------------------------------------------------------------
