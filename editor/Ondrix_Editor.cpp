@@ -106,6 +106,3 @@ kavoStr Ondrix_Editor::configSkinName() const {
 // ---- What the pages show -------------------------------------------------------------------------
 // Without pages there is nothing to show: each of these leaves the window as it is.
 
-void Ondrix_Editor::updateCtgPth(int) {}
-
-void Ondrix_Editor::setProgramName(const char*, const char*) {}

@@ -21,15 +21,19 @@
 #include "editor-framework/kavoVSTEditor.h"
 #include "instrument/editorLink.h"
 #include "instrument/files/config.h"
+#include "instrument/files/patchList.h"
 #include "instrument/state/paramLocals.h"
 #include "instrument/state/paramSpace.h"
 #include "platform/gui/guiTypes.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
 
 class Ondrix;
+class kavoMenu;
+class kavoWnd;
 class vgcEnvAR;
 struct tControlRow;
 struct tWavetableID;
@@ -117,10 +121,6 @@ public:
     void requestRebuild();
 
     // ---- Shown by the pages ---------------------------------------------------------------------
-    // The browser follows the patch loaded into the channel (negative: the channel being edited).
-    virtual void updateCtgPth(int chan);
-    // The program-name field, and the keyboard strip's category line when categoryName is not null.
-    virtual void setProgramName(const char* name, const char* categoryName);
     // An on-screen key goes down (v above 0) or up; fromUser: the mouse or the computer keys play
     // it on the channel being edited.
     virtual void playKeyboard(int chan, int note, float v, bool fromUser);
@@ -511,8 +511,73 @@ public:
     virtual void updateSetup();
     // The assignment overlay of the open pages.
     virtual void updateAutomationMap(bool withMIDI);
+
+    // ==== The patch browser (ondrixEditorBrowser.cpp) ===========================================
+    // The selection is a category's list position and a patch index in it, -1 while none; it
+    // follows the patch loaded into the channel being edited.
+public:
+    static constexpr int numPatchRows = maxPatches;
+    // The category list shows this many rows at a time.
+    static constexpr int numVisibleCategoryRows = 26;
+
+    // setCurCtg, setCurPth, navigatePatch, savePatch, loadPatch (chan) and patchColorMenu are
+    // declared with the dispatch's calls above. A category without patches shows the version
+    // error box each time it is selected; navigatePatch does nothing without a selected patch of a
+    // category that holds it.
+    // The browser follows the patch loaded into the channel, without loading; only for the channel
+    // being edited (negative: it).
+    virtual void updateCtgPth(int chan);
+    // Loads patch pth of category ctg into chan, first resetting the channels beyond the new patch
+    // that the previous combination loaded into chan occupied. Nothing for a patch the category
+    // does not hold.
+    virtual void loadPatch(int chan, int ctg, int pth);
+    // Patch pth of the current category gets the colour (0..8); saved to the colour file when asked.
+    virtual void setPatchColor(int pth, int colour, bool save);
+    // The program-name field's text, cut at a character boundary to fit `size` bytes with its
+    // terminating zero.
+    virtual void getProgramName(char* out, std::size_t size);
+    // The program-name field, and the keyboard strip's category line when categoryName is not null.
+    virtual void setProgramName(const char* name, const char* categoryName);
     // The channel list's name field of the channel.
     virtual void setChanName(int chan, const char* name);
+
+    int currentCategory() const { return curCategory; }
+    int currentPatch() const { return curPatch; }
+
+    // The controls the browser writes and places its menus at. The pages' construction fills them;
+    // a control that does not exist (null) is skipped.
+    struct tBrowserControls {
+        // The category list's rows (inside the scroll view of panelCategories), then the patch grid.
+        VSTGUI::CControl* ctgNumber[maxPatchCategories];
+        VSTGUI::CControl* ctgName[maxPatchCategories];
+        VSTGUI::CControl* pthNumber[numPatchRows];
+        VSTGUI::CControl* pthName[numPatchRows];
+        // The keyboard strip.
+        VSTGUI::CControl* categoryLine;
+        VSTGUI::CControl* programName;
+        VSTGUI::CControl* saveButton;
+        // The channel list.
+        VSTGUI::CControl* chanName[prm::numChans];
+    };
+
+protected:
+    tBrowserControls browser{};
+
+private:
+    enum class tRowState { unselected, selected, empty };
+    // The colours of a row of the category list or the patch grid: its number and name labels.
+    void colourRow(VSTGUI::CControl* number, VSTGUI::CControl* name, int row, int colour, tRowState state);
+    void colourCategoryRow(int ctg, tRowState state);
+    // The patch's row; an empty row (beyond the category's patches) takes no mouse input.
+    void showPatchRow(int row, const tPatchSummary* patch, tRowState state);
+    // Scrolls the category list so that row ctg is visible.
+    void keepCategoryInView(int ctg, int count);
+    // The list position of the category that the program names for the channel: 0 for a number
+    // that is not loaded, -1 when no category is loaded.
+    int categoryOfChannel(int chan, int count);
+    // A corner of the control in the window's own pixels (zoom applied); the window's corner when
+    // there is no control.
+    void menuPoint(const VSTGUI::CControl* control, bool right, bool bottom, int* x, int* y) const;
 
 protected:
     tShownControls ctl{};
@@ -639,9 +704,6 @@ private:
     // Called with their real signatures; until their pages are built each does nothing, except
     // setCurChan, which makes the channel the one being edited, in the editor and in the engine.
 public:
-    // The patch browser: a patch loaded into a channel, and a patch's colour.
-    virtual void loadPatch(int chan, int ctg, int pth);
-    virtual void setPatchColor(int pth, int colour, bool save);
     // The channel strip: the channel being edited.
     virtual void setCurChan(int chan);
     // The sequencer page: the grid's cursor and selection, and the block edits on them.
@@ -657,6 +719,18 @@ public:
     virtual void toggleAutomationMap();
     virtual void MIDIassignReset(bool secondSet);
 };
+
+// ==== The patch browser ==================================================================================
+// The browser page's category list and patch grid, the patch menu of each channel, the save menu of
+// the keyboard strip, the patch colours, and the program-name and channel-name fields
+// (ondrixEditorBrowser.cpp). The engine's patch list is read through copies taken under its lock
+// (copyPatchCategory, instrument/files/patchList.h), never through pointers into it.
+
+// The user categories' submenu tree of the save menu: per user category a submenu of its patches
+// in blocks of 32, each patch with the id base x 128 + category x 128 + index + 1, patch pth of
+// category ctg ticked. A bank that is not full offers its next index as "<empty>" too, and nothing
+// beyond it. The caller attaches the menu as a submenu, which then owns it.
+kavoMenu* _makePatchMenu(kavoWnd* wnd, int base, int ctg, int pth);
 
 // The engine's editor factory (instrument/editorLink.h): an Ondrix_Editor for the instance.
 tEditorLink* makeOndrixEditor(Ondrix& instrument);

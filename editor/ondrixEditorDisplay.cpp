@@ -643,4 +643,3 @@ void Ondrix_Editor::updateSetup() {}
 
 void Ondrix_Editor::updateAutomationMap(bool) {}
 
-void Ondrix_Editor::setChanName(int, const char*) {}

@@ -4,10 +4,6 @@
 
 #include "instrument/Ondrix.h"
 
-void Ondrix_Editor::loadPatch(int, int, int) {}
-
-void Ondrix_Editor::setPatchColor(int, int, bool) {}
-
 void Ondrix_Editor::setCurChan(int chan) {
     // The channel strip redraws everything for the new channel; until it does, the channel only
     // becomes the one that keys, pads and the engine's selection follow.

@@ -11,18 +11,6 @@ bool Ondrix_Editor::chanMenu(int) {
     return false;
 }
 
-void Ondrix_Editor::setCurCtg(int, int) {}
-
-void Ondrix_Editor::setCurPth(int, int, bool, bool) {}
-
-void Ondrix_Editor::navigatePatch(int, bool) {}
-
-void Ondrix_Editor::savePatch() {}
-
-void Ondrix_Editor::loadPatch(int) {}
-
-void Ondrix_Editor::patchColorMenu(int) {}
-
 float Ondrix_Editor::getPlayKeyboardVol(int, VSTGUI::CView*, float v) {
     // The height of the click within the key; a release stays 0.
     return v > 0.0f ? std::min(v, 1.0f) : v;

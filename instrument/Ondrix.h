@@ -240,6 +240,10 @@ public:
     // The list position of the category and the patch loaded into channel ch: true only when the
     // channel record names a loaded category and a patch inside it. Both -1 otherwise.
     virtual bool getCurPatch(int ch, int* category, int* patch);
+    // The category number and the patch index that the program's record of channel ch names, as
+    // they are stored (a number above 999 or a patch of -1 names none); false, both -1, for a
+    // channel outside 0..15. Either pointer may be null.
+    virtual bool getChanPatchRecord(int ch, int* number, int* patch);
     // A key or velocity range whose low end lies above its high end is turned around through
     // setParam.
     virtual void checkChanRange(int ch, tMelodyChan* fields);

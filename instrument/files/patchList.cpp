@@ -4,9 +4,12 @@
 #include "framework/shell/KestrovaVST.h"
 #include "instrument/files/dataFileHeader.h"
 #include "instrument/files/dataFileReader.h"
+#include "instrument/files/patchColor.h"
 #include "instrument/files/patchRecord.h"
 #include "instrument/ondrixIdentity.h"
+#include "instrument/syncConfig.h"
 
+#include <algorithm>
 #include <cstring>
 
 tPatchList patchList = {};
@@ -179,4 +182,59 @@ void freePatchBanks() {
     patchList.numCategories = 0;
     patchList.firstUser = 0;
     seqnPatch = emptyBankNumberTable();
+}
+
+int numPatchCategories() {
+    kavoSyncScope hold(syncConfig);
+    return std::clamp(patchList.numCategories, 0, maxPatchCategories);
+}
+
+namespace {
+
+// The name field's text, cut to the field and terminated.
+void copyTerminated(char (&out)[bankNameSize], const char (&name)[bankNameSize]) {
+    const std::size_t length = strnlen(name, bankNameSize - 1);
+    std::memcpy(out, name, length);
+    out[length] = '\0';
+}
+
+} // namespace
+
+bool copyPatchCategory(int c, tPatchCategorySummary* out, bool withPatches) {
+    if (out == nullptr) return false;
+    out->number = 0;
+    out->name[0] = '\0';
+    out->colour = 0;
+    out->numPatches = 0;
+    kavoSyncScope hold(syncConfig);
+    if (c < 0 || c >= std::min(patchList.numCategories, maxPatchCategories)) return false;
+    const tPatchCategory& ctg = patchList.categories[c];
+    out->number = ctg.number;
+    copyTerminated(out->name, ctg.name);
+    out->colour = ctg.colour;
+    out->numPatches = ctg.patches != nullptr ? std::clamp(ctg.numPatches, 0, maxPatches) : 0;
+    if (!withPatches) return true;
+    for (int p = 0; p < out->numPatches; ++p) {
+        const tPatch& patch = ctg.patches[p];
+        tPatchSummary& summary = out->patches[p];
+        copyTerminated(summary.name, patch.name);
+        summary.colour = patch.colour;
+        summary.numChs = patch.numChs;
+        summary.sequenced = false;
+        for (int k = 0; patch.chans != nullptr && k < std::clamp<int>(patch.numChs, 0, maxPatchChans); ++k) {
+            const tPatchChan& chan = patch.chans[k];
+            if (chan.numValues > seqOnValue && chan.values[seqOnValue] >= 0.5f) summary.sequenced = true;
+        }
+    }
+    return true;
+}
+
+bool setPatchColour(int c, int p, int colour) {
+    if (colour < 0 || colour >= numPatchColors) return false;
+    kavoSyncScope hold(syncConfig);
+    if (c < 0 || c >= std::min(patchList.numCategories, maxPatchCategories)) return false;
+    tPatchCategory& ctg = patchList.categories[c];
+    if (ctg.patches == nullptr || p < 0 || p >= std::min(ctg.numPatches, maxPatches)) return false;
+    ctg.patches[p].colour = static_cast<uint16_t>(colour);
+    return true;
 }

@@ -78,6 +78,32 @@ uint16_t factoryPatchColor(const tPatch& patch);
 // Frees the patch's channel and global arrays; the counts become 0.
 void freePatchArrays(tPatch& patch);
 
+// ---- Readers outside the engine's locks ---------------------------------------------------------
+// What the editor shows of a category: copies taken under syncConfig, which a stored patch holds
+// while it swaps a patch's arrays, so that no reader keeps a pointer into them.
+struct tPatchSummary {
+    char name[bankNameSize]; // terminated
+    uint16_t colour;         // 0..8
+    int16_t numChs;
+    // One of its channels has "Seq.On" at 0.5 or above.
+    bool sequenced;
+};
+struct tPatchCategorySummary {
+    int32_t number;
+    char name[bankNameSize]; // terminated
+    int16_t colour;
+    int32_t numPatches; // 0..128; the patches below it are filled when asked for
+    tPatchSummary patches[maxPatches];
+};
+// The number of loaded categories.
+int numPatchCategories();
+// The category at list position c, with its patches when `withPatches`; false (out cleared) for a
+// position outside the list.
+bool copyPatchCategory(int c, tPatchCategorySummary* out, bool withPatches = true);
+// Gives patch p of the category at list position c the colour 0..8; false for a patch or a colour
+// outside its range.
+bool setPatchColour(int c, int p, int colour);
+
 // Loads every factory category of the folder (ending in "/"), after freeing the whole list. False
 // at the first file that cannot be used, after its error box; the categories read before it stay
 // usable, the failing one keeps the patches read completely, later ones stay empty.

@@ -117,6 +117,16 @@ bool Ondrix::getCurPatch(int ch, int* category, int* patch) {
     return true;
 }
 
+bool Ondrix::getChanPatchRecord(int ch, int* number, int* patch) {
+    if (number != nullptr) *number = -1;
+    if (patch != nullptr) *patch = -1;
+    if (!validChan(ch)) return false;
+    kavoSyncScope hold(instanceLock);
+    if (number != nullptr) *number = program.chan[ch].category;
+    if (patch != nullptr) *patch = program.chan[ch].patch;
+    return true;
+}
+
 void Ondrix::checkChanRange(int ch, tMelodyChan* fields) {
     if (!validChan(ch) || fields == nullptr) return;
     kavoSyncScope hold(instanceLock);

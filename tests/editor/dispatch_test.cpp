@@ -83,6 +83,9 @@ class Dispatch : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(ed.ready()) << ed.error();
+        // The dispatch's part ends at the browser's calls; what the browser then does, its own
+        // tests check.
+        editor().recordBrowserOnly(true);
         editor().clearRecord();
         clearNotedCalls();
     }
@@ -154,6 +157,8 @@ TEST_F(Dispatch, EventCodesActOnlyWhereTheyMeanSomething) {
     struct Expected {
         std::optional<Strings> pages; // none: not looked at (the kit decides what a knob's click does)
         bool focus = false;
+        // Menus of the kit that open (the browser's colour menu, cancelled).
+        std::size_t menus = 0;
     };
     struct Row {
         const char* name;
@@ -231,6 +236,7 @@ TEST_F(Dispatch, EventCodesActOnlyWhereTheyMeanSomething) {
                                tAct::shiftWheel, tAct::drop, tAct::rightClick}) {
             SCOPED_TRACE(static_cast<int>(act));
             forget();
+            const std::size_t menusBefore = ed.chooser.requests().size();
             const std::vector<float> before = allValues(engine());
             const float own = control->getValue();
             Expected expected;
@@ -271,7 +277,8 @@ TEST_F(Dispatch, EventCodesActOnlyWhereTheyMeanSomething) {
                 EXPECT_EQ(editor().displays.back().id, tag);
                 EXPECT_EQ(editor().displays.back().value, engine().getParam(tag));
             }
-            EXPECT_THAT(ed.chooser.requests(), IsEmpty()) << "no menu of the kit opens";
+            EXPECT_EQ(ed.chooser.requests().size() - menusBefore, expected.menus)
+                << "menus of the kit that open";
 
             const bool wheel = act == tAct::wheelUp || act == tAct::wheelDown || act == tAct::shiftWheel;
             if (act == tAct::drop || (wheel && !row.wheelWrites)) {

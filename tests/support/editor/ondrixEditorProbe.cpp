@@ -118,6 +118,10 @@ void tOndrixEditorProbe::doClose() {
     // The test's controls go with the frame that close gives up; the construction's stay.
     if (constructedControls) ctl = *constructedControls;
     constructedControls.reset();
+    browser = {};
+    if (placedCategoryList) panels[panelCategories] = constructedCategoryList;
+    placedCategoryList = false;
+    constructedCategoryList = nullptr;
     if (firstTestControl >= 0) {
         controls.alloc(firstTestControl);
         onCreated();
@@ -246,22 +250,22 @@ void tOndrixEditorProbe::setCurChan(int chan) {
 
 void tOndrixEditorProbe::setCurCtg(int ctg, int chan) {
     pageCalls.push_back(callText("setCurCtg", ctg, chan));
-    Ondrix_Editor::setCurCtg(ctg, chan);
+    if (!browserRecordedOnly) Ondrix_Editor::setCurCtg(ctg, chan);
 }
 
 void tOndrixEditorProbe::setCurPth(int pth, int chan, bool forceLoad, bool noLoad) {
     pageCalls.push_back(callText("setCurPth", pth, chan, forceLoad, noLoad));
-    Ondrix_Editor::setCurPth(pth, chan, forceLoad, noLoad);
+    if (!browserRecordedOnly) Ondrix_Editor::setCurPth(pth, chan, forceLoad, noLoad);
 }
 
 void tOndrixEditorProbe::navigatePatch(int delta, bool load) {
     pageCalls.push_back(callText("navigatePatch", delta, load));
-    Ondrix_Editor::navigatePatch(delta, load);
+    if (!browserRecordedOnly) Ondrix_Editor::navigatePatch(delta, load);
 }
 
 void tOndrixEditorProbe::savePatch() {
     pageCalls.push_back(callText("savePatch"));
-    Ondrix_Editor::savePatch();
+    if (!browserRecordedOnly) Ondrix_Editor::savePatch();
 }
 
 void tOndrixEditorProbe::loadPatch(int chan) {
@@ -271,7 +275,7 @@ void tOndrixEditorProbe::loadPatch(int chan) {
 
 void tOndrixEditorProbe::patchColorMenu(int pth) {
     pageCalls.push_back(callText("patchColorMenu", pth));
-    Ondrix_Editor::patchColorMenu(pth);
+    if (!browserRecordedOnly) Ondrix_Editor::patchColorMenu(pth);
 }
 
 void tOndrixEditorProbe::setCurDrumSlot(int slot, bool play, float v) {

@@ -81,6 +81,9 @@ public:
     void setEditPageMode(int mode) { editPageMode = mode; }
     // The page switches and closePanel are recorded and then left out (true) or run (false).
     void recordPageSwitchesOnly(bool only) { pageSwitchesRecordedOnly = only; }
+    // The browser's selection, stepping, saving and colour menu are recorded and then left out
+    // (true) or run (false).
+    void recordBrowserOnly(bool only) { browserRecordedOnly = only; }
     // The controls the display writes, as the construction made them: a test may put its own there
     // (made with addControl, so they go with the window; closing it gives the construction's back).
     tShownControls& shown() { return ctl; }
@@ -103,6 +106,13 @@ public:
         doClose();
         frame = held;
     }
+    // The browser's controls, made and placed the same way (browserControls.cpp): the channels'
+    // name fields, the keyboard strip's category line, program-name field and save button, the
+    // patch grid, and the category list as a scroll view over one row per loaded category.
+    void placeBrowserControls();
+    tBrowserControls& browserControls() { return browser; }
+    // The category list's scroll view; null until placed.
+    VSTGUI::CViewContainer* categoryList() const { return panels[panelCategories]; }
 
     // ---- Read by the test -----------------------------------------------------------------------
     // A registered control of the tag, null for none; the test's own (addControl) before the
@@ -263,6 +273,11 @@ private:
     // Registry entries from here on are the test's controls; -1 while there are none.
     int firstTestControl = -1;
     bool pageSwitchesRecordedOnly = false;
+    bool browserRecordedOnly = false;
     // The construction's controls while placePageControls' stand in for them.
     std::optional<tShownControls> constructedControls;
+    // placeBrowserControls made the category list, which goes with the window.
+    bool placedCategoryList = false;
+    // The construction's category list while placeBrowserControls' stands in for it.
+    VSTGUI::CViewContainer* constructedCategoryList = nullptr;
 };
