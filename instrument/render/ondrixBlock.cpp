@@ -14,7 +14,9 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -44,6 +46,12 @@ float peakLevel(float level, const float* samples, int count) {
     for (; i < count; ++i)
         result = std::max(result, std::fabs(samples[i]));
     return result;
+}
+
+// True when a smoothed value is its target to the bit: moving it toward the target leaves it as
+// it is.
+bool standsAt(float value, float target) {
+    return std::bit_cast<uint32_t>(value) == std::bit_cast<uint32_t>(target);
 }
 
 void decayMeter(float& level, float decay) {
@@ -255,12 +263,19 @@ void Ondrix::renderSubBlock(float** outputs, int32_t at, int count, bool replaci
             if (amp.state == 5 && amp.position <= 0.0) polyDelete(ch, v);
         }
 
+        // Smoothed values that stand, as most do, stay as they are.
         tChanState& current = stateCurrent.chan[ch];
+        tChanMIDI& midi = chanMIDI[ch];
+        const bool standing =
+            standsAt(current.volume, live.volume) & standsAt(current.pan, live.pan) &
+            standsAt(current.sendChorus, live.sendChorus) & standsAt(current.sendReverb, live.sendReverb) &
+            standsAt(midi.midiVolume[0], midi.midiVolume[1]) & standsAt(midi.midiPan[0], midi.midiPan[1]) &
+            standsAt(midi.midiExpression[0], midi.midiExpression[1]);
+        if (standing) continue;
         current.volume = moveToward(current.volume, live.volume, step);
         current.pan = moveToward(current.pan, live.pan, step);
         current.sendChorus = moveToward(current.sendChorus, live.sendChorus, step);
         current.sendReverb = moveToward(current.sendReverb, live.sendReverb, step);
-        tChanMIDI& midi = chanMIDI[ch];
         for (float* value : {midi.midiVolume, midi.midiPan, midi.midiExpression})
             value[0] = moveToward(value[0], value[1], step127);
     }
