@@ -48,10 +48,10 @@ float peakLevel(float level, const float* samples, int count) {
     return result;
 }
 
-// True when a smoothed value is its target to the bit: moving it toward the target leaves it as
-// it is.
-bool standsAt(float value, float target) {
-    return std::bit_cast<uint32_t>(value) == std::bit_cast<uint32_t>(target);
+// The bits in which a smoothed value differs from its target: none when it stands there, and
+// moving it toward the target leaves it as it is.
+uint32_t bitsApart(float value, float target) {
+    return std::bit_cast<uint32_t>(value) ^ std::bit_cast<uint32_t>(target);
 }
 
 void decayMeter(float& level, float decay) {
@@ -266,12 +266,12 @@ void Ondrix::renderSubBlock(float** outputs, int32_t at, int count, bool replaci
         // Smoothed values that stand, as most do, stay as they are.
         tChanState& current = stateCurrent.chan[ch];
         tChanMIDI& midi = chanMIDI[ch];
-        const bool standing =
-            standsAt(current.volume, live.volume) & standsAt(current.pan, live.pan) &
-            standsAt(current.sendChorus, live.sendChorus) & standsAt(current.sendReverb, live.sendReverb) &
-            standsAt(midi.midiVolume[0], midi.midiVolume[1]) & standsAt(midi.midiPan[0], midi.midiPan[1]) &
-            standsAt(midi.midiExpression[0], midi.midiExpression[1]);
-        if (standing) continue;
+        const uint32_t apart =
+            bitsApart(current.volume, live.volume) | bitsApart(current.pan, live.pan) |
+            bitsApart(current.sendChorus, live.sendChorus) | bitsApart(current.sendReverb, live.sendReverb) |
+            bitsApart(midi.midiVolume[0], midi.midiVolume[1]) | bitsApart(midi.midiPan[0], midi.midiPan[1]) |
+            bitsApart(midi.midiExpression[0], midi.midiExpression[1]);
+        if (apart == 0) continue;
         current.volume = moveToward(current.volume, live.volume, step);
         current.pan = moveToward(current.pan, live.pan, step);
         current.sendChorus = moveToward(current.sendChorus, live.sendChorus, step);
