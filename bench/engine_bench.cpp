@@ -184,6 +184,18 @@ public:
             run();
         events.clear();
     }
+    // `count` blocks without events timed as one stretch: the clock is read once for all of them,
+    // since a read costs a few microseconds on a virtual machine, a tenth of an idle block.
+    void quietBlocks(int count, tCpuMeter& meter) {
+        VstEvents* list = events.list();
+        AEffect* plugin = host.effect();
+        meter.time([&] {
+            for (int k = 0; k < count; ++k) {
+                host.dispatch(effProcessEvents, 0, 0, list);
+                plugin->processReplacing(plugin, nullptr, outputs, kBlock);
+            }
+        });
+    }
     void blocks(int64_t samples) {
         for (int64_t done = 0; done < samples; done += kBlock)
             block();
@@ -221,8 +233,10 @@ void report(benchmark::State& state, const tCpuMeter& cpu, double samples, doubl
         benchmark::Counter(static_cast<double>(allocationCount.load()), benchmark::Counter::kAvgIterations);
 }
 
-// Every channel on, with both send effects of the default program, and nothing playing.
+// Every channel on, with both send effects of the default program, and nothing playing. One
+// iteration is eight blocks, timed together.
 void BM_IdleBlock(benchmark::State& state) {
+    constexpr int blocksPerIteration = 8;
     tEngineRig rig;
     for (int ch = 0; ch < kChannels; ++ch)
         rig.set(ch, "Chan.On/off", 1.0f);
@@ -232,8 +246,11 @@ void BM_IdleBlock(benchmark::State& state) {
     tCpuMeter cpu;
     allocationCount = 0;
     for (auto _ : state)
-        rig.block(&cpu);
-    report(state, cpu, static_cast<double>(state.iterations()) * kBlock);
+        rig.quietBlocks(blocksPerIteration, cpu);
+    report(state, cpu, static_cast<double>(state.iterations()) * blocksPerIteration * kBlock);
+    // Allocations per block, as the other cases count them.
+    state.counters["allocations"] = benchmark::Counter(
+        static_cast<double>(allocationCount.load()) / blocksPerIteration, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_IdleBlock);
 

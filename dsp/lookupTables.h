@@ -4,6 +4,7 @@
 // built once by buildLookupTables() before any instance renders, and only read afterwards: they
 // are exposed as read-only views of storage that only the builder writes.
 
+#include <bit>
 #include <cstdint>
 
 // Tiny noise of magnitude about 1e-16 with random signs. Every bus buffer starts from it instead
@@ -16,10 +17,15 @@ inline constexpr float silenceFloor = 1e-10f;
 // True when every sample of the `count` samples lies below the floor; a value that is not a
 // number counts as sound.
 inline bool belowSilenceFloor(const float* samples, int count) {
-    bool below = true;
+    // Compared as bits, every sample without an early way out, so that the loop runs in vector
+    // lanes: the idle channels and the resting send effects ask this of every sub-block. Without
+    // its sign, a float's bits order as its magnitude does, and those of infinity and of every
+    // value that is not a number lie above the floor's.
+    constexpr uint32_t floorBits = std::bit_cast<uint32_t>(silenceFloor);
+    uint32_t loud = 0;
     for (int k = 0; k < count; ++k)
-        below = below && (samples[k] < silenceFloor && samples[k] > -silenceFloor);
-    return below;
+        loud |= static_cast<uint32_t>((std::bit_cast<uint32_t>(samples[k]) & 0x7FFFFFFFu) >= floorBits);
+    return loud == 0;
 }
 
 // Pitch of each MIDI note in 12-tone equal temperament. Only ratios of two entries are used.

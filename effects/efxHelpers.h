@@ -234,6 +234,9 @@ void phaseFromPosition(double ppq, double beats, tEfxPhase& phase);
 // upward), and leaves the remainder 0..1 as the fraction. Kinds that shape their own waves read
 // the position this way.
 inline void foldPhase(tEfxPhase& phase) {
+    // Most samples add less than a step: nothing to fold, and the fraction's chain from one sample
+    // to the next stays one addition long.
+    if (phase.fraction >= 0.0f && phase.fraction < 1.0f && static_cast<uint32_t>(phase.step) < 256u) return;
     if (phase.fraction >= 0.0f && phase.fraction < 256.0f) {
         // The usual case, read every sample: a small non-negative fraction.
         const auto whole = static_cast<int32_t>(phase.fraction);

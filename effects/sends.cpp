@@ -78,13 +78,24 @@ void CSFXChorus::process(float* left, float* right, int count) {
         resting = resting || silentSamples - count >= lineSize;
         if (resting) {
             // The clocks move sample by sample as the processing moves them, so that they round
-            // alike and the chorus wakes on the very phase it would have had.
-            for (int k = 0; k < count; ++k) {
-                current[1] = slewPerSample(current[1], target[1]);
-                current[2] = slewPerSample(current[2], target[2]);
-                current[3] = slewPerSample(current[3], target[3]);
-                foldPhase(phase[0]);
-                phase[0].fraction += step;
+            // alike and the chorus wakes on the very phase it would have had. Values that stand
+            // stay where they are for the whole sub-block.
+            bool standing = true;
+            for (int i = 1; i < numParams; ++i)
+                standing = standing && slewPerSample(current[i], target[i]) == current[i];
+            if (standing) {
+                for (int k = 0; k < count; ++k) {
+                    foldPhase(phase[0]);
+                    phase[0].fraction += step;
+                }
+            } else {
+                for (int k = 0; k < count; ++k) {
+                    current[1] = slewPerSample(current[1], target[1]);
+                    current[2] = slewPerSample(current[2], target[2]);
+                    current[3] = slewPerSample(current[3], target[3]);
+                    foldPhase(phase[0]);
+                    phase[0].fraction += step;
+                }
             }
             lines.skipMirrored(count);
             clean = false;
@@ -176,16 +187,17 @@ bool CSFXReverb::tailDecayed() const {
 
 void CSFXReverb::process(float* left, float* right, int count) {
     if (network.isReady() && silentInput(left, right, count)) {
-        const int64_t span = preDelaySize + network.longestLine();
-        if (!resting && silentSamples - count >= span) {
+        if (!resting && silentSamples - count >= preDelaySize + network.longestLine()) {
             if (tailDecayed())
                 resting = true;
             else
                 silentSamples = count;
         }
         if (resting) {
-            for (int k = 0; k < count; ++k)
-                current[3] = slewPerSample(current[3], target[3]);
+            // A level that stands stays where it is for the whole sub-block.
+            if (slewPerSample(current[3], target[3]) != current[3])
+                for (int k = 0; k < count; ++k)
+                    current[3] = slewPerSample(current[3], target[3]);
             clean = false;
             return;
         }

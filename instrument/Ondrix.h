@@ -565,6 +565,21 @@ protected:
 private:
     bool restIdle = true;
     tLFOOutput lfoStep(int ch, int count, bool start);
+    // What a free-running LFO adds to its fraction in one sub-block, per channel, for the rate,
+    // the length and the output rate it was worked out for: a channel at rest steps by it without
+    // working out its speed again. A count of 0 matches no sub-block.
+    struct tLFOStepCache {
+        float lfoRate = 0.0f;
+        int32_t count = 0;
+        double sampleRate = 0.0;
+        float increment = 0.0f;
+    };
+    tLFOStepCache lfoStepCache[numChannels];
+    // The drum channels (one bit each) whose current slots were found to be the live ones byte for
+    // byte since the block began or its last event ran: within a block only its events write the
+    // live state (the block holds the instance lock), so such a kit need not be compared again
+    // until the next event.
+    uint32_t settledKits = 0;
     // The channel being edited, read without a lock for the classification.
     int editedChan() const;
     // A field of channel ch's live state read under the instance lock; `outside` when the channel

@@ -11,8 +11,12 @@
 #include "instrument/state/editorEvents.h"
 #include "instrument/syncConfig.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -26,6 +30,29 @@ constexpr float clipLevel = 1.0f;
 
 constexpr uint8_t controlChange = 0xB0;
 constexpr uint8_t programChange = 0xC0;
+
+// The larger of `level` and the largest magnitude of the samples, four at a time. A sample that is
+// not a number is passed over, as std::max (level, sample) passes it over: the vector maximum
+// keeps its second operand unless the first is larger.
+float peakLevel(float level, const float* samples, int count) {
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    __m128 peak = _mm_set1_ps(level);
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+        peak = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(samples + i), magnitude), peak);
+    float lanes[4];
+    _mm_storeu_ps(lanes, peak);
+    float result = std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
+    for (; i < count; ++i)
+        result = std::max(result, std::fabs(samples[i]));
+    return result;
+}
+
+// The bits in which a smoothed value differs from its target: none when it stands there, and
+// moving it toward the target leaves it as it is.
+uint32_t bitsApart(float value, float target) {
+    return std::bit_cast<uint32_t>(value) ^ std::bit_cast<uint32_t>(target);
+}
 
 void decayMeter(float& level, float decay) {
     level -= level * decay;
@@ -119,6 +146,7 @@ void Ondrix::_doProcess(float** outputs, int32_t n, bool replacing) {
     const kavoEventList& events = blockEvents;
     const int32_t m = events.count();
     executedEvents.reset();
+    settledKits = 0;
     int32_t position = 0;
     for (int32_t k = 0; k <= m; ++k) {
         const int32_t from = position;
@@ -138,8 +166,10 @@ void Ondrix::_doProcess(float** outputs, int32_t n, bool replacing) {
         if (!event || (k < maxMarkedEvents && executedEvents[static_cast<std::size_t>(k)])) continue;
         if (event->kind == kavoEvent::tKind::midi)
             executeMidi(*event);
-        else if (event->kind == kavoEvent::tKind::sysEx)
+        else if (event->kind == kavoEvent::tKind::sysEx) {
+            settledKits = 0;
             executeSysEx(event->sysEx, event->sysExLength);
+        }
     }
 
     ownPPQ = timePPQ;
@@ -178,6 +208,8 @@ void Ondrix::pullProgramForward(const kavoEventList& events, int32_t index, int3
 
 // The interpreter takes the three bytes as its own; the list's copy is never handed out.
 void Ondrix::executeMidi(const kavoEvent& event) {
+    // A message may change any drum slot: every kit is compared again.
+    settledKits = 0;
     char message[3];
     std::memcpy(message, event.bytes, sizeof message);
     executeEvent(message);
@@ -231,12 +263,19 @@ void Ondrix::renderSubBlock(float** outputs, int32_t at, int count, bool replaci
             if (amp.state == 5 && amp.position <= 0.0) polyDelete(ch, v);
         }
 
+        // Smoothed values that stand, as most do, stay as they are.
         tChanState& current = stateCurrent.chan[ch];
+        tChanMIDI& midi = chanMIDI[ch];
+        const uint32_t apart =
+            bitsApart(current.volume, live.volume) | bitsApart(current.pan, live.pan) |
+            bitsApart(current.sendChorus, live.sendChorus) | bitsApart(current.sendReverb, live.sendReverb) |
+            bitsApart(midi.midiVolume[0], midi.midiVolume[1]) | bitsApart(midi.midiPan[0], midi.midiPan[1]) |
+            bitsApart(midi.midiExpression[0], midi.midiExpression[1]);
+        if (apart == 0) continue;
         current.volume = moveToward(current.volume, live.volume, step);
         current.pan = moveToward(current.pan, live.pan, step);
         current.sendChorus = moveToward(current.sendChorus, live.sendChorus, step);
         current.sendReverb = moveToward(current.sendReverb, live.sendReverb, step);
-        tChanMIDI& midi = chanMIDI[ch];
         for (float* value : {midi.midiVolume, midi.midiPan, midi.midiExpression})
             value[0] = moveToward(value[0], value[1], step127);
     }
@@ -251,31 +290,43 @@ void Ondrix::renderSubBlock(float** outputs, int32_t at, int count, bool replaci
     const float nextVolume = moveToward(volume, stateLive.masterVolume, step);
     const float gainFrom = 2.0f * volume * volume;
     const float gainTo = 2.0f * nextVolume * nextVolume;
-    for (int i = 0; i < count; ++i) {
-        // Linear across the sub-block, reaching the new gain on its last sample.
-        const float gain =
-            gainFrom == gainTo
-                ? gainFrom
-                : std::lerp(gainFrom, gainTo, static_cast<float>(i + 1) / static_cast<float>(count));
-        float out[4];
-        for (int side = 0; side < 2; ++side) {
-            float main = buses.main[side][i];
-            for (int k = 0; k < 2; ++k)
-                if (sendOn[k]) main += buses.send[k][side][i];
-            out[side] = main * gain;
-            out[2 + side] = buses.sub[side][i] * gain;
+    // Linear across the sub-block, reaching the new gain on its last sample.
+    float gain[subBlockSize];
+    if (gainFrom == gainTo)
+        std::fill_n(gain, count, gainFrom);
+    else
+        for (int i = 0; i < count; ++i)
+            gain[i] = std::lerp(gainFrom, gainTo, static_cast<float>(i + 1) / static_cast<float>(count));
+
+    // The main pair with the sends' returns added, then the sub pair, each times the gain; one
+    // output at a time over the sub-block, so that every loop runs in vector lanes.
+    float out[4][subBlockSize];
+    for (int side = 0; side < 2; ++side) {
+        float* main = out[side];
+        std::copy_n(buses.main[side], count, main);
+        for (int k = 0; k < 2; ++k)
+            if (sendOn[k])
+                for (int i = 0; i < count; ++i)
+                    main[i] += buses.send[k][side][i];
+        for (int i = 0; i < count; ++i) {
+            main[i] *= gain[i];
+            out[2 + side][i] = buses.sub[side][i] * gain[i];
         }
-        for (int k = 0; k < 4; ++k)
-            masterLevel[k] = std::max(masterLevel[k], std::fabs(out[k]));
-        if (mixDown) {
-            out[0] += out[2];
-            out[1] += out[3];
-        }
-        const int written = mixDown ? 2 : 4; // mixed down, outputs 3 and 4 get nothing
-        for (int k = 0; k < written; ++k) {
-            float& sample = outputs[k][at + i];
-            sample = replacing ? out[k] : sample + out[k];
-        }
+    }
+    for (int k = 0; k < 4; ++k)
+        masterLevel[k] = peakLevel(masterLevel[k], out[k], count);
+    if (mixDown)
+        for (int side = 0; side < 2; ++side)
+            for (int i = 0; i < count; ++i)
+                out[side][i] += out[2 + side][i];
+    const int written = mixDown ? 2 : 4; // mixed down, outputs 3 and 4 get nothing
+    for (int k = 0; k < written; ++k) {
+        float* const to = outputs[k] + at;
+        if (replacing)
+            std::copy_n(out[k], count, to);
+        else
+            for (int i = 0; i < count; ++i)
+                to[i] += out[k][i];
     }
     stateCurrent.masterVolume = nextVolume;
 }

@@ -103,9 +103,10 @@ void copySettledSlots(tDrumChan& current, const tDrumChan& live) {
     std::memcpy(current.slot, live.slot, sizeof current.slot);
 }
 
-// Every slot's smoothed values moved toward the live ones.
-void slewDrumSlots(tDrumChan& current, const tDrumChan& live, float step) {
-    if (slotsSettled(current, live)) return;
+// Every slot's smoothed values moved toward the live ones. True when the current slots are then
+// the live ones byte for byte.
+bool slewDrumSlots(tDrumChan& current, const tDrumChan& live, float step) {
+    if (slotsSettled(current, live)) return true;
     bool moved = false;
     for (int s = 0; s < numDrumSlots; ++s)
         if (!settled(current.slot[s], live.slot[s])) {
@@ -113,6 +114,7 @@ void slewDrumSlots(tDrumChan& current, const tDrumChan& live, float step) {
             moved = true;
         }
     if (!moved) copySettledSlots(current, live);
+    return !moved;
 }
 
 void setRamp(float& value, float& step, float from, float to, float n) {
@@ -123,8 +125,10 @@ void setRamp(float& value, float& step, float from, float to, float n) {
 } // namespace
 
 void Ondrix::doProcessDrum(int ch, float** bus, int count, float** chorus, float** reverb) {
-    // Tests watch the block loop hand the channel over.
-    if (tEngineCallHook* hook = engineCallHook()) hook->drum(*this, ch, bus, count, chorus, reverb);
+    // Tests watch the block loop hand the channel over. A test's hook may write the state in the
+    // middle of a block, so with one the kit is compared every sub-block.
+    tEngineCallHook* const hook = engineCallHook();
+    if (hook) hook->drum(*this, ch, bus, count, chorus, reverb);
     // The block loop hands over 1..16 samples; the ramps divide by the count.
     assert(count >= 1 && count <= maxSubBlock);
     if (count < 1 || count > maxSubBlock || ch < 0 || ch >= numChannels) return;
@@ -136,9 +140,14 @@ void Ondrix::doProcessDrum(int ch, float** bus, int count, float** chorus, float
     const float step = maxSlewPerSample * n;
     const double rate = getSampleRate();
 
+    // Whether the kit is known to stand, and noting that it does.
+    const uint32_t kitBit = 1u << static_cast<unsigned>(ch);
+    const bool knownSettled = !hook && (settledKits & kitBit) != 0;
+    const auto noteSettled = [&] { settledKits |= kitBit; };
+
     // At rest only the slots' smoothed values move.
     if (chanAtRest(live)) {
-        slewDrumSlots(cd, ld, step);
+        if (!knownSettled && slewDrumSlots(cd, ld, step)) noteSettled();
         return;
     }
 
@@ -165,17 +174,21 @@ void Ondrix::doProcessDrum(int ch, float** bus, int count, float** chorus, float
 
     bool moving[numDrumSlots];
     tSlotEnd next[numDrumSlots];
-    const bool allSettled = slotsSettled(cd, ld);
+    const bool allSettled = knownSettled || slotsSettled(cd, ld);
     bool anyMoving = false;
     if (allSettled) {
         std::fill_n(moving, numDrumSlots, false);
+        noteSettled();
     } else {
         for (int s = 0; s < numDrumSlots; ++s) {
             moving[s] = !settled(cd.slot[s], ld.slot[s]);
             if (moving[s]) next[s] = slotEnd(cd.slot[s], ld.slot[s], step);
             anyMoving = anyMoving || moving[s];
         }
-        if (!anyMoving) copySettledSlots(cd, ld);
+        if (!anyMoving) {
+            copySettledSlots(cd, ld);
+            noteSettled();
+        }
     }
     // Every slot's smoothed values move toward the live ones, whether it sounds or not.
     const auto moveSlots = [&] {

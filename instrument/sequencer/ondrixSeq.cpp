@@ -171,7 +171,8 @@ void Ondrix::arpRelease(int ch, int key) {
 void Ondrix::doSeq(int chan, int count) {
     // The block tests watch the sub-blocks through the hook.
     if (tEngineCallHook* hook = engineCallHook()) hook->seq(*this, chan, count);
-    if (chan < 0 || chan >= numChannels) return;
+    // A channel without its sequencer on (most, and every idle one) has nothing to tick.
+    if (chan < 0 || chan >= numChannels || !stateLive.chan[chan].seqOn) return;
     tPlayerVoices voices(*this);
     seqTick(stateLive.chan[chan], chan, playClock(), count, voices);
 }

@@ -14,20 +14,35 @@ constexpr int lfoWaveRndHold = 9;
 constexpr int lfoPhaseSteps = 256; // phase units of one cycle
 constexpr int maxLFOSyncIndex = static_cast<int>(std::size(lfoRateTime)) - 1;
 
+constexpr int lastPlainLFOWave = 7; // the waves before the random ones
+
+// Phase units per sample of an LFO that runs at its own rate (not synced to the tempo).
+double freeLFOSpeed(float lfoRate, double sampleRate) {
+    const double r = lfoRate;
+    return (r * r * r * 49.99 + 0.01) * lfoPhaseSteps / sampleRate;
+}
+
 // lfoGetPosition for the channel's record and the instance's random source: the LFO's own step
-// calls it directly, once or twice per sub-block of every melody channel.
-float lfoWaveAt(tChanState& chan, tRandomSource& randomSource, tLFO* lfo) {
+// calls it directly, once or twice per sub-block of every melody channel. Always in line, so that
+// the record stays in registers: written to memory in two halves and read back whole, it held
+// every step up while the processor waited for the two stores.
+[[gnu::always_inline]] inline float lfoWaveAt(tChanState& chan, tRandomSource& randomSource, tLFO* lfo) {
     // The whole cycles of the fraction join the phase. A fraction that is not a number restarts
     // the cycle instead of reaching the integer conversion.
-    const float fraction = std::isfinite(lfo->fraction) ? lfo->fraction : 0.0f;
-    const float whole = std::floor(fraction);
-    const float f = fraction - whole;
     int32_t phase;
-    if (whole >= 0.0f && whole < static_cast<float>(lfoPhaseSteps) && lfo->phase >= 0 &&
+    float f;
+    if (lfo->fraction >= 0.0f && lfo->fraction < static_cast<float>(lfoPhaseSteps) && lfo->phase >= 0 &&
         lfo->phase < lfoPhaseSteps) {
-        // The usual case, every sub-block: a phase in its cycle and less than a cycle to add.
-        phase = (lfo->phase + static_cast<int32_t>(whole)) % lfoPhaseSteps;
+        // The usual case, every sub-block: a phase in its cycle and less than a cycle to add. The
+        // fraction is not negative, so its truncation is its floor, without the floor's longer
+        // sequence of instructions.
+        const auto whole = static_cast<int32_t>(lfo->fraction);
+        f = lfo->fraction - static_cast<float>(whole);
+        phase = (lfo->phase + whole) & (lfoPhaseSteps - 1);
     } else {
+        const float fraction = std::isfinite(lfo->fraction) ? lfo->fraction : 0.0f;
+        const float whole = std::floor(fraction);
+        f = fraction - whole;
         int64_t p = (static_cast<int64_t>(lfo->phase) + static_cast<int64_t>(std::fmod(whole, 256.0f))) %
                     lfoPhaseSteps;
         if (p < 0) p += lfoPhaseSteps;
@@ -94,7 +109,29 @@ tLFOOutput Ondrix::lfoProcess(int ch, int count) {
 }
 
 void Ondrix::lfoAdvance(int ch, int count) {
-    lfoStep(ch, count, false);
+    ch = std::clamp(ch, 0, numChannels - 1);
+    tChanState& chan = stateLive.chan[ch];
+    tMelodyChan& lfo = chan.melody;
+    // The usual LFO of a channel at rest runs at its own rate, past its delay and fade-in, on a
+    // wave that draws nothing: lfoStep's sums for that case, with the step kept from the last
+    // sub-block of the same length.
+    if (sharedFlag(lfo.lfoBPMSync) || lfo.lfoDelayPos < 1.0 || lfo.lfoRateFade != 1.0 ||
+        lfo.lfoDepthFade != 1.0 || lfo.lfoWave < 0 || lfo.lfoWave > lastPlainLFOWave) {
+        lfoStep(ch, count, false);
+        return;
+    }
+    tLFOStepCache& cache = lfoStepCache[ch];
+    const double rate = getSampleRate();
+    if (cache.count != count || cache.lfoRate != lfo.lfoRate || cache.sampleRate != rate)
+        cache = {lfo.lfoRate, count, rate, static_cast<float>(freeLFOSpeed(lfo.lfoRate, rate) * count)};
+    tLFO record{lfo.lfoWave, lfo.lfoPhase, lfo.lfoFraction + cache.increment};
+    const float y1 = lfoWaveAt(chan, randomSource, &record);
+    lfo.lfoPhase = record.phase;
+    lfo.lfoFraction = record.fraction;
+    const float m1 = moveToward(stateCurrent.chan[ch].melody.lfoLevel, lfo.lfoLevel,
+                                maxSlewPerSample * static_cast<float>(count));
+    chan.lfoOut[0] = y1;
+    chan.lfoOut[1] = m1 * m1 * y1;
 }
 
 // With `start` false the output at the start of the sub-block is not read (and reads 0), except
@@ -108,8 +145,7 @@ tLFOOutput Ondrix::lfoStep(int ch, int count, bool start) {
 
     double speed; // phase units per sample
     if (!sharedFlag(lfo.lfoBPMSync)) {
-        const double r = lfo.lfoRate;
-        speed = (r * r * r * 49.99 + 0.01) * lfoPhaseSteps / rate;
+        speed = freeLFOSpeed(lfo.lfoRate, rate);
     } else {
         const int k =
             std::clamp(static_cast<int>(std::lround(lfo.lfoRate * maxLFOSyncIndex)), 0, maxLFOSyncIndex);

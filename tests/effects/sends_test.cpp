@@ -276,6 +276,9 @@ struct tRestCase {
     std::unique_ptr<CSFX> (*make)(float);
     std::array<float, 4> values;
     bool rests; // within the silence
+    // The values from the middle of the silence on: a change that comes while the effect rests
+    // moves its smoothed values and clocks as the full processing moves them.
+    std::array<float, 4> later;
 };
 
 class SendRest : public testing::TestWithParam<tRestCase> {};
@@ -310,7 +313,7 @@ TEST_P(SendRest, RestsOnlyOnceTheTailHasDecayedAndWakesOnTheSampleItsInputReturn
                 std::copy_n(input.begin() + at, n, side);
         for (CSFX* fx : {resting.get(), full.get()}) {
             auto& pair = bus[fx == full.get()];
-            fx->setParamValue(c.values.data());
+            fx->setParamValue(at < kBurst + kSilence / 2 ? c.values.data() : c.later.data());
             fx->process(pair[0], pair[1], n);
         }
         for (int side = 0; side < 2; ++side)
@@ -327,15 +330,26 @@ TEST_P(SendRest, RestsOnlyOnceTheTailHasDecayedAndWakesOnTheSampleItsInputReturn
 
 INSTANTIATE_TEST_SUITE_P(
     Sends, SendRest,
-    testing::Values(
-        tRestCase{
-            "Chorus", [](float rate) { return started<CSFXChorus>(rate); }, {0.7f, 0.6f, 0.5f, 0.9f}, true},
-        // A short decay, so that the tail falls below the floor within the silence.
-        tRestCase{
-            "Reverb", [](float rate) { return started<CSFXReverb>(rate); }, {0.3f, 0.0f, 0.5f, 0.9f}, true},
-        // A decay longer than the silence: the tail never rests in it.
-        tRestCase{"LongReverb",
-                  [](float rate) { return started<CSFXReverb>(rate); },
-                  {0.3f, 1.0f, 0.5f, 0.9f},
-                  false}),
+    testing::Values(tRestCase{"Chorus",
+                              [](float rate) { return started<CSFXChorus>(rate); },
+                              {0.7f, 0.6f, 0.5f, 0.9f},
+                              true,
+                              {0.7f, 0.6f, 0.5f, 0.9f}},
+                    tRestCase{"ChorusChangedWhileResting",
+                              [](float rate) { return started<CSFXChorus>(rate); },
+                              {0.7f, 0.6f, 0.5f, 0.9f},
+                              true,
+                              {0.7f, 0.2f, 0.9f, 0.4f}},
+                    // A short decay, so that the tail falls below the floor within the silence.
+                    tRestCase{"Reverb",
+                              [](float rate) { return started<CSFXReverb>(rate); },
+                              {0.3f, 0.0f, 0.5f, 0.9f},
+                              true,
+                              {0.3f, 0.0f, 0.5f, 0.9f}},
+                    // A decay longer than the silence: the tail never rests in it.
+                    tRestCase{"LongReverb",
+                              [](float rate) { return started<CSFXReverb>(rate); },
+                              {0.3f, 1.0f, 0.5f, 0.9f},
+                              false,
+                              {0.3f, 1.0f, 0.5f, 0.9f}}),
     [](const testing::TestParamInfo<tRestCase>& info) { return std::string(info.param.name); });

@@ -609,4 +609,57 @@ TEST_F(DrumRender, SlotValuesSetWhileTheChannelIsOffArriveOnceItIsOn) {
     EXPECT_EQ(current.cutoff, 0.25f);
 }
 
+// A kit found to stand is not compared again until something may have changed it: a slot's value
+// that a message changes inside a host block moves from that message on, at rest and while the
+// slot sounds, just as when the host's block ends at the message. The blocks otherwise end at the
+// same samples in both renders, so the sub-blocks are the same and so is every sample.
+TEST_F(DrumRender, ASlotValueChangedInsideABlockMovesAsWhenTheBlockEndsThere) {
+    constexpr int64_t kBlock = 512;
+    const auto render = [](bool sounding, bool split) {
+        tRenderHarness r(probeSetup());
+        EXPECT_TRUE(r.built()) << r.error();
+        if (!r.built()) return tRenderOutput{};
+        for (const char* send : {"SFX.Chorus.On/off", "SFX.Reverb.On/off"})
+            r.setGlobal(send, 0.0f);
+        r.set(kDrum, "Chan.On/off", 1.0f);
+        r.set(kDrum, slotName(12, "Osc.Wave"), waveValue(kConstantWave));
+        r.set(kDrum, slotName(12, "Amp.Env.Hold"), 1.0f);
+        r.set(kDrum, slotName(12, "Amp.Volume"), 1.0f);
+        r.leadIn(8 * kBlock);
+        const int64_t start = r.position();
+        const int64_t change = start + 2 * kBlock + 100; // inside the third block
+        const auto control = static_cast<uint8_t>(0xB0 | kDrum);
+        const auto noteOn = static_cast<uint8_t>(0x90 | kDrum);
+        if (sounding) r.midi(start + 37, noteOn, 36, 127);
+        // The volume of the slot of note 36, by NRPN.
+        r.midi(change, control, 99, 0x1A);
+        r.midi(change, control, 98, 36);
+        r.midi(change, control, 6, 10);
+        if (!sounding) r.midi(change + 250, noteOn, 36, 127);
+        if (split) {
+            r.at(change, [](Ondrix&) {});
+            r.at(start + 3 * kBlock, [](Ondrix&) {});
+        }
+        return r.render(5 * kBlock);
+    };
+    for (const bool sounding : {false, true}) {
+        SCOPED_TRACE(sounding ? "sounding" : "at rest");
+        const tRenderOutput whole = render(sounding, false);
+        const tRenderOutput split = render(sounding, true);
+        ASSERT_EQ(whole.left().size(), static_cast<size_t>(5 * kBlock));
+        ASSERT_EQ(split.left().size(), whole.left().size());
+        float gap = 0.0f;
+        for (int side = 0; side < 2; ++side)
+            for (size_t i = 0; i < whole.out[side].size(); ++i)
+                gap = std::max(gap, std::fabs(whole.out[side][i] - split.out[side][i]));
+        EXPECT_LT(gap, 1e-7f);
+        // The change was heard: the hit ends far quieter than it would at full volume.
+        const float end = std::fabs(whole.left().back());
+        EXPECT_GT(end, 0.0f);
+        if (sounding) {
+            EXPECT_LT(end, 0.8f * std::fabs(whole.left()[2 * kBlock]));
+        }
+    }
+}
+
 } // namespace

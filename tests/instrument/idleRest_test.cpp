@@ -18,6 +18,7 @@ struct tIdleCase {
     int channel;
     int key;
     bool insert; // an insert in use on the channel: it keeps running, only the mix rests
+    bool lfo;    // the LFO bends the pitch: its phase must have moved at rest as in the full render
 };
 
 struct tIdleRun {
@@ -49,6 +50,11 @@ tIdleRun renderCase(const tIdleCase& c, bool rest) {
         h.setGlobal("Master.IFX.On/off", 1.0f);
         h.set(c.channel, "IFX.1.Type", 1.0f / 33.0f);
         h.set(c.channel, "IFX.1.On/off", 1.0f);
+    }
+    if (c.lfo) {
+        h.set(c.channel, "LFO.Rate", 0.45f);
+        h.set(c.channel, "LFO.Level", 1.0f);
+        h.set(c.channel, "Osc.LFO Amount", 0.25f);
     }
     const auto status = static_cast<uint8_t>(c.channel);
     h.midi(kFirst, 0x90 | status, static_cast<uint8_t>(c.key), 100);
@@ -97,8 +103,10 @@ TEST_P(IdleRest, RestingRendersWhatTheFullRenderDoesAndWakesOnTheNote) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Render, IdleRest,
-                         testing::Values(tIdleCase{"Melody", 0, 60, false}, tIdleCase{"Drum", 9, 36, false},
-                                         tIdleCase{"MelodyWithInsert", 0, 60, true}),
+                         testing::Values(tIdleCase{"Melody", 0, 60, false, false},
+                                         tIdleCase{"Drum", 9, 36, false, false},
+                                         tIdleCase{"MelodyWithInsert", 0, 60, true, false},
+                                         tIdleCase{"MelodyWithLFO", 0, 60, false, true}),
                          [](const testing::TestParamInfo<tIdleCase>& info) {
                              return std::string(info.param.name);
                          });
