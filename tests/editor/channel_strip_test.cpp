@@ -353,11 +353,18 @@ TEST_F(ChannelStrip, TheMenuOffersPasteAndSwapOnlyAfterACopyAndAnswersWhetherThe
     EXPECT_FALSE(ed.chooser.requests().back().items[2].disabled);
 
     // A paste through the menu: the button of the channel shows its state again (the dispatch).
-    engine().setParam(prm::chanIndex(4, prm::chanOn), 0.0f);
+    engine().setParam(prm::chanIndex(7, prm::chanOn), 0.0f);
+    ed.settle();
+    ASSERT_EQ(shown().chanNumber[7]->getValue(), 0.0f);
     ed.chooser.chooseId(12);
     ed.rightClick(prm::chanIndex(7, prm::chanOn));
     EXPECT_FLOAT_EQ(value(7, prm::chanVolume), 0.2f);
+    EXPECT_EQ(value(7, prm::chanOn), 1.0f);
     EXPECT_EQ(shown().chanNumber[7]->getValue(), 1.0f);
+    // At the number button's bottom-left corner.
+    const VSTGUI::CRect& button = shown().chanNumber[7]->getViewSize();
+    EXPECT_EQ(ed.chooser.requests().back().x, button.left);
+    EXPECT_EQ(ed.chooser.requests().back().y, button.bottom);
     ed.chooser.chooseId(13);
     EXPECT_TRUE(editor().chanMenu(8));
 }
