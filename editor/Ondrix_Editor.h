@@ -144,8 +144,6 @@ public:
     // Each page fills in its own; until then each does nothing and answers as a cancelled menu.
     // The assignment menu of a parameter at a point of the window (zoom applied).
     virtual void automationMenu(int index, int x, int y);
-    // The channel strip: the channel menu (true when a paste or swap changed the channel's values).
-    virtual bool chanMenu(int chan);
     // The patch browser: selections (negative: the category or patch loaded in the channel),
     // stepping, the save menu, a channel's patch menu, a patch's colour menu.
     virtual void setCurCtg(int ctg, int chan);
@@ -499,8 +497,6 @@ public:
     virtual void resetGUI();
     // The skin's colours on the controls that take them.
     virtual void applyColors();
-    // Recolours one channel's rows (negative: all 16).
-    virtual void updateChanColor(int chan);
     // The step grid: note texts and volume bars of a lane's column (negative: all), their text
     // colours, their cell images, and the play position of a channel.
     virtual void updateSeqStep(int lane, int step, bool note, bool volume);
@@ -701,11 +697,8 @@ private:
     bool computerKeyHeld[numScreenKeys]{};
 
     // ---- Stand-ins: operations of the pages built later that the keys call ----------------------
-    // Called with their real signatures; until their pages are built each does nothing, except
-    // setCurChan, which makes the channel the one being edited, in the editor and in the engine.
+    // Called with their real signatures; until their pages are built each does nothing.
 public:
-    // The channel strip: the channel being edited.
-    virtual void setCurChan(int chan);
     // The sequencer page: the grid's cursor and selection, and the block edits on them.
     virtual void navigateSeqStep(int delta, bool extend);
     virtual void navigateSeqLane(int delta, bool extend);
@@ -718,6 +711,54 @@ public:
     // second).
     virtual void toggleAutomationMap();
     virtual void MIDIassignReset(bool secondSet);
+
+    // ==== The channel strip and the channel menu ======================================================
+    // The switch of the channel being edited, the colours of the channel rows and the mixer rows,
+    // and the channel menu with its clipboard (ondrixEditorChannels.cpp). The clipboard belongs to
+    // the process: a channel copied in one instance's editor pastes in another's. It is used from
+    // the host's one user-interface thread only, so nothing guards it.
+public:
+    // The channel menu's items.
+    static constexpr unsigned long long chanMenuCopy = 11;
+    static constexpr unsigned long long chanMenuPaste = 12;
+    static constexpr unsigned long long chanMenuSwap = 13;
+    static constexpr int chanClipNameSize = 24;
+    // The channel block's values from "Chan.Mode" on (locals 17 .. 1,805) and the channel's name;
+    // empty (valid false) until the first copy, never emptied again.
+    struct tChanClip {
+        bool valid;
+        float values[prm::chanBlockSize];
+        char name[chanClipNameSize];
+    };
+    static tChanClip chanClip;
+
+    // Makes chan the channel being edited, in the editor and in the engine (which lets go of what
+    // priority mode held on the old channel's layer), and shows it on the open pages. The channel
+    // already being edited keeps the browser's patch channel count and is shown again.
+    virtual void setCurChan(int chan);
+    // Recolours one channel's row and mixer row (negative: all 16); only while the window is open.
+    virtual void updateChanColor(int chan);
+    // The channel menu at the channel's number button: true after a paste or a swap (the channel's
+    // values changed), false after a copy or when cancelled.
+    virtual bool chanMenu(int chan);
+    // The clipboard's actions. A paste or a swap keeps the channel's "Chan.Link" and the
+    // clipboard's, and writes through the engine's value gate in ascending order; with an empty
+    // clipboard they do nothing.
+    virtual void chanCopy(int chan);
+    virtual void chanPaste(int chan);
+    virtual void chanSwap(int chan);
+
+protected:
+    // The edit pages' common blocks carry the tags of the channel being edited for locals
+    // "Chan.Mode" .. "Send.Reverb"; the inserts after them keep channel 1's (tag2index adds the
+    // channel). The direct-input areas of each block by mode and local - "Chan.Mode"; the pages'
+    // construction fills them, a slot without an area stays null.
+    static constexpr int numCommonAreas = prm::ifxOn - prm::chanMode;
+    VSTGUI::CControl* commonAreas[numEditModes][numCommonAreas]{};
+
+private:
+    // Gives the common blocks of both edit pages and their areas the current channel's tags.
+    void retagEditCommon();
 };
 
 // ==== The patch browser ==================================================================================

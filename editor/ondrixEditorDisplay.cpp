@@ -629,8 +629,6 @@ void Ondrix_Editor::resetGUI() {}
 
 void Ondrix_Editor::applyColors() {}
 
-void Ondrix_Editor::updateChanColor(int) {}
-
 void Ondrix_Editor::updateSeqStep(int, int, bool, bool) {}
 
 void Ondrix_Editor::updateSeqLaneFontColor(int) {}
@@ -642,4 +640,3 @@ void Ondrix_Editor::setSeqCurStep(int, int) {}
 void Ondrix_Editor::updateSetup() {}
 
 void Ondrix_Editor::updateAutomationMap(bool) {}
-

@@ -4,14 +4,6 @@
 
 #include "instrument/Ondrix.h"
 
-void Ondrix_Editor::setCurChan(int chan) {
-    // The channel strip redraws everything for the new channel; until it does, the channel only
-    // becomes the one that keys, pads and the engine's selection follow.
-    if (chan < 0 || chan >= prm::numChans) return;
-    curChan = chan;
-    engine->prmSetCurChan(chan);
-}
-
 void Ondrix_Editor::navigateSeqStep(int, bool) {}
 
 void Ondrix_Editor::navigateSeqLane(int, bool) {}

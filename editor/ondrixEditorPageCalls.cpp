@@ -7,10 +7,6 @@
 
 void Ondrix_Editor::automationMenu(int, int, int) {}
 
-bool Ondrix_Editor::chanMenu(int) {
-    return false;
-}
-
 float Ondrix_Editor::getPlayKeyboardVol(int, VSTGUI::CView*, float v) {
     // The height of the click within the key; a release stays 0.
     return v > 0.0f ? std::min(v, 1.0f) : v;

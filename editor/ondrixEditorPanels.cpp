@@ -261,6 +261,8 @@ void Ondrix_Editor::openEdit(bool update) {
     setShown(pageButtonOf(n), 1.0f);
     panelOpen[n] = true;
     editPageMode = mode;
+    // The blocks may have been made, or the channel chosen, since the last switch retagged them.
+    retagEditCommon();
     if (update && engine) {
         engine->updateChanCommonParams(curChan, false);
         if (mode == modeDrum) {

@@ -742,7 +742,13 @@ TEST_F(Dispatch, ControlsReachTheOperationsOfTheirPages) {
         {"audition left", 0, 0, tagAuditionLeft, 1.0f, {"navigatePatch(-1, true)"}, {}},
         {"audition released", 0, 0, tagAuditionLeft, 0.0f, {}, {}},
         {"a channel lamp", 0, 0, tagChanLamps + 7, 1.0f, {}, {"allNotesOff(7, 1)"}},
-        {"a channel name clicked", 0, 0, prm::chanList + 7, 0.0f, {"setCurChan(7)"}, {}},
+        {"a channel name clicked",
+         0,
+         0,
+         prm::chanList + 7,
+         0.0f,
+         {"setCurChan(7)", "updateAutomationMap(false)", "updateChanColor(-1)"},
+         {}},
         {"pattern load", 2, 0, prm::seqPageButtons, 1.0f, {"seqLoad()"}, {}},
         {"pattern save", 2, 0, prm::seqPageButtons + 1, 1.0f, {"seqSave()"}, {}},
         {"lane 3 load", 2, 0, prm::seqPageButtons + 8, 1.0f, {"seqLaneLoad(2)"}, {}},
@@ -844,8 +850,7 @@ TEST_F(Dispatch, TextFieldsCommitTheirFirstTwentyThreeBytes) {
     EXPECT_STREQ(engine().getChanName(2), "A rather long channel n");
     // The field reports the end of its edit twice (the kit's own report first), and each makes
     // the channel the one being edited.
-    ASSERT_FALSE(editor().pageCalls.empty());
-    EXPECT_EQ(editor().pageCalls.back(), "setCurChan(2)");
+    EXPECT_THAT(editor().pageCalls, ::testing::Contains("setCurChan(2)"));
 
     forget();
     field(evProgramName, "Init");

@@ -503,8 +503,8 @@ TEST_F(Display, UpdateCurChanSelectsTheChannelAndItsDrumSlotAgain) {
     editor().setCurrentChannel(9);
     ed.engine().prmSetCurDrumSlot(9, 12);
     editor().updateCurChan();
-    EXPECT_EQ(editor().pageCalls,
-              (Calls{"setCurChan(9)", "resetDrumSlots()", "setCurDrumSlot(12, false, 0)"}));
+    EXPECT_EQ(editor().pageCalls, (Calls{"setCurChan(9)", "updateAutomationMap(false)", "updateChanColor(-1)",
+                                         "resetDrumSlots()", "setCurDrumSlot(12, false, 0)"}));
 }
 
 TEST_F(Display, NothingIsShownOnceTheWindowIsClosed) {

@@ -240,7 +240,22 @@ void tOndrixEditorProbe::automationMenu(int index, int x, int y) {
 
 bool tOndrixEditorProbe::chanMenu(int chan) {
     pageCalls.push_back(callText("chanMenu", chan));
-    return chanMenuAnswer;
+    return chanMenuRuns ? Ondrix_Editor::chanMenu(chan) : chanMenuAnswer;
+}
+
+void tOndrixEditorProbe::updateKeyboardWheels() {
+    if (refreshesRecorded) record("updateKeyboardWheels");
+    Ondrix_Editor::updateKeyboardWheels();
+}
+
+void tOndrixEditorProbe::updateKeyboards() {
+    if (refreshesRecorded) record("updateKeyboards");
+    Ondrix_Editor::updateKeyboards();
+}
+
+void tOndrixEditorProbe::resetParamIndicator() {
+    if (refreshesRecorded) record("resetParamIndicator");
+    Ondrix_Editor::resetParamIndicator();
 }
 
 void tOndrixEditorProbe::setCurChan(int chan) {

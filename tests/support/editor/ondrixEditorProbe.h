@@ -181,6 +181,8 @@ public:
     // Recorded in order as call texts (callText.h), then the editor's own; the menus answer what
     // the test set.
     bool chanMenuAnswer = false;
+    // The channel menu is the editor's own (true), answered through the harness's chooser.
+    bool chanMenuRuns = false;
     int seqNoteMenuAnswer = kSeqNoteMenuCancelled;
 
     void automationMenu(int index, int x, int y) override;
@@ -230,6 +232,16 @@ public:
     void halfSeqBlock(bool moveRest) override;
     void toggleAutomationMap() override;
     void MIDIassignReset(bool secondSet) override;
+    // The refreshes of a channel switch, recorded in pageCalls too while asked (true): the wheels,
+    // the keys and the read-out's reset, which many other paths call as well.
+    void recordRefreshes(bool on) { refreshesRecorded = on; }
+    void updateKeyboardWheels() override;
+    void updateKeyboards() override;
+    void resetParamIndicator() override;
+    // The direct-input areas of the edit pages' common blocks, placed by the test.
+    void placeCommonArea(int mode, int local, VSTGUI::CControl* area) {
+        commonAreas[mode][local - prm::chanMode] = area;
+    }
     // The key and pad controls the keyboard strip and the drum page will make, placed by the test.
     tPlayControls& playControls() { return playCtl; }
     void setCurPatch(int ctg, int pth) {
@@ -274,6 +286,7 @@ private:
     int firstTestControl = -1;
     bool pageSwitchesRecordedOnly = false;
     bool browserRecordedOnly = false;
+    bool refreshesRecorded = false;
     // The construction's controls while placePageControls' stand in for them.
     std::optional<tShownControls> constructedControls;
     // placeBrowserControls made the category list, which goes with the window.
