@@ -2,7 +2,7 @@
 // (rendered through the instrument) when its notes sound and end.
 #include "instrument/sequencer/arpeggiator.h"
 #include "instrument/state/paramNames.h"
-#include "tests/instrument/playerRig.h"
+#include "tests/support/playerRig.h"
 #include "tests/support/caseNames.h"
 
 #include <gtest/gtest.h>

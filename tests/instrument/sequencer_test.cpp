@@ -4,7 +4,7 @@
 #include "instrument/files/config.h"
 #include "instrument/sequencer/sequencer.h"
 #include "instrument/state/editorEvents.h"
-#include "tests/instrument/playerRig.h"
+#include "tests/support/playerRig.h"
 #include "tests/support/caseNames.h"
 
 #include <gtest/gtest.h>
