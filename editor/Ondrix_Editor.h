@@ -656,6 +656,11 @@ private:
     // The selection as the block edits and the images use it: within lanes 0..4 and columns
     // 0..15, the cursor's cell when it is empty; false without a cursor.
     bool seqSelection(int* firstLane, int* lastLane, int* firstStep, int* lastStep) const;
+    // The arguments of a block edit: the cursor's cell as the target, and the selection.
+    struct tSeqBlock {
+        int targetLane = 0, targetStep = 0, firstLane = 0, lastLane = 0, firstStep = 0, lastStep = 0;
+    };
+    bool seqBlock(tSeqBlock* block) const;
     void navigateSeq(int delta, bool extend, int at, int first, int last, int count);
     // A cell's text colour: the cursor's highlight, else its lane's.
     void colourSeqCell(int lane, int column);

@@ -634,4 +634,3 @@ void Ondrix_Editor::updateChanColor(int) {}
 void Ondrix_Editor::updateSetup() {}
 
 void Ondrix_Editor::updateAutomationMap(bool) {}
-

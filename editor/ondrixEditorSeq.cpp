@@ -296,45 +296,51 @@ void Ondrix_Editor::navigateSeq(int delta, bool extend, int at, int first, int l
 
 // ---- Block edits -----------------------------------------------------------------------------------
 
+bool Ondrix_Editor::seqBlock(tSeqBlock* block) const {
+    if (!seqSelection(&block->firstLane, &block->lastLane, &block->firstStep, &block->lastStep)) return false;
+    block->targetLane = std::min(seqCursor[seqCursorLane], lastLane);
+    block->targetStep = std::min(seqCursor[seqCursorStep], lastColumn);
+    return true;
+}
+
 void Ondrix_Editor::copySeqBlock() {
-    int firstLane = 0, endLane = 0, firstStep = 0, endStep = 0;
-    if (!seqSelection(&firstLane, &endLane, &firstStep, &endStep)) return;
-    engine->copySeqBlock(seqCursor[seqCursorLane], seqCursor[seqCursorStep], firstLane, endLane, firstStep,
-                         endStep);
+    tSeqBlock b;
+    if (!seqBlock(&b)) return;
+    engine->copySeqBlock(b.targetLane, b.targetStep, b.firstLane, b.lastLane, b.firstStep, b.lastStep);
 }
 
 void Ondrix_Editor::pasteSeqBlock(bool insert) {
-    int firstLane = 0, endLane = 0, firstStep = 0, endStep = 0;
-    if (!seqSelection(&firstLane, &endLane, &firstStep, &endStep)) return;
-    engine->pasteSeqBlock(insert, seqCursor[seqCursorLane], seqCursor[seqCursorStep], firstLane, endLane,
-                          firstStep, endStep);
+    tSeqBlock b;
+    if (!seqBlock(&b)) return;
+    engine->pasteSeqBlock(insert, b.targetLane, b.targetStep, b.firstLane, b.lastLane, b.firstStep,
+                          b.lastStep);
 }
 
 void Ondrix_Editor::deleteSeqBlock(bool closeGap) {
-    int firstLane = 0, endLane = 0, firstStep = 0, endStep = 0;
-    if (!seqSelection(&firstLane, &endLane, &firstStep, &endStep)) return;
-    engine->deleteSeqBlock(closeGap, seqCursor[seqCursorLane], seqCursor[seqCursorStep], firstLane, endLane,
-                           firstStep, endStep);
+    tSeqBlock b;
+    if (!seqBlock(&b)) return;
+    engine->deleteSeqBlock(closeGap, b.targetLane, b.targetStep, b.firstLane, b.lastLane, b.firstStep,
+                           b.lastStep);
 }
 
 void Ondrix_Editor::doubleSeqBlock(bool moveRest) {
-    int firstLane = 0, endLane = 0, firstStep = 0, endStep = 0;
-    if (!seqSelection(&firstLane, &endLane, &firstStep, &endStep)) return;
-    const int length = engine->doubleSeqBlock(moveRest, seqCursor[seqCursorLane], seqCursor[seqCursorStep],
-                                              firstLane, endLane, firstStep, endStep);
+    tSeqBlock b;
+    if (!seqBlock(&b)) return;
+    const int length = engine->doubleSeqBlock(moveRest, b.targetLane, b.targetStep, b.firstLane, b.lastLane,
+                                              b.firstStep, b.lastStep);
     // The doubled block may reach past the grid; the selection stays on it.
-    seqCursor[seqSelFirstStep] = firstStep;
-    seqCursor[seqSelLastStep] = std::clamp(endStep + std::max(length, 0), firstStep, lastColumn);
+    seqCursor[seqSelFirstStep] = b.firstStep;
+    seqCursor[seqSelLastStep] = std::clamp(b.lastStep + std::max(length, 0), b.firstStep, lastColumn);
     updateSeqStepBackColor(-1, -1);
 }
 
 void Ondrix_Editor::halfSeqBlock(bool moveRest) {
-    int firstLane = 0, endLane = 0, firstStep = 0, endStep = 0;
-    if (!seqSelection(&firstLane, &endLane, &firstStep, &endStep)) return;
-    const int length = engine->halfSeqBlock(moveRest, seqCursor[seqCursorLane], seqCursor[seqCursorStep],
-                                            firstLane, endLane, firstStep, endStep);
-    seqCursor[seqSelFirstStep] = firstStep;
-    seqCursor[seqSelLastStep] = std::clamp(endStep - std::max(length, 0) / 2, firstStep, lastColumn);
+    tSeqBlock b;
+    if (!seqBlock(&b)) return;
+    const int length = engine->halfSeqBlock(moveRest, b.targetLane, b.targetStep, b.firstLane, b.lastLane,
+                                            b.firstStep, b.lastStep);
+    seqCursor[seqSelFirstStep] = b.firstStep;
+    seqCursor[seqSelLastStep] = std::clamp(b.lastStep - std::max(length, 0) / 2, b.firstStep, lastColumn);
     updateSeqStepBackColor(-1, -1);
 }
 
