@@ -6,8 +6,10 @@
 #include "instrument/Ondrix.h"
 #include "instrument/state/editorEvents.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -47,6 +49,8 @@ Ondrix_Editor::Ondrix_Editor(Ondrix* instrument)
     if (engine) engine->getConfigValue(&configCopy);
     for (float(&wheels)[2] : wheelValues)
         wheels[0] = kBendCentre;
+    // No channel's sequencer has reported a play position yet.
+    std::fill(std::begin(seqPlayStep), std::end(seqPlayStep), -1);
     for (int i = 0; i < numPaletteColours; ++i)
         palette[i] = kPalette[i];
     build();
@@ -105,4 +109,3 @@ kavoStr Ondrix_Editor::configSkinName() const {
 
 // ---- What the pages show -------------------------------------------------------------------------
 // Without pages there is nothing to show: each of these leaves the window as it is.
-

@@ -497,12 +497,6 @@ public:
     virtual void resetGUI();
     // The skin's colours on the controls that take them.
     virtual void applyColors();
-    // The step grid: note texts and volume bars of a lane's column (negative: all), their text
-    // colours, their cell images, and the play position of a channel.
-    virtual void updateSeqStep(int lane, int step, bool note, bool volume);
-    virtual void updateSeqLaneFontColor(int lane);
-    virtual void updateSeqStepBackColor(int lane, int step);
-    virtual void setSeqCurStep(int chan, int step);
     // Writes the configuration copy through the engine and shows it on the setup page.
     virtual void updateSetup();
     // The assignment overlay of the open pages.
@@ -606,6 +600,71 @@ private:
     // The engine's text of the parameter's stored value.
     void showEngineText(VSTGUI::CControl* label, int index);
 
+    // ==== The sequencer page (ondrixEditorSeq.cpp) ====================================================
+    // The step grid of the current channel's part (16 columns of the 64 steps of each lane), the
+    // play marks, the keyboard cursor with its block selection, the block edits on it, and the
+    // value menus of the root, the length, a lane's base and a step's note (the menu functions
+    // are declared with the dispatch's calls above). The cursor and the selection belong to the
+    // editor, not to a channel: they keep their columns when the channel or the part changes.
+public:
+    static constexpr int numSeqColumns = prm::laneSteps / numSeqParts;
+
+    // The text of step code n (-48..48) in a lane of base `base`: the note's name while the base
+    // is a note and base + n lies in 0..128, else "0" ("&0" in a menu) or the signed offset.
+    // Always true.
+    virtual bool seqGetNoteStr(int n, int base, kavoStr* out, bool menuForm);
+    // The engine's play-position report of a channel (its event): the play mark moves, and with
+    // the configuration's part follow the channel's part follows the step.
+    virtual void setSeqCurStep(int chan, int step);
+    // The play mark alone moves with followPart false (a reset of the displays moves it so).
+    void moveSeqPlayMark(int chan, int step, bool followPart);
+    // The cursor (created at lane 0, column 0 by the first move) and, with extend, the selection
+    // grown or shrunk from the cursor's side; without extend the selection is the cursor's cell.
+    virtual void navigateSeqStep(int delta, bool extend);
+    virtual void navigateSeqLane(int delta, bool extend);
+    // Redraws note texts and/or volume faders (lane negative: all five; step negative: the 16 of
+    // the shown part, with every cell image; a given step draws its column in the shown part).
+    virtual void updateSeqStep(int lane, int step, bool note, bool volume);
+    // The text colours of a lane's note cells (negative: all): the lane on or off, the cursor's.
+    virtual void updateSeqLaneFontColor(int lane);
+    // The cell images (lane negative: all; step negative: the shown part's 16): by beat group,
+    // the selection, the current channel's play step.
+    virtual void updateSeqStepBackColor(int lane, int step);
+    // The engine's block edits on the selection at the cursor; nothing without a cursor. Double
+    // and half move the selection's end by the block's new length, kept on the grid.
+    virtual void copySeqBlock();
+    virtual void pasteSeqBlock(bool insert);
+    virtual void deleteSeqBlock(bool closeGap);
+    virtual void doubleSeqBlock(bool moveRest);
+    virtual void halfSeqBlock(bool moveRest);
+
+    // The grid's controls per lane and column. The page's construction fills them; a control
+    // that does not exist (null) is skipped.
+    struct tSeqGridControls {
+        VSTGUI::CControl* note[prm::numLanes][numSeqColumns];
+        VSTGUI::CControl* volume[prm::numLanes][numSeqColumns];
+    };
+
+protected:
+    tSeqGridControls seqGrid{};
+
+private:
+    // The selection as the block edits and the images use it: within lanes 0..4 and columns
+    // 0..15, the cursor's cell when it is empty; false without a cursor.
+    bool seqSelection(int* firstLane, int* lastLane, int* firstStep, int* lastStep) const;
+    // The arguments of a block edit: the cursor's cell as the target, and the selection.
+    struct tSeqBlock {
+        int targetLane = 0, targetStep = 0, firstLane = 0, lastLane = 0, firstStep = 0, lastStep = 0;
+    };
+    bool seqBlock(tSeqBlock* block) const;
+    void navigateSeq(int delta, bool extend, int at, int first, int last, int count);
+    // A cell's text colour: the cursor's highlight, else its lane's.
+    void colourSeqCell(int lane, int column);
+    // The menus of a note value: the octave submenus (ids note + 1, the ticked note's submenu
+    // ticked), and the popup of the value menus.
+    void appendSeqNoteSubmenus(kavoMenu& menu, int ticked);
+    unsigned long long popupSeqMenu(kavoMenu& menu, VSTGUI::CControl* control, bool atTicked);
+
     // ==== Keyboards, drum pads and computer keys =====================================================
     // The on-screen keyboard and its wheels (ondrixEditorKeys.cpp), the drum pads with their lamps
     // (ondrixEditorPads.cpp) and the computer keyboard as note keys and shortcuts
@@ -699,14 +758,6 @@ private:
     // ---- Stand-ins: operations of the pages built later that the keys call ----------------------
     // Called with their real signatures; until their pages are built each does nothing.
 public:
-    // The sequencer page: the grid's cursor and selection, and the block edits on them.
-    virtual void navigateSeqStep(int delta, bool extend);
-    virtual void navigateSeqLane(int delta, bool extend);
-    virtual void copySeqBlock();
-    virtual void pasteSeqBlock(bool insert);
-    virtual void deleteSeqBlock(bool closeGap);
-    virtual void doubleSeqBlock(bool moveRest);
-    virtual void halfSeqBlock(bool moveRest);
     // The assignment overlay, and the controller assignments reset to a default set (true: the
     // second).
     virtual void toggleAutomationMap();

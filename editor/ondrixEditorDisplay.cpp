@@ -629,14 +629,6 @@ void Ondrix_Editor::resetGUI() {}
 
 void Ondrix_Editor::applyColors() {}
 
-void Ondrix_Editor::updateSeqStep(int, int, bool, bool) {}
-
-void Ondrix_Editor::updateSeqLaneFontColor(int) {}
-
-void Ondrix_Editor::updateSeqStepBackColor(int, int) {}
-
-void Ondrix_Editor::setSeqCurStep(int, int) {}
-
 void Ondrix_Editor::updateSetup() {}
 
 void Ondrix_Editor::updateAutomationMap(bool) {}

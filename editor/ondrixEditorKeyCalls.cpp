@@ -4,20 +4,6 @@
 
 #include "instrument/Ondrix.h"
 
-void Ondrix_Editor::navigateSeqStep(int, bool) {}
-
-void Ondrix_Editor::navigateSeqLane(int, bool) {}
-
-void Ondrix_Editor::copySeqBlock() {}
-
-void Ondrix_Editor::pasteSeqBlock(bool) {}
-
-void Ondrix_Editor::deleteSeqBlock(bool) {}
-
-void Ondrix_Editor::doubleSeqBlock(bool) {}
-
-void Ondrix_Editor::halfSeqBlock(bool) {}
-
 void Ondrix_Editor::toggleAutomationMap() {}
 
 void Ondrix_Editor::MIDIassignReset(bool) {}

@@ -36,16 +36,6 @@ void Ondrix_Editor::showManual() {}
 
 void Ondrix_Editor::setupValueChanged(int, float) {}
 
-void Ondrix_Editor::seqLengthMenu(VSTGUI::CControl*, int) {}
-
-void Ondrix_Editor::seqRootMenu(VSTGUI::CControl*, int) {}
-
-void Ondrix_Editor::seqBaseMenu(VSTGUI::CControl*, int) {}
-
-int Ondrix_Editor::seqNoteMenu(VSTGUI::CControl*, int, int) {
-    return kSeqNoteMenuCancelled;
-}
-
 void Ondrix_Editor::seqLoad() {}
 
 void Ondrix_Editor::seqSave() {}

@@ -282,7 +282,9 @@ TEST_F(Display, ALaneBaseRedrawsTheGridOutsideBulkUpdatesOnly) {
     const int base = prm::chanIndex(0, prm::laneBase(3));
     engineSets(base, 130.0f / 132);
     EXPECT_EQ(textOf(shown().laneBase[3]), "IN3");
-    EXPECT_EQ(editor().pageCalls, Calls{"updateSeqStep(-1, -1, true, true)"});
+    // The whole grid's redraw takes the cell images with it.
+    EXPECT_EQ(editor().pageCalls,
+              (Calls{"updateSeqStep(-1, -1, true, true)", "updateSeqStepBackColor(-1, -1)"}));
 
     editor().clearRecord();
     ed.engine().setUpdatingParams(true);

@@ -335,7 +335,8 @@ TEST_F(SeqKeys, StepEntryAndTranspositionOnTheSelection) {
     EXPECT_EQ(volume(1, 4), 0.0f);
 
     ed.key('b', kavoKeyModControl | kavoKeyModOption);
-    EXPECT_THAT(editor().pageCalls, ElementsAre("doubleSeqBlock(true)"));
+    // The doubled block redraws the cell images of the selection it moved.
+    EXPECT_THAT(editor().pageCalls, ElementsAre("doubleSeqBlock(true)", "updateSeqStepBackColor(-1, -1)"));
 }
 
 TEST_F(SeqKeys, ResetConfirmedClearsEveryLane) {

@@ -172,7 +172,9 @@ TEST_F(TagSpace, TheScaleChangesAndOtherEventsReachTheDisplay) {
     ed.engine().sendParamChange(evSeqStep + 2, 0.5f);
     ed.idle();
     EXPECT_EQ(ed.editor().skins, (std::vector<Probe::Skin>{{"", 150}}));
-    ASSERT_EQ(ed.editor().displays.size(), 2u);
+    // Then channel 3's part follows its play position to part 2, which the engine reports in a bulk
+    // frame of its own.
+    ASSERT_EQ(ed.editor().displays.size(), 5u);
     EXPECT_EQ(ed.editor().displays[0].id, evScale);
     EXPECT_EQ(ed.editor().displays[1], (Probe::Display{evSeqStep + 2, 0, 0, evSeqStep + 2, 0.5f}));
 }

@@ -2,8 +2,8 @@
 // (rendered through the instrument) when its notes sound and end.
 #include "instrument/sequencer/arpeggiator.h"
 #include "instrument/state/paramNames.h"
-#include "tests/instrument/playerRig.h"
 #include "tests/support/caseNames.h"
+#include "tests/support/playerRig.h"
 
 #include <gtest/gtest.h>
 

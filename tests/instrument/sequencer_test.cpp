@@ -4,8 +4,8 @@
 #include "instrument/files/config.h"
 #include "instrument/sequencer/sequencer.h"
 #include "instrument/state/editorEvents.h"
-#include "tests/instrument/playerRig.h"
 #include "tests/support/caseNames.h"
+#include "tests/support/playerRig.h"
 
 #include <gtest/gtest.h>
 

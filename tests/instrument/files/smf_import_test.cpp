@@ -2,8 +2,8 @@
 // how they continue and end, the sequence length, the import by MIDI channel, and damaged files,
 // each of which must end the import and leave a refused file's lanes as they were.
 #include "instrument/sequencer/sequencer.h"
-#include "tests/instrument/playerRig.h"
 #include "tests/support/engineFixture.h"
+#include "tests/support/playerRig.h"
 #include "tests/support/smfWriter.h"
 
 #include <gtest/gtest.h>

@@ -252,6 +252,10 @@ public:
         const int at[numSeqCursor] = {step, lane, firstStep, lastStep, firstLane, lastLane};
         std::copy(at, at + numSeqCursor, seqCursor);
     }
+    int seqCursorAt(tSeqCursor position) const { return seqCursor[position]; }
+    // The step grid's cells, placed by the test until the sequencer page's construction makes them.
+    tSeqGridControls& seqGridControls() { return seqGrid; }
+    int seqPlayStepOf(int chan) const { return seqPlayStep[chan]; }
     float padFlash(int chan, int slot) const { return padFlashTimers[chan][slot]; }
     // As the idle routine's count-down does when the flash time is over.
     void endPadFlash(int chan, int slot) { padFlashTimers[chan][slot] = 0.0f; }
