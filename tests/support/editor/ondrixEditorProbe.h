@@ -257,6 +257,17 @@ public:
     void placeClipLamp(int pair, VSTGUI::CControl* lamp) { clipLamps[pair] = lamp; }
     void placePeakVoicesLabel(vgcTextLabel* label) { peakVoicesLabel = label; }
 
+    // ---- The construction, for the panels' tests -------------------------------------------------
+    // Every control of the registry in creation order (null: released).
+    std::vector<VSTGUI::CControl*> registryControls() const;
+    // The registry as onCreated sorted it, by tag.
+    std::vector<int> sortedTags() const;
+    tPageControls& pageControls() { return pageCtl; }
+    tDirectInputs& directInputs() { return directInput; }
+    VSTGUI::CControl* clipLamp(int pair) const { return clipLamps[pair]; }
+    vgcTextLabel* peakLabel() const { return peakVoicesLabel; }
+    vgcTextEdit* valueField() const { return paramValueField; }
+
 protected:
     void doClose() override;
     void doIdleAfter(float elapsed) override;
