@@ -5,6 +5,7 @@
 #include "editor/Ondrix_Editor.h"
 
 #include "dsp/lookupTables.h"
+#include "editor-framework/controls/vgcButtons.h"
 #include "editor-framework/controls/vgcControl.h"
 #include "editor-framework/controls/vgcEnvAR.h"
 #include "editor-framework/controls/vgcOptionMenu.h"
@@ -48,6 +49,8 @@ constexpr int kCategoryRowPitch = 14;
 // ---- Rows -------------------------------------------------------------------------------------------
 
 constexpr int kKnobFrames = 228;
+constexpr int kAssignLabelWidth = 20;
+constexpr int kAssignLabelHeight = 9;
 // The envelope displays read this many points of the release curve.
 constexpr unsigned kEnvelopeCurvePoints = 256;
 constexpr int kFaderFrames = 2;
@@ -156,6 +159,16 @@ tControlRow withDirect(tControlRow row, tDirectInput::tKind kind, int key, int l
 tControlRow withDirect(tControlRow row, tDirectInput::tKind kind, int dx, int dy, int w, int h) {
     const int tag = row.tag;
     return withDirect(std::move(row), kind, tag, tag, dx, dy, w, h);
+}
+
+// The controls that show the assignment overlay: every row of the tags that `takes` accepts.
+template <class Test> tRows withAssignLabels(tRows rows, Test takes) {
+    for (tControlRow& row : rows)
+        if (row.tag >= 0 && takes(row.tag)) row.assignLabels = true;
+    return rows;
+}
+bool isOneOf(int tag, std::initializer_list<int> tags) {
+    return std::find(tags.begin(), tags.end(), tag) != tags.end();
 }
 
 constexpr auto kSmall = tTextStyle::fontSmall;
@@ -757,6 +770,19 @@ void applyText(CControl* control, const tControlRow& row) {
         if (auto* label = dynamic_cast<VSTGUI::CTextLabel*>(control)) label->setText(row.caption.c_str());
 }
 
+// The overlay's two lines of 20 x 9 beside the control.
+template <class Control> bool giveAssignLabels(CControl* control) {
+    auto* labelled = dynamic_cast<Control*>(control);
+    if (labelled) labelled->setNumLabels(2, kAssignLabelWidth, kAssignLabelHeight);
+    return labelled != nullptr;
+}
+void giveAssignLabels(CControl* control) {
+    giveAssignLabels<vgcOnOffButton>(control) || giveAssignLabels<vgcKickButton>(control) ||
+        giveAssignLabels<vgcAnimKnob>(control) || giveAssignLabels<vgcSlider>(control) ||
+        giveAssignLabels<vgcOptionMenu>(control) || giveAssignLabels<vgcTextLabel>(control) ||
+        giveAssignLabels<vgcTextEdit>(control);
+}
+
 const char* imageOf(const std::string& name) {
     return name.empty() ? nullptr : name.c_str();
 }
@@ -820,6 +846,7 @@ void Ondrix_Editor::makeRows(const std::vector<tControlRow>& rows) {
                 if (row.itemsPerColumn > 0) menu->setNbItemsPerColumn(row.itemsPerColumn);
             }
         if (!row.takesMouse) control->setMouseEnabled(false);
+        if (row.assignLabels) giveAssignLabels(control);
         if (row.keep) *row.keep = control;
         const tDirectInput& d = row.direct;
         switch (d.kind) {
@@ -858,15 +885,24 @@ void Ondrix_Editor::prepareMain() {
     // The read-out and the send block lie outside the channel list: the mixer, melody and drum
     // pages hold them (attachSFX).
     sendBlockControls[0] = controls.len();
-    makeRows(sendBlockRows(ctl));
+    makeRows(withAssignLabels(
+        sendBlockRows(ctl), [](int tag) { return tag >= prm::sfxOn && tag < prm::sfxParam + numSendAreas; }));
     sendBlockControls[1] = controls.len();
-    prepareRows(panelKeyboard, keyboardRows(ctl, life, browser));
+    prepareRows(panelKeyboard, withAssignLabels(keyboardRows(ctl, life, browser), [](int tag) {
+                    return isOneOf(tag, {prm::priorityMode, prm::masterVolume, evBeatLamp, kAuditionLeft,
+                                         kAuditionRight});
+                }));
     std::copy(std::begin(life.key), std::end(life.key), playCtl.key);
     std::copy(std::begin(ctl.clipLamp), std::end(ctl.clipLamp), clipLamps);
 }
 
 void Ondrix_Editor::prepareMixer() {
-    prepareRows(panelMixer, mixerRows(ctl));
+    // Of the sixteen strips only channel 1's.
+    prepareRows(panelMixer, withAssignLabels(mixerRows(ctl), [](int tag) {
+                    return isOneOf(tag, {prm::chanVolume, prm::chanPan, prm::chanTranspose,
+                                         prm::chanSendChorus, prm::chanSendReverb, prm::masterTranspose,
+                                         prm::masterTune, prm::masterIFXOn});
+                }));
     peakVoicesLabel = dynamic_cast<vgcTextLabel*>(ctl.voiceCounter[numVoiceCounters - 1]);
     // The tuning field shows its text in the palette's second colour.
     if (auto* field = dynamic_cast<VSTGUI::CTextLabel*>(ctl.tuningField)) field->setFontColor(palette[1]);
@@ -880,12 +916,23 @@ void Ondrix_Editor::preparePreset() {
 }
 
 void Ondrix_Editor::prepareSeq() {
-    prepareRows(panelSeq, seqRows(ctl, life, pageCtl));
+    prepareRows(panelSeq, withAssignLabels(seqRows(ctl, life, pageCtl), [](int tag) {
+                    if (isOneOf(tag, {prm::seqOn, prm::seqSwing, prm::seqLatch, prm::seqRootPitch,
+                                      prm::seqVelAmount}))
+                        return true;
+                    for (int lane = 0; lane < prm::numLanes; ++lane)
+                        if (tag == prm::laneOn(lane)) return true;
+                    return false;
+                }));
 }
 
 int Ondrix_Editor::prepareEditCommon(int mode) {
     const int before = controls.len();
-    makeRows(editCommonRows(ctl.edit[mode], mode));
+    makeRows(withAssignLabels(editCommonRows(ctl.edit[mode], mode), [](int tag) {
+        return isOneOf(tag, {prm::chanVolume, prm::chanPan, prm::chanTranspose, prm::chanSendChorus,
+                             prm::chanSendReverb}) ||
+               (tag >= prm::ifxOn && tag < prm::seqFirst);
+    }));
     return before;
 }
 
@@ -907,7 +954,11 @@ void Ondrix_Editor::prepareEdit() {
     constexpr int modeMelody = 0;
     constexpr int modeDrum = 1;
     panelControls[panelMelody][0] = prepareEditCommon(modeMelody);
-    makeRows(melodyRows(ctl));
+    // Every melody value but the key and velocity ranges, the bend range and the waves.
+    makeRows(withAssignLabels(melodyRows(ctl), [](int tag) {
+        return tag >= prm::modeFirst && tag <= prm::melodyLast && tag > prm::velHigh &&
+               tag != prm::bendRange && tag != prm::oscWave && tag != prm::oscWave + 1;
+    }));
     panelControls[panelMelody][1] = controls.len();
     // Each melody envelope draws in two displays: the attack and decay points over the sustain
     // level, then the release point alone, whose curve ends at the bottom and draws no tail.
@@ -927,7 +978,11 @@ void Ondrix_Editor::prepareEdit() {
     }
 
     panelControls[panelDrum][0] = prepareEditCommon(modeDrum);
-    makeRows(drumRows(ctl, playCtl));
+    // MIDI select and every slot value but the wave, the mute group and the insert choice.
+    makeRows(withAssignLabels(drumRows(ctl, playCtl), [](int tag) {
+        return tag == prm::drumMIDISelect || (tag > prm::drumWave && tag <= prm::drumSendReverb &&
+                                              tag != prm::drumMuteGroup && tag != prm::drumToIFX);
+    }));
     panelControls[panelDrum][1] = controls.len();
     ctl.drumEnv = makeEnvelope(222, 349, 352, 394, findImage("env-back-drum"),
                                ctl.drumSlot[prm::drumAttack - prm::modeFirst],

@@ -80,6 +80,8 @@ struct tControlRow {
     std::vector<const char*> items{};
     int itemsPerColumn = 0;
     tDirectInput direct{};
+    // Two lines beside the control that show its controller and host-slot assignments.
+    bool assignLabels = false;
     // Where the editor keeps the control; null for none.
     VSTGUI::CControl** keep = nullptr;
 };

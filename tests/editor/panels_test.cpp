@@ -2,7 +2,9 @@
 // page, with its skin image, inside its panel; the repeated groups follow their rules; the
 // direct-input areas lie beside their controls and replace one another per slot; the reset
 // gesture restores the listed defaults; the selector lists carry the engine's own names.
+#include "editor-framework/controls/vgcButtons.h"
 #include "editor-framework/controls/vgcEnvAR.h"
+#include "editor-framework/controls/vgcOptionMenu.h"
 #include "editor-framework/controls/vgcTextEdit.h"
 #include "editor-framework/controls/vgcTextLabel.h"
 #include "editor-framework/controls/vgcValueControls.h"
@@ -452,6 +454,51 @@ TEST_F(Panels, SelectorListsCarryTheEnginesNames) {
     COptionMenu* subVoices = menu(editor.pageControls().subVoices);
     ASSERT_NE(subVoices, nullptr);
     EXPECT_EQ(titles(subVoices), (std::vector<std::string>{"none", "2x", "4x", "8x", "16x"}));
+}
+
+// The attached label of the overlay; null for a control without one.
+template <class Control> vgcTextLabel* labelOf(CControl* control) {
+    auto* typed = dynamic_cast<Control*>(control);
+    return typed ? typed->getLabel() : nullptr;
+}
+vgcTextLabel* assignLabelOf(CControl* control) {
+    if (vgcTextLabel* label = labelOf<vgcOnOffButton>(control)) return label;
+    if (vgcTextLabel* label = labelOf<vgcKickButton>(control)) return label;
+    if (vgcTextLabel* label = labelOf<vgcAnimKnob>(control)) return label;
+    if (vgcTextLabel* label = labelOf<vgcSlider>(control)) return label;
+    if (vgcTextLabel* label = labelOf<vgcOptionMenu>(control)) return label;
+    if (vgcTextLabel* label = labelOf<vgcTextEdit>(control)) return label;
+    return labelOf<vgcTextLabel>(control);
+}
+
+TEST_F(Panels, AssignmentLabelsSitOnTheOverlaysControlsOnly) {
+    Probe& editor = ed.editor();
+    const std::set<CControl*> block = sendBlock(editor);
+    // Keyboard strip: priority, master, panic, two auditions. Mixer: channel 1's volume, pan,
+    // transpose and sends, the master transpose, tuning and inserts. Sequencer: five switches and
+    // knobs, five lane switches. Edit pages: the strip's five and each insert's five, then 39
+    // melody values or MIDI select and 14 slot values.
+    const std::map<int, int> expected = {
+        {E::panelChannels, 0},     {E::panelKeyboard, 5},   {E::panelMixer, 8},
+        {E::panelBrowser, 0},      {E::panelCategories, 0}, {E::panelSeq, 10},
+        {E::panelMelody, 15 + 39}, {E::panelDrum, 15 + 15}, {E::panelSetup, 0}};
+    for (const auto& [n, count] : expected) {
+        int labelled = 0;
+        for (CControl* control : controlsIn(editor.panel(n)))
+            if (!block.count(control) && assignLabelOf(control)) ++labelled;
+        EXPECT_EQ(labelled, count) << "panel " << n;
+    }
+    // The send effects' buttons, knobs and faders; not the read-out.
+    for (CControl* control : block)
+        EXPECT_EQ(assignLabelOf(control) != nullptr,
+                  control->getTag() >= prm::sfxOn && control->getTag() <= 16)
+            << "tag " << control->getTag();
+    EXPECT_NE(assignLabelOf(editor.shown().mixer[0].volume), nullptr);
+    EXPECT_EQ(assignLabelOf(editor.shown().mixer[1].volume), nullptr);
+    EXPECT_EQ(assignLabelOf(editor.shown().mixer[0].voiceLimit), nullptr);
+    EXPECT_NE(assignLabelOf(editor.shown().melody[prm::filterEnvSustain - prm::modeFirst]), nullptr);
+    EXPECT_EQ(assignLabelOf(editor.shown().melody[prm::oscWave - prm::modeFirst]), nullptr);
+    EXPECT_EQ(assignLabelOf(editor.shown().drumSlot[prm::drumWave - prm::modeFirst]), nullptr);
 }
 
 TEST_F(Panels, TheSetupPageNamesTheVersionAndTheSampleBanks) {
