@@ -909,6 +909,10 @@ TEST_F(Dispatch, AWheelOrADropOnAnyControlThatIsNoKnobOrFaderChangesNothing) {
     for (int tag = prm::editorFirst; tag <= editorEventLast; ++tag)
         tags.push_back(tag);
 
+    // The panels leave the window, so that a wheel turn no control takes falls straight to the
+    // root area: searching every panel's controls under the point for each of the many turns
+    // below would only make the test slow.
+    editor().closePanels(-1);
     editor().setPanelOpen(Ondrix_Editor::panelMixer, true);
     vgcTextEdit* readout = valueField();
     editor().setIndicatedParam(prm::masterVolume);
