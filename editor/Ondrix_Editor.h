@@ -22,6 +22,7 @@
 #include "instrument/editorLink.h"
 #include "instrument/files/config.h"
 #include "instrument/files/patchList.h"
+#include "instrument/state/editorEvents.h"
 #include "instrument/state/paramLocals.h"
 #include "instrument/state/paramSpace.h"
 #include "platform/gui/guiTypes.h"
@@ -342,12 +343,65 @@ protected:
     virtual void prepareSeq();
     virtual void prepareEdit();
     virtual void prepareSetup();
+    // An edit page's common block (mode 0 melody, 1 drum); returns the registry size before it.
+    int prepareEditCommon(int mode);
     // Makes one control per row, in order, and keeps each where its row says.
     void makeRows(const std::vector<tControlRow>& rows);
     // makeRows, recording the registry range of the panel.
     void prepareRows(int panel, const std::vector<tControlRow>& rows);
 
     tLifeControls life{};
+
+public:
+    // The direct-input areas: a transparent area next to the control made last, at its corner
+    // plus (dx, dy), of w x h, whose click starts direct entry in the read-out. Each kind keeps
+    // one area per slot; an area already in the slot is deleted first.
+    // Slot and tag: the tag (a global parameter).
+    void regDImain(int tag, int dx, int dy, int w, int h);
+    // Slot and tag: the tag, 9 .. 16 (the send effects' parameters).
+    void regDIsfx(int tag, int dx, int dy, int w, int h);
+    // Slot: channel and local; tag: the channel's index of the local.
+    void regDImixer(int chan, int local, int dx, int dy, int w, int h);
+    // Slot: edit-page mode and local; tag: the local (channel 1's, retagged with the channel).
+    void regDIglobal(int mode, int local, int dx, int dy, int w, int h);
+    // Slot and tag: a melody or a drum parameter's local.
+    void regDImelody(int tag, int dx, int dy, int w, int h);
+    void regDIdrum(int tag, int dx, int dy, int w, int h);
+
+    struct tDirectInputs {
+        VSTGUI::CControl* main[prm::numGlobal];
+        VSTGUI::CControl* mixer[prm::numChans][prm::numCommon];
+        // By edit-page mode, melody and drum.
+        VSTGUI::CControl* global[2][prm::numCommon];
+        VSTGUI::CControl* melody[prm::numMelody];
+        VSTGUI::CControl* drum[prm::drumSlotSize];
+    };
+
+    static constexpr int maxSampleBankLabels = 18;
+    static constexpr int numInfoLines = 11;
+    // The controls of the pages that only their own operations read.
+    struct tPageControls {
+        // The sequencer page: the lanes' file buttons (the grid's cells are seqGrid's).
+        VSTGUI::CControl* laneLoad[prm::numLanes];
+        VSTGUI::CControl* laneSave[prm::numLanes];
+        // The setup page.
+        VSTGUI::CControl* velocityCurve[numVelocityCurves];
+        VSTGUI::CControl* subVoices;
+        VSTGUI::CControl* skinLabel;
+        VSTGUI::CControl* scaleLabel;
+        VSTGUI::CControl* tuningScaleLabel;
+        VSTGUI::CControl* cents[12];
+        VSTGUI::CControl* sampleBank[maxSampleBankLabels];
+        VSTGUI::CControl* versionLine;
+        VSTGUI::CControl* infoLine[numInfoLines];
+    };
+
+protected:
+    tDirectInputs directInput{};
+    tPageControls pageCtl{};
+    // Views of a panel that the registry does not hold (the envelope displays), put into the
+    // panel before its controls; the editor owns one reference to each.
+    std::vector<VSTGUI::CView*> panelViews[numPanels];
     // The registry range of the read-out and the send block, which belongs to no one panel.
     int sendBlockControls[2]{};
     // Set by the host's suspend and resume on any thread, under the editor's lock; the next idle
@@ -370,6 +424,8 @@ private:
     int storedPage();
     // The hover read-out and the keyboard glissando.
     void followMouse();
+    // A direct-input area in the slot (deleting the one there) beside the control made last.
+    void placeDirectInput(VSTGUI::CControl*& slot, int tag, int dx, int dy, int w, int h);
     // Releases the controls of a registry range and forgets them in the registry.
     void releaseControls(int (&range)[2]);
 
@@ -802,10 +858,10 @@ public:
 protected:
     // The edit pages' common blocks carry the tags of the channel being edited for locals
     // "Chan.Mode" .. "Send.Reverb"; the inserts after them keep channel 1's (tag2index adds the
-    // channel). The direct-input areas of each block by mode and local - "Chan.Mode"; the pages'
-    // construction fills them, a slot without an area stays null.
+    // channel). Their direct-input areas are directInput.global's first ones, by mode and
+    // local - "Chan.Mode"; a slot without an area stays null.
     static constexpr int numCommonAreas = prm::ifxOn - prm::chanMode;
-    VSTGUI::CControl* commonAreas[numEditModes][numCommonAreas]{};
+    static_assert(prm::chanMode == prm::commonFirst && numCommonAreas <= prm::numCommon);
 
 private:
     // Gives the common blocks of both edit pages and their areas the current channel's tags.

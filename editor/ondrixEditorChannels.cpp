@@ -104,7 +104,7 @@ void Ondrix_Editor::retagEditCommon() {
         for (int k = 0; k < 2; ++k)
             retag(strip.send[k], prm::chanSendChorus + k);
         for (int k = 0; k < numCommonAreas; ++k)
-            retag(commonAreas[mode][k], prm::chanMode + k);
+            retag(directInput.global[mode][k], prm::chanMode + k);
     }
     // The registry finds controls by their tags.
     if (changed) onCreated();

@@ -99,6 +99,8 @@ void Ondrix_Editor::attachPanel(int n, const char* image) {
         panels[n] = mkContainer(kPanelPlaces[n].x, kPanelPlaces[n].y, image);
         panels[n]->setTransparency(true);
     }
+    for (VSTGUI::CView* view : panelViews[n])
+        panels[n]->addView(view);
     for (int i = panelControls[n][0]; i < panelControls[n][1]; ++i)
         panels[n]->addView(controls.getItem(i)->getControl());
     if (n == panelMixer || n == panelMelody || n == panelDrum) attachSFX(panels[n]);
@@ -142,6 +144,9 @@ void Ondrix_Editor::deletePanels() {
 
 void Ondrix_Editor::deletePanel(int n) {
     if (n < 0 || n >= numPanels) return;
+    for (VSTGUI::CView* view : panelViews[n])
+        view->forget();
+    panelViews[n].clear();
     releaseControls(panelControls[n]);
 }
 

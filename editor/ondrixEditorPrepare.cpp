@@ -1,23 +1,31 @@
 // The pages' construction: one table of rows per panel (editor/panelRows.h), turned into controls
 // once, in the constructor. Each preparation records the registry range of its panel, from which
-// attachPanel fills the panel's container.
-//
-// The tables hold the rows the life cycle itself uses so far: the channels' MIDI lamps, the
-// read-out, the panic button, the page buttons, the 88 keys, the browser's auto-load button and its
-// category rows, the sequencer page's follow button.
+// attachPanel fills the panel's container. Repeated groups (channel rows, keys, pads, patch rows,
+// the step grid) are generated from their rules here, not listed.
 #include "editor/Ondrix_Editor.h"
 
+#include "dsp/lookupTables.h"
+#include "editor-framework/controls/vgcButtons.h"
 #include "editor-framework/controls/vgcControl.h"
+#include "editor-framework/controls/vgcEnvAR.h"
+#include "editor-framework/controls/vgcOptionMenu.h"
 #include "editor-framework/controls/vgcTextEdit.h"
 #include "editor-framework/controls/vgcTextLabel.h"
+#include "editor-framework/controls/vgcValueControls.h"
 #include "editor/panelRows.h"
+#include "effects/efxTables.h"
+#include "framework/core/kavoTime.h"
 #include "instrument/files/patchList.h"
+#include "instrument/files/sampleList.h"
+#include "instrument/ondrixIdentity.h"
 #include "instrument/state/editorEvents.h"
+#include "instrument/state/paramNames.h"
 #include "instrument/syncConfig.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 using VSTGUI::CControl;
 
@@ -37,6 +45,141 @@ constexpr int kWhiteKeyPitch = 11;
 constexpr int kFirstBlackKeyX = 158;
 // The category list's rows.
 constexpr int kCategoryRowPitch = 14;
+
+// ---- Rows -------------------------------------------------------------------------------------------
+
+constexpr int kKnobFrames = 228;
+constexpr int kAssignLabelWidth = 20;
+constexpr int kAssignLabelHeight = 9;
+// The envelope displays read this many points of the release curve.
+constexpr unsigned kEnvelopeCurvePoints = 256;
+constexpr int kFaderFrames = 2;
+constexpr float kUnityGain = 0.7071068f;
+constexpr int kAuditionLeft = prm::editorFirst + 1;
+constexpr int kAuditionRight = prm::editorFirst + 2;
+// The sequencer page's buttons: pattern files, parts, lane files.
+constexpr int kPatternLoad = prm::seqPageButtons;
+constexpr int kPatternSave = prm::seqPageButtons + 1;
+constexpr int kSeqPartButtons = prm::seqPageButtons + 2;
+constexpr int kLaneLoad = prm::seqPageButtons + 6;
+constexpr int kLaneSave = prm::seqPageButtons + 11;
+// The melody page's arrows: waves left and right, semitones left and right, two oscillators each.
+constexpr int kWaveLeft = prm::melodyPageButtons;
+constexpr int kWaveRight = prm::melodyPageButtons + 2;
+constexpr int kSemitoneLeft = prm::melodyPageButtons + 4;
+constexpr int kSemitoneRight = prm::melodyPageButtons + 6;
+// The drum page's arrows, mute groups and insert choices.
+constexpr int kDrumWaveLeft = prm::drumPageButtons;
+constexpr int kDrumSemitoneLeft = prm::drumPageButtons + 2;
+constexpr int kMuteGroups = prm::drumPageButtons + 4;
+constexpr int kToIFX = prm::drumPageButtons + 6;
+// The step grid: lanes 74 pixels apart, columns 32.
+constexpr int kLanePitch = 74;
+constexpr int kColumnPitch = 32;
+// The drum pads: columns of 24 from the bottom up.
+constexpr int kPadsPerColumn = 24;
+constexpr int kPadColumnPitch = 55;
+constexpr int kPadRowPitch = 14;
+// The setup page's information lines, and the sample-bank labels 19 pixels apart.
+constexpr int kInfoTop = 195;
+constexpr int kInfoPitch = 13;
+constexpr int kBankPitch = 19;
+
+// The selector lists' entries that are the editor's own.
+constexpr const char* kBusItems[] = {"main", "sub"};
+constexpr const char* kBendRangeItems[] = {"0",  "1",  "2",  "3",  "4",  "5",  "6",  "7",  "8",
+                                           "9",  "10", "11", "12", "13", "14", "15", "16", "17",
+                                           "18", "19", "20", "21", "22", "23", "24"};
+constexpr const char* kOctaveItems[] = {"1", "2", "3", "4", "5", "6"};
+constexpr const char* kSlopeItems[] = {" -12 ", " -24 "};
+constexpr const char* kSubVoiceItems[] = {"none", "2x", "4x", "8x", "16x"};
+
+// The information lines of the setup page: the computer keyboard's shortcuts.
+constexpr const char* kInfoLines[Ondrix_Editor::numInfoLines] = {
+    "Computer keys, when switched on:",
+    "M mixer, P patches, S sequencer,",
+    "E edit page, U setup page",
+    "Esc or Z: all notes off",
+    "Caps Lock on: the letters play notes",
+    "from C3, Z to M and Q to P upwards",
+    "Ctrl+Up / Ctrl+Down: channel",
+    "Home / End: previous / next patch",
+    "I: assignment overlay on or off",
+    "A priority, T inserts, Q sequencer",
+    "V: save the patch, F1: the manual",
+};
+
+template <std::size_t N>
+std::vector<const char*> itemsOf(const char* const (&items)[N], std::size_t count = N) {
+    return {items, items + std::min(count, N)};
+}
+
+tControlRow make(tControlKind kind, std::string image, int tag, int x, int y, CControl** keep) {
+    return {.kind = kind, .image = std::move(image), .tag = tag, .x = x, .y = y, .keep = keep};
+}
+tControlRow sized(tControlKind kind, std::string image, int tag, int x, int y, int w, int h,
+                  CControl** keep) {
+    tControlRow row = make(kind, std::move(image), tag, x, y, keep);
+    row.w = w;
+    row.h = h;
+    return row;
+}
+tControlRow knob(const char* image, int tag, int x, int y, CControl** keep) {
+    tControlRow row = make(tControlKind::aKnob, image, tag, x, y, keep);
+    row.frames = kKnobFrames;
+    return row;
+}
+tControlRow fader(tControlKind kind, const char* back, const char* handle, int frames, int tag, int x, int y,
+                  CControl** keep) {
+    tControlRow row = make(kind, back, tag, x, y, keep);
+    row.handle = handle;
+    row.frames = frames;
+    return row;
+}
+tControlRow withDefault(tControlRow row, float value) {
+    row.defaultValue = value;
+    return row;
+}
+tControlRow withText(tControlRow row, tTextStyle::tFont font, tTextStyle::tAlign align) {
+    row.text.font = font;
+    row.text.align = align;
+    return row;
+}
+tControlRow withItems(tControlRow row, std::vector<const char*> items, int perColumn = 0) {
+    row.items = std::move(items);
+    row.itemsPerColumn = perColumn;
+    return row;
+}
+tControlRow withDirect(tControlRow row, tDirectInput::tKind kind, int key, int local, int dx, int dy, int w,
+                       int h) {
+    row.direct = {.kind = kind, .key = key, .local = local, .dx = dx, .dy = dy, .w = w, .h = h};
+    return row;
+}
+// The direct input of a tag-keyed kind.
+tControlRow withDirect(tControlRow row, tDirectInput::tKind kind, int dx, int dy, int w, int h) {
+    const int tag = row.tag;
+    return withDirect(std::move(row), kind, tag, tag, dx, dy, w, h);
+}
+
+// The controls that show the assignment overlay: every row of the tags that `takes` accepts.
+template <class Test> tRows withAssignLabels(tRows rows, Test takes) {
+    for (tControlRow& row : rows)
+        if (row.tag >= 0 && takes(row.tag)) row.assignLabels = true;
+    return rows;
+}
+bool isOneOf(int tag, std::initializer_list<int> tags) {
+    return std::find(tags.begin(), tags.end(), tag) != tags.end();
+}
+
+constexpr auto kSmall = tTextStyle::fontSmall;
+constexpr auto kVerySmall = tTextStyle::fontVerySmall;
+constexpr auto kKitFont = tTextStyle::fontKit;
+constexpr auto kLeft = tTextStyle::alignLeft;
+constexpr auto kRight = tTextStyle::alignRight;
+constexpr auto kCentre = tTextStyle::alignCentre;
+constexpr auto kKitAlign = tTextStyle::alignKit;
+using K = tControlKind;
+using D = tDirectInput;
 
 bool isBlackKey(int note) {
     switch (note % 12) {
@@ -85,93 +228,191 @@ const char* whiteKeyImage(int note) {
     }
 }
 
-tRows channelListRows(Ondrix_Editor::tShownControls& shown) {
+std::string numbered(const char* format, int n) {
+    char text[48];
+    std::snprintf(text, sizeof text, format, n);
+    return text;
+}
+
+tRows channelListRows(Ondrix_Editor::tShownControls& shown, Ondrix_Editor::tBrowserControls& browser) {
     tRows rows;
     for (int ch = 0; ch < prm::numChans; ++ch) {
         const int y0 = kChanRowPitch * ch;
-        rows.push_back({.kind = tControlKind::kick,
-                        .image = "channel-indicator",
-                        .tag = evChanLamp + ch,
-                        .x = 47,
-                        .y = 36 + y0,
-                        .keep = &shown.chanLamp[ch]});
+        rows.push_back(make(K::onoff2, numbered("button-channelNumber%02d", ch + 1),
+                            prm::chanIndex(ch, prm::chanOn), 31, 26 + y0, &shown.chanNumber[ch]));
+        rows.push_back(make(K::kick, "channel-indicator", evChanLamp + ch, 47, 36 + y0, &shown.chanLamp[ch]));
+        if (ch > 0)
+            rows.push_back(make(K::onoff2, "channel-link", prm::chanIndex(ch, prm::chanLink), 46, 15 + y0,
+                                &shown.chanLink[ch]));
+        rows.push_back(make(K::onoff2, "channel-melody-normal", prm::chanIndex(ch, prm::chanMode), 57,
+                            29 + y0, &shown.chanSeq[ch]));
+        rows.push_back(withText(
+            sized(K::edit, "channel-name", evChanName + ch, 69, 29 + y0, 83, 13, &browser.chanName[ch]),
+            kSmall, kLeft));
+        rows.push_back(make(K::hMeter, "channel-meter", evChanLevel + ch, 57, 45 + y0, &shown.chanMeter[ch]));
     }
     return rows;
 }
 
 // In the coordinates of the pages that show the block.
 tRows sendBlockRows(Ondrix_Editor::tShownControls& shown) {
-    return {
-        {.kind = tControlKind::label,
-         .image = "back-indicator",
-         .tag = -1,
-         .x = 399,
-         .y = 260,
-         .w = 154,
-         .h = 11,
-         .text = {.align = tTextStyle::alignLeft},
-         .keep = &shown.indicatorName},
-        // The dispatch gives it the focus for direct entry; a click on it does nothing.
-        {.kind = tControlKind::edit,
-         .image = "back-LCDinput",
-         .tag = evBulkUpdate,
-         .x = 398,
-         .y = 272,
-         .w = 142,
-         .h = 11,
-         .text = {.align = tTextStyle::alignRight},
-         .takesMouse = false,
-         .keep = &shown.indicatorValue},
+    tRows rows{
+        withText(sized(K::label, "back-indicator", -1, 399, 260, 154, 11, &shown.indicatorName), kKitFont,
+                 kLeft),
+        withText(sized(K::edit, "back-LCDinput", evBulkUpdate, 398, 272, 142, 11, &shown.indicatorValue),
+                 kKitFont, kRight),
     };
+    // The dispatch gives it the focus for direct entry; a click on it does nothing.
+    rows.back().takesMouse = false;
+    const char* const buttons[2] = {"button-send-chorus", "button-send-reverb"};
+    // Chorus rate, width, spread; reverb pre-delay, time, tone; then the two levels.
+    const float knobDefaults[2][3] = {{0.0f, 1.0f, 1.0f}, {0.0f, 0.25f, 0.5f}};
+    const float levelDefaults[2] = {kUnityGain, 0.5f};
+    for (int e = 0; e < 2; ++e) {
+        const int y = 65 * e;
+        rows.push_back(make(K::onoff2, buttons[e], prm::sfxOn + e, 398, 310 + y, &shown.sendOn[e]));
+        for (int i = 0; i < 3; ++i)
+            rows.push_back(withDirect(withDefault(knob("knob1-big-left", prm::sfxParamIndex(e, i),
+                                                       416 + 47 * i, 329 + y, &shown.sendKnob[e][i]),
+                                                  knobDefaults[e][i]),
+                                      D::sfx, -7, 29, 39, 9));
+        rows.push_back(
+            withDirect(withDefault(fader(K::hFader, "send-level", "send-level-handle", kFaderFrames,
+                                         prm::sfxParamIndex(e, 3), 444, 311 + y, &shown.sendLevel[e]),
+                                   levelDefaults[e]),
+                       D::sfx, 83, 0, 25, 9));
+    }
+    return rows;
 }
 
-tRows keyboardRows(Ondrix_Editor::tShownControls& shown, Ondrix_Editor::tLifeControls& life) {
-    tRows rows{{.kind = tControlKind::onoff4,
-                .image = "keyboard-button",
-                .tag = evBeatLamp,
-                .x = 265,
-                .y = 45,
-                .keep = &shown.panic}};
+tRows keyboardRows(Ondrix_Editor::tShownControls& shown, Ondrix_Editor::tLifeControls& life,
+                   Ondrix_Editor::tBrowserControls& browser) {
+    tRows rows{make(K::onoff4, "keyboard-button", prm::priorityMode, 20, 45, &shown.priority)};
+    for (int p = 0; p < 2; ++p)
+        for (int s = 0; s < 2; ++s)
+            rows.push_back(make(K::hMeter, p == 0 ? "keyboard-levelmeter-red" : "keyboard-levelmeter-green",
+                                evMasterLevel + 2 * p + s, 58, 48 + 4 * p + 2 * s,
+                                &shown.outputMeter[2 * p + s]));
+    for (int p = 0; p < 2; ++p)
+        rows.push_back(
+            make(K::kick, "keyboard-levelmeter-peak", evMasterClip + p, 147, 47 + 4 * p, &shown.clipLamp[p]));
+    rows.push_back(withDirect(withDefault(fader(K::hFader, "keyboard-faderback", "keyboard-fader", 1,
+                                                prm::masterVolume, 164, 46, &shown.masterFader),
+                                          kUnityGain),
+                              D::main, 20, 13, 45, 9));
+    rows.push_back(make(K::onoff4, "keyboard-button", evBeatLamp, 265, 45, &shown.panic));
+    rows.push_back(withText(
+        sized(K::label, "keyboard-LCDback1", tagCategoryLine, 326, 43, 89, 11, &browser.categoryLine),
+        kKitFont, kLeft));
+    rows.push_back(
+        withText(sized(K::edit, "keyboard-LCDback2", evProgramName, 326, 54, 89, 12, &browser.programName),
+                 kSmall, kLeft));
+    rows.push_back(make(K::kick, "keyboard-auditionL", kAuditionLeft, 305, 43, nullptr));
+    rows.push_back(make(K::kick, "keyboard-auditionR", kAuditionRight, 423, 43, nullptr));
     for (int k = 0; k < Ondrix_Editor::numPages; ++k)
-        rows.push_back({.kind = tControlKind::onoff4,
-                        .image = "keyboard-button",
-                        .tag = tagPageButtons + k,
-                        .x = 447 + kPageButtonPitch * k,
-                        .y = 45,
-                        .keep = &life.pageButton[k]});
+        rows.push_back(make(K::onoff4, "keyboard-button", tagPageButtons + k, 447 + kPageButtonPitch * k, 45,
+                            &life.pageButton[k]));
+    rows.push_back(make(K::kick, "keyboard-button-save", tagSavePatch, 612, 45, &browser.saveButton));
+    rows.push_back(fader(K::vFader, "keyboard-wheel", "keyboard-wheel-handle", kFaderFrames, evPitchWheel,
+                         106, 94, &shown.pitchWheel));
+    rows.push_back(withDefault(fader(K::vFader, "keyboard-wheel", "keyboard-wheel-handle", kFaderFrames,
+                                     evModWheel, 123, 94, &shown.modWheel),
+                               0.0f));
     // The white keys first, so that the black keys lie on top of them.
     int x = kFirstWhiteKeyX;
     for (int note = firstKeyNote; note <= lastKeyNote; ++note) {
         if (isBlackKey(note)) continue;
-        rows.push_back({.kind = tControlKind::playKey,
-                        .image = whiteKeyImage(note),
-                        .tag = evKey + note,
-                        .x = x,
-                        .y = kKeysTop,
-                        .keep = &life.key[note - firstKeyNote]});
+        rows.push_back(
+            make(K::playKey, whiteKeyImage(note), evKey + note, x, kKeysTop, &life.key[note - firstKeyNote]));
         x += kWhiteKeyPitch;
     }
     x = kFirstBlackKeyX;
     for (int note = firstKeyNote; note <= lastKeyNote; ++note) {
         if (!isBlackKey(note)) continue;
-        rows.push_back({.kind = tControlKind::playKey,
-                        .image = "keys-8-black",
-                        .tag = evKey + note,
-                        .x = x,
-                        .y = kKeysTop,
-                        .keep = &life.key[note - firstKeyNote]});
+        rows.push_back(
+            make(K::playKey, "keys-8-black", evKey + note, x, kKeysTop, &life.key[note - firstKeyNote]));
         x += blackKeyGap(note);
     }
     return rows;
 }
 
-tRows browserRows(Ondrix_Editor::tLifeControls& life) {
-    return {{.kind = tControlKind::onoff2,
-             .image = "button-minion",
-             .tag = tagAutoLoadPatch,
-             .x = 452,
-             .y = 430,
-             .keep = &life.autoLoad}};
+// One channel's strip at row y: a mixer row (direct kind mixer, key the channel) or an edit page's
+// common block (kind global, key the mode, channel 1's tags).
+tRows stripRows(Ondrix_Editor::tChanStrip& strip, int chan, int y, D::tKind direct, int key) {
+    const auto tag = [chan](int local) { return prm::chanIndex(chan, local); };
+    const auto area = [&](tControlRow row, int local, int dx, int dy, int w, int h) {
+        return withDirect(std::move(row), direct, key, local, dx, dy, w, h);
+    };
+    tRows rows{
+        area(withDefault(fader(K::hFader, "channel-level", "channel-level-handle", kFaderFrames,
+                               tag(prm::chanVolume), 8, y, &strip.volume),
+                         kUnityGain),
+             prm::chanVolume, 59, 12, 27, 9),
+        withText(sized(K::label, "back-LCDinput", -1, 8, y + 9, 34, 9, &strip.volumeText), kKitFont, kRight),
+        area(fader(K::hFader, "channel-pan", "channel-level-handle", kFaderFrames, tag(prm::chanPan), 100, y,
+                   &strip.pan),
+             prm::chanPan, 31, 12, 19, 9),
+        sized(K::label, "back-LCDinput", -1, 100, y + 9, 27, 9, &strip.panText),
+        area(sized(K::label, "back-LCDinput", tag(prm::chanVoiceLimit), 157, y, 31, 9, &strip.voiceLimit),
+             prm::chanVoiceLimit, 0, 12, 31, 9),
+        area(sized(K::label, "back-LCDinput", tag(prm::chanTranspose), 197, y, 31, 9, &strip.transpose),
+             prm::chanTranspose, 0, 12, 31, 9),
+        withItems(sized(K::drop, "back-LCDinput", tag(prm::chanOutputBus), 237, y, 31, 9, &strip.bus),
+                  itemsOf(kBusItems)),
+    };
+    for (int s = 0; s < 2; ++s) {
+        rows.push_back(
+            area(knob("knob2-small-left", tag(prm::chanSendChorus + s), 276 + 58 * s, y - 2, &strip.send[s]),
+                 prm::chanSendChorus + s, 22, 14, 32, 9));
+        rows.push_back(
+            withText(sized(K::label, "back-LCDinput", -1, 300 + 58 * s, y, 27, 9, &strip.sendText[s]),
+                     kKitFont, kRight));
+    }
+    return rows;
+}
+
+void append(tRows& rows, tRows more) {
+    std::move(more.begin(), more.end(), std::back_inserter(rows));
+}
+
+tRows mixerRows(Ondrix_Editor::tShownControls& shown) {
+    tRows rows;
+    for (int ch = 0; ch < prm::numChans; ++ch)
+        append(rows, stripRows(shown.mixer[ch], ch, 29 + kChanRowPitch * ch, D::mixer, ch));
+    rows.push_back(
+        sized(K::label, "back-LCDinput", prm::masterVoiceLimit, 432, 168, 34, 11, &shown.masterVoiceLimit));
+    const int counterX[Ondrix_Editor::numVoiceCounters] = {482, 498, 528};
+    const int counterW[Ondrix_Editor::numVoiceCounters] = {16, 24, 24};
+    for (int k = 0; k < Ondrix_Editor::numVoiceCounters; ++k)
+        rows.push_back(sized(K::label, "back-LCDinput", evVoiceCount, counterX[k], 168, counterW[k], 11,
+                             &shown.voiceCounter[k]));
+    rows.push_back(withText(sized(K::edit, "back-LCDinput", evBPM, 432, 186, 51, 11, &shown.tempoField),
+                            kKitFont, kRight));
+    rows.push_back(make(K::onoff2, "button-sync", evBPMSync, 509, 186, &shown.tempoSync));
+    rows.push_back(
+        sized(K::label, "back-LCDinput", prm::masterTranspose, 432, 204, 62, 11, &shown.masterTranspose));
+    rows.push_back(sized(K::edit, "back-LCDinput", prm::masterTune, 432, 222, 51, 11, &shown.tuningField));
+    rows.push_back(make(K::onoff2, "button-IFXs", prm::masterIFXOn, 509, 204, &shown.insertsButton));
+    rows.push_back(make(K::kick, "button-GMreset", tagGMReset, 509, 222, nullptr));
+    return rows;
+}
+
+tRows browserRows(Ondrix_Editor::tLifeControls& life, Ondrix_Editor::tBrowserControls& browser) {
+    tRows rows;
+    for (int r = 0; r < Ondrix_Editor::numPatchRows; ++r) {
+        const int x = 4 + 110 * (r / 32);
+        const int y = 25 + 13 * (r % 32);
+        tControlRow number =
+            sized(K::label, "", prm::browserPatches + r, x, y, 19, 12, &browser.pthNumber[r]);
+        number.caption = numbered("%03d", r);
+        rows.push_back(std::move(number));
+        rows.push_back(
+            withText(sized(K::label, "", prm::browserPatches + r, x + 20, y, 89, 12, &browser.pthName[r]),
+                     kKitFont, kLeft));
+    }
+    rows.push_back(make(K::kick, "button-miniadd", tagUserFolder, 452, 414, nullptr));
+    rows.push_back(make(K::onoff2, "button-minion", tagAutoLoadPatch, 452, 430, &life.autoLoad));
+    return rows;
 }
 
 // One row of number and name per loaded category, in the scroll view's own coordinates.
@@ -182,37 +423,311 @@ tRows categoryRows(Ondrix_Editor::tLifeControls& life) {
     const int count = std::clamp(patchList.numCategories, 0, Ondrix_Editor::numCategoryRows);
     for (int k = 0; k < count; ++k) {
         const tPatchCategory& category = patchList.categories[k];
-        char number[8];
-        std::snprintf(number, sizeof number, "%03d", static_cast<int>(category.number));
-        rows.push_back({.kind = tControlKind::label,
-                        .tag = prm::browserCategories + k,
-                        .x = 0,
-                        .y = kCategoryRowPitch * k,
-                        .w = 19,
-                        .h = 13,
-                        .text = {.font = tTextStyle::fontSmall},
-                        .caption = number,
-                        .keep = &life.ctgNumber[k]});
-        rows.push_back({.kind = tControlKind::label,
-                        .tag = prm::browserCategories + k,
-                        .x = 20,
-                        .y = kCategoryRowPitch * k,
-                        .w = 76,
-                        .h = 13,
-                        .text = {.align = tTextStyle::alignLeft},
-                        .caption = std::string(category.name, strnlen(category.name, sizeof category.name)),
-                        .keep = &life.ctgName[k]});
+        tControlRow number = withText(sized(K::label, "", prm::browserCategories + k, 0,
+                                            kCategoryRowPitch * k, 19, 13, &life.ctgNumber[k]),
+                                      kSmall, kKitAlign);
+        number.caption = numbered("%03d", static_cast<int>(category.number));
+        rows.push_back(std::move(number));
+        tControlRow name = withText(sized(K::label, "", prm::browserCategories + k, 20, kCategoryRowPitch * k,
+                                          76, 13, &life.ctgName[k]),
+                                    kKitFont, kLeft);
+        name.caption = std::string(category.name, strnlen(category.name, sizeof category.name));
+        rows.push_back(std::move(name));
     }
     return rows;
 }
 
-tRows seqRows(Ondrix_Editor::tLifeControls& life) {
-    return {{.kind = tControlKind::onoff2,
-             .image = "button-minion",
-             .tag = tagSeqPartFollow,
-             .x = 454,
-             .y = 72,
-             .keep = &life.follow}};
+tRows seqRows(Ondrix_Editor::tShownControls& shown, Ondrix_Editor::tLifeControls& life,
+              Ondrix_Editor::tPageControls& page, Ondrix_Editor::tSeqGridControls& grid) {
+    tRows rows{
+        make(K::onoff2, "button-seq", prm::seqOn, 10, 30, &shown.seqOn),
+        make(K::kick, "button-load", kPatternLoad, 61, 30, nullptr),
+        make(K::kick, "button-save", kPatternSave, 112, 30, nullptr),
+        withItems(sized(K::drop, "back-LCDinput", prm::seqNoteOrder, 10, 50, 60, 11, &shown.seqNoteOrder),
+                  itemsOf(seqOrderSig)),
+        withItems(sized(K::drop, "back-LCDinput", prm::seqRate, 118, 50, 38, 11, &shown.seqRate),
+                  itemsOf(seqRateSig, 8)),
+        make(K::onoff2, "button-triplet", prm::seqTriplet, 161, 50, &shown.seqTriplet),
+        knob("knob1-big-left", prm::seqSwing, 214, 32, &shown.seqSwing),
+        sized(K::label, "back-LCDinput", prm::seqLength, 289, 50, 38, 11, &shown.seqLength),
+    };
+    const char* const partImages[Ondrix_Editor::numSeqParts] = {"button-0116", "button-1732", "button-3348",
+                                                                "button-4964"};
+    for (int k = 0; k < Ondrix_Editor::numSeqParts; ++k)
+        rows.push_back(
+            make(K::onoff2, partImages[k], kSeqPartButtons + k, 332 + 45 * k, 50, &shown.seqPart[k]));
+    append(rows, {
+                     withItems(sized(K::drop, "back-LCDinput", prm::seqSync, 282, 30, 53, 11, &shown.seqSync),
+                               itemsOf(seqSyncSig)),
+                     make(K::onoff2, "button-latch", prm::seqLatch, 341, 30, &shown.seqLatch),
+                     sized(K::label, "back-LCDinput", prm::seqRootPitch, 434, 30, 37, 11, &shown.seqRoot),
+                     knob("knob1-big-left", prm::seqVelAmount, 526, 32, &shown.seqVelAmount),
+                     make(K::onoff2, "button-minion", tagSeqPartFollow, 454, 72, &life.follow),
+                 });
+    for (int lane = 0; lane < prm::numLanes; ++lane) {
+        const int y0 = kLanePitch * lane;
+        rows.push_back(make(K::onoff2, "button-laneON", prm::laneOn(lane), 10, 89 + y0, &shown.laneOn[lane]));
+        rows.push_back(make(K::kick, "button-miniload", kLaneLoad + lane, 70, 76 + y0, &page.laneLoad[lane]));
+        rows.push_back(
+            make(K::kick, "button-minisave", kLaneSave + lane, 104, 76 + y0, &page.laneSave[lane]));
+        rows.push_back(withText(sized(K::label, "back-LCDinput", prm::laneBase(lane), 10, 128 + y0, 27, 11,
+                                      &shown.laneBase[lane]),
+                                kVerySmall, kKitAlign));
+        for (int s = 0; s < Ondrix_Editor::numSeqColumns; ++s) {
+            const int x = 46 + kColumnPitch * s;
+            rows.push_back(sized(K::label, "back-seq01", prm::laneStepCode(lane, s), x, 128 + y0, 27, 11,
+                                 &grid.note[lane][s]));
+            rows.push_back(fader(K::vFader, "cell-seq1", "cell-seq-handle", kFaderFrames,
+                                 prm::laneStepVolume(lane, s), x, 89 + y0, &grid.volume[lane][s]));
+        }
+    }
+    return rows;
+}
+
+tRows editCommonRows(Ondrix_Editor::tEditCommon& common, int mode) {
+    tRows rows = stripRows(common.strip, 0, 419, D::global, mode);
+    for (int i = 0; i < 2; ++i) {
+        const int y = 68 * i;
+        rows.push_back(make(K::onoff2, i == 0 ? "button-IFX1" : "button-IFX2", prm::ifxOn + i, 386, 88 + y,
+                            &common.ifxOn[i]));
+        rows.push_back(withItems(withText(sized(K::drop, "back-LCDinput", prm::ifxType + i, 433, 89 + y, 105,
+                                                9, &common.ifxType[i]),
+                                          kVerySmall, kKitAlign),
+                                 itemsOf(ifxName), numIFXTypes / 2));
+        for (int j = 0; j < prm::ifxParams; ++j) {
+            rows.push_back(knob("knob1-big-left", prm::ifxParamLocal(i, j), 404 + 47 * j, 107 + y,
+                                &common.ifxKnob[i][j]));
+            rows.push_back(withText(
+                sized(K::label, "back-LCDinput", -1, 400 + 47 * j, 137 + y, 33, 9, &common.ifxKnobName[i][j]),
+                kVerySmall, kKitAlign));
+        }
+    }
+    return rows;
+}
+
+tRows melodyRows(Ondrix_Editor::tShownControls& shown) {
+    const auto keep = [&shown](int local) { return &shown.melody[local - prm::modeFirst]; };
+    const auto label = [&](int local, int x, int y, int w) {
+        return sized(K::label, "back-LCDinput", local, x, y, w, 11, keep(local));
+    };
+    const auto selector = [&](int local, int x, int y, int w, int h) {
+        return sized(K::drop, "back-LCDinput", local, x, y, w, h, keep(local));
+    };
+    // Most knobs take direct input below them.
+    const auto knobBelow = [&](const char* image, int local, int x, int y) {
+        return withDirect(knob(image, local, x, y, keep(local)), D::melody, -4, 27, 33, 9);
+    };
+    const auto button = [&](const char* image, int local, int x, int y) {
+        return make(K::onoff2, image, local, x, y, keep(local));
+    };
+    tRows rows{
+        label(prm::keyLow, 468, 52, 30),
+        label(prm::keyHigh, 508, 52, 30),
+        label(prm::velLow, 328, 52, 30),
+        label(prm::velHigh, 368, 52, 30),
+        withItems(selector(prm::bendRange, 235, 52, 22, 11), itemsOf(kBendRangeItems), 12),
+        withDirect(withDefault(knob("knob1-big-left", prm::glideTime, 35, 371, keep(prm::glideTime)), 0.0f),
+                   D::melody, 32, 16, 32, 10),
+        button("button-auto", prm::glideAuto, 69, 369),
+        withItems(selector(prm::lfoWave, 58, 88, 62, 11), itemsOf(lfoWaveName)),
+        make(K::hMeter, "back-LFOshow-1", -1, 24, 104, &shown.lfoIndicator[0]),
+        make(K::hMeter, "back-LFOshow-2", -1, 24, 110, &shown.lfoIndicator[1]),
+        button("button-keysync", prm::lfoKeySync, 24, 202),
+        button("button-BPMsync", prm::lfoBPMSync, 78, 202),
+        withDefault(knobBelow("knob1-big-left", prm::lfoRate, 37, 160), 0.36817f),
+        knobBelow("knob1-big-left", prm::lfoLevel, 37, 122),
+        withDefault(knobBelow("knob1-big-left", prm::lfoDelayTime, 84, 122), 0.0f),
+        withDefault(knobBelow("knob1-big-left", prm::lfoAttackTime, 84, 160), 0.0f),
+    };
+    for (int o = 0; o < 2; ++o) {
+        const int y = 48 * o;
+        rows.push_back(withText(label(prm::oscWave + o, 182, 88 + y, 88), kVerySmall, kKitAlign));
+        rows.push_back(make(K::kick, "back-arrow-left", kWaveLeft + o, 174, 89 + y, nullptr));
+        rows.push_back(make(K::kick, "back-arrow-right", kWaveRight + o, 270, 89 + y, nullptr));
+        rows.push_back(withDirect(label(prm::oscSemitone + o, 217, 106 + y, 24), D::melody, -42, 0, 31, 12));
+        rows.push_back(make(K::kick, "back-arrow-left", kSemitoneLeft + o, 209, 107 + y, nullptr));
+        rows.push_back(make(K::kick, "back-arrow-right", kSemitoneRight + o, 241, 107 + y, nullptr));
+        rows.push_back(withDirect(
+            knob("knob1-big-center", prm::oscFinetone + o, 290, 90 + y, keep(prm::oscFinetone + o)),
+            D::melody, -32, 16, 31, 12));
+    }
+    append(rows, {
+                     knobBelow("knob1-big-center", prm::oscMix, 335, 90),
+                     withDefault(withDirect(knob("knob1-big-left", prm::oscLFOAmount, 335, 138,
+                                                 keep(prm::oscLFOAmount)),
+                                            D::melody, -4, -10, 33, 9),
+                                 0.125f),
+                     withItems(selector(prm::filterSlope, 157, 232, 30, 9), itemsOf(kSlopeItems)),
+                     withDefault(knobBelow("knob1-big-left", prm::filterCutoff, 153, 192), 1.0f),
+                     withDefault(knobBelow("knob1-big-left", prm::filterResonance, 197, 192), 0.0f),
+                     withDefault(knobBelow("knob1-big-left", prm::filterMix, 241, 192), 0.0f),
+                     knobBelow("knob1-big-center", prm::filterEnvAmount, 285, 192),
+                     knobBelow("knob1-big-center", prm::filterKbdTracking, 329, 192),
+                     withDefault(knobBelow("knob1-big-left", prm::filterLFOAmount, 329, 232), 0.0f),
+                     withDefault(knobBelow("knob1-big-left", prm::filterEnvVelAmount, 329, 272), 0.0f),
+                 });
+    for (int env = 0; env < Ondrix_Editor::numEnvelopes; ++env) {
+        const int first = env == Ondrix_Editor::envFilter ? prm::filterEnvAttack : prm::ampEnvAttack;
+        const int dy = env == Ondrix_Editor::envFilter ? 0 : 94;
+        append(rows,
+               {
+                   withDefault(sized(K::envComp, "env-1-a", first, 156, 292 + dy, 32, 11, keep(first)), 0.0f),
+                   withDefault(
+                       sized(K::envComp, "env-2-d", first + 1, 188, 292 + dy, 64, 11, keep(first + 1)), 1.0f),
+                   withDefault(
+                       sized(K::envComp, "env-4-r", first + 3, 265, 292 + dy, 41, 11, keep(first + 3)), 0.0f),
+                   withDefault(fader(K::vFader, "env-back-s", "env-3-s", kFaderFrames, first + 2, 254,
+                                     245 + dy, keep(first + 2)),
+                               1.0f),
+               });
+    }
+    append(rows, {
+                     withDefault(knobBelow("knob1-big-left", prm::ampEnvVelAmount, 329, 366), 0.9f),
+                     button("button-arpON", prm::arpActive, 24, 238),
+                     button("button-keysync", prm::arpKeySync, 24, 256),
+                     button("button-latch", prm::arpLatch, 24, 274),
+                     knobBelow("knob1-big-left", prm::arpGateTime, 87, 246),
+                     withItems(selector(prm::arpPatternIndex, 58, 292, 62, 11), itemsOf(arpPattern)),
+                     withDirect(withItems(selector(prm::arpRate, 58, 310, 62, 11), itemsOf(arpRateSig), 6),
+                                D::melody, -33, 0, 31, 12),
+                     withDirect(withItems(selector(prm::arpOctave, 58, 328, 62, 11), itemsOf(kOctaveItems)),
+                                D::melody, -33, 0, 31, 12),
+                 });
+    return rows;
+}
+
+tRows drumRows(Ondrix_Editor::tShownControls& shown, Ondrix_Editor::tPlayControls& play) {
+    tRows rows;
+    for (int k = 0; k < prm::numDrumSlots; ++k) {
+        const int x = kPadColumnPitch * (k / kPadsPerColumn);
+        const int y = -kPadRowPitch * (k % kPadsPerColumn);
+        rows.push_back(make(K::playOnoff2, isBlackKey(k) ? "cell-drum-black" : "cell-drum-white",
+                            evDrumPad + k, 26 + x, 392 + y, &play.drumPad[k]));
+        tControlRow lamp = make(K::onoff4, "cell-drum-LED", -1, 29 + x, 394 + y, &play.drumLamp[k]);
+        lamp.takesMouse = false;
+        rows.push_back(std::move(lamp));
+    }
+    const auto keep = [&shown](int field) { return &shown.drumSlot[field - prm::modeFirst]; };
+    const auto knobBelow = [&](const char* image, int field, int x, int y) {
+        return withDirect(knob(image, field, x, y, keep(field)), D::drum, -4, 27, 33, 9);
+    };
+    append(
+        rows,
+        {
+            make(K::onoff2, "button-MIDIsel", prm::drumMIDISelect, 137, 150, &shown.drumMIDISelect),
+            sized(K::label, "back-LCDinput", prm::drumKeyLow, 468, 52, 30, 11, &shown.drumKeyRange[0]),
+            sized(K::label, "back-LCDinput", prm::drumKeyHigh, 508, 52, 30, 11, &shown.drumKeyRange[1]),
+            withText(sized(K::label, "back-LCDinput", prm::drumWave, 260, 156, 88, 11, keep(prm::drumWave)),
+                     kVerySmall, kKitAlign),
+            make(K::kick, "back-arrow-left", kDrumWaveLeft, 252, 157, nullptr),
+            make(K::kick, "back-arrow-right", kDrumWaveLeft + 1, 348, 157, nullptr),
+            make(K::onoff2, "button-reverse", prm::drumReverse, 217, 192, keep(prm::drumReverse)),
+            withDirect(sized(K::label, "back-LCDinput", prm::drumSemitone, 260, 174, 24, 11,
+                             keep(prm::drumSemitone)),
+                       D::drum, -42, 0, 31, 12),
+            make(K::kick, "back-arrow-left", kDrumSemitoneLeft, 252, 175, nullptr),
+            make(K::kick, "back-arrow-right", kDrumSemitoneLeft + 1, 284, 175, nullptr),
+            withDirect(knob("knob1-big-center", prm::drumFinetone, 330, 176, keep(prm::drumFinetone)),
+                       D::drum, -30, -2, 31, 12),
+            withDefault(knobBelow("knob1-big-left", prm::drumCutoff, 227, 231), 1.0f),
+            withDefault(knobBelow("knob1-big-left", prm::drumResonance, 274, 231), 0.0f),
+            withDefault(knobBelow("knob1-big-left", prm::drumFilterVelAmount, 321, 231), 0.0f),
+            withDefault(knobBelow("knob1-big-left", prm::drumVolume, 227, 295), kUnityGain),
+            knobBelow("knob1-big-left", prm::drumPan, 274, 295),
+            withDefault(
+                sized(K::envComp, "env-1-a", prm::drumAttack, 222, 382, 44, 11, keep(prm::drumAttack)), 0.0f),
+            withDefault(
+                sized(K::envComp, "env-4-r", prm::drumRelease, 266, 382, 85, 7, keep(prm::drumRelease)),
+                0.0f),
+            make(K::onoff2, "button-hold", prm::drumHold, 221, 334, keep(prm::drumHold)),
+            withDefault(knobBelow("knob1-big-left", prm::drumAmpVelAmount, 321, 295), 0.95f),
+            make(K::onoff2, "button-groupA", kMuteGroups, 150, 102, &shown.muteGroup[0]),
+            make(K::onoff2, "button-groupB", kMuteGroups + 1, 150, 120, &shown.muteGroup[1]),
+            make(K::onoff2, "button-toIFX1", kToIFX, 321, 102, &shown.toIFX[0]),
+            make(K::onoff2, "button-toIFX2", kToIFX + 1, 321, 120, &shown.toIFX[1]),
+            withDefault(
+                withDirect(knob("knob1-big-left", prm::drumSendChorus, 211, 104, keep(prm::drumSendChorus)),
+                           D::drum, 26, -1, 32, 10),
+                0.0f),
+            withDirect(knob("knob1-big-left", prm::drumSendReverb, 279, 104, keep(prm::drumSendReverb)),
+                       D::drum, -32, 17, 32, 10),
+        });
+    return rows;
+}
+
+// The version line: the program's version, the build day and the word size of the build.
+std::string versionLine() {
+#if defined(__aarch64__) || defined(_M_ARM64)
+    constexpr const char* format = "Version %s (%s) Apple %u-bit";
+#else
+    constexpr const char* format = "Version %s (%s) Intel %u-bit";
+#endif
+    char text[96];
+    std::snprintf(text, sizeof text, format, kavoVersionString(kOndrixVersion, 3, true), ONDRIX_BUILD_DATE,
+                  static_cast<unsigned>(8 * sizeof(void*)));
+    return text;
+}
+
+tRows setupRows(Ondrix_Editor::tPageControls& page) {
+    tRows rows;
+    for (int k = 0; k < numVelocityCurves; ++k)
+        rows.push_back(make(K::onoff2, numbered("setup-vc%d", k + 1), tagVelocityCurves + k, 31 + 13 * k, 65,
+                            &page.velocityCurve[k]));
+    const int switches[] = {tagDrumMasterTune, tagDrumMasterTranspose, tagKeepTempo, tagMixDown,
+                            tagRamsSwitch};
+    for (int k = 0; k < static_cast<int>(std::size(switches)); ++k)
+        rows.push_back(make(K::onoff2, "button-minion", switches[k], 144, 84 + 12 * k, nullptr));
+    rows.push_back(withItems(sized(K::drop, "back-LCDinput", tagSubVoices, 129, 148, 40, 9, &page.subVoices),
+                             itemsOf(kSubVoiceItems)));
+    rows.push_back(make(K::onoff2, "button-minion", tagComputerKeyboard, 144, 194, nullptr));
+    for (int k = 0; k < 2; ++k) {
+        rows.push_back(make(K::onoff2, "button-minicheck", tagParamHover + k, 31 + 66 * k, 221, nullptr));
+        rows.push_back(make(K::onoff2, "button-minicheck", tagShowAssignMap + k, 31 + 66 * k, 249, nullptr));
+    }
+    for (int k = 0; k < numMIDIReceive; ++k)
+        rows.push_back(make(K::onoff2, "button-minion", tagMIDIReceive + k, 144, 296 + 12 * k, nullptr));
+    append(rows,
+           {
+               make(K::kick, "button-factory", tagAssignFactory, 21, 419, nullptr),
+               make(K::kick, "button-clear", tagAssignClear, 74, 419, nullptr),
+               make(K::kick, "button-report", tagAssignReport, 127, 419, nullptr),
+               make(K::kick, "button-ManualOpen", tagManual, 258, 400, nullptr),
+               make(K::kick, "button-defaults", tagLoadDefaultConfig, 258, 419, nullptr),
+               sized(K::label, "back-LCDinput", tagSkinMenu, 203, 66, 97, 11, &page.skinLabel),
+               sized(K::label, "back-LCDinput", tagScaleMenu, 203, 85, 97, 11, &page.scaleLabel),
+               sized(K::label, "back-LCDinput", tagTuningScaleMenu, 366, 54, 174, 11, &page.tuningScaleLabel),
+           });
+    const int centX[numTuningCents] = {337, 348, 367, 386, 397, 427, 435, 457, 472, 487, 509, 517};
+    for (int k = 0; k < numTuningCents; ++k) {
+        const bool black = isBlackKey(k);
+        rows.push_back(withText(sized(K::edit, black ? "back-setup-tuning-b" : "back-setup-tuning-w",
+                                      tagTuningCents + k, centX[k], black ? 95 : 113, 20, 11, &page.cents[k]),
+                                kKitFont, kCentre));
+    }
+    {
+        // The sample banks were loaded when the first instance started.
+        kavoSyncScope hold(syncConfig);
+        const int banks = std::clamp(sampleList.numBanks, 0, Ondrix_Editor::maxSampleBankLabels);
+        for (int i = 0; i < banks; ++i) {
+            const tSampleBank& bank = sampleList.banks[i];
+            tControlRow label =
+                withText(sized(K::label, "", -1, 203, 136 + kBankPitch * i, 97, 14, &page.sampleBank[i]),
+                         kSmall, kKitAlign);
+            label.caption = std::string(bank.name, strnlen(bank.name, sizeof bank.name));
+            rows.push_back(std::move(label));
+        }
+    }
+    tControlRow version = sized(K::label, "", tagVersionLine, 328, 377, 220, 13, &page.versionLine);
+    version.caption = versionLine();
+    rows.push_back(std::move(version));
+    for (int i = 0; i < Ondrix_Editor::numInfoLines; ++i) {
+        // A blank line after the fourth and the eighth.
+        tControlRow line =
+            sized(K::label, "", -1, 328, kInfoTop + kInfoPitch * (i + i / 4), 220, 14, &page.infoLine[i]);
+        line.caption = kInfoLines[i];
+        rows.push_back(std::move(line));
+    }
+    return rows;
 }
 
 VSTGUI::CFontDesc* fontOf(tTextStyle::tFont font) {
@@ -255,57 +770,107 @@ void applyText(CControl* control, const tControlRow& row) {
         if (auto* label = dynamic_cast<VSTGUI::CTextLabel*>(control)) label->setText(row.caption.c_str());
 }
 
+// The overlay's two lines of 20 x 9 beside the control.
+template <class Control> bool giveAssignLabels(CControl* control) {
+    auto* labelled = dynamic_cast<Control*>(control);
+    if (labelled) labelled->setNumLabels(2, kAssignLabelWidth, kAssignLabelHeight);
+    return labelled != nullptr;
+}
+void giveAssignLabels(CControl* control) {
+    giveAssignLabels<vgcOnOffButton>(control) || giveAssignLabels<vgcKickButton>(control) ||
+        giveAssignLabels<vgcAnimKnob>(control) || giveAssignLabels<vgcSlider>(control) ||
+        giveAssignLabels<vgcOptionMenu>(control) || giveAssignLabels<vgcTextLabel>(control) ||
+        giveAssignLabels<vgcTextEdit>(control);
+}
+
+const char* imageOf(const std::string& name) {
+    return name.empty() ? nullptr : name.c_str();
+}
+
 } // namespace
 
 void Ondrix_Editor::makeRows(const std::vector<tControlRow>& rows) {
     for (const tControlRow& row : rows) {
         CControl* control = nullptr;
+        const char* image = imageOf(row.image);
         switch (row.kind) {
         case tControlKind::onoff2:
-            control = mkOnoff2(row.x, row.y, row.image, row.tag);
+            control = mkOnoff2(row.x, row.y, image, row.tag);
             break;
         case tControlKind::onoff4:
-            control = mkOnoff4(row.x, row.y, row.image, row.tag);
+            control = mkOnoff4(row.x, row.y, image, row.tag);
             break;
         case tControlKind::kick:
-            control = mkKick(row.x, row.y, row.image, row.tag);
+            control = mkKick(row.x, row.y, image, row.tag);
             break;
         case tControlKind::playKey:
-            control = mkPlayKey(row.x, row.y, row.image, row.tag);
+            control = mkPlayKey(row.x, row.y, image, row.tag);
             break;
         case tControlKind::playOnoff2:
-            control = mkPlayOnoff2(row.x, row.y, row.image, row.tag);
+            control = mkPlayOnoff2(row.x, row.y, image, row.tag);
             break;
         case tControlKind::label:
-            control = mkLabel(row.x, row.y, row.w, row.h, row.image, row.tag);
+            control = mkLabel(row.x, row.y, row.w, row.h, image, row.tag);
+            // A label without background lets its panel show through.
+            if (control && !image) control->setTransparency(true);
             break;
         case tControlKind::edit:
-            control = mkEdit(row.x, row.y, row.w, row.h, row.image, row.tag, true);
+            control = mkEdit(row.x, row.y, row.w, row.h, image, row.tag, true);
             break;
         case tControlKind::drop:
-            control = mkDrop(row.x, row.y, row.w, row.h, row.image, row.tag);
+            control = mkDrop(row.x, row.y, row.w, row.h, image, row.tag);
             break;
         case tControlKind::aKnob:
-            control = mkAKnob(row.x, row.y, row.image, row.tag, row.frames);
+            control = mkAKnob(row.x, row.y, image, row.tag, row.frames);
             break;
         case tControlKind::hFader:
-            control = mkHFader(row.x, row.y, row.image, row.handle, row.tag, row.frames);
+            control = mkHFader(row.x, row.y, image, imageOf(row.handle), row.tag, row.frames);
             break;
         case tControlKind::vFader:
-            control = mkVFader(row.x, row.y, row.image, row.handle, row.tag, row.frames);
+            control = mkVFader(row.x, row.y, image, imageOf(row.handle), row.tag, row.frames);
             break;
         case tControlKind::hMeter:
-            control = mkHMeter(row.x, row.y, row.image, row.tag);
+            control = mkHMeter(row.x, row.y, image, row.tag);
             break;
         case tControlKind::envComp:
-            control = mkEnvComp(row.x, row.y, row.w, row.h, row.image, row.tag);
+            control = mkEnvComp(row.x, row.y, row.w, row.h, image, row.tag);
             break;
         }
         if (!control) continue;
         if (row.defaultValue) control->setDefaultValue(*row.defaultValue);
         applyText(control, row);
+        if (!row.items.empty())
+            if (auto* menu = dynamic_cast<VSTGUI::COptionMenu*>(control)) {
+                for (const char* item : row.items)
+                    menu->addEntry(item);
+                if (row.itemsPerColumn > 0) menu->setNbItemsPerColumn(row.itemsPerColumn);
+            }
         if (!row.takesMouse) control->setMouseEnabled(false);
+        if (row.assignLabels) giveAssignLabels(control);
         if (row.keep) *row.keep = control;
+        const tDirectInput& d = row.direct;
+        switch (d.kind) {
+        case tDirectInput::none:
+            break;
+        case tDirectInput::main:
+            regDImain(d.key, d.dx, d.dy, d.w, d.h);
+            break;
+        case tDirectInput::sfx:
+            regDIsfx(d.key, d.dx, d.dy, d.w, d.h);
+            break;
+        case tDirectInput::mixer:
+            regDImixer(d.key, d.local, d.dx, d.dy, d.w, d.h);
+            break;
+        case tDirectInput::global:
+            regDIglobal(d.key, d.local, d.dx, d.dy, d.w, d.h);
+            break;
+        case tDirectInput::melody:
+            regDImelody(d.key, d.dx, d.dy, d.w, d.h);
+            break;
+        case tDirectInput::drum:
+            regDIdrum(d.key, d.dx, d.dy, d.w, d.h);
+            break;
+        }
     }
 }
 
@@ -316,33 +881,176 @@ void Ondrix_Editor::prepareRows(int panel, const std::vector<tControlRow>& rows)
 }
 
 void Ondrix_Editor::prepareMain() {
-    prepareRows(panelChannels, channelListRows(ctl));
+    prepareRows(panelChannels, channelListRows(ctl, browser));
     // The read-out and the send block lie outside the channel list: the mixer, melody and drum
     // pages hold them (attachSFX).
     sendBlockControls[0] = controls.len();
-    makeRows(sendBlockRows(ctl));
+    makeRows(withAssignLabels(
+        sendBlockRows(ctl), [](int tag) { return tag >= prm::sfxOn && tag < prm::sfxParam + numSendAreas; }));
     sendBlockControls[1] = controls.len();
-    prepareRows(panelKeyboard, keyboardRows(ctl, life));
+    prepareRows(panelKeyboard, withAssignLabels(keyboardRows(ctl, life, browser), [](int tag) {
+                    return isOneOf(tag, {prm::priorityMode, prm::masterVolume, evBeatLamp, kAuditionLeft,
+                                         kAuditionRight});
+                }));
+    std::copy(std::begin(life.key), std::end(life.key), playCtl.key);
+    std::copy(std::begin(ctl.clipLamp), std::end(ctl.clipLamp), clipLamps);
 }
 
 void Ondrix_Editor::prepareMixer() {
-    prepareRows(panelMixer, {});
+    // Of the sixteen strips only channel 1's.
+    prepareRows(panelMixer, withAssignLabels(mixerRows(ctl), [](int tag) {
+                    return isOneOf(tag, {prm::chanVolume, prm::chanPan, prm::chanTranspose,
+                                         prm::chanSendChorus, prm::chanSendReverb, prm::masterTranspose,
+                                         prm::masterTune, prm::masterIFXOn});
+                }));
+    peakVoicesLabel = dynamic_cast<vgcTextLabel*>(ctl.voiceCounter[numVoiceCounters - 1]);
+    // The tuning field shows its text in the palette's second colour.
+    if (auto* field = dynamic_cast<VSTGUI::CTextLabel*>(ctl.tuningField)) field->setFontColor(palette[1]);
 }
 
 void Ondrix_Editor::preparePreset() {
-    prepareRows(panelBrowser, browserRows(life));
+    prepareRows(panelBrowser, browserRows(life, browser));
     prepareRows(panelCategories, categoryRows(life));
+    std::copy(std::begin(life.ctgNumber), std::end(life.ctgNumber), browser.ctgNumber);
+    std::copy(std::begin(life.ctgName), std::end(life.ctgName), browser.ctgName);
 }
 
 void Ondrix_Editor::prepareSeq() {
-    prepareRows(panelSeq, seqRows(life));
+    prepareRows(panelSeq, withAssignLabels(seqRows(ctl, life, pageCtl, seqGrid), [](int tag) {
+                    if (isOneOf(tag, {prm::seqOn, prm::seqSwing, prm::seqLatch, prm::seqRootPitch,
+                                      prm::seqVelAmount}))
+                        return true;
+                    for (int lane = 0; lane < prm::numLanes; ++lane)
+                        if (tag == prm::laneOn(lane)) return true;
+                    return false;
+                }));
 }
 
+int Ondrix_Editor::prepareEditCommon(int mode) {
+    const int before = controls.len();
+    makeRows(withAssignLabels(editCommonRows(ctl.edit[mode], mode), [](int tag) {
+        return isOneOf(tag, {prm::chanVolume, prm::chanPan, prm::chanTranspose, prm::chanSendChorus,
+                             prm::chanSendReverb}) ||
+               (tag >= prm::ifxOn && tag < prm::seqFirst);
+    }));
+    return before;
+}
+
+namespace {
+
+// An envelope display over its points, drawing the curve of the release.
+vgcEnvAR* makeEnvelope(int x0, int y0, int x1, int y1, VSTGUI::CBitmap* back, CControl* attack,
+                       CControl* release) {
+    auto* display =
+        new vgcEnvAR(VSTGUI::CRect(x0, y0, x1, y1), back, dynamic_cast<vgcMultiFaderComponent*>(attack),
+                     dynamic_cast<vgcMultiFaderComponent*>(release));
+    display->setCurve(curveEnvelope, kEnvelopeCurvePoints);
+    return display;
+}
+
+} // namespace
+
 void Ondrix_Editor::prepareEdit() {
-    prepareRows(panelMelody, {});
-    prepareRows(panelDrum, {});
+    constexpr int modeMelody = 0;
+    constexpr int modeDrum = 1;
+    panelControls[panelMelody][0] = prepareEditCommon(modeMelody);
+    // Every melody value but the key and velocity ranges, the bend range and the waves.
+    makeRows(withAssignLabels(melodyRows(ctl), [](int tag) {
+        return tag >= prm::modeFirst && tag <= prm::melodyLast && tag > prm::velHigh &&
+               tag != prm::bendRange && tag != prm::oscWave && tag != prm::oscWave + 1;
+    }));
+    panelControls[panelMelody][1] = controls.len();
+    // Each melody envelope draws in two displays: the attack and decay points over the sustain
+    // level, then the release point alone, whose curve ends at the bottom and draws no tail.
+    for (int env = 0; env < numEnvelopes; ++env) {
+        const int first = (env == envFilter ? prm::filterEnvAttack : prm::ampEnvAttack) - prm::modeFirst;
+        const int dy = env == envFilter ? 0 : 94;
+        vgcEnvAR* attackDecay = makeEnvelope(156, 245 + dy, 254, 304 + dy, findImage("env-back-melody"),
+                                             ctl.melody[first], ctl.melody[first + 1]);
+        vgcEnvAR* release =
+            makeEnvelope(265, 245 + dy, 307, 304 + dy, nullptr, nullptr, ctl.melody[first + 3]);
+        release->setComponentY(vgcEnvAR::kRelease, 0.0f);
+        release->setTail(false);
+        ctl.melodyEnv[env][0] = attackDecay;
+        ctl.melodyEnv[env][1] = release;
+        panelViews[panelMelody].push_back(attackDecay);
+        panelViews[panelMelody].push_back(release);
+    }
+
+    panelControls[panelDrum][0] = prepareEditCommon(modeDrum);
+    // MIDI select and every slot value but the wave, the mute group and the insert choice.
+    makeRows(withAssignLabels(drumRows(ctl, playCtl), [](int tag) {
+        return tag == prm::drumMIDISelect || (tag > prm::drumWave && tag <= prm::drumSendReverb &&
+                                              tag != prm::drumMuteGroup && tag != prm::drumToIFX);
+    }));
+    panelControls[panelDrum][1] = controls.len();
+    ctl.drumEnv = makeEnvelope(222, 349, 352, 394, findImage("env-back-drum"),
+                               ctl.drumSlot[prm::drumAttack - prm::modeFirst],
+                               ctl.drumSlot[prm::drumRelease - prm::modeFirst]);
+    panelViews[panelDrum].push_back(ctl.drumEnv);
 }
 
 void Ondrix_Editor::prepareSetup() {
-    prepareRows(panelSetup, {});
+    prepareRows(panelSetup, setupRows(pageCtl));
+}
+
+// ---- Direct-input areas ------------------------------------------------------------------------------
+
+void Ondrix_Editor::placeDirectInput(CControl*& slot, int tag, int dx, int dy, int w, int h) {
+    // The old area's registry record and panel, which the new area takes over, so that it goes
+    // with that panel's controls.
+    int record = -1;
+    VSTGUI::CViewContainer* parent = nullptr;
+    if (slot) {
+        for (int i = 0; i < controls.len() && record < 0; ++i)
+            if (controls.getItem(i)->getControl() == slot) record = i;
+        parent = slot->getParentView();
+        if (parent) parent->removeView(slot, true);
+        if (record >= 0) *controls.getItem(record) = kavoVGControl();
+        slot->forget();
+        slot = nullptr;
+    }
+    const VSTGUI::CRect at = lastControlRect;
+    slot = mkArea(static_cast<int>(at.left) + dx, static_cast<int>(at.top) + dy, w, h, tag,
+                  VSTGUI::kTransparentCColor);
+    if (record >= 0 && slot) {
+        // The registry only grows: the record appended stays, empty.
+        kavoVGControl* appended = controls.getItem(controls.len() - 1);
+        *controls.getItem(record) = *appended;
+        *appended = kavoVGControl();
+    }
+    if (parent && slot) parent->addView(slot);
+    // Nothing may find the old area by its tag.
+    if (record >= 0) onCreated();
+}
+
+void Ondrix_Editor::regDImain(int tag, int dx, int dy, int w, int h) {
+    if (tag < 0 || tag >= prm::numGlobal) return;
+    placeDirectInput(directInput.main[tag], tag, dx, dy, w, h);
+}
+
+void Ondrix_Editor::regDIsfx(int tag, int dx, int dy, int w, int h) {
+    if (tag < prm::sfxParam || tag >= prm::sfxParam + numSendAreas) return;
+    placeDirectInput(life.sendArea[tag - prm::sfxParam], tag, dx, dy, w, h);
+}
+
+void Ondrix_Editor::regDImixer(int chan, int local, int dx, int dy, int w, int h) {
+    if (chan < 0 || chan >= prm::numChans || local < prm::commonFirst || local >= prm::seqFirst) return;
+    placeDirectInput(directInput.mixer[chan][local - prm::commonFirst], prm::chanIndex(chan, local), dx, dy,
+                     w, h);
+}
+
+void Ondrix_Editor::regDIglobal(int mode, int local, int dx, int dy, int w, int h) {
+    if (mode < 0 || mode >= numEditModes || local < prm::commonFirst || local >= prm::seqFirst) return;
+    placeDirectInput(directInput.global[mode][local - prm::commonFirst], local, dx, dy, w, h);
+}
+
+void Ondrix_Editor::regDImelody(int tag, int dx, int dy, int w, int h) {
+    if (tag < prm::modeFirst || tag > prm::melodyLast) return;
+    placeDirectInput(directInput.melody[tag - prm::modeFirst], tag, dx, dy, w, h);
+}
+
+void Ondrix_Editor::regDIdrum(int tag, int dx, int dy, int w, int h) {
+    if (tag < prm::modeFirst || tag >= prm::modeFirst + prm::drumSlotSize) return;
+    placeDirectInput(directInput.drum[tag - prm::modeFirst], tag, dx, dy, w, h);
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace VSTGUI {
 class CControl;
@@ -29,6 +30,21 @@ enum class tControlKind : uint8_t {
     envComp,    // envelope handle (w x h)
 };
 
+// The direct-input area that a row makes beside its control (the read-out takes a click on it
+// for direct entry): which slot keeps it, by the kind of area and up to two keys, and where it
+// lies from the control's corner.
+struct tDirectInput {
+    enum tKind : uint8_t { none, main, sfx, mixer, global, melody, drum };
+    tKind kind = none;
+    // mixer: channel and local; global: mode and local; the others: the tag.
+    int key = 0;
+    int local = 0;
+    int dx = 0;
+    int dy = 0;
+    int w = 0;
+    int h = 0;
+};
+
 // How a text control draws its text; the kit's own setting where a field says so.
 struct tTextStyle {
     enum tFont : uint8_t { fontKit, fontSmall, fontVerySmall };
@@ -41,8 +57,8 @@ struct tTextStyle {
 
 struct tControlRow {
     tControlKind kind;
-    // The skin image; a fader's back image. None for a label without background.
-    const char* image = nullptr;
+    // The skin image; a fader's back image. Empty for a label without background.
+    std::string image{};
     int tag = -1;
     // Unscaled, in the panel's own coordinates.
     int x = 0;
@@ -51,7 +67,7 @@ struct tControlRow {
     int w = 0;
     int h = 0;
     // A fader's handle image.
-    const char* handle = nullptr;
+    std::string handle{};
     // Knobs and faders: frames in the image.
     int frames = 1;
     // The value the kit restores on the reset gesture; none keeps the kit's.
@@ -60,6 +76,12 @@ struct tControlRow {
     // A text control's text from the start.
     std::string caption{};
     bool takesMouse = true;
+    // A selector list's entries, and how many one column of its menu holds (0: one column).
+    std::vector<const char*> items{};
+    int itemsPerColumn = 0;
+    tDirectInput direct{};
+    // Two lines beside the control that show its controller and host-slot assignments.
+    bool assignLabels = false;
     // Where the editor keeps the control; null for none.
     VSTGUI::CControl** keep = nullptr;
 };

@@ -27,6 +27,7 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -826,12 +827,15 @@ TEST_F(Dispatch, ControlsReachTheOperationsOfTheirPages) {
         {"the version line", 0, 0, tagVersionLine, 0.0f, {}, {}},
         {"the category line", 0, 0, tagCategoryLine, 0.0f, {}, {}},
     };
+    // The test's own control of each tag, in the open window: the panels' own lie on pages that
+    // are not shown, or switch in their own way (a four-frame button).
+    std::set<int> placedTags;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         engine().setParam(prm::chanIndex(row.current, prm::chanMode), static_cast<float>(row.mode));
         engine().prmSetCurDrumSlot(row.current, drumSlot);
         editor().setCurrentChannel(row.current);
-        if (!editor().controlOf(row.tag)) hot(row.tag);
+        if (placedTags.insert(row.tag).second) hot(row.tag);
         forget();
         ed.click(row.tag, row.value);
         EXPECT_EQ(editor().pageCalls, row.pages);
@@ -910,6 +914,10 @@ TEST_F(Dispatch, AWheelOrADropOnAnyControlThatIsNoKnobOrFaderChangesNothing) {
     for (int tag = prm::editorFirst; tag <= editorEventLast; ++tag)
         tags.push_back(tag);
 
+    // The panels leave the window, so that a wheel turn no control takes falls straight to the
+    // root area: searching every panel's controls under the point for each of the many turns
+    // below would only make the test slow.
+    editor().closePanels(-1);
     editor().setPanelOpen(Ondrix_Editor::panelMixer, true);
     vgcTextEdit* readout = valueField();
     editor().setIndicatedParam(prm::masterVolume);

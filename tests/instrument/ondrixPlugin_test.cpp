@@ -57,6 +57,22 @@ TEST_F(OndrixPluginTest, RecordIsTheInstrumentsBeforeAnyOtherRequest) {
     EXPECT_EQ(host.productString(), "Ondrix");
 }
 
+// The instance makes its editor at the host's open request and from then on offers it; it cannot
+// open without a parent window, and it goes with the instance (closing it twice would show
+// under AddressSanitizer).
+TEST_F(OndrixPluginTest, TheEditorIsOfferedFromTheOpenRequestOn) {
+    EXPECT_EQ(host.effect()->flags & effFlagsHasEditor, 0);
+    host.start();
+    EXPECT_EQ(host.effect()->flags & effFlagsHasEditor, effFlagsHasEditor);
+    ERect* rect = nullptr;
+    ASSERT_EQ(host.dispatch(effEditGetRect, 0, 0, &rect), 1);
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->right - rect->left, 745);
+    EXPECT_EQ(rect->bottom - rect->top, 595);
+    EXPECT_EQ(host.dispatch(effEditOpen, 0, 0, nullptr), 0);
+    host.dispatch(effEditClose);
+}
+
 TEST_F(OndrixPluginTest, CanDoTable) {
     const struct {
         const char* text;

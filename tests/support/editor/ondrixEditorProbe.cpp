@@ -41,6 +41,20 @@ VSTGUI::CControl* tOndrixEditorProbe::controlOf(int tag) {
     return found < 0 ? nullptr : sortedControls.getItem(found)->getControl();
 }
 
+std::vector<VSTGUI::CControl*> tOndrixEditorProbe::registryControls() const {
+    std::vector<VSTGUI::CControl*> all;
+    for (int i = 0; i < controls.len(); ++i)
+        all.push_back(controls.getItem(i)->getControl());
+    return all;
+}
+
+std::vector<int> tOndrixEditorProbe::sortedTags() const {
+    std::vector<int> tags;
+    for (int i = 0; i < sortedControls.len(); ++i)
+        tags.push_back(sortedControls.getItem(i)->getIndex());
+    return tags;
+}
+
 void tOndrixEditorProbe::clearRecord() {
     displays.clear();
     skins.clear();

@@ -240,7 +240,7 @@ public:
     void resetParamIndicator() override;
     // The direct-input areas of the edit pages' common blocks, placed by the test.
     void placeCommonArea(int mode, int local, VSTGUI::CControl* area) {
-        commonAreas[mode][local - prm::chanMode] = area;
+        directInput.global[mode][local - prm::commonFirst] = area;
     }
     // The key and pad controls the keyboard strip and the drum page will make, placed by the test.
     tPlayControls& playControls() { return playCtl; }
@@ -272,6 +272,17 @@ public:
     void placeParamValueField(vgcTextEdit* field) { paramValueField = field; }
     void placeClipLamp(int pair, VSTGUI::CControl* lamp) { clipLamps[pair] = lamp; }
     void placePeakVoicesLabel(vgcTextLabel* label) { peakVoicesLabel = label; }
+
+    // ---- The construction, for the panels' tests -------------------------------------------------
+    // Every control of the registry in creation order (null: released).
+    std::vector<VSTGUI::CControl*> registryControls() const;
+    // The registry as onCreated sorted it, by tag.
+    std::vector<int> sortedTags() const;
+    tPageControls& pageControls() { return pageCtl; }
+    tDirectInputs& directInputs() { return directInput; }
+    VSTGUI::CControl* clipLamp(int pair) const { return clipLamps[pair]; }
+    vgcTextLabel* peakLabel() const { return peakVoicesLabel; }
+    vgcTextEdit* valueField() const { return paramValueField; }
 
 protected:
     void doClose() override;

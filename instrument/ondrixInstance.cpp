@@ -1,4 +1,6 @@
-// The factory of the plug-in library that hosts load: every instance is an Ondrix.
+// One Ondrix instance for a host's callback.
+#include "instrument/ondrixInstance.h"
+
 #include "instrument/Ondrix.h"
 #include "instrument/ondrixIdentity.h"
 #include "platform/vst24/vstEntry.h"
@@ -6,7 +8,7 @@
 // The identity says its four characters as a number, without the host's header.
 static_assert(kOndrixUniqueId == vstFourCC('Z', 'M', 'K', 'T'));
 
-AudioEffect* createEffectInstance(audioMasterCallback hostCallback) {
+AudioEffect* newOndrixInstance(audioMasterCallback hostCallback) {
     auto* instance = new Ondrix(hostCallback);
     if (instance->constructorFailed) {
         delete instance;
