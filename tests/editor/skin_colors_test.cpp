@@ -145,18 +145,26 @@ TEST_F(SkinColors, ScaleDefaultStoresTheCurrentScaleAndKeepsOtherInstancesChange
 
 TEST_F(SkinColors, SkinSwitchMovesPanelBackgroundsAndHandlesToTheNewImages) {
     copySkin("Second", {{"font-default", "FFFFFFFF"}});
-    // With another instance alive the switch moves this editor to a record of its own, so every
-    // image the window shows must change hands.
+    // With another instance alive a new scale moves this editor to a record of its own, so every
+    // image the window shows must change hands; a new name alone reloads the pixels in place.
     auto other = ed.makeInstance();
     kavo::tVGSkin* first = base().getCurrentSkin();
-    for (int round = 0; round < 3; ++round) {
-        for (const char* name : {"Second", "Default"}) {
-            SCOPED_TRACE(name);
-            ed.engine().setSkin(kavoStr(name), 0);
+    bool recordChanged = false;
+    struct Step {
+        const char* name;
+        int percent;
+        const char* shown; // the skin then in use
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const Step& step : {Step{"Second", 0, "Second"}, Step{"", 200, "Second"},
+                                 Step{"Default", 0, "Default"}, Step{"", 100, "Default"}}) {
+            SCOPED_TRACE(std::string(step.name) + " " + std::to_string(step.percent));
+            ed.engine().setSkin(kavoStr(step.name), step.percent);
             ed.settle();
             kavo::tVGSkin* now = base().getCurrentSkin();
-            EXPECT_EQ(std::string(now->name.c()), name);
-            EXPECT_EQ(labelText(ed.editor().pageControls().skinLabel), name);
+            recordChanged |= now != first;
+            EXPECT_EQ(std::string(now->name.c()), step.shown);
+            EXPECT_EQ(labelText(ed.editor().pageControls().skinLabel), step.shown);
             int panelsSeen = 0;
             for (int n = 0; n < Ondrix_Editor::numPanels; ++n) {
                 VSTGUI::CViewContainer* panel = ed.editor().panel(n);
@@ -175,7 +183,7 @@ TEST_F(SkinColors, SkinSwitchMovesPanelBackgroundsAndHandlesToTheNewImages) {
             EXPECT_GT(handles, 80);
         }
     }
-    (void)first;
+    EXPECT_TRUE(recordChanged);
 }
 
 TEST_F(SkinColors, AnUnsafeSkinNameShowsTheDefaultSkin) {
