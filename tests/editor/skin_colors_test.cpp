@@ -5,6 +5,7 @@
 #include "editor-framework/kavoVGSkin.h"
 #include "instrument/Ondrix.h"
 #include "platform/gui/CScrollView.h"
+#include "platform/os/osScreens.h"
 #include "tests/support/editor/editorFixture.h"
 #include "tests/support/testSkin.h"
 
@@ -184,6 +185,24 @@ TEST_F(SkinColors, SkinSwitchMovesPanelBackgroundsAndHandlesToTheNewImages) {
         }
     }
     EXPECT_TRUE(recordChanged);
+}
+
+TEST_F(SkinColors, TheSetupPageNamesTheSystemScale) {
+    // A screen whose largest mode is twice its current one: the system scale is 200 %.
+    OsScreen screen;
+    screen.frame = {0, 0, 3840, 2160};
+    screen.displayNumber = 1;
+    screen.pixelWidth = 3840;
+    screen.pixelHeight = 2160;
+    screen.modes = {{3840, 2160, true, true}, {7680, 4320, true, true}};
+    ed.setScreens({screen});
+    auto& page = ed.editor().pageControls();
+
+    base().setSkin(kavoStr(""), 1);
+    EXPECT_EQ(labelText(page.scaleLabel), "System : 200%");
+    base().setSkin(kavoStr(""), 150);
+    EXPECT_EQ(labelText(page.scaleLabel), "150%");
+    osResetScreens();
 }
 
 TEST_F(SkinColors, AnUnsafeSkinNameShowsTheDefaultSkin) {
