@@ -551,8 +551,22 @@ public:
     // built each leaves the window as it is.
     // Resets every transient display (lamps, keys, pads, meters).
     virtual void resetGUI();
-    // The skin's colours on the controls that take them.
+    // Every text control of the pages and the read-out in the skin's default pair, with the
+    // keyboard strip's program and category glossy and the sub-voice counter disabled; then the
+    // channel rows' and the tempo field's state colours again.
     virtual void applyColors();
+    // The base's ten colours, then the palette's nine keys ("gray" .. "olive"), then applyColors.
+    // False, and every colour as it was, when the file cannot be read.
+    bool loadColors(const kavoStr& path) override;
+    using kavoVSTEditor::loadColors;
+    // Percent 11 makes the current scale (1 for the system scale) the configured default and
+    // changes nothing else; otherwise as the base's.
+    void setSkin(const kavoStr& name, int percent) override;
+    // The setup page's skin and scale texts; on a new record the panel backgrounds and the
+    // handles move to its images; then the base's.
+    void applySkin(int percent) override;
+    // The skin's colours font and back on a text control; nothing for any other control.
+    void setTextPair(VSTGUI::CControl* control, int font, int back);
     // Writes the configuration copy through the engine and shows it on the setup page.
     virtual void updateSetup();
     // The assignment overlay of the open pages.

@@ -627,8 +627,6 @@ void Ondrix_Editor::updateCurChan() {
 
 void Ondrix_Editor::resetGUI() {}
 
-void Ondrix_Editor::applyColors() {}
-
 void Ondrix_Editor::updateSetup() {}
 
 void Ondrix_Editor::updateAutomationMap(bool) {}

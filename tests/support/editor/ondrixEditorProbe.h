@@ -111,6 +111,8 @@ public:
     // patch grid, and the category list as a scroll view over one row per loaded category.
     void placeBrowserControls();
     tBrowserControls& browserControls() { return browser; }
+    // The control of registry entry i (null for an entry without one).
+    VSTGUI::CControl* registeredControl(int i) const { return controls.getItem(i)->getControl(); }
     // The category list's scroll view; null until placed.
     VSTGUI::CViewContainer* categoryList() const { return panels[panelCategories]; }
 
