@@ -88,10 +88,11 @@ void Ondrix_Editor::applyColors() {
         if (VSTGUI::CScrollbar* bar = list->getVerticalScrollbar())
             bar->setScrollerColor(skin->colors[backDisabled]);
     }
-    // The channel rows and the tempo field show their state in their text colour: they come after
-    // the plain pass, which would otherwise undo them.
+    // The channel rows, the tempo field and the step grid's note cells show their state in their
+    // text colour: they come after the plain pass, which would otherwise undo them.
     updateChanColor(-1);
     updateBPMSync();
+    updateSeqLaneFontColor(-1);
 }
 
 void Ondrix_Editor::setSkin(const kavoStr& name, int percent) {

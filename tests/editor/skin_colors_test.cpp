@@ -103,6 +103,8 @@ TEST_F(SkinColors, TextControlsTakeTheDefaultPairBarTheGlossyAndDisabledOnes) {
                           {"back-glossy", "131313FF"},
                           {"back-highlight", "141414FF"},
                           {"back-disabled", "151515FF"}});
+    // A lane switched off shows its note cells in the disabled colour, also after new colours.
+    ed.engine().setParam(prm::chanIndex(ed.editor().getCurChan(), prm::laneOn(1)), 0.0f);
     ASSERT_TRUE(base().loadColors(kavoStr((skinsRoot() + "/Distinct/colors.txt").c_str())));
     const auto pair = [](VSTGUI::CControl* control) {
         auto* text = dynamic_cast<VSTGUI::CParamDisplay*>(control);
@@ -122,6 +124,7 @@ TEST_F(SkinColors, TextControlsTakeTheDefaultPairBarTheGlossyAndDisabledOnes) {
     auto* tune = dynamic_cast<VSTGUI::CParamDisplay*>(shown.tuningField);
     ASSERT_NE(tune, nullptr);
     EXPECT_EQ(tune->getShadowColor(), skinColour(backDefault));
+    EXPECT_EQ(pair(ed.editor().seqGridControls().note[1][0]).first, skinColour(fontDisabled));
 }
 
 TEST_F(SkinColors, ScaleDefaultStoresTheCurrentScaleAndKeepsOtherInstancesChanges) {
