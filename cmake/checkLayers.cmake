@@ -1,6 +1,6 @@
 # The direction of the includes between the layers, run as a test (cmake -P with ONDRIX_ROOT set
 # to the source tree): the engine and the effects never include the host interface (the shell
-# turns host types into the engine's own; only the instance factory and the engine-only entry meet the interface), the
+# turns host types into the engine's own; only the engine-only entry meets the interface), the
 # engine never includes its editor or the drawing kit (it knows the editor through its link), the
 # effects never include the instrument, and the lookup tables below both include no other layer.
 # Lists every include that breaks a rule, and fails.
@@ -26,8 +26,7 @@ function(check_folder folder pattern)
     set(broken "${broken}" PARENT_SCOPE)
 endfunction()
 
-check_folder(instrument "platform/vst24/" instrument/ondrixInstance.h instrument/ondrixInstance.cpp
-             instrument/engineEntry.cpp)
+check_folder(instrument "platform/vst24/" instrument/engineEntry.cpp)
 check_folder(instrument "editor/")
 check_folder(instrument "editor-framework/")
 check_folder(instrument "platform/gui/")

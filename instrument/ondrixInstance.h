@@ -1,8 +1,9 @@
 // One Ondrix instance for a host's callback, as the plug-in's factory builds it: null, after
 // deleting what was built, when the instance could not be built. The plug-in library's entry
-// (editor/ondrixPluginEntry.cpp) and the engine-only entry (engineEntry.cpp) both build through it.
+// (editor/ondrixPluginEntry.cpp) and the engine-only entry (engineEntry.cpp) both build through it;
+// they alone meet the host interface, to which the shell's instrument converts.
 #pragma once
 
-#include "platform/vst24/AudioEffect.h"
+#include "framework/shell/KestrovaVSTInstrument.h"
 
-AudioEffect* newOndrixInstance(audioMasterCallback hostCallback);
+KestrovaVSTInstrument* newOndrixInstance(audioMasterCallback hostCallback);
