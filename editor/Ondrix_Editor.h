@@ -186,6 +186,8 @@ public:
     virtual void seqLaneSave(int lane);
     // The drum-slot menu at the pad of the slot.
     virtual void drumSlotMenu(VSTGUI::CControl* pad, int slot);
+    // The tuning page's scale menu at its button: the 16 scales, and Scala files in and out.
+    virtual void tuningScaleMenu();
 
     // ---- Read-outs ------------------------------------------------------------------------------
     Ondrix* instrument() const { return engine; }
@@ -880,6 +882,55 @@ protected:
 private:
     // Gives the common blocks of both edit pages and their areas the current channel's tags.
     void retagEditCommon();
+    // ==== Scala files and drum-slot files ==============================================================
+    // The tuning menu's file items with the Scala reader and writer (ondrixEditorScala.cpp), and the
+    // drum-slot menu with its clipboard and the ".pds" files (ondrixEditorDrumSlot.cpp); the file
+    // formats themselves are editor/files'. The drum-slot clipboard belongs to the process like the
+    // channel clipboard: a slot copied in one instance's editor pastes in another's, on the host's one
+    // user-interface thread, so nothing guards it.
+public:
+    static constexpr unsigned long long tuningMenuLoad = 101;
+    static constexpr unsigned long long tuningMenuSave = 102;
+    static constexpr unsigned long long drumSlotMenuCopy = 11;
+    static constexpr unsigned long long drumSlotMenuPaste = 12;
+    static constexpr unsigned long long drumSlotMenuSwap = 13;
+    static constexpr unsigned long long drumSlotMenuLoad = 21;
+    static constexpr unsigned long long drumSlotMenuSave = 22;
+
+    // Reads a Scala file into the selected user scale, in the program and in the configuration,
+    // which is saved: 0; 1 while a preset is selected (the file is not opened); 3 when the file
+    // cannot be opened.
+    virtual int loadScalaScale(const kavoStr& path);
+    // Writes the selected scale as a Scala file of 12 pitches: 0, or 3 (the old file stays).
+    virtual int saveScalaScale(const kavoStr& path);
+
+    // The 17 values of a drum slot; valid 0 until the first copy, never emptied again.
+    struct tDrumSlotClip {
+        int32_t valid;
+        float values[prm::drumSlotSize];
+    };
+    static tDrumSlotClip drumSlotClip;
+
+    // The clipboard's actions on a slot of the channel being edited, through the engine's value
+    // gate; with an empty clipboard paste and swap do nothing.
+    virtual void drumSlotCopy(int slot);
+    virtual void drumSlotPaste(int slot);
+    virtual void drumSlotSwap(int slot);
+    // A ".pds" file into the slot, each value through the value gate: 0, 3 (cannot be opened) or 6
+    // (shorter than a slot: the slot keeps its values). Out of the slot: 0 or 3.
+    virtual int drumSlotLoad(int slot, const kavoStr& path);
+    virtual int drumSlotSave(int slot, const kavoStr& path);
+
+private:
+    // The index of field k (0..16) of a drum slot of the channel being edited.
+    int drumSlotIndex(int slot, int k) const;
+    // The file dialog of a menu's file item. The name it proposes is `name`, or with an empty one
+    // the name of the first path stored under keys (null-ended); it starts in that path's folder.
+    // On confirmation the chosen path is stored under keys[0] and true returned.
+    bool chooseFile(bool save, const char* const* keys, const kavoStr& name, const char* ext,
+                    const char* description, const char* subject, kavoStr* path);
+    // The error box of a failed file operation: the path, the result's text, the instrument's title.
+    void showFileError(const kavoStr& path, int result);
 };
 
 // ==== The patch browser ==================================================================================

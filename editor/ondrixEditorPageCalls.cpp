@@ -43,5 +43,3 @@ void Ondrix_Editor::seqSave() {}
 void Ondrix_Editor::seqLaneLoad(int) {}
 
 void Ondrix_Editor::seqLaneSave(int) {}
-
-void Ondrix_Editor::drumSlotMenu(VSTGUI::CControl*, int) {}

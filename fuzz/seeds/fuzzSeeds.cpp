@@ -6,6 +6,8 @@
 // every harness reaching its reader's refusal paths.
 //
 //   ondrix-fuzz-seeds CORPUS REGRESSIONS      (each root holds <target>/<input>)
+#include "editor/files/drumSlotFile.h"
+#include "editor/files/scalaFile.h"
 #include "fuzz/support/fuzzProcess.h"
 #include "instrument/Ondrix.h"
 #include "instrument/files/automationMap.h"
@@ -15,6 +17,7 @@
 #include "instrument/files/patchList.h"
 #include "instrument/files/userBanks.h"
 #include "instrument/files/wavetableList.h"
+#include "instrument/state/paramLocals.h"
 #include "instrument/state/program.h"
 #include "instrument/syncConfig.h"
 #include "tests/instrument/files/configFileBytes.h"
@@ -26,7 +29,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -293,6 +298,61 @@ void httpResponseSeeds() {
            fromText("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n100001\r\nabc"));
 }
 
+// A drum slot of the new instance as the writer saves it, and the same slot written on a machine of
+// the other byte order; the short file, a value that is no number and values far beyond 1 in
+// "To IFX" and "Mute Group" among the regressions.
+void drumSlotSeeds() {
+    constexpr int drumChannel = 9;
+    constexpr int slot = 3;
+    tDrumSlotValues values{};
+    for (int k = 0; k < prm::drumSlotSize; ++k)
+        values[k] = fuzz::keeper().engine().getParam(
+            prm::chanIndex(drumChannel, prm::drumSlotLocal(slot, prm::drumWave + k)));
+    const std::string path = fuzz::userFolder() + "seed.pds";
+    fuzz::check(writeDrumSlot(kavoStr(path.c_str()), values) == 0, "the drum-slot writer writes");
+    const tBytes saved = readFile(path);
+    put("drum_slot", "saved.pds", saved);
+    put("drum_slot", "reversed.pds", drumSlotImage(values, tByteOrder::reversed));
+
+    putBad("drum_slot", "short.pds", tBytes(saved.begin(), saved.end() - 1));
+    tDrumSlotValues hostile = values;
+    hostile[0] = std::numeric_limits<float>::quiet_NaN();
+    hostile[1] = -std::numeric_limits<float>::infinity();
+    hostile[prm::drumMuteGroup - prm::drumWave] = 100.0f;
+    hostile[prm::drumToIFX - prm::drumWave] = 100.0f;
+    putBad("drum_slot", "nan-and-100-in-to-ifx-and-mute-group.pds", drumSlotImage(hostile));
+}
+
+// Scala texts: equal temperament as the writer saves it, just intonation as ratios with comments
+// after the values, a file with a byte-order mark and one with CR line ends. The regressions hold
+// the pitches that are no finite number or ratio, a note count beyond any integer and a line
+// longer than the reader keeps.
+void scalaSeeds() {
+    put("scala", "equal-temperament.scl", fromText(scalaText("equal-temperament.scl", tTuningScale{0, {}})));
+    const auto lines = [](std::initializer_list<const char*> rows, const char* end) {
+        std::string text;
+        for (const char* row : rows)
+            text += std::string(row) + end;
+        return fromText(text);
+    };
+    put("scala", "just-intonation.scl",
+        lines({"! just.scl", "!", "Just intonation", " 12", "!", "16/15", "9/8 major second", "6/5", "5/4",
+               "4/3", "45/32", "3/2 fifth.", "8/5", "5/3", "9/5", "15/8", "2/1"},
+              "\n"));
+    tBytes bom = {0xEF, 0xBB, 0xBF};
+    const tBytes five =
+        lines({"! five.scl", "Five", "5", "240.0", "498.04 ! fourth", "700.0", "960.0", "1200.0"}, "\r\n");
+    bom.insert(bom.end(), five.begin(), five.end());
+    put("scala", "byte-order-mark.scl", bom);
+    put("scala", "cr-only.scl", lines({"! cr.scl", "CR only", "3", "100.0", "203.9", "300.0"}, "\r"));
+
+    putBad("scala", "not-numbers.scl",
+           lines({"! bad.scl", "", "99999999999", "0", "0/5", "-3/2", "3/-2", "1/0", "1e308", "99999999999/1",
+                  "abc", "1e999", "nan", "inf", "-1e308.0"},
+                 "\n"));
+    putBad("scala", "long-line.scl", fromText("! long.scl\nLong\n1\n" + std::string(66000, '7') + ".0\n"));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -311,8 +371,10 @@ int main(int argc, char** argv) {
     userBankSeeds();
     patchColorSeeds();
     controllerMapSeeds();
+    drumSlotSeeds();
     smfSeeds();
     midiSeeds();
+    scalaSeeds();
     httpResponseSeeds();
     return 0;
 }

@@ -1,0 +1,122 @@
+// The tuning page's scale menu: the 8 preset and 8 user scales, a Scala file loaded into the
+// selected user scale, and the selected scale saved as a Scala file. The scales themselves are the
+// engine's; the file format is editor/files/scalaFile.h.
+//
+// The file dialogs of the editor's menus share chooseFile and showFileError, defined here.
+#include "editor/Ondrix_Editor.h"
+
+#include "editor/files/scalaFile.h"
+#include "framework/files/kavoFileUtil.h"
+#include "framework/platform/kavoMenu.h"
+#include "framework/platform/kavoMsgBox.h"
+#include "instrument/Ondrix.h"
+#include "instrument/files/dataFileHeader.h"
+#include "instrument/ondrixIdentity.h"
+
+#include <cstdio>
+#include <iterator>
+
+namespace {
+
+constexpr const char* scalaLoadKey = "Path - Scala Load";
+constexpr const char* scalaSaveKey = "Path - Scala Save";
+constexpr int numUserScales = numTuningScales - numTuningPresets;
+
+} // namespace
+
+void Ondrix_Editor::tuningScaleMenu() {
+    if (!windowIsOpen || !frame) return;
+    tTuningScale scale{};
+    engine->getTuningScale(&scale);
+    const int current = validTuningScale(scale.index);
+
+    kavoMenu menu(window, 20, 0);
+    for (int n = 0; n < numTuningPresets; ++n)
+        menu.append(0, n + 1, kavoStr(tuningScalePresetName[n]));
+    menu.appendSeparator();
+    for (int n = 1; n <= numUserScales; ++n) {
+        char title[32];
+        std::snprintf(title, sizeof title, "User Tuning Scale &%d", n);
+        menu.append(0, numTuningPresets + n, kavoStr(title));
+    }
+    menu.highlight(current + 1);
+    menu.appendSeparator();
+    // A file loads into a user scale only: the presets are the instrument's own.
+    menu.append(current < numTuningPresets ? kavoMenuDisabled : 0, tuningMenuLoad,
+                kavoStr("&Load Scala scale(.scl) file to User..."));
+    menu.append(0, tuningMenuSave, kavoStr("&Save Scala scale(.scl) file..."));
+
+    int x = 0, y = 0;
+    menuPoint(pageCtl.tuningScaleLabel, false, true, &x, &y);
+    const unsigned long long id = menu.popup(x, y, false);
+    if (id == 0) return;
+    if (id <= static_cast<unsigned long long>(numTuningScales)) {
+        engine->setTuningScale(static_cast<int>(id) - 1);
+        engine->getConfigValue(&configCopy);
+        return;
+    }
+
+    kavoStr path;
+    int result = fileOK;
+    if (id == tuningMenuLoad) {
+        const char* const keys[] = {scalaLoadKey, nullptr};
+        if (!chooseFile(false, keys, kavoStr(), ".scl", "Scala scale", "", &path)) return;
+        result = loadScalaScale(path);
+    } else if (id == tuningMenuSave) {
+        const char* const keys[] = {scalaSaveKey, scalaLoadKey, nullptr};
+        kavoStr name(tuningScalePresetName[current]);
+        name += ".scl";
+        if (!chooseFile(true, keys, name, ".scl", "Scala scale", "", &path)) return;
+        result = saveScalaScale(path);
+    }
+    if (result != fileOK) showFileError(path, result);
+}
+
+int Ondrix_Editor::loadScalaScale(const kavoStr& path) {
+    tTuningScale scale{};
+    engine->getTuningScale(&scale);
+    if (scale.index < numTuningPresets) return fileUnknownError;
+    tScalaOffsets offsets{};
+    if (const int result = loadScala(path, &offsets)) return result;
+    // The engine writes each offset into the program and into the user scale of the
+    // configuration; the pitch classes no pitch reached get 0.
+    for (int pitchClass = 0; pitchClass < numPitchClasses; ++pitchClass)
+        engine->setTuningScaleCent(pitchClass, offsets[pitchClass]);
+    // The engine told nobody: the copy takes the loaded scale before the setup page shows it, so
+    // that nothing writes the old offsets back, and the configuration file keeps it from now on.
+    engine->getConfigValue(&configCopy);
+    engine->saveConfig();
+    updateSetup();
+    return fileOK;
+}
+
+int Ondrix_Editor::saveScalaScale(const kavoStr& path) {
+    tTuningScale scale{};
+    engine->getTuningScale(&scale);
+    return saveScala(path, scale);
+}
+
+// ---- The file dialogs of the menus ------------------------------------------------------------------
+
+bool Ondrix_Editor::chooseFile(bool save, const char* const* keys, const kavoStr& name, const char* ext,
+                               const char* description, const char* subject, kavoStr* path) {
+    kavoStr stored;
+    bool found = false;
+    for (const char* const* key = keys; *key && !found; ++key)
+        found = engine->propLoadPath(kavoStr(*key), &stored);
+    kavoStr folder;
+    if (found) stored.splitPath(nullptr, &folder, nullptr, nullptr);
+    kavoStr chosen = name;
+    if (chosen.isEmpty() && found) chosen = kavoStr(stored.getFilenameC());
+    if (!kavoFileSelect(save, &chosen, folder, kavoStr(ext), kavoStr(description), kavoStr(subject), window))
+        return false;
+    engine->propSavePath(kavoStr(keys[0]), chosen);
+    *path = chosen;
+    return true;
+}
+
+void Ondrix_Editor::showFileError(const kavoStr& path, int result) {
+    const bool known = result >= 1 && result <= static_cast<int>(std::size(errorString));
+    kavoErrorBox(path, kavoStr(errorString[known ? result - 1 : fileUnknownError - 1]),
+                 kavoStr(kOndrixErrorTitle));
+}

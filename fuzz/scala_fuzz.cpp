@@ -1,0 +1,32 @@
+// One input is the text of a Scala tuning file, read whole and in pieces of every length the
+// input's first byte gives: both reads agree, and every offset lies within -50..50 cents.
+#include "editor/files/scalaFile.h"
+#include "fuzz/support/fuzzProcess.h"
+
+#include <algorithm>
+#include <string_view>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::setUpProcess(fuzz::noBanks);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const tScalaOffsets whole = parseScala(text);
+    fuzz::check(
+        std::all_of(whole.begin(), whole.end(),
+                    [](int32_t cents) { return cents >= -scalaOffsetLimit && cents <= scalaOffsetLimit; }),
+        "every offset lies within -50..50");
+
+    // A file is read in pieces; where they end must not matter.
+    const std::size_t piece = size > 0 ? data[0] % 16 + 1 : 1;
+    tScalaReader reader;
+    bool wantsMore = true;
+    for (std::size_t at = 0; at < size && wantsMore; at += piece)
+        wantsMore = reader.feed(text.substr(at, piece));
+    if (wantsMore) reader.finish();
+    fuzz::check(reader.offsets() == whole, "reading in pieces reads the same");
+    fuzz::noteVerdict(whole != tScalaOffsets{});
+    return 0;
+}
