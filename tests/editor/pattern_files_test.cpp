@@ -1,6 +1,7 @@
-// The sequencer page's pattern and lane files and its MIDI import, over one editor for the whole
-// suite: the type menu, the dialogs with their remembered paths, the error box, the files as the
-// buttons write and read them, and what a failed or hostile load leaves of the channel's pattern.
+// The sequencer page's pattern and lane files and its MIDI import: the type menu, the dialogs with
+// their remembered paths, the error box, the files as the commands write and read them, and what a
+// failed or hostile load leaves of the channel's pattern. An editor is costly to build, so the
+// suite builds one and its three tests run their cases as parts of a few bodies.
 #include "editor/files/patternFiles.h"
 #include "instrument/Ondrix.h"
 #include "instrument/files/dataFileHeader.h"
@@ -70,12 +71,7 @@ protected:
     }
     static void TearDownTestSuite() { harness.reset(); }
 
-    void SetUp() override {
-        ASSERT_TRUE(harness->ready()) << harness->error();
-        ed().chooser.cancel();
-        ed().chooser.cancelDialog();
-        fill(0);
-    }
+    void SetUp() override { ASSERT_TRUE(harness->ready()) << harness->error(); }
 
     static tEditorHarness& ed() { return *harness; }
     static Ondrix& engine() { return harness->engine(); }
@@ -123,12 +119,29 @@ protected:
         EXPECT_EQ(alerts.back().informative, shownPath + "\n\n" + errorString[result - 1]);
     }
 
+    // Each part starts from a known pattern with no menu or dialog answer set.
+    static void reset() {
+        ed().chooser.cancel();
+        ed().chooser.cancelDialog();
+        fill(0);
+    }
+
+    // The parts of the three tests below: every test builds an editor of its own, so the parts
+    // share them.
+    static void SavedPatternAndLaneFilesLoadBackToTheSameValuesAndBytes();
+    static void AFileOfTheOtherByteOrderLoadsToTheSameValues();
+    static void HostileFilesAreRefusedWhenShortAndGatedWhenAccepted();
+    static void AFailedLoadKeepsThePatternAndShowsWhy();
+    static void MIDIImportsFillTheirLanes();
+    static void ALaneSaveProposesTheLastLoadedNameInTheLastSaveFolder();
+    static void AWriteThatFailsPartWayKeepsTheOldFile();
+
     static std::unique_ptr<tEditorHarness> harness;
 };
 
 std::unique_ptr<tEditorHarness> PatternFiles::harness;
 
-TEST_F(PatternFiles, SavedPatternAndLaneFilesLoadBackToTheSameValuesAndBytes) {
+void PatternFiles::SavedPatternAndLaneFilesLoadBackToTheSameValuesAndBytes() {
     const std::string ptn = file("round.ptn"), again = file("again.ptn");
     ed().chooser.answerDialog(ptn);
     editor().seqSave();
@@ -173,7 +186,7 @@ TEST_F(PatternFiles, SavedPatternAndLaneFilesLoadBackToTheSameValuesAndBytes) {
     EXPECT_EQ(slurp(laneAgain), slurp(lan));
 }
 
-TEST_F(PatternFiles, AFileOfTheOtherByteOrderLoadsToTheSameValues) {
+void PatternFiles::AFileOfTheOtherByteOrderLoadsToTheSameValues() {
     fill(3);
     tPatternValues values;
     collectSeqValues(engine(), 0, patternFirstLocal, values);
@@ -189,7 +202,7 @@ TEST_F(PatternFiles, AFileOfTheOtherByteOrderLoadsToTheSameValues) {
     }
 }
 
-TEST_F(PatternFiles, HostileFilesAreRefusedWhenShortAndGatedWhenAccepted) {
+void PatternFiles::HostileFilesAreRefusedWhenShortAndGatedWhenAccepted() {
     tPatternValues values;
     collectSeqValues(engine(), 0, patternFirstLocal, values);
     const auto at = [](int local) { return static_cast<std::size_t>(local - patternFirstLocal); };
@@ -250,7 +263,7 @@ TEST_F(PatternFiles, HostileFilesAreRefusedWhenShortAndGatedWhenAccepted) {
     EXPECT_EQ(seqValues(), before);
 }
 
-TEST_F(PatternFiles, AFailedLoadKeepsThePatternAndShowsWhy) {
+void PatternFiles::AFailedLoadKeepsThePatternAndShowsWhy() {
     spill(file("short.ptn"), std::vector<unsigned char>(2644, 0x4C));
     const std::string text = "not a MIDI file, just words\n";
     spill(file("words.mid"), std::vector<unsigned char>(text.begin(), text.end()));
@@ -289,7 +302,7 @@ TEST_F(PatternFiles, AFailedLoadKeepsThePatternAndShowsWhy) {
     }
 }
 
-TEST_F(PatternFiles, MIDIImportsFillTheirLanesAndCopyTheEngineBack) {
+void PatternFiles::MIDIImportsFillTheirLanes() {
     const std::string song = file("two-bars.mid");
     saveSmf(song, twoBarMelody());
 
@@ -330,7 +343,7 @@ TEST_F(PatternFiles, MIDIImportsFillTheirLanesAndCopyTheEngineBack) {
             << "cleared lane " << lane;
 }
 
-TEST_F(PatternFiles, ALaneSaveProposesTheLastLoadedNameInTheLastSaveFolder) {
+void PatternFiles::ALaneSaveProposesTheLastLoadedNameInTheLastSaveFolder() {
     const std::string loadFolder = file("F"), saveFolder = file("G");
     fs::create_directories(loadFolder);
     fs::create_directories(saveFolder);
@@ -371,7 +384,7 @@ TEST_F(PatternFiles, ALaneSaveProposesTheLastLoadedNameInTheLastSaveFolder) {
     EXPECT_EQ(ed().chooser.dialogs().back().types[0].extension, "mid");
 }
 
-TEST_F(PatternFiles, AWriteThatFailsPartWayKeepsTheOldFile) {
+void PatternFiles::AWriteThatFailsPartWayKeepsTheOldFile() {
     const std::string target = file("full-disk.ptn");
     const std::vector<unsigned char> old(1000, 0x33);
     spill(target, old);
@@ -390,6 +403,50 @@ TEST_F(PatternFiles, AWriteThatFailsPartWayKeepsTheOldFile) {
     EXPECT_EQ(slurp(target), Bytes(old.begin(), old.end()));
     for (const auto& entry : fs::directory_iterator(harness->folder().path()))
         EXPECT_FALSE(entry.path().filename().string().ends_with(".tmp")) << entry.path();
+}
+
+TEST_F(PatternFiles, SavedFilesLoadBackAndRememberTheirFolders) {
+    {
+        SCOPED_TRACE("SavedPatternAndLaneFilesLoadBackToTheSameValuesAndBytes");
+        reset();
+        SavedPatternAndLaneFilesLoadBackToTheSameValuesAndBytes();
+    }
+    {
+        SCOPED_TRACE("AFileOfTheOtherByteOrderLoadsToTheSameValues");
+        reset();
+        AFileOfTheOtherByteOrderLoadsToTheSameValues();
+    }
+    {
+        SCOPED_TRACE("ALaneSaveProposesTheLastLoadedNameInTheLastSaveFolder");
+        reset();
+        ALaneSaveProposesTheLastLoadedNameInTheLastSaveFolder();
+    }
+    {
+        SCOPED_TRACE("AWriteThatFailsPartWayKeepsTheOldFile");
+        reset();
+        AWriteThatFailsPartWayKeepsTheOldFile();
+    }
+}
+
+TEST_F(PatternFiles, FailedAndHostileLoadsKeepOrGateThePattern) {
+    {
+        SCOPED_TRACE("HostileFilesAreRefusedWhenShortAndGatedWhenAccepted");
+        reset();
+        HostileFilesAreRefusedWhenShortAndGatedWhenAccepted();
+    }
+    {
+        SCOPED_TRACE("AFailedLoadKeepsThePatternAndShowsWhy");
+        reset();
+        AFailedLoadKeepsThePatternAndShowsWhy();
+    }
+}
+
+TEST_F(PatternFiles, MIDIImportsFillTheirLanesAndCopyTheEngineBack) {
+    {
+        SCOPED_TRACE("MIDIImportsFillTheirLanes");
+        reset();
+        MIDIImportsFillTheirLanes();
+    }
 }
 
 } // namespace
