@@ -184,6 +184,14 @@ public:
     virtual void seqSave();
     virtual void seqLaneLoad(int lane);
     virtual void seqLaneSave(int lane);
+    // Read or write a pattern file (the channel's sequencer) or a lane file (one lane of it): 0,
+    // 3 when the file cannot be opened or written, 6 when it is too short (nothing changed then).
+    // The loaded values go through the engine's setParam as one bulk update; a pattern load also
+    // sets the channel's "Seq.Part" to 0.
+    virtual int seqLoadPTN(const kavoStr& path, int chan);
+    virtual int seqSavePTN(const kavoStr& path, int chan);
+    virtual int seqLoadLAN(const kavoStr& path, int chan, int lane);
+    virtual int seqSaveLAN(const kavoStr& path, int chan, int lane);
     // The drum-slot menu at the pad of the slot.
     virtual void drumSlotMenu(VSTGUI::CControl* pad, int slot);
     // The tuning page's scale menu at its button: the 16 scales, and Scala files in and out.
@@ -640,6 +648,15 @@ private:
     // A corner of the control in the window's own pixels (zoom applied); the window's corner when
     // there is no control.
     void menuPoint(const VSTGUI::CControl* control, bool right, bool bottom, int* x, int* y) const;
+
+    // The pattern (lane -1) and lane file commands of the sequencer page
+    // (ondrixEditorPatternFiles.cpp), and the import of a Standard MIDI File into the channel's
+    // lanes (-1) or one lane, which restores the cleared steps when the engine refuses the file.
+    void seqFileLoad(int lane);
+    void seqFileSave(int lane);
+    int seqImportSMF(kavoStr& path, int chan, int lane);
+    // The first registered control of the tag, or null.
+    VSTGUI::CControl* controlOfTag(int tag);
 
 protected:
     tShownControls ctl{};

@@ -35,11 +35,3 @@ void Ondrix_Editor::uiScaleMenu(VSTGUI::CPoint*) {}
 void Ondrix_Editor::showManual() {}
 
 void Ondrix_Editor::setupValueChanged(int, float) {}
-
-void Ondrix_Editor::seqLoad() {}
-
-void Ondrix_Editor::seqSave() {}
-
-void Ondrix_Editor::seqLaneLoad(int) {}
-
-void Ondrix_Editor::seqLaneSave(int) {}

@@ -7,6 +7,7 @@
 //
 //   ondrix-fuzz-seeds CORPUS REGRESSIONS      (each root holds <target>/<input>)
 #include "editor/files/drumSlotFile.h"
+#include "editor/files/patternFiles.h"
 #include "editor/files/scalaFile.h"
 #include "fuzz/support/fuzzProcess.h"
 #include "instrument/Ondrix.h"
@@ -25,6 +26,8 @@
 #include "tests/support/smfWriter.h"
 #include "tools/soundset/soundSet.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -32,7 +35,9 @@
 #include <initializer_list>
 #include <iterator>
 #include <limits>
+#include <span>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -287,6 +292,88 @@ void midiSeeds() {
            {0x90, 0xFF, 0xFF, 0xB0, 0xFF, 0xFF, 0xE0, 0xFF, 0xFF, 0xC0, 0xFF, 0x80, 0xFF, 0xFF});
 }
 
+// Pattern and lane files written by the editor's own writer: channel 1 of a new instance, and a
+// busy pattern (sequencer on, a melody in lane 1, a bass in lane 2) in both byte orders. Among the
+// regressions, the refused short files and the accepted hostile values of the editor's tests.
+constexpr int seedMelodyNotes[] = {0, 2, 4, 5, 7, 5, 4, 2, 0, 52, 0, 49, 50, 12, -12, 7};
+
+int seqSlot(int local, int firstLocal) {
+    return local - firstLocal;
+}
+
+tBytes seqImage(std::span<const float> values, tByteOrder order = tByteOrder::machine) {
+    const tByteImage image = seqValuesImage(values, order);
+    return {image.begin(), image.end()};
+}
+
+template <std::size_t N>
+tBytes withValue(std::array<float, N> values, std::initializer_list<int> slots, float value) {
+    for (const int slot : slots)
+        values[static_cast<std::size_t>(slot)] = value;
+    return seqImage(values);
+}
+
+void seqFileSeeds() {
+    Ondrix& engine = fuzz::keeper().engine();
+    tPatternValues pattern;
+    collectSeqValues(engine, 0, patternFirstLocal, pattern);
+    put("pattern", "default.ptn", seqImage(pattern));
+
+    const auto at = [&](int local) -> float& {
+        return pattern[static_cast<std::size_t>(seqSlot(local, patternFirstLocal))];
+    };
+    at(prm::seqOn) = 1.0f;
+    at(prm::seqRate) = 0.5f;
+    at(prm::seqLength) = 15.0f / 63.0f;
+    at(prm::seqSwing) = 0.25f;
+    for (int lane = 0; lane < 2; ++lane) {
+        at(prm::laneOn(lane)) = 1.0f;
+        at(prm::laneBase(lane)) = (lane == 0 ? 60.0f : 36.0f) / 132.0f;
+        for (int step = 0; step < 16; ++step) {
+            at(prm::laneStepCode(lane, step)) = static_cast<float>(seedMelodyNotes[step] + 48) / 100.0f;
+            at(prm::laneStepVolume(lane, step)) = 0.5f + 0.03f * static_cast<float>(step);
+        }
+    }
+    put("pattern", "busy.ptn", seqImage(pattern));
+    put("pattern", "busy-reversed.ptn", seqImage(pattern, tByteOrder::reversed));
+
+    tLaneValues lane;
+    std::copy_n(pattern.begin() + seqSlot(laneFirstLocal(0), patternFirstLocal), lane.size(), lane.begin());
+    put("lane", "busy.lan", seqImage(lane));
+    put("lane", "busy-reversed.lan", seqImage(lane, tByteOrder::reversed));
+    collectSeqValues(engine, 0, laneFirstLocal(1), lane);
+    put("lane", "default.lan", seqImage(lane));
+
+    const tBytes fullPattern = seqImage(pattern);
+    const tBytes fullLane = seqImage(lane);
+    const std::tuple<const char*, const tBytes&, const char*> files[] = {{"pattern", fullPattern, ".ptn"},
+                                                                         {"lane", fullLane, ".lan"}};
+    for (const auto& [target, full, ext] : files) {
+        putBad(target, std::string("empty") + ext, {});
+        putBad(target, std::string("one-byte") + ext, {full.begin(), full.begin() + 1});
+        putBad(target, std::string("one-byte-short") + ext, {full.begin(), full.end() - 1});
+        tBytes longer = full;
+        longer.push_back(0x5A);
+        putBad(target, std::string("one-byte-long") + ext, longer);
+    }
+
+    // Rate, length and the volume of step 3 of lane 1; a lane's base, its switch and a volume.
+    const std::initializer_list<int> patternSlots = {seqSlot(prm::seqRate, patternFirstLocal),
+                                                     seqSlot(prm::seqLength, patternFirstLocal),
+                                                     seqSlot(prm::laneStepVolume(0, 3), patternFirstLocal)};
+    const std::initializer_list<int> laneSlots = {seqSlot(prm::laneBase(0), prm::laneFirst),
+                                                  seqSlot(prm::laneOn(0), prm::laneFirst),
+                                                  seqSlot(prm::laneStepVolume(0, 3), prm::laneFirst)};
+    const std::pair<const char*, float> hostile[] = {{"nan", std::numeric_limits<float>::quiet_NaN()},
+                                                     {"plus-inf", std::numeric_limits<float>::infinity()},
+                                                     {"1e9", 1e9f},
+                                                     {"minus-one", -1.0f}};
+    for (const auto& [name, value] : hostile) {
+        putBad("pattern", std::string(name) + ".ptn", withValue(pattern, patternSlots, value));
+        putBad("lane", std::string(name) + ".lan", withValue(lane, laneSlots, value));
+    }
+}
+
 // The local test server's canned responses; and two heads that never end within their bounds.
 void httpResponseSeeds() {
     for (const tCannedResponse& response : cannedHTTPResponses())
@@ -375,6 +462,7 @@ int main(int argc, char** argv) {
     smfSeeds();
     midiSeeds();
     scalaSeeds();
+    seqFileSeeds();
     httpResponseSeeds();
     return 0;
 }

@@ -44,7 +44,8 @@ bool replay(const fs::path& file, const char* target) {
     }
     const std::size_t size = bytes.size();
     std::unique_ptr<uint8_t[]> data(new uint8_t[size]);
-    std::memcpy(data.get(), bytes.data(), size);
+    // An empty input is an input too (libFuzzer starts with one); it has no bytes to copy.
+    if (size > 0) std::memcpy(data.get(), bytes.data(), size);
 
     const fuzz::tVerdicts before = fuzz::verdicts();
     LLVMFuzzerTestOneInput(data.get(), size);
