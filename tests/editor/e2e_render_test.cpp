@@ -64,14 +64,6 @@ void dump(const CFrame& frame, const std::string& skin, const tPage& page, int p
     }
 }
 
-CControl* shownControl(const CFrame& frame, int tag) {
-    CControl* found = nullptr;
-    forEachShownControl(frame, [&](CControl& control) {
-        if (!found && control.getTag() == tag) found = &control;
-    });
-    return found;
-}
-
 // Of a browser row's two labels, which carry the same tag, the name (widest) or the number.
 CControl* rowLabel(const CFrame& frame, int tag, bool name) {
     CControl* found = nullptr;
@@ -148,7 +140,7 @@ private:
         EXPECT_EQ(at(CPoint(4, 446 + 4)), colour("01-back-keyboard"));
 
         const auto row = [&](int chan) {
-            CControl* strip = shownControl(frame(), prm::chanIndex(chan, prm::chanMode));
+            CControl* strip = findShownControl(frame(), prm::chanIndex(chan, prm::chanMode));
             return strip ? at(corner(*strip)) : CColor();
         };
         const auto rowImage = [&](int chan, const char* kind, bool on) {
@@ -171,8 +163,8 @@ private:
         ed.engine().setParam(prm::chanIndex(kMelodyChannel, prm::chanSendReverb), 0.0f);
         open(page);
         common(page, kMelodyChannel);
-        CControl* chorus = shownControl(frame(), prm::chanIndex(kMelodyChannel, prm::chanSendChorus));
-        CControl* reverb = shownControl(frame(), prm::chanIndex(kMelodyChannel, prm::chanSendReverb));
+        CControl* chorus = findShownControl(frame(), prm::chanIndex(kMelodyChannel, prm::chanSendChorus));
+        CControl* reverb = findShownControl(frame(), prm::chanIndex(kMelodyChannel, prm::chanSendReverb));
         ASSERT_TRUE(chorus && reverb);
         EXPECT_EQ(at(ctlMiddle(*chorus)), colour("knob2-small-left", kKnobFrames - 1)) << "a knob at 1.0";
         EXPECT_EQ(at(ctlMiddle(*reverb)), colour("knob2-small-left", 0)) << "a knob at 0.0";
@@ -222,7 +214,7 @@ private:
         ed.settle();
         common(page, kMelodyChannel);
         const auto cell = [&](int lane, int step) {
-            CControl* note = shownControl(frame(), prm::laneStepCode(lane, step));
+            CControl* note = findShownControl(frame(), prm::laneStepCode(lane, step));
             return note ? at(corner(*note, 1)) : CColor();
         };
         EXPECT_EQ(cell(0, 0), colour("back-seq01")) << "the first beat group";
@@ -243,8 +235,8 @@ private:
         open(page);
         ASSERT_TRUE(ed.editor().isPanelOpen(E::panelMelody));
         common(page, kMelodyChannel);
-        CControl* cutoff = shownControl(frame(), prm::filterCutoff);
-        CControl* resonance = shownControl(frame(), prm::filterResonance);
+        CControl* cutoff = findShownControl(frame(), prm::filterCutoff);
+        CControl* resonance = findShownControl(frame(), prm::filterResonance);
         ASSERT_TRUE(cutoff && resonance);
         EXPECT_EQ(at(ctlMiddle(*cutoff)), colour("knob1-big-left", kKnobFrames - 1)) << "a knob at 1.0";
         EXPECT_EQ(at(ctlMiddle(*resonance)), colour("knob1-big-left", 0)) << "a knob at 0.0";

@@ -61,11 +61,7 @@ tShippedSkinEditor::~tShippedSkinEditor() {
 }
 
 CControl* tShippedSkinEditor::shownControl(int tag) const {
-    CControl* found = nullptr;
-    forEachShownControl(frame(), [&](CControl& control) {
-        if (!found && control.getTag() == tag) found = &control;
-    });
-    return found;
+    return findShownControl(frame(), tag);
 }
 
 void tShippedSkinEditor::click(int tag, float v) {
@@ -95,6 +91,14 @@ void forEachShownControl(const CViewContainer& container, const std::function<vo
             visit(*control);
         }
     }
+}
+
+CControl* findShownControl(const CViewContainer& container, int tag) {
+    CControl* found = nullptr;
+    forEachShownControl(container, [&](CControl& control) {
+        if (!found && control.getTag() == tag) found = &control;
+    });
+    return found;
 }
 
 CRect frameRectOf(const CView& view) {

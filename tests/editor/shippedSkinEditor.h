@@ -70,5 +70,7 @@ private:
 // Calls visit for every control in the container's views and theirs, scrolled ones too.
 void forEachShownControl(const VSTGUI::CViewContainer& container,
                          const std::function<void(VSTGUI::CControl&)>& visit);
+// The first control of the tag among them, null when none has it.
+VSTGUI::CControl* findShownControl(const VSTGUI::CViewContainer& container, int tag);
 // The view's rectangle in unzoomed frame coordinates.
 VSTGUI::CRect frameRectOf(const VSTGUI::CView& view);
