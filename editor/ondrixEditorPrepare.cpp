@@ -913,6 +913,16 @@ void Ondrix_Editor::preparePreset() {
     prepareRows(panelCategories, categoryRows(life));
     std::copy(std::begin(life.ctgNumber), std::end(life.ctgNumber), browser.ctgNumber);
     std::copy(std::begin(life.ctgName), std::end(life.ctgName), browser.ctgName);
+    // The rows show which category and patch are selected, and which row is which, by their back
+    // colour (colourRow): unlike the other labels without an image they must not let the page
+    // show through, or the selected name, written in the row colour, would vanish.
+    const auto opaque = [](VSTGUI::CControl* label) {
+        if (label) label->setTransparency(false);
+    };
+    std::for_each(std::begin(browser.ctgNumber), std::end(browser.ctgNumber), opaque);
+    std::for_each(std::begin(browser.ctgName), std::end(browser.ctgName), opaque);
+    std::for_each(std::begin(browser.pthNumber), std::end(browser.pthNumber), opaque);
+    std::for_each(std::begin(browser.pthName), std::end(browser.pthName), opaque);
 }
 
 void Ondrix_Editor::prepareSeq() {

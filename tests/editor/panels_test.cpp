@@ -156,9 +156,12 @@ TEST_F(Panels, EveryKnownTagIsMadeOncePerPageWithItsImageInsideItsPanel) {
             const int tag = control->getTag();
             EXPECT_GT(r.getWidth(), 0) << "tag " << tag;
             EXPECT_GT(r.getHeight(), 0) << "tag " << tag;
-            // Without an image only the transparent text labels.
-            // Envelope points show a handle only.
-            if (!control->getTransparency() && !dynamic_cast<vgcMultiFaderComponent*>(control)) {
+            // Without an image only the transparent text labels and the browser's rows, which
+            // show their state in their back colour. Envelope points show a handle only.
+            const bool browserRow =
+                tag >= prm::browserCategories && tag < prm::browserPatches + E::numPatchRows;
+            if (!control->getTransparency() && !dynamic_cast<vgcMultiFaderComponent*>(control) &&
+                !browserRow) {
                 EXPECT_NE(control->getBackground(), nullptr) << "tag " << tag;
             }
             if (block.count(control)) continue;

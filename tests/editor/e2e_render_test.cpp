@@ -1,0 +1,343 @@
+// The six pages of the instrument editor drawn as a host shows them: opened through the plug-in's
+// entry on the headless frame, the state set through the controls and the engine, the whole
+// window rendered at 100 % and 200 % and written as PNG into $KAVO_TEST_PNG_DIR for people to
+// look at. Nothing is compared with a stored image: fonts and smoothing differ between machines.
+//
+// With the test skin every frame of every image is one flat colour, so pixel probes away from any
+// text tell which image and which frame each control shows. With the project's own skin the check
+// is that nothing is missing: no image reported absent and every control shown of some size.
+//
+// Each editor costs a whole construction under the sanitizers, so each skin has one test that
+// walks every page at both scales.
+#include "editor/Ondrix_Editor.h"
+#include "instrument/files/patchList.h"
+#include "instrument/state/editorEvents.h"
+#include "instrument/state/paramLocals.h"
+#include "instrument/state/paramSpace.h"
+#include "tests/editor/shippedSkinEditor.h"
+#include "tests/support/editor/editorFixture.h"
+#include "tests/support/logLines.h"
+#include "tests/support/testSkin.h"
+#include "tools/skingen/skinImages.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace VSTGUI;
+using E = Ondrix_Editor;
+
+constexpr int kPageMixer = 0, kPageBrowser = 1, kPageSeq = 2, kPageEdit = 3, kPageSetup = 4;
+constexpr int kMelodyChannel = 0;
+constexpr int kOffChannel = 2;
+constexpr int kDrumChannel = 9; // the rhythm part of a new instance
+constexpr int kKnobFrames = 228;
+// Two drum slots of the kit: one held, one struck just now.
+constexpr int kHeldSlot = 12, kStruckSlot = 14;
+
+struct tPage {
+    const char* name;
+    int button; // its page button: tagPageButtons + button
+    const char* background;
+};
+const tPage kPages[] = {
+    {"mixer", kPageMixer, "03-back-mixer"}, {"browser", kPageBrowser, "04-back-browser"},
+    {"sequencer", kPageSeq, "05-back-seq"}, {"melody", kPageEdit, "06-back-melody"},
+    {"drum", kPageEdit, "07-back-drum"},    {"setup", kPageSetup, "08-back-setup"},
+};
+
+bool pngFolderSet() {
+    const char* folder = std::getenv("KAVO_TEST_PNG_DIR");
+    return folder && *folder;
+}
+
+// Writes the window as "<skin>-<page>-<percent>.png" when the folder is named.
+void dump(const CFrame& frame, const std::string& skin, const tPage& page, int percent) {
+    const std::string name = "e2e-" + skin + "-" + page.name + "-" + std::to_string(percent);
+    const std::string path = tDumpFramePNG(frame, name);
+    if (pngFolderSet()) {
+        EXPECT_FALSE(path.empty()) << name << " was not written";
+    }
+}
+
+// Of a browser row's two labels, which carry the same tag, the name (widest) or the number.
+CControl* rowLabel(const CFrame& frame, int tag, bool name) {
+    CControl* found = nullptr;
+    forEachShownControl(frame, [&](CControl& control) {
+        if (control.getTag() == tag && (!found || (control.getWidth() > found->getWidth()) == name))
+            found = &control;
+    });
+    return found;
+}
+
+CColor rgba(uint32_t value) {
+    return CColor(static_cast<uint8_t>(value >> 24), static_cast<uint8_t>(value >> 16),
+                  static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value));
+}
+
+// A colour of the skin's colour file by its key ("back-default", "gray" ...).
+CColor skinColour(const std::string& key) {
+    for (const tSkinColor& colour : skinColors())
+        if (key == colour.key) return rgba(colour.rgba);
+    ADD_FAILURE() << "no skin colour " << key;
+    return CColor();
+}
+
+// ---- The test skin ---------------------------------------------------------------------------------
+
+class TestSkinPages {
+public:
+    explicit TestSkinPages(tEditorHarness& ed) : ed(ed) {}
+
+    void renderAll(int factor) {
+        factorNow = factor;
+        SCOPED_TRACE(testing::Message() << factor * 100 << " %");
+        ed.editor().setCurChan(kMelodyChannel);
+        mixer();
+        browser();
+        sequencer();
+        melody();
+        drum();
+        setup();
+    }
+
+private:
+    const CFrame& frame() { return *ed.editor().getFrame(); }
+    CColor colour(const std::string& image, int frameIndex = 0) {
+        return tTestSkinWriter::frameColor("Default", image, frameIndex, factorNow);
+    }
+    // A point inside the control, a few pixels from its top left corner: away from centred and
+    // right-aligned texts, and from the images' edges.
+    CPoint corner(const CControl& control, double inset = 3) {
+        const CRect r = frameRectOf(control);
+        return CPoint(r.left + inset, r.top + inset);
+    }
+    CColor at(CPoint where) { return tFramePixel(frame(), where); }
+
+    void open(const tPage& page) {
+        ed.click(tagPageButtons + page.button, 1.0f);
+        ed.settle();
+    }
+    // The page buttons, the page's background, the channel list's rows (browsed: the channels the
+    // patch selected in the browser fills, from the current one); then the PNG.
+    void common(const tPage& page, int currentChannel, int browsed = 0) {
+        SCOPED_TRACE(page.name);
+        // The frame draws what changed at the host's idle.
+        ed.idle();
+        for (int k = 0; k < numPageButtons; ++k) {
+            CControl* button = ed.editor().controlOf(tagPageButtons + k);
+            ASSERT_NE(button, nullptr);
+            EXPECT_EQ(at(corner(*button)), colour("keyboard-button", k == page.button ? 3 : 0))
+                << "page button " << k;
+        }
+        // The page's own top left corner: no control sits there.
+        EXPECT_EQ(at(CPoint(157 + 4, 4)), colour(page.background));
+        EXPECT_EQ(at(CPoint(4, 4)), colour("02-back-channel"));
+        EXPECT_EQ(at(CPoint(4, 446 + 4)), colour("01-back-keyboard"));
+
+        const auto row = [&](int chan) {
+            CControl* strip = findShownControl(frame(), prm::chanIndex(chan, prm::chanMode));
+            return strip ? at(corner(*strip)) : CColor();
+        };
+        const auto rowImage = [&](int chan, const char* kind, bool on) {
+            std::string name = std::string("channel-") + kind;
+            name += chan == currentChannel ? "-selected" : on ? "-normal" : "-off";
+            if (chan > currentChannel && chan < currentChannel + browsed) name += "-combi";
+            return name;
+        };
+        EXPECT_EQ(row(kMelodyChannel), colour(rowImage(kMelodyChannel, "melody", true)))
+            << "the first channel";
+        EXPECT_EQ(row(kOffChannel), colour(rowImage(kOffChannel, "melody", false)))
+            << "a channel switched off";
+        EXPECT_EQ(row(kDrumChannel), colour(rowImage(kDrumChannel, "drum", true))) << "a drum channel";
+        dump(frame(), "test-skin", page, factorNow * 100);
+    }
+
+    void mixer() {
+        const tPage& page = kPages[0];
+        ed.engine().setParam(prm::chanIndex(kMelodyChannel, prm::chanSendChorus), 1.0f);
+        ed.engine().setParam(prm::chanIndex(kMelodyChannel, prm::chanSendReverb), 0.0f);
+        open(page);
+        common(page, kMelodyChannel);
+        CControl* chorus = findShownControl(frame(), prm::chanIndex(kMelodyChannel, prm::chanSendChorus));
+        CControl* reverb = findShownControl(frame(), prm::chanIndex(kMelodyChannel, prm::chanSendReverb));
+        ASSERT_TRUE(chorus && reverb);
+        EXPECT_EQ(at(ctlMiddle(*chorus)), colour("knob2-small-left", kKnobFrames - 1)) << "a knob at 1.0";
+        EXPECT_EQ(at(ctlMiddle(*reverb)), colour("knob2-small-left", 0)) << "a knob at 0.0";
+    }
+
+    void browser() {
+        const tPage& page = kPages[1];
+        open(page);
+        int ctg = -1, pth = -1;
+        ASSERT_TRUE(ed.engine().getCurPatch(kMelodyChannel, &ctg, &pth)) << "channel 1 holds a patch";
+        static tPatchCategorySummary category;
+        ASSERT_TRUE(copyPatchCategory(ctg, &category));
+        common(page, kMelodyChannel, category.patches[pth].numChs);
+        // The selected row's background is its palette colour; a row beside it keeps the skin's
+        // alternating background. The probe lies right of the name, whose text is left aligned;
+        // an empty row draws no name at all, but its number (written in its back colour).
+        const auto rowBack = [&](int tag, bool name = true) {
+            CControl* label = rowLabel(frame(), tag, name);
+            EXPECT_NE(label, nullptr) << "no row of the tag " << tag;
+            return label ? at(CPoint(frameRectOf(*label).right - 2, frameRectOf(*label).top + 1)) : CColor();
+        };
+        const auto alternate = [](int row) {
+            return skinColour(row % 2 == 0 ? "back-default" : "back-second");
+        };
+        const auto palette = [](int index) {
+            static const char* const names[] = {"gray",   "black",  "blue", "green", "red",
+                                                "orange", "purple", "cyan", "olive"};
+            return skinColour(names[index]);
+        };
+        EXPECT_EQ(rowBack(prm::browserCategories + ctg), palette(category.colour)) << "the selected category";
+        const int otherCtg = ctg + 1 < numPatchCategories() ? ctg + 1 : ctg - 1;
+        EXPECT_EQ(rowBack(prm::browserCategories + otherCtg), alternate(otherCtg));
+        EXPECT_EQ(rowBack(prm::browserPatches + pth), palette(category.patches[pth].colour))
+            << "the selected patch";
+        const int otherPth = pth + 1 < E::numPatchRows ? pth + 1 : pth - 1;
+        EXPECT_EQ(rowBack(prm::browserPatches + otherPth, category.numPatches > otherPth),
+                  alternate(otherPth));
+    }
+
+    void sequencer() {
+        const tPage& page = kPages[2];
+        open(page);
+        // A selection over lanes 2..3, columns 5..7, and the sequencer playing the third step.
+        ed.editor().setSeqCursor(5, 1, 4, 6, 1, 2);
+        ed.editor().updateSeqStepBackColor(-1, -1);
+        ed.editor().setSeqCurStep(kMelodyChannel, 2);
+        ed.settle();
+        common(page, kMelodyChannel);
+        const auto cell = [&](int lane, int step) {
+            CControl* note = findShownControl(frame(), prm::laneStepCode(lane, step));
+            return note ? at(corner(*note, 1)) : CColor();
+        };
+        EXPECT_EQ(cell(0, 0), colour("back-seq01")) << "the first beat group";
+        EXPECT_EQ(cell(0, 4), colour("back-seq02")) << "the second beat group";
+        EXPECT_EQ(cell(0, 8), colour("back-seq01")) << "the third beat group";
+        EXPECT_EQ(cell(1, 5), colour("back-seq03")) << "inside the selection";
+        EXPECT_EQ(cell(3, 5), colour("back-seq02")) << "beside the selection";
+        EXPECT_EQ(cell(0, 2), colour("back-seq04")) << "the play column";
+        EXPECT_EQ(cell(4, 2), colour("back-seq04")) << "the play column";
+        ed.editor().setSeqCursor(-1, -1, -1, -1, -1, -1);
+        ed.editor().updateSeqStepBackColor(-1, -1);
+    }
+
+    void melody() {
+        const tPage& page = kPages[3];
+        ed.engine().setParam(prm::chanIndex(kMelodyChannel, prm::filterCutoff), 1.0f);
+        ed.engine().setParam(prm::chanIndex(kMelodyChannel, prm::filterResonance), 0.0f);
+        open(page);
+        ASSERT_TRUE(ed.editor().isPanelOpen(E::panelMelody));
+        common(page, kMelodyChannel);
+        CControl* cutoff = findShownControl(frame(), prm::filterCutoff);
+        CControl* resonance = findShownControl(frame(), prm::filterResonance);
+        ASSERT_TRUE(cutoff && resonance);
+        EXPECT_EQ(at(ctlMiddle(*cutoff)), colour("knob1-big-left", kKnobFrames - 1)) << "a knob at 1.0";
+        EXPECT_EQ(at(ctlMiddle(*resonance)), colour("knob1-big-left", 0)) << "a knob at 0.0";
+    }
+
+    void drum() {
+        const tPage& page = kPages[4];
+        ed.editor().setCurChan(kDrumChannel);
+        open(page);
+        ASSERT_TRUE(ed.editor().isPanelOpen(E::panelDrum));
+        // The engine reports a voice of one slot, whose flash ends while it is still held, then a
+        // voice of another slot, which flashes now.
+        ed.editor().playDrumSlot(kDrumChannel, kHeldSlot, true);
+        ed.idle(0.15);
+        ed.editor().playDrumSlot(kDrumChannel, kStruckSlot, true);
+        ed.idle();
+        common(page, kDrumChannel);
+        std::vector<CColor> lampFrames;
+        for (int f = 0; f < 4; ++f)
+            lampFrames.push_back(colour("cell-drum-LED", f));
+        const auto lampFrame = [&](int slot) {
+            CControl* lamp = ed.editor().playControls().drumLamp[slot];
+            const CColor shown = lamp ? at(ctlMiddle(*lamp)) : CColor();
+            for (int f = 0; f < 4; ++f)
+                if (shown == lampFrames[f]) return f;
+            return -1;
+        };
+        const int held = lampFrame(kHeldSlot), struck = lampFrame(kStruckSlot), idle = lampFrame(0);
+        EXPECT_EQ(idle, 0) << "a pad nothing plays";
+        EXPECT_GT(held, 0) << "a held pad";
+        EXPECT_GT(struck, 0) << "a pad struck just now";
+        EXPECT_NE(held, struck) << "a held pad and a flashing one";
+        ed.editor().playDrumSlot(kDrumChannel, kHeldSlot, false);
+        ed.editor().playDrumSlot(kDrumChannel, kStruckSlot, false);
+        ed.editor().setCurChan(kMelodyChannel);
+    }
+
+    void setup() {
+        const tPage& page = kPages[5];
+        open(page);
+        common(page, kMelodyChannel);
+    }
+
+    static CPoint ctlMiddle(const CControl& control) {
+        const CRect r = frameRectOf(control);
+        return CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    }
+
+    tEditorHarness& ed;
+    int factorNow = 1;
+};
+
+TEST(EndToEndRender, EveryPageOfTheTestSkinShowsItsStateAt100And200Percent) {
+    tEditorHarness ed;
+    ASSERT_TRUE(ed.ready()) << ed.error();
+    ASSERT_EQ(ed.engine().getChanMode(kDrumChannel), 1);
+    ed.engine().setParam(prm::chanIndex(kOffChannel, prm::chanOn), 0.0f);
+    TestSkinPages pages(ed);
+    pages.renderAll(1);
+    ed.engine().sendParamChange(evScale, 200u);
+    ed.settle();
+    ASSERT_EQ(ed.editor().getScalePercent(), 200);
+    pages.renderAll(2);
+}
+
+// ---- The project's own skin ------------------------------------------------------------------------
+
+TEST(EndToEndRender, EveryPageOfTheDefaultSkinShowsAllItsImagesAt100And200Percent) {
+    tTempFolder temp;
+    ASSERT_EQ(writeShippedData(temp), "");
+    tLogLines log;
+    tShippedSkinEditor ed;
+    ASSERT_TRUE(ed.ready()) << ed.error();
+    for (const int percent : {100, 200}) {
+        SCOPED_TRACE(testing::Message() << percent << " %");
+        if (percent != 100) {
+            ed.engine().sendParamChange(evScale, static_cast<uint32_t>(percent));
+            ed.settle();
+        }
+        for (const tPage& page : kPages) {
+            SCOPED_TRACE(page.name);
+            // The edit button opens the drum page for a drum channel, the melody page otherwise.
+            ed.editor().setCurChan(&page == &kPages[4] ? kDrumChannel : kMelodyChannel);
+            ed.click(tagPageButtons + page.button, 1.0f);
+            ed.settle();
+            int controls = 0;
+            forEachShownControl(ed.frame(), [&](CControl& control) {
+                ++controls;
+                EXPECT_TRUE(control.getWidth() > 0 && control.getHeight() > 0)
+                    << "a control of the tag " << control.getTag() << " has no size";
+            });
+            EXPECT_GT(controls, 100);
+            dump(ed.frame(), "default-skin", page, percent);
+        }
+    }
+    // The skin reader's complaints: an image list, image or skin folder it could not find or load.
+    std::string missing;
+    for (const std::string& line : log.lines())
+        if (line.find("image") != std::string::npos || line.find("not found") != std::string::npos)
+            missing += line;
+    EXPECT_EQ(missing, "");
+}
+
+} // namespace
