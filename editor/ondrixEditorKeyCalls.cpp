@@ -7,3 +7,12 @@
 void Ondrix_Editor::toggleAutomationMap() {}
 
 void Ondrix_Editor::MIDIassignReset(bool) {}
+
+// ---- Stand-ins for the setup page's buttons and scale field --------------------------------------
+// The assignment and tuning-scale menus replace these.
+
+void Ondrix_Editor::MIDIassignClear() {}
+
+void Ondrix_Editor::MIDIassignReport() {}
+
+void Ondrix_Editor::tuningScaleMenu() {}
