@@ -156,9 +156,10 @@ TEST_F(Panels, EveryKnownTagIsMadeOncePerPageWithItsImageInsideItsPanel) {
             const int tag = control->getTag();
             EXPECT_GT(r.getWidth(), 0) << "tag " << tag;
             EXPECT_GT(r.getHeight(), 0) << "tag " << tag;
-            // Without an image only the transparent text labels.
-            // Envelope points show a handle only.
-            if (!control->getTransparency() && !dynamic_cast<vgcMultiFaderComponent*>(control)) {
+            // Without an image only the transparent text labels, and the setup page's RAM switch,
+            // which shows its state but is no button. Envelope points show a handle only.
+            if (!control->getTransparency() && !dynamic_cast<vgcMultiFaderComponent*>(control) &&
+                tag != tagRamsSwitch) {
                 EXPECT_NE(control->getBackground(), nullptr) << "tag " << tag;
             }
             if (block.count(control)) continue;
