@@ -158,7 +158,9 @@ public:
     virtual float getPlayKeyboardVol(int key, VSTGUI::CView* view, float v);
     // The value menus, each at the label that shows the value of parameter `index`; the wave
     // menu and the arrows of an oscillator (melody) or a drum slot (drum); the interface scale's
-    // menu at a point (null: at its field); the manual.
+    // menu at a point of the window in unscaled units, as getMousePos gives it (null: at its
+    // field); the manual. A menu shows only while the window is open; a cancelled one writes
+    // nothing.
     virtual void globalVoiceMenu(VSTGUI::CControl* label, int index);
     virtual void voiceMenu(VSTGUI::CControl* label, int index, int chan);
     virtual void transposeMenu(VSTGUI::CControl* label, int index);
@@ -169,6 +171,8 @@ public:
     virtual void navigateWavetable(int osc, int delta);
     virtual void setOscSemitone(int osc, int delta);
     virtual void uiScaleMenu(VSTGUI::CPoint* at);
+    // The skin menu, at a point as the scale menu's (null: at the setup page's skin field).
+    virtual void skinMenu(VSTGUI::CPoint* at);
     virtual void showManual();
     // The setup page's controls (tags 29,209 .. 29,258), with the value as the control reported it.
     virtual void setupValueChanged(int tag, float value);
@@ -559,7 +563,9 @@ public:
     // ---- Stand-ins: operations of the pages built later ----------------------------------------------
     // The display and the life cycle call them with their real signatures; until their pages are
     // built each leaves the window as it is.
-    // Resets every transient display (lamps, keys, pads, meters).
+    // Resets every transient display (keys, pad lamps, the read-out, the peak voices, the play
+    // marks, which move to step 0 without moving a part) and shows the setup page again; only
+    // while the kit frame exists.
     virtual void resetGUI();
     // Every text control of the pages and the read-out in the skin's default pair, with the
     // keyboard strip's program and category glossy and the sub-voice counter disabled; then the
@@ -577,7 +583,9 @@ public:
     void applySkin(int percent) override;
     // The skin's colours font and back on a text control; nothing for any other control.
     void setTextPair(VSTGUI::CControl* control, int font, int back);
-    // Writes the configuration copy through the engine and shows it on the setup page.
+    // Reads the configuration again and shows it on the setup page, with the program's tuning
+    // scale. It writes nothing: every setup action changes its own field (changeConfigValue), so
+    // what another instance or the engine changed since the last idle stays.
     virtual void updateSetup();
     // The assignment overlay of the open pages.
     virtual void updateAutomationMap(bool withMIDI);
@@ -648,6 +656,9 @@ private:
     // A corner of the control in the window's own pixels (zoom applied); the window's corner when
     // there is no control.
     void menuPoint(const VSTGUI::CControl* control, bool right, bool bottom, int* x, int* y) const;
+    // Where a menu opens: the point given in unscaled units, scaled to the window's own pixels, or
+    // without one the field's bottom-left corner.
+    void pointOrField(const VSTGUI::CPoint* at, const VSTGUI::CControl* field, int* x, int* y) const;
 
     // The pattern (lane -1) and lane file commands of the sequencer page
     // (ondrixEditorPatternFiles.cpp), and the import of a Standard MIDI File into the channel's
@@ -851,6 +862,15 @@ public:
     // second).
     virtual void toggleAutomationMap();
     virtual void MIDIassignReset(bool secondSet);
+    // Every controller assignment removed; the report of the assignments opened.
+    virtual void MIDIassignClear();
+    virtual void MIDIassignReport();
+
+private:
+    // Every control of the tag: the setup page's, and the switches that the browser and the
+    // sequencer page show as well.
+    void showSetupValue(int tag, float value);
+    void forEachSetupControl(int tag, const std::function<void(VSTGUI::CControl*)>& action);
 
     // ==== The channel strip and the channel menu ======================================================
     // The switch of the channel being edited, the colours of the channel rows and the mixer rows,

@@ -625,8 +625,4 @@ void Ondrix_Editor::updateCurChan() {
 // ---- Stand-ins -----------------------------------------------------------------------------------
 // The pages that do these are built later; until then each leaves the window as it is.
 
-void Ondrix_Editor::resetGUI() {}
-
-void Ondrix_Editor::updateSetup() {}
-
 void Ondrix_Editor::updateAutomationMap(bool) {}

@@ -7,3 +7,10 @@
 void Ondrix_Editor::toggleAutomationMap() {}
 
 void Ondrix_Editor::MIDIassignReset(bool) {}
+
+// ---- Stand-ins for the setup page's assignment buttons -------------------------------------------
+// The assignment menus replace these.
+
+void Ondrix_Editor::MIDIassignClear() {}
+
+void Ondrix_Editor::MIDIassignReport() {}

@@ -11,27 +11,3 @@ float Ondrix_Editor::getPlayKeyboardVol(int, VSTGUI::CView*, float v) {
     // The height of the click within the key; a release stays 0.
     return v > 0.0f ? std::min(v, 1.0f) : v;
 }
-
-void Ondrix_Editor::globalVoiceMenu(VSTGUI::CControl*, int) {}
-
-void Ondrix_Editor::voiceMenu(VSTGUI::CControl*, int, int) {}
-
-void Ondrix_Editor::transposeMenu(VSTGUI::CControl*, int) {}
-
-void Ondrix_Editor::semitoneMenu(VSTGUI::CControl*, int) {}
-
-void Ondrix_Editor::keyRangeMenu(VSTGUI::CControl*, int) {}
-
-void Ondrix_Editor::velRangeMenu(VSTGUI::CControl*, int) {}
-
-void Ondrix_Editor::setOscWavetable(int) {}
-
-void Ondrix_Editor::navigateWavetable(int, int) {}
-
-void Ondrix_Editor::setOscSemitone(int, int) {}
-
-void Ondrix_Editor::uiScaleMenu(VSTGUI::CPoint*) {}
-
-void Ondrix_Editor::showManual() {}
-
-void Ondrix_Editor::setupValueChanged(int, float) {}

@@ -158,7 +158,7 @@ TEST_F(Dispatch, EventCodesActOnlyWhereTheyMeanSomething) {
     struct Expected {
         std::optional<Strings> pages; // none: not looked at (the kit decides what a knob's click does)
         bool focus = false;
-        // Menus of the kit that open (the browser's colour menu, cancelled).
+        // Menus that open, each cancelled (a value menu, the scale menu).
         std::size_t menus = 0;
     };
     struct Row {
@@ -196,7 +196,7 @@ TEST_F(Dispatch, EventCodesActOnlyWhereTheyMeanSomething) {
         {"a menu label",
          Ondrix_Editor::panelMixer,
          [&] { return label(voices1, kDoubleClickStyle); },
-         {Strings{"voiceMenu(@22, 22, 0)"}},
+         {Strings{"voiceMenu(@22, 22, 0)"}, false, 1},
          {Strings{}, true},
          {Strings{}}},
         {"a patch row",
@@ -218,7 +218,7 @@ TEST_F(Dispatch, EventCodesActOnlyWhereTheyMeanSomething) {
          },
          {Strings{}},
          {Strings{}},
-         {Strings{mouse}}},
+         {Strings{mouse}, false, 1}},
     };
     CMemoryDataPackage package;
     package.addText("dropped");
@@ -822,7 +822,13 @@ TEST_F(Dispatch, ControlsReachTheOperationsOfTheirPages) {
         {"save", 0, 0, tagSavePatch, 1.0f, {"savePatch()"}, {}},
         {"tempo sync", 0, 0, evBPMSync, 1.0f, {"updateBPMSync()"}, {"prmSetBPMSync(true)"}},
         {"the manual", 0, 0, tagManual, 1.0f, {"showManual()"}, {}},
-        {"a velocity curve", 0, 0, tagVelocityCurves + 3, 1.0f, {"setupValueChanged(29213, 1)"}, {}},
+        {"a velocity curve",
+         0,
+         0,
+         tagVelocityCurves + 3,
+         1.0f,
+         {"setupValueChanged(29213, 1)", "updateSetup()"},
+         {}},
         {"a cent field", 0, 0, tagTuningCents + 11, 0.0f, {"setupValueChanged(29258, 0)"}, {}},
         {"the version line", 0, 0, tagVersionLine, 0.0f, {}, {}},
         {"the category line", 0, 0, tagCategoryLine, 0.0f, {}, {}},

@@ -156,12 +156,13 @@ TEST_F(Panels, EveryKnownTagIsMadeOncePerPageWithItsImageInsideItsPanel) {
             const int tag = control->getTag();
             EXPECT_GT(r.getWidth(), 0) << "tag " << tag;
             EXPECT_GT(r.getHeight(), 0) << "tag " << tag;
-            // Without an image only the transparent text labels and the browser's rows, which
-            // show their state in their back colour. Envelope points show a handle only.
+            // Without an image only the transparent text labels, the browser's rows, which show
+            // their state in their back colour, and the setup page's RAM switch, which shows its
+            // state but is no button. Envelope points show a handle only.
             const bool browserRow =
                 tag >= prm::browserCategories && tag < prm::browserPatches + E::numPatchRows;
             if (!control->getTransparency() && !dynamic_cast<vgcMultiFaderComponent*>(control) &&
-                !browserRow) {
+                !browserRow && tag != tagRamsSwitch) {
                 EXPECT_NE(control->getBackground(), nullptr) << "tag " << tag;
             }
             if (block.count(control)) continue;

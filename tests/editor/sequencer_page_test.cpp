@@ -281,6 +281,8 @@ TEST_F(SeqPage, ThePartFollowsThePlayPositionInsideABulkFrame) {
 
 TEST_F(SeqPage, CellImagesFollowTheBeatGroupsTheSelectionAndThePlayStep) {
     placeGrid();
+    // Opening the window put every play mark on step 0; the beat groups show where nothing plays.
+    editor().moveSeqPlayMark(0, -1, false);
     for (const bool triplet : {true, false}) {
         SCOPED_TRACE(triplet ? "triplet" : "straight");
         engine().setParam(index(0, prm::seqTriplet), triplet ? 1.0f : 0.0f);
