@@ -628,5 +628,3 @@ void Ondrix_Editor::updateCurChan() {
 void Ondrix_Editor::resetGUI() {}
 
 void Ondrix_Editor::updateSetup() {}
-
-void Ondrix_Editor::updateAutomationMap(bool) {}

@@ -4,6 +4,3 @@
 
 #include "instrument/Ondrix.h"
 
-void Ondrix_Editor::toggleAutomationMap() {}
-
-void Ondrix_Editor::MIDIassignReset(bool) {}

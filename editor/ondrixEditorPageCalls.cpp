@@ -5,8 +5,6 @@
 
 #include <algorithm>
 
-void Ondrix_Editor::automationMenu(int, int, int) {}
-
 float Ondrix_Editor::getPlayKeyboardVol(int, VSTGUI::CView*, float v) {
     // The height of the click within the key; a release stays 0.
     return v > 0.0f ? std::min(v, 1.0f) : v;
