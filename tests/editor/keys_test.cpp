@@ -279,7 +279,8 @@ TEST_F(Keys, WithoutTheComputerKeyboardOnlyTheBrowserActs) {
     EXPECT_THAT(editor().pageCalls, IsEmpty());
     ed.alerts.answer(kOsAlertFirstButton);
     EXPECT_EQ(ed.key('m', kavoKeyModShift), 1);
-    EXPECT_THAT(editor().pageCalls, ElementsAre("MIDIassignReset(true)"));
+    // The reset asks once more (answered OK too) and refreshes the overlay.
+    EXPECT_THAT(editor().pageCalls, ElementsAre("MIDIassignReset(true)", "updateAutomationMap(true)"));
 }
 
 // ---- The sequencer page ------------------------------------------------------------------------------
