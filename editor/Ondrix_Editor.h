@@ -32,6 +32,7 @@
 #include <functional>
 #include <vector>
 
+class AudioEffect;
 class Ondrix;
 class kavoMenu;
 class kavoWnd;
@@ -141,9 +142,13 @@ public:
     // the channel it belongs to.
     bool acceptsAutomationMenu(int index);
 
-    // ---- What the dispatch calls in the pages (ondrixEditorPageCalls.cpp) ------------------------
-    // Each page fills in its own; until then each does nothing and answers as a cancelled menu.
-    // The assignment menu of a parameter at a point of the window (zoom applied).
+    // ---- What the dispatch calls in the pages ----------------------------------------------------
+    // The assignment menu of parameter `index` (a tag already resolved by tag2index) at a point of
+    // the window (zoom applied): its controller entry (learn, a code, forget, the range, reverse)
+    // and, for a stored parameter, its host slot. Only while the window is open; a parameter that
+    // acceptsAutomationMenu refuses, or one without an entry, shows nothing. The menu is built and
+    // shown holding no lock; the chosen change is made under the engine's locks and saved after
+    // them (learn is not saved); the overlay is refreshed afterwards, also after a cancel.
     virtual void automationMenu(int index, int x, int y);
     // The patch browser: selections (negative: the category or patch loaded in the channel),
     // stepping, the save menu, a channel's patch menu, a patch's colour menu.
@@ -560,9 +565,7 @@ public:
         vgcEnvAR* drumEnv;
     };
 
-    // ---- Stand-ins: operations of the pages built later ----------------------------------------------
-    // The display and the life cycle call them with their real signatures; until their pages are
-    // built each leaves the window as it is.
+    // ---- Window-wide operations of the pages that the display and the life cycle call ----------
     // Resets every transient display (keys, pad lamps, the read-out, the peak voices, the play
     // marks, which move to step 0 without moving a part) and shows the setup page again; only
     // while the kit frame exists.
@@ -587,8 +590,14 @@ public:
     // scale. It writes nothing: every setup action changes its own field (changeConfigValue), so
     // what another instance or the engine changed since the last idle stays.
     virtual void updateSetup();
-    // The assignment overlay of the open pages.
+    // The assignment overlay of the open pages: the attached label of every assignable control of
+    // the keyboard strip, the send block and the open page (ondrixEditorAssign.cpp).
     virtual void updateAutomationMap(bool withMIDI);
+    // One control's overlay label: line 0 the controller code of the parameter the control edits
+    // ("%03d", the short name of the codes 128..131, or "---"), left as it is with withMIDI false;
+    // line 1 its host slot ("%03d" or "---"). Empty while showAssignMap is 0; a label of a tag
+    // that takes no menu stays as it is.
+    virtual void setAutomationMap(bool withMIDI, vgcTextLabel* label);
 
     // ==== The patch browser (ondrixEditorBrowser.cpp) ===========================================
     // The selection is a category's list position and a patch index in it, -1 while none; it
@@ -855,15 +864,18 @@ private:
     // or Caps Lock then.
     bool computerKeyHeld[numScreenKeys]{};
 
-    // ---- Stand-ins: operations of the pages built later that the keys call ----------------------
-    // Called with their real signatures; until their pages are built each does nothing.
+    // ==== Controller-assignment commands (ondrixEditorAssign.cpp) ===================================
 public:
-    // The assignment overlay, and the controller assignments reset to a default set (true: the
-    // second).
+    // The assignment overlay on or off: the configuration's showAssignMap, changed as one field of
+    // the shared record (changeConfigValue) and saved; the overlay follows.
     virtual void toggleAutomationMap();
+    // After the user's OK: the controller assignments reset to the factory set (secondSet: with
+    // the set of the inserts, the sends and the velocity amounts after it), or all cleared; then
+    // saved and the overlay refreshed. The host automation map stays as it is.
     virtual void MIDIassignReset(bool secondSet);
-    // Every controller assignment removed; the report of the assignments opened.
     virtual void MIDIassignClear();
+    // Writes the report of every assignment and has it opened; a box only when it cannot be
+    // written.
     virtual void MIDIassignReport();
 
 private:
@@ -981,6 +993,17 @@ private:
 // category ctg ticked. A bank that is not full offers its next index as "<empty>" too, and nothing
 // beyond it. The caller attaches the menu as a submenu, which then owns it.
 kavoMenu* _makePatchMenu(kavoWnd* wnd, int base, int ctg, int pth);
+
+// ==== Controller-assignment and automation menus (ondrixEditorAssign.cpp) ==============================
+// The controller-code chooser: the codes 0..127 in four submenus of 32 ("000~031" .. "096~127"),
+// then "More..." with the four other sources; ids group x 1,000 + 1,000 + code, the group limited
+// to 0..15. The codes a controller cannot sensibly drive from (bank select, the parameter-number
+// controllers, the channel mode messages) are disabled; `code` (0: none) is ticked with its
+// submenu. The host-slot chooser: the 128 slots in four submenus, titled by the plug-in's own
+// parameter names; ids group x 1,000 + 1,000 + slot; `current` is the slot + 1 (0: none), ticked.
+// The caller attaches either as a submenu, which then owns it.
+kavoMenu* _makeMIDICCMenu(kavoWnd* wnd, int group, unsigned int code);
+kavoMenu* _makeAutomationMenu(AudioEffect* plugin, kavoWnd* wnd, int group, unsigned int current);
 
 // The engine's editor factory (instrument/editorLink.h): an Ondrix_Editor for the instance.
 tEditorLink* makeOndrixEditor(Ondrix& instrument);

@@ -65,3 +65,35 @@ bool acceptsAutomationMenu(int index, int mode) {
         return false;
     }
 }
+
+bool assignEntryOf(int index, int mode, tAssignEntry* out) {
+    using namespace prm;
+    int local = 0;
+    tAssignEntry found;
+    switch (getParamInfo(index, nullptr, &local)) {
+    case groupGlobal:
+        if (index < 0 || index >= numAssignGL) return false;
+        found = {learnGL, index - assignBaseGL, index};
+        break;
+    case groupCommon:
+        found = {learnCH, local - assignBaseCH, local};
+        break;
+    case groupSeq:
+    case groupLane:
+        found = {learnSQ, local - assignBaseSQ, local};
+        break;
+    case groupMode:
+        if (mode != modeMelody && mode != modeDrum) return false;
+        found = {mode == modeMelody ? learnMelody : learnDrum, local - assignBaseMD, local};
+        break;
+    case groupKeyboardStrip:
+        if (index < firstStripAssign || index > lastStripAssign) return false;
+        found = {learnCT, index - assignBaseCT, index};
+        break;
+    default:
+        return false;
+    }
+    if (found.entry < 0 || found.entry >= assignTableSize(found.table)) return false;
+    if (out) *out = found;
+    return true;
+}

@@ -1,6 +1,5 @@
 // The parameter display: what the editor's controls show for each value the engine reports and for
-// each event of the editor's queue, the parameter read-out, the tempo and voice displays, and the
-// stand-ins of the pages that are built later.
+// each event of the editor's queue, the parameter read-out, and the tempo and voice displays.
 //
 // One call of setParam runs in stages: what shows whatever page is open (the channel list, the
 // keyboard strip, the send effects), then the mixer, the sequencer page and the edit pages when
@@ -621,8 +620,3 @@ void Ondrix_Editor::updateCurChan() {
     resetDrumSlots();
     setCurDrumSlot(engine->prmGetCurDrumSlot(curChan), false, 0.0f);
 }
-
-// ---- Stand-ins -----------------------------------------------------------------------------------
-// The pages that do these are built later; until then each leaves the window as it is.
-
-void Ondrix_Editor::updateAutomationMap(bool) {}

@@ -138,3 +138,8 @@ void Ondrix_Editor::updateKeyboardWheels() {
     if (ctl.pitchWheel) ctl.pitchWheel->setValue(bend);
     if (ctl.modWheel) ctl.modWheel->setValue(modulation);
 }
+
+float Ondrix_Editor::getPlayKeyboardVol(int, VSTGUI::CView*, float v) {
+    // The height of the click within the key; a release stays 0.
+    return v > 0.0f ? std::min(v, 1.0f) : v;
+}

@@ -423,6 +423,11 @@ public:
     // after it, with `corvell` also true, the set of the insert effects, the send effects and the
     // velocity amounts. The host automation map stays as it is.
     virtual void resetMIDIassign(bool factory, bool corvell);
+    // Runs `edit` under the instance lock and then syncConfig, the lock order of every writer of
+    // the tables and the host map, so that no MIDI message of any instance meets an entry or a
+    // pair of map entries changed only in part. The edit may register entries and recount; it must
+    // not save (saveAutomation afterwards, once the locks are let go) and must not show anything.
+    virtual void changeMIDIassign(const std::function<void()>& edit);
     // Reads a controller map file over both maps: 0, or 3 (cannot be opened), 4 (another kind of
     // file), 5 (unknown version) or 6 (damaged); the maps change only with 0.
     virtual int importAutomationATM(const kavoStr& path);

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -197,6 +198,12 @@ void Ondrix::resetMIDIassign(bool factory, bool corvell) {
     for (int slot = 0; slot < prm::numDrumSlots; ++slot)
         regMIDIassignMD(1, corvellDrumCode, prm::modeFirst + prm::drumSlotSize * slot + drumVelAmountField,
                         0.0f, 1.0f, false);
+}
+
+void Ondrix::changeMIDIassign(const std::function<void()>& edit) {
+    kavoSyncScope instance(instanceLock);
+    kavoSyncScope hold(syncConfig);
+    edit();
 }
 
 int Ondrix::importAutomationATM(const kavoStr& path) {

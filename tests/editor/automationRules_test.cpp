@@ -73,4 +73,50 @@ TEST(AutomationRules, TheMenuRefusesWhatNoControllerShouldDrive) {
     }
 }
 
+// The entry of a parameter in the controller tables: by group, a sequencer value by its own local
+// index (every lane its own), a drum slot value by its own slot, the mode choosing the row.
+TEST(AutomationRules, EveryParameterFindsItsOwnEntry) {
+    const struct {
+        const char* name;
+        int index;
+        int mode;
+        bool found;
+        tLearnTable table;
+        int entry;
+    } cases[] = {
+        {"Priority Mode", priorityMode, melody, true, learnGL, priorityMode},
+        {"the reverb's level", sfxParamIndex(1, 3), melody, true, learnGL, sfxParamIndex(1, 3)},
+        {"channel 4's volume", chanIndex(3, chanVolume), melody, true, learnCH, chanVolume - 17},
+        {"channel 16's IFX.2.Param.3", chanIndex(15, ifxParamLocal(1, 2)), drum, true, learnCH, 19},
+        {"Seq.On", chanIndex(2, seqOn), melody, true, learnSQ, 0},
+        {"lane 1's switch", chanIndex(2, laneOn(0)), melody, true, learnSQ, laneOn(0) - 37},
+        {"lane 5's switch", chanIndex(2, laneOn(4)), melody, true, learnSQ, laneOn(4) - 37},
+        {"Filter.Cutoff", chanIndex(6, filterCutoff), melody, true, learnMelody, filterCutoff - 698},
+        {"slot 3's volume", chanIndex(9, drumSlotLocal(3, drumVolume)), drum, true, learnDrum,
+         51 + 705 - 698},
+        {"MIDI Select", chanIndex(9, drumMIDISelect), drum, true, learnDrum, 1805 - 698},
+        {"a mode value of no known mode", chanIndex(9, glideTime), 2, false, learnGL, 0},
+        {"the panic button", 28641, melody, true, learnCT, 0},
+        {"the right audition button", 28643, melody, true, learnCT, 2},
+        {"the unused strip number", 28644, melody, false, learnGL, 0},
+        {"a negative number", -1, melody, false, learnGL, 0},
+        {"Master.Voice Limit, which the menu refuses", masterVoiceLimit, melody, true, learnGL, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tAssignEntry at{learnCT, -7, -7};
+        EXPECT_EQ(assignEntryOf(c.index, c.mode, &at), c.found);
+        if (!c.found) {
+            EXPECT_EQ(at.entry, -7) << "left as it was";
+            continue;
+        }
+        EXPECT_EQ(at.table, c.table);
+        EXPECT_EQ(at.entry, c.entry);
+        // The index the registrations take: the table's base + the entry.
+        const int base[] = {assignBaseGL, assignBaseCH, assignBaseMD,
+                            assignBaseMD, assignBaseSQ, assignBaseCT};
+        EXPECT_EQ(at.index, base[c.table] + c.entry);
+    }
+}
+
 } // namespace

@@ -158,7 +158,8 @@ TEST_F(Dispatch, EventCodesActOnlyWhereTheyMeanSomething) {
     struct Expected {
         std::optional<Strings> pages; // none: not looked at (the kit decides what a knob's click does)
         bool focus = false;
-        // Menus that open, each cancelled (a value menu, the scale menu).
+        // Menus that open, each cancelled (a value menu, the scale menu, the browser's colour menu,
+        // the assignment menu).
         std::size_t menus = 0;
     };
     struct Row {
@@ -185,13 +186,13 @@ TEST_F(Dispatch, EventCodesActOnlyWhereTheyMeanSomething) {
          [&] { return area(volume4); },
          {Strings{}, true},
          {Strings{}, true},
-         {Strings{"corner"}}},
+         {Strings{"corner", "updateAutomationMap(true)"}, false, 1}},
         {"a knob",
          Ondrix_Editor::panelMixer,
          [&] { return knob(send1); },
          {std::nullopt},
          {Strings{}, true},
-         {Strings{"corner"}},
+         {Strings{"corner", "updateAutomationMap(true)"}, false, 1},
          true},
         {"a menu label",
          Ondrix_Editor::panelMixer,
@@ -346,9 +347,11 @@ TEST_F(Dispatch, RightClicksOpenTheMenuOfWhatWasClicked) {
     volume->setValue(0.6f);
     ed.rightClick(volume4);
     const CRect& place = volume->getViewSize();
+    // The menu, cancelled, refreshes the overlay.
     EXPECT_THAT(editor().pageCalls,
                 ElementsAre(callText("automationMenu", volume4, static_cast<int>(place.left + 157),
-                                     static_cast<int>(place.bottom))));
+                                     static_cast<int>(place.bottom)),
+                            "updateAutomationMap(true)"));
     EXPECT_FLOAT_EQ(volume->getValue(), 0.6f);
 
     // Channel 4's number button: the channel menu, not the assignment menu; after a paste it shows

@@ -1,6 +1,6 @@
 // The on-screen keyboard and the computer keys: which notes reach the engine and on which channels,
 // what the keys show, and the shortcuts of the pages. The engine is a noting Ondrix
-// (notingOndrix.h), so every test sees the notes the editor asked for; the pages built later are
+// (notingOndrix.h), so every test sees the notes the editor asked for; the pages' operations are
 // the probe's records. After every test no voice of any channel may still be held.
 #include "editor-framework/controls/vgcControl.h"
 #include "framework/platform/kavoCocoa.h"
@@ -279,7 +279,8 @@ TEST_F(Keys, WithoutTheComputerKeyboardOnlyTheBrowserActs) {
     EXPECT_THAT(editor().pageCalls, IsEmpty());
     ed.alerts.answer(kOsAlertFirstButton);
     EXPECT_EQ(ed.key('m', kavoKeyModShift), 1);
-    EXPECT_THAT(editor().pageCalls, ElementsAre("MIDIassignReset(true)"));
+    // The reset asks once more (answered OK too) and refreshes the overlay.
+    EXPECT_THAT(editor().pageCalls, ElementsAre("MIDIassignReset(true)", "updateAutomationMap(true)"));
 }
 
 // ---- The sequencer page ------------------------------------------------------------------------------

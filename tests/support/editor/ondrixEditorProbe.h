@@ -2,7 +2,7 @@
 
 // The instrument editor as its tests see it: an Ondrix_Editor that records every call into the
 // operations the pages fill in (the display routine, skin and scale, browser, program name, keys
-// and pads, the page switches and the calls into pages built later), every change its controls
+// and pads, the page switches and the calls into the pages' operations), every change its controls
 // report, every key and every idle, and then lets the editor do what it does with them. It also
 // lets a test put controls of its own on the open window beside those the construction made,
 // choose the channel being edited, and drive the idle's timers and the held screen key.
@@ -143,7 +143,7 @@ public:
     std::vector<Change> changes; // as doValueChanged received them
     std::vector<Key> keys;
     std::vector<float> idleAfter;
-    // The calls into the pages built later, in order, as "name(arguments)": "openEdit(false)",
+    // The calls into the pages' operations, in order, as "name(arguments)": "openEdit(false)",
     // "updateSeqStep(1, 4, true, false)".
     std::vector<std::string> pageCalls;
     // The thread of every resetGUI and resetDrumSlotLED, in order: they redraw controls.
