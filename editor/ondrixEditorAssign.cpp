@@ -15,6 +15,7 @@
 #include "editor-framework/controls/vgcTextLabel.h"
 #include "editor-framework/controls/vgcValueControls.h"
 #include "editor/automationRules.h"
+#include "editor/editorText.h"
 #include "framework/core/kavoMIDI.h"
 #include "framework/platform/kavoMenu.h"
 #include "framework/platform/kavoMsgBox.h"
@@ -26,10 +27,11 @@
 #include "platform/gui/CFrame.h"
 
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
 #include <string>
 #include <utility>
+
+using editorText::fileResultText;
+using editorText::textf;
 
 namespace {
 
@@ -60,15 +62,6 @@ constexpr int modeMelody = 0;
 constexpr int modeDrum = 1;
 
 const char* const boxTitle = "Kestrova Ondrix";
-
-__attribute__((__format__(__printf__, 1, 2))) kavoStr textf(const char* pattern, ...) {
-    char text[128];
-    va_list args;
-    va_start(args, pattern);
-    std::vsnprintf(text, sizeof text, pattern, args);
-    va_end(args);
-    return kavoStr(text);
-}
 
 unsigned long long chooserBase(int group) {
     return static_cast<unsigned long long>(group) * 1000ull + 1000ull;
@@ -330,9 +323,7 @@ void Ondrix_Editor::MIDIassignClear() {
 void Ondrix_Editor::MIDIassignReport() {
     const int result = engine->reportMIDIassign();
     if (result == 0) return;
-    const int known = static_cast<int>(std::size(errorString));
-    const char* detail = errorString[result >= 1 && result <= known ? result - 1 : 0];
-    kavoErrorBox(kavoStr("MIDI Assign Report"), kavoStr(detail), kavoStr(boxTitle), window);
+    kavoErrorBox(kavoStr("MIDI Assign Report"), kavoStr(fileResultText(result)), kavoStr(boxTitle), window);
 }
 
 // ---- The overlay --------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 
 #include "editor-framework/controls/vgcTextLabel.h"
 #include "editor-framework/kavoVGSkin.h"
+#include "editor/editorText.h"
 #include "framework/platform/kavoMenu.h"
 #include "framework/platform/kavoMsgBox.h"
 #include "instrument/Ondrix.h"
@@ -20,10 +21,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 
+using editorText::setLabelText;
+using editorText::textf;
 using VSTGUI::CColor;
 using VSTGUI::CControl;
 
@@ -59,27 +60,6 @@ int paletteIndex(int colour) {
 
 bool isUserCategory(const tPatchCategorySummary& ctg) {
     return ctg.number >= firstUserNumber;
-}
-
-// The menus' and boxes' texts: names of at most 23 bytes in short patterns.
-__attribute__((__format__(__printf__, 1, 2))) kavoStr formatted(const char* pattern, ...) {
-    char text[256];
-    va_list args;
-    va_start(args, pattern);
-    std::vsnprintf(text, sizeof text, pattern, args);
-    va_end(args);
-    return kavoStr(text);
-}
-
-// The label's first line, or the kit label's text.
-void setLabelText(CControl* control, const char* text) {
-    if (auto* label = dynamic_cast<vgcTextLabel*>(control))
-        label->setText(text, 0);
-    else if (auto* kitLabel = dynamic_cast<VSTGUI::CTextLabel*>(control))
-        kitLabel->setText(text ? text : "");
-    else
-        return;
-    control->setDirty();
 }
 
 void setLabelColours(CControl* control, const CColor& text, const CColor& back) {
@@ -331,10 +311,10 @@ void Ondrix_Editor::loadPatch(int chan) {
             if (p > 0 && p % separatorStep == 0) patches->appendSeparator();
             const tPatchSummary& patch = category.patches[p];
             patches->append(0, static_cast<unsigned long long>(k) * maxPatches + p + patchIdBase,
-                            formatted("%03d %d %s", p, patch.numChs, patch.name));
+                            textf("%03d %d %s", p, patch.numChs, patch.name));
         }
         if (loaded && k == chosenCategory) loadedMenu = patches;
-        menu.append(0, *patches, formatted("%03d %s", category.number, category.name));
+        menu.append(0, *patches, textf("%03d %s", category.number, category.name));
     }
     if (loadedMenu) {
         menu.highlight(loadedMenu);
@@ -387,12 +367,11 @@ kavoMenu* _makePatchMenu(kavoWnd* wnd, int base, int ctg, int pth) {
                 const unsigned long long id = static_cast<unsigned long long>(base) * maxPatches +
                                               static_cast<unsigned long long>(k) * maxPatches + p +
                                               slotIdBase;
-                block->append(k == ctg && p == pth ? kavoMenuTicked : 0, id, formatted("%03d %s", p, name));
+                block->append(k == ctg && p == pth ? kavoMenuTicked : 0, id, textf("%03d %s", p, name));
             }
-            bank->append(0, *block, formatted("%03d~%03d", first, first + patchBlock - 1));
+            bank->append(0, *block, textf("%03d~%03d", first, first + patchBlock - 1));
         }
-        top->append(k == ctg ? kavoMenuTicked : 0, *bank,
-                    formatted("%03d %s", category.number, category.name));
+        top->append(k == ctg ? kavoMenuTicked : 0, *bank, textf("%03d %s", category.number, category.name));
     }
     return top;
 }
@@ -413,10 +392,10 @@ void Ondrix_Editor::savePatch() {
         const unsigned long long slot = static_cast<unsigned long long>(ctg) * maxPatches + pth + slotIdBase;
         menu.append(
             0, slot,
-            formatted("Save to &Combi [%03d %s] %03d %s", current.number, current.name, pth, programName));
+            textf("Save to &Combi [%03d %s] %03d %s", current.number, current.name, pth, programName));
         menu.append(0, saveAsPatch + slot,
-                    formatted("Save to &Patch [%03d %s] %03d %s", current.number, current.name, pth,
-                              engine->getChanName(curChan)));
+                    textf("Save to &Patch [%03d %s] %03d %s", current.number, current.name, pth,
+                          engine->getChanName(curChan)));
         menu.appendSeparator();
     }
     menu.append(0, *_makePatchMenu(window, 0, ctg, pth), kavoStr("Save as Combi..."));
@@ -437,8 +416,8 @@ void Ondrix_Editor::savePatch() {
     if (k != curCategory || p != curPatch) {
         // A slot beyond the bank's patches is where the new patch is appended.
         const char* name = p < target.numPatches ? target.patches[p].name : emptyPatchName;
-        const kavoStr text = formatted("Save as %s to [%03d %s] %03d %s", combination ? "Combi" : "Patch",
-                                       target.number, target.name, p, name);
+        const kavoStr text = textf("Save as %s to [%03d %s] %03d %s", combination ? "Combi" : "Patch",
+                                   target.number, target.name, p, name);
         if (!kavoErrorBoxOC(kavoStr("Are you sure?"), text, kavoStr(kOndrixErrorTitle), nullptr)) return;
     }
 
@@ -461,7 +440,7 @@ void Ondrix_Editor::patchColorMenu(int pth) {
 
     kavoMenu menu(window, numPatchColours + 4, 0);
     for (int id = numPatchColours; id >= 1; --id)
-        menu.append(0, static_cast<unsigned long long>(id), formatted("%-6s\t&%d", kColourNames[id - 1], id));
+        menu.append(0, static_cast<unsigned long long>(id), textf("%-6s\t&%d", kColourNames[id - 1], id));
     menu.highlight(static_cast<unsigned long long>(paletteIndex(category.patches[pth].colour) + 1));
     menu.appendSeparator();
     menu.append(0, resetColoursId, kavoStr("Reset colors"));

@@ -12,14 +12,11 @@
 #include "editor/files/patternFiles.h"
 #include "framework/files/kavoFileUtil.h"
 #include "framework/platform/kavoMenu.h"
-#include "framework/platform/kavoMsgBox.h"
 #include "instrument/Ondrix.h"
 #include "instrument/files/dataFileHeader.h"
-#include "instrument/ondrixIdentity.h"
 #include "platform/gui/CFrame.h"
 
 #include <array>
-#include <iterator>
 
 namespace {
 
@@ -83,12 +80,6 @@ void rememberedFile(Ondrix& engine, const char* key, kavoStr* name, kavoStr* fol
     *folder = folderOf(stored);
 }
 
-void showFailure(const kavoStr& path, int result) {
-    if (result < fileUnknownError || result > static_cast<int>(std::size(errorString)))
-        result = fileUnknownError;
-    kavoErrorBox(path, kavoStr(errorString[result - 1]), kavoStr(kOndrixErrorTitle));
-}
-
 } // namespace
 
 void Ondrix_Editor::seqLoad() {
@@ -147,7 +138,7 @@ void Ondrix_Editor::seqFileLoad(int lane) {
         result = seqLoadLAN(path, chan, lane);
         if (result == fileOK) engine->updateChanSeqParams(chan, true);
     }
-    if (result != fileOK) showFailure(path, result);
+    if (result != fileOK) showFileError(path, result);
     if (frame) frame->invalid();
 }
 
@@ -165,7 +156,7 @@ void Ondrix_Editor::seqFileSave(int lane) {
     engine->propSavePath(kavoStr(kind.saveKey), path);
 
     const int result = lane < 0 ? seqSavePTN(path, chan) : seqSaveLAN(path, chan, lane);
-    if (result != fileOK) showFailure(path, result);
+    if (result != fileOK) showFileError(path, result);
     if (frame) frame->invalid();
 }
 

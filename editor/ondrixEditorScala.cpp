@@ -2,19 +2,16 @@
 // selected user scale, and the selected scale saved as a Scala file. The scales themselves are the
 // engine's; the file format is editor/files/scalaFile.h.
 //
-// The file dialogs of the editor's menus share chooseFile and showFileError, defined here.
+// Its file dialog and error box are the editor's chooseFile and showFileError
+// (ondrixEditorFileDialogs.cpp).
 #include "editor/Ondrix_Editor.h"
 
 #include "editor/files/scalaFile.h"
-#include "framework/files/kavoFileUtil.h"
 #include "framework/platform/kavoMenu.h"
-#include "framework/platform/kavoMsgBox.h"
 #include "instrument/Ondrix.h"
 #include "instrument/files/dataFileHeader.h"
-#include "instrument/ondrixIdentity.h"
 
 #include <cstdio>
-#include <iterator>
 
 namespace {
 
@@ -94,29 +91,4 @@ int Ondrix_Editor::saveScalaScale(const kavoStr& path) {
     tTuningScale scale{};
     engine->getTuningScale(&scale);
     return saveScala(path, scale);
-}
-
-// ---- The file dialogs of the menus ------------------------------------------------------------------
-
-bool Ondrix_Editor::chooseFile(bool save, const char* const* keys, const kavoStr& name, const char* ext,
-                               const char* description, const char* subject, kavoStr* path) {
-    kavoStr stored;
-    bool found = false;
-    for (const char* const* key = keys; *key && !found; ++key)
-        found = engine->propLoadPath(kavoStr(*key), &stored);
-    kavoStr folder;
-    if (found) stored.splitPath(nullptr, &folder, nullptr, nullptr);
-    kavoStr chosen = name;
-    if (chosen.isEmpty() && found) chosen = kavoStr(stored.getFilenameC());
-    if (!kavoFileSelect(save, &chosen, folder, kavoStr(ext), kavoStr(description), kavoStr(subject), window))
-        return false;
-    engine->propSavePath(kavoStr(keys[0]), chosen);
-    *path = chosen;
-    return true;
-}
-
-void Ondrix_Editor::showFileError(const kavoStr& path, int result) {
-    const bool known = result >= 1 && result <= static_cast<int>(std::size(errorString));
-    kavoErrorBox(path, kavoStr(errorString[known ? result - 1 : fileUnknownError - 1]),
-                 kavoStr(kOndrixErrorTitle));
 }

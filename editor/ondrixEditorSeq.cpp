@@ -9,16 +9,17 @@
 #include "editor/Ondrix_Editor.h"
 
 #include "editor-framework/controls/vgcTextLabel.h"
+#include "editor/editorText.h"
 #include "framework/platform/kavoMenu.h"
 #include "instrument/Ondrix.h"
 #include "instrument/sequencer/sequencer.h"
 #include "instrument/state/paramNames.h"
-#include "platform/gui/CTextLabel.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
+using editorText::setLabelText;
 using VSTGUI::CControl;
 
 namespace {
@@ -74,16 +75,6 @@ kavoStr noteText(int note) {
     std::snprintf(text, sizeof text, "%s%d", noteName[note % notesPerOctave],
                   note / notesPerOctave - octaveOffset);
     return kavoStr(text);
-}
-
-void setLabelText(CControl* control, const char* text) {
-    if (auto* label = dynamic_cast<vgcTextLabel*>(control))
-        label->setText(text, 0);
-    else if (auto* kitLabel = dynamic_cast<VSTGUI::CTextLabel*>(control))
-        kitLabel->setText(text);
-    else
-        return;
-    control->setDirty();
 }
 
 bool validIndex(int index) {
