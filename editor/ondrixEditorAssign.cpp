@@ -73,21 +73,6 @@ bool reservedCode(int code) {
     return code == 0 || code == 32 || (code >= 98 && code <= 101) || (code >= 120 && code <= 127);
 }
 
-// The attached label of any control the construction gives one; null for the others.
-template <class Control> vgcTextLabel* labelAs(CControl* control) {
-    auto* labelled = dynamic_cast<Control*>(control);
-    return labelled ? labelled->getLabel() : nullptr;
-}
-vgcTextLabel* attachedLabel(CControl* control) {
-    if (!control) return nullptr;
-    for (vgcTextLabel* label :
-         {labelAs<vgcOnOffButton>(control), labelAs<vgcKickButton>(control), labelAs<vgcAnimKnob>(control),
-          labelAs<vgcSlider>(control), labelAs<vgcOptionMenu>(control), labelAs<vgcTextLabel>(control),
-          labelAs<vgcTextEdit>(control)})
-        if (label) return label;
-    return nullptr;
-}
-
 // Sets the entry through the engine's registration of its table (which recounts), keeping it
 // armed for learn when it was: only learn, a cancel or a chosen code end the waiting.
 void registerEntry(Ondrix& engine, const tAssignEntry& at, int code, float minimum, float maximum,
@@ -374,7 +359,7 @@ void Ondrix_Editor::updateAutomationMap(bool withMIDI) {
     const auto refresh = [&](const int(&range)[2]) {
         for (int i = range[0]; i < range[1] && i < controls.len(); ++i) {
             CControl* control = controls.getItem(i)->getControl();
-            vgcTextLabel* label = attachedLabel(control);
+            vgcTextLabel* label = vgcAttachedLabel(control);
             if (!label) continue;
             // The edit pages' strips take the tags of the channel being edited; their labels
             // were made with channel 1's and follow.

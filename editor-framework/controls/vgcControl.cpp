@@ -1,6 +1,10 @@
 #include "editor-framework/controls/vgcControl.h"
 
+#include "editor-framework/controls/vgcButtons.h"
+#include "editor-framework/controls/vgcOptionMenu.h"
+#include "editor-framework/controls/vgcTextEdit.h"
 #include "editor-framework/controls/vgcTextLabel.h"
+#include "editor-framework/controls/vgcValueControls.h"
 #include "framework/shell/kavoVST.h"
 #include "platform/gui/CFontDesc.h"
 
@@ -69,6 +73,24 @@ void vgcCustomClose() {
         }
     }
     kavoVSTSyncCS.leave();
+}
+
+namespace {
+template <class Control> vgcTextLabel* labelAs(CControl* control) {
+    auto* typed = dynamic_cast<Control*>(control);
+    return typed ? typed->getLabel() : nullptr;
+}
+} // namespace
+
+vgcTextLabel* vgcAttachedLabel(CControl* control) {
+    if (!control) return nullptr;
+    if (vgcTextLabel* label = labelAs<vgcOnOffButton>(control)) return label;
+    if (vgcTextLabel* label = labelAs<vgcKickButton>(control)) return label;
+    if (vgcTextLabel* label = labelAs<vgcAnimKnob>(control)) return label;
+    if (vgcTextLabel* label = labelAs<vgcSlider>(control)) return label;
+    if (vgcTextLabel* label = labelAs<vgcOptionMenu>(control)) return label;
+    if (vgcTextLabel* label = labelAs<vgcTextEdit>(control)) return label;
+    return labelAs<vgcTextLabel>(control);
 }
 
 vgcTextLabel* vgcMakeAttachedLabel(const CRect& control, int32_t tag, long lines, long width, long height) {

@@ -64,6 +64,8 @@ void vgcCustomClose();
 vgcTextLabel* vgcMakeAttachedLabel(const VSTGUI::CRect& control, int32_t tag, long lines, long width,
                                    long height);
 void vgcReleaseLabel(vgcTextLabel* label);
+// The attached label of any editor control that can carry one; null for none or no control.
+vgcTextLabel* vgcAttachedLabel(VSTGUI::CControl* control);
 void vgcDrawLabel(vgcTextLabel* label, VSTGUI::CDrawContext* context);
 
 // The shared part of every editor control over the kit control KitBase. The kit base is built

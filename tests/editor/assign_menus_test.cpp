@@ -77,18 +77,6 @@ std::vector<std::string> titlesOf(const std::vector<OsMenuItem>& items) {
 }
 
 // The attached label of an overlay control; null for others.
-template <class Control> vgcTextLabel* labelAs(CControl* control) {
-    auto* typed = dynamic_cast<Control*>(control);
-    return typed ? typed->getLabel() : nullptr;
-}
-vgcTextLabel* labelOf(CControl* control) {
-    for (vgcTextLabel* label :
-         {labelAs<vgcOnOffButton>(control), labelAs<vgcKickButton>(control), labelAs<vgcAnimKnob>(control),
-          labelAs<vgcSlider>(control), labelAs<vgcOptionMenu>(control), labelAs<vgcTextLabel>(control),
-          labelAs<vgcTextEdit>(control)})
-        if (label) return label;
-    return nullptr;
-}
 
 // Both maps, compared byte by byte.
 struct tMaps {
@@ -146,7 +134,7 @@ protected:
         editor().changeConfigValue([on](tConfig& c) { c.showAssignMap = on ? 1 : 0; });
     }
     static std::string line(CControl* control, int n) {
-        vgcTextLabel* label = labelOf(control);
+        vgcTextLabel* label = vgcAttachedLabel(control);
         EXPECT_NE(label, nullptr);
         return label ? label->getText(n) : "";
     }
@@ -476,7 +464,7 @@ TEST_F(AssignMenus, TheOverlayShowsCodesAndSlotsOfTheOpenPages) {
     for (int i = 0; i < editor().registeredControls(); ++i) {
         CControl* control = editor().registeredControl(i);
         if (!control || !control->isAttached()) continue;
-        if (vgcTextLabel* label = labelOf(control)) {
+        if (vgcTextLabel* label = vgcAttachedLabel(control)) {
             ++labelled;
             EXPECT_STREQ(label->getText(0), "");
             EXPECT_STREQ(label->getText(1), "");
@@ -490,7 +478,7 @@ TEST_F(AssignMenus, KeyIStoresTheOverlaySwitchAndFillsTheLabels) {
     showOverlay(false);
     editor().openMixer();
     ed.settle();
-    EXPECT_STREQ(labelOf(editor().shown().mixer[0].volume)->getText(1), "");
+    EXPECT_STREQ(vgcAttachedLabel(editor().shown().mixer[0].volume)->getText(1), "");
 
     ed.key('i');
     EXPECT_EQ(editor().configCopyNow().showAssignMap, 1);
@@ -503,7 +491,7 @@ TEST_F(AssignMenus, KeyIStoresTheOverlaySwitchAndFillsTheLabels) {
     EXPECT_EQ(stored.computerKeyboard, 1) << "the rest of the record stays";
 
     ed.key('i');
-    EXPECT_STREQ(labelOf(editor().shown().mixer[0].volume)->getText(1), "");
+    EXPECT_STREQ(vgcAttachedLabel(editor().shown().mixer[0].volume)->getText(1), "");
     ASSERT_EQ(readConfigFile(engine().getPathUser() + "Ondrix.con", stored), 0);
     EXPECT_EQ(stored.showAssignMap, 0);
 }

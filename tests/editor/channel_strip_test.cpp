@@ -32,17 +32,6 @@ constexpr int fontSecond = 1;
 constexpr int fontHighlight = 3;
 constexpr int fontDisabled = 4;
 
-// Whether `wanted` occurs in `calls` in this order (others may lie between).
-bool inOrder(const Calls& calls, const Calls& wanted) {
-    auto at = calls.begin();
-    for (const std::string& call : wanted) {
-        at = std::find(at, calls.end(), call);
-        if (at == calls.end()) return false;
-        ++at;
-    }
-    return true;
-}
-
 class ChannelStrip : public ::testing::Test {
 protected:
     void SetUp() override {

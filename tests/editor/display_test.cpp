@@ -53,17 +53,6 @@ template <std::size_t N> int litButton(CControl* const (&buttons)[N]) {
     return lit;
 }
 
-// Whether `wanted` occurs in `calls` in this order (others may lie between).
-bool inOrder(const Calls& calls, const Calls& wanted) {
-    auto at = calls.begin();
-    for (const std::string& call : wanted) {
-        at = std::find(at, calls.end(), call);
-        if (at == calls.end()) return false;
-        ++at;
-    }
-    return true;
-}
-
 class Display : public EditorTest {
 protected:
     void SetUp() override {

@@ -460,21 +460,6 @@ TEST_F(Panels, SelectorListsCarryTheEnginesNames) {
     EXPECT_EQ(titles(subVoices), (std::vector<std::string>{"none", "2x", "4x", "8x", "16x"}));
 }
 
-// The attached label of the overlay; null for a control without one.
-template <class Control> vgcTextLabel* labelOf(CControl* control) {
-    auto* typed = dynamic_cast<Control*>(control);
-    return typed ? typed->getLabel() : nullptr;
-}
-vgcTextLabel* assignLabelOf(CControl* control) {
-    if (vgcTextLabel* label = labelOf<vgcOnOffButton>(control)) return label;
-    if (vgcTextLabel* label = labelOf<vgcKickButton>(control)) return label;
-    if (vgcTextLabel* label = labelOf<vgcAnimKnob>(control)) return label;
-    if (vgcTextLabel* label = labelOf<vgcSlider>(control)) return label;
-    if (vgcTextLabel* label = labelOf<vgcOptionMenu>(control)) return label;
-    if (vgcTextLabel* label = labelOf<vgcTextEdit>(control)) return label;
-    return labelOf<vgcTextLabel>(control);
-}
-
 TEST_F(Panels, AssignmentLabelsSitOnTheOverlaysControlsOnly) {
     Probe& editor = ed.editor();
     const std::set<CControl*> block = sendBlock(editor);
@@ -489,20 +474,20 @@ TEST_F(Panels, AssignmentLabelsSitOnTheOverlaysControlsOnly) {
     for (const auto& [n, count] : expected) {
         int labelled = 0;
         for (CControl* control : controlsIn(editor.panel(n)))
-            if (!block.count(control) && assignLabelOf(control)) ++labelled;
+            if (!block.count(control) && vgcAttachedLabel(control)) ++labelled;
         EXPECT_EQ(labelled, count) << "panel " << n;
     }
     // The send effects' buttons, knobs and faders; not the read-out.
     for (CControl* control : block)
-        EXPECT_EQ(assignLabelOf(control) != nullptr,
+        EXPECT_EQ(vgcAttachedLabel(control) != nullptr,
                   control->getTag() >= prm::sfxOn && control->getTag() <= 16)
             << "tag " << control->getTag();
-    EXPECT_NE(assignLabelOf(editor.shown().mixer[0].volume), nullptr);
-    EXPECT_EQ(assignLabelOf(editor.shown().mixer[1].volume), nullptr);
-    EXPECT_EQ(assignLabelOf(editor.shown().mixer[0].voiceLimit), nullptr);
-    EXPECT_NE(assignLabelOf(editor.shown().melody[prm::filterEnvSustain - prm::modeFirst]), nullptr);
-    EXPECT_EQ(assignLabelOf(editor.shown().melody[prm::oscWave - prm::modeFirst]), nullptr);
-    EXPECT_EQ(assignLabelOf(editor.shown().drumSlot[prm::drumWave - prm::modeFirst]), nullptr);
+    EXPECT_NE(vgcAttachedLabel(editor.shown().mixer[0].volume), nullptr);
+    EXPECT_EQ(vgcAttachedLabel(editor.shown().mixer[1].volume), nullptr);
+    EXPECT_EQ(vgcAttachedLabel(editor.shown().mixer[0].voiceLimit), nullptr);
+    EXPECT_NE(vgcAttachedLabel(editor.shown().melody[prm::filterEnvSustain - prm::modeFirst]), nullptr);
+    EXPECT_EQ(vgcAttachedLabel(editor.shown().melody[prm::oscWave - prm::modeFirst]), nullptr);
+    EXPECT_EQ(vgcAttachedLabel(editor.shown().drumSlot[prm::drumWave - prm::modeFirst]), nullptr);
 }
 
 TEST_F(Panels, TheSetupPageNamesTheVersionAndTheSampleBanks) {
