@@ -544,6 +544,7 @@ std::string sideBySide(tVoiceLanes lanes, double ns, const double* scalarNs) {
     if (lanes == tVoiceLanes::scalar) return "one voice at a time";
     if (!scalarNs) return "";
     const std::string path = voiceLanesName(lanes);
+    if (ratio(*scalarNs / ns) == "1.00x") return path + " as fast as one voice at a time";
     return ns <= *scalarNs ? path + " " + ratio(*scalarNs / ns) + " faster than one voice at a time"
                            : path + " " + ratio(ns / *scalarNs) + " slower than one voice at a time";
 }
