@@ -13,6 +13,9 @@
 // output frames, ns_per_voice_sample the CPU time over the voices and samples rendered; allocations
 // the heap allocations of the blocks per iteration: 0, except the two insert effects that loading a
 // patch gives its channel anew.
+// The voice cases that carry goals run on every voice path the processor has (one voice at a time,
+// SSE2 lanes, AVX2 lanes). After Google Benchmark's own output the program prints a table of the
+// goals: each case's figure against its goal, and what the lanes gain over one voice at a time.
 
 #include "framework/core/kavoLog.h"
 #include "instrument/Ondrix.h"
@@ -34,6 +37,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,19 +85,60 @@ void prepareFolders(bool fromBuild) {
     }
 }
 
-// ONDRIX_VOICE_LANES ("scalar", "SSE2" or "AVX2") makes the voices take that path rather than the
-// one the instance chose, to compare them on one machine; a path the processor lacks stops the run.
-void forceLanesFromEnvironment() {
+// The voice paths. ONDRIX_VOICE_LANES ("scalar", "SSE2" or "AVX2") runs every case on that path alone,
+// under the cases' own names (to profile one path); a path the processor lacks, or a name of none,
+// stops the run. Without it the cases run on the widest path the processor has, the one an instance
+// chooses, and the voice cases that carry goals run once more on every other path the processor
+// has, named "<family>/lanes:<path>/<arguments>", so that the summary can set them side by side.
+constexpr tVoiceLanes kAllLanes[] = {tVoiceLanes::scalar, tVoiceLanes::sse2, tVoiceLanes::avx2};
+
+std::optional<tVoiceLanes> lanesFromEnvironment() {
     const char* wanted = std::getenv("ONDRIX_VOICE_LANES");
-    if (!wanted || !*wanted) return;
-    for (tVoiceLanes lanes : {tVoiceLanes::scalar, tVoiceLanes::sse2, tVoiceLanes::avx2})
+    if (!wanted || !*wanted) return std::nullopt;
+    for (tVoiceLanes lanes : kAllLanes)
         if (std::string(wanted) == voiceLanesName(lanes)) {
-            if (forceVoiceLanes(lanes)) return;
+            if (voiceLanesSupported(lanes)) return lanes;
             std::fprintf(stderr, "this processor cannot render voices in %s lanes\n", wanted);
             std::abort();
         }
     std::fprintf(stderr, "ONDRIX_VOICE_LANES names no path: %s\n", wanted);
     std::abort();
+}
+
+const std::optional<tVoiceLanes> namedLanes = lanesFromEnvironment();
+// The path of the cases under their own names.
+const tVoiceLanes defaultLanes =
+    namedLanes.value_or(voiceLanesSupported(tVoiceLanes::avx2) ? tVoiceLanes::avx2 : tVoiceLanes::sse2);
+// The path of the case that runs now; every rig takes it once its instance is open, since the first
+// instance sets the path it chose.
+tVoiceLanes caseLanes = defaultLanes;
+
+// The name of a case on a path: its family, the path unless it is the default one, its arguments
+// ("/voices:128").
+std::string caseName(const std::string& family, tVoiceLanes lanes, const std::string& arguments) {
+    const std::string path = lanes == defaultLanes ? "" : std::string("/lanes:") + voiceLanesName(lanes);
+    return family + path + arguments;
+}
+
+// Registers `function` with each argument list of `argumentsList` on every other path the processor
+// has, unless ONDRIX_VOICE_LANES chose one path.
+bool registerOtherLanes(const char* family, void (*function)(benchmark::State&),
+                        const std::vector<std::string>& argumentNames,
+                        const std::vector<std::vector<int64_t>>& argumentsList) {
+    if (namedLanes) return false;
+    for (tVoiceLanes lanes : kAllLanes) {
+        if (lanes == defaultLanes || !voiceLanesSupported(lanes)) continue;
+        benchmark::internal::Benchmark* registered = benchmark::RegisterBenchmark(
+            caseName(family, lanes, "").c_str(), [function, lanes](benchmark::State& state) {
+                caseLanes = lanes;
+                function(state);
+                caseLanes = defaultLanes;
+            });
+        registered->ArgNames(argumentNames);
+        for (const std::vector<int64_t>& arguments : argumentsList)
+            registered->Args(arguments);
+    }
+    return true;
 }
 
 // The CPU time of this thread spent in the blocks: the counters divide by it, so that the host's own
@@ -128,7 +174,7 @@ public:
             std::abort();
         }
         host.dispatch(effOpen);
-        forceLanesFromEnvironment();
+        if (!forceVoiceLanes(caseLanes)) std::abort();
         host.dispatch(effSetSampleRate, 0, 0, nullptr, static_cast<float>(kSampleRate));
         host.dispatch(effSetBlockSize, 0, kBlock);
         host.dispatch(effMainsChanged, 0, 1);
@@ -301,6 +347,8 @@ void BM_MelodyVoices(benchmark::State& state) {
         state.SkipWithError(("voices fell silent: " + std::to_string(left) + " left").c_str());
 }
 BENCHMARK(BM_MelodyVoices)->ArgNames({"voices", "lowest_key"})->ArgsProduct({{1, 16, 128, 1024}, {6, 36}});
+[[maybe_unused]] const bool melodyOnOtherLanes =
+    registerOtherLanes("BM_MelodyVoices", BM_MelodyVoices, {"voices", "lowest_key"}, {{128, 6}, {128, 36}});
 
 // n drum voices on the default kit, as many channels as needed; before every block each channel
 // gets note-ons for the hits that ended, in turn over the kit's notes. The one-shots end within
@@ -340,6 +388,8 @@ void BM_DrumVoices(benchmark::State& state) {
     report(state, cpu, static_cast<double>(state.iterations()) * kBlock, voiceSamples);
 }
 BENCHMARK(BM_DrumVoices)->ArgName("voices")->Arg(1)->Arg(16)->Arg(128)->Arg(1024);
+[[maybe_unused]] const bool drumsOnOtherLanes =
+    registerOtherLanes("BM_DrumVoices", BM_DrumVoices, {"voices"}, {{128}});
 
 // 64 events in one block on the start patch's saw and kit and a second channel that a program
 // change loads: 40 note-ons, 23 controllers and the program change, spread over the block. Between
@@ -447,4 +497,168 @@ void BM_GeneralMidiSong(benchmark::State& state) {
 }
 BENCHMARK(BM_GeneralMidiSong)->Unit(benchmark::kMillisecond);
 
+// The goals, and what the run measured against them -------------------------------------------------
+
+// A voice case that carries a goal, and its goal in ns per voice-sample on each path (0: none).
+struct tVoiceGoal {
+    const char* what;
+    const char* family;
+    const char* arguments;
+    double goalNs[3]; // scalar, SSE2, AVX2
+};
+constexpr tVoiceGoal kVoiceGoals[] = {
+    {"melody voice, 128 voices, one step per sample",
+     "BM_MelodyVoices",
+     "/voices:128/lowest_key:6",
+     {0, 8, 5}},
+    {"melody voice, 128 voices, C2 to D#7", "BM_MelodyVoices", "/voices:128/lowest_key:36", {0, 0, 8}},
+    {"drum voice, 128 voices", "BM_DrumVoices", "/voices:128", {0, 0, 5}},
+};
+constexpr double kIdleGoalNsPerFrame = 40.0;
+// 1 % of a core: 10 ms of CPU per second of audio.
+constexpr double kSongGoalMs = 10.0;
+// The cases whose blocks load no patch, so that they allocate nothing.
+bool allocatesNothing(const std::string& benchmark) {
+    for (const char* family : {"BM_IdleBlock", "BM_MelodyVoices", "BM_DrumVoices"})
+        if (benchmark.rfind(family, 0) == 0) return true;
+    return false;
+}
+
+std::string formatted(const char* format, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+// A ratio with two decimals near 1, where one would hide a miss of a few percent.
+std::string ratio(double value) {
+    return formatted(value < 1.095 ? "%.2fx" : "%.1fx", value);
+}
+
+std::string againstGoal(double figure, double goal) {
+    return figure <= goal ? "met" : ratio(figure / goal) + " the goal";
+}
+
+// What rendering voices side by side gains over one voice at a time in the same case.
+std::string sideBySide(tVoiceLanes lanes, double ns, const double* scalarNs) {
+    if (lanes == tVoiceLanes::scalar) return "one voice at a time";
+    if (!scalarNs) return "";
+    const std::string path = voiceLanesName(lanes);
+    if (ratio(*scalarNs / ns) == "1.00x") return path + " as fast as one voice at a time";
+    return ns <= *scalarNs ? path + " " + ratio(*scalarNs / ns) + " faster than one voice at a time"
+                           : path + " " + ratio(ns / *scalarNs) + " slower than one voice at a time";
+}
+
+// Shows every run on the library's own display (as --benchmark_format asks) and keeps the counters of
+// each case: the median where repetitions ran, else the run itself. After the run it prints a table of
+// the goals with the figures of the cases that ran.
+class tGoalsReporter : public benchmark::BenchmarkReporter {
+public:
+    bool ReportContext(const Context& context) override { return display->ReportContext(context); }
+    void ReportRuns(const std::vector<Run>& runs) override {
+        display->ReportRuns(runs);
+        for (const Run& run : runs) {
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.error_occurred || (run.run_type == Run::RT_Aggregate && !median)) continue;
+            tFigures& figures = results[run.run_name.str()];
+            if (figures.median && !median) continue;
+            figures.median = median;
+            for (const auto& [name, counter] : run.counters)
+                figures.counters[name] = counter.value;
+        }
+    }
+    void Finalize() override { display->Finalize(); }
+
+    // Plain text on standard output, after the console display (never inside another format's).
+    void printGoals() const {
+        if (!dynamic_cast<benchmark::ConsoleReporter*>(display)) return;
+        std::vector<std::vector<std::string>> rows = {
+            {"case", "path", "measured", "goal", "against the goal", "side by side"}};
+        const std::string defaultPath = voiceLanesName(defaultLanes);
+        for (const tVoiceGoal& goal : kVoiceGoals) {
+            const double* scalar =
+                figure(caseName(goal.family, tVoiceLanes::scalar, goal.arguments), "ns_per_voice_sample");
+            for (tVoiceLanes lanes : kAllLanes) {
+                const double* ns =
+                    figure(caseName(goal.family, lanes, goal.arguments), "ns_per_voice_sample");
+                if (!ns) continue;
+                const double goalNs = goal.goalNs[static_cast<int>(lanes)];
+                rows.push_back({goal.what, voiceLanesName(lanes), formatted("%.1f ns", *ns),
+                                goalNs > 0 ? formatted("%.0f ns", goalNs) : "none",
+                                goalNs > 0 ? againstGoal(*ns, goalNs) : "", sideBySide(lanes, *ns, scalar)});
+            }
+        }
+        if (const double* ns = figure("BM_IdleBlock", "ns_per_frame"))
+            rows.push_back({"16 channels on, no voice", defaultPath, formatted("%.1f ns per frame", *ns),
+                            formatted("%.0f ns per frame", kIdleGoalNsPerFrame),
+                            againstGoal(*ns, kIdleGoalNsPerFrame), ""});
+        if (const double* ms = figure("BM_GeneralMidiSong", "cpu_ms_per_audio_second"))
+            rows.push_back({"General MIDI arrangement, CPU per second of audio", defaultPath,
+                            formatted("%.1f ms", *ms) + formatted(" (%.1f %%)", *ms / 10.0),
+                            formatted("%.0f ms (1 %%)", kSongGoalMs), againstGoal(*ms, kSongGoalMs), ""});
+        // The most that one block of those cases allocated, and where.
+        double most = -1.0;
+        std::string mostCase;
+        for (const auto& [name, figures] : results) {
+            const auto allocations = figures.counters.find("allocations");
+            if (!allocatesNothing(name) || allocations == figures.counters.end() ||
+                allocations->second <= most)
+                continue;
+            most = allocations->second;
+            mostCase = name;
+        }
+        if (most >= 0.0)
+            rows.push_back({"allocations per block (idle, melody and drum cases)", "", formatted("%g", most),
+                            "0", most == 0.0 ? "met" : "missed in " + mostCase, ""});
+        if (rows.size() > 1) printTable(rows);
+    }
+
+private:
+    struct tFigures {
+        bool median = false;
+        std::map<std::string, double> counters;
+    };
+
+    const double* figure(const std::string& benchmark, const char* counter) const {
+        const auto found = results.find(benchmark);
+        if (found == results.end()) return nullptr;
+        const auto value = found->second.counters.find(counter);
+        return value == found->second.counters.end() ? nullptr : &value->second;
+    }
+
+    static void printTable(const std::vector<std::vector<std::string>>& rows) {
+        std::vector<size_t> widths(rows[0].size(), 0);
+        for (const auto& row : rows)
+            for (size_t k = 0; k < row.size(); ++k)
+                widths[k] = std::max(widths[k], row[k].size());
+        size_t width = 2 * (widths.size() - 1);
+        for (size_t w : widths)
+            width += w;
+        std::printf("\nGoals (release build), the median where repetitions ran:\n");
+        for (size_t r = 0; r < rows.size(); ++r) {
+            std::string line;
+            for (size_t k = 0; k < rows[r].size(); ++k)
+                line += rows[r][k] + std::string(widths[k] - rows[r][k].size() + 2, ' ');
+            line.erase(line.find_last_not_of(' ') + 1);
+            std::printf("%s\n", line.c_str());
+            if (r == 0) std::printf("%s\n", std::string(width, '-').c_str());
+        }
+        std::fflush(stdout);
+    }
+
+    // The library's display reporter, which the library keeps.
+    benchmark::BenchmarkReporter* display = benchmark::CreateDefaultDisplayReporter();
+    std::map<std::string, tFigures> results;
+};
+
 } // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    tGoalsReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printGoals();
+    benchmark::Shutdown();
+    return 0;
+}
