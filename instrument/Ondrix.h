@@ -580,6 +580,31 @@ private:
         float increment = 0.0f;
     };
     tLFOStepCache lfoStepCache[numChannels];
+    // What the oscillator steps of a melody channel's voices were last worked out from: per
+    // oscillator the sum of the LFO, the master tune and its detune, the bend, the key follow and
+    // the tuning scale's factors. `epoch` moves on whenever any of it changes, so that a voice
+    // whose steps were worked out at the current epoch, and whose own pitch has not moved since,
+    // keeps them (a voice's start clears its epoch; 0 matches no channel).
+    struct tMelodyPitchMemo {
+        uint64_t epoch = 1;
+        double terms[2] = {};
+        float cents[2 * numPitchClasses] = {};
+        int32_t bend = 0;
+        int32_t keyFollow[2] = {};
+    };
+    tMelodyPitchMemo melodyPitchMemo[numChannels];
+    // A melody channel's envelope rates, for the smoothed times, the sub-block length and the
+    // output rate they were worked out for (a count of 0 matches no sub-block): the times stand
+    // most of the time.
+    struct tMelodyEnvRates {
+        tEnvADSR amp{};
+        tEnvADSR filter{};
+        int32_t count = 0;
+        double sampleRate = 0.0;
+        double ampRates[numEnvRates] = {};
+        double filterRates[numEnvRates] = {};
+    };
+    tMelodyEnvRates melodyEnvRates[numChannels];
     // The drum channels (one bit each) whose current slots were found to be the live ones byte for
     // byte since the block began or its last event ran: within a block only its events write the
     // live state (the block holds the instance lock), so such a kit need not be compared again

@@ -13,10 +13,13 @@
 #include "instrument/syncConfig.h"
 #include "instrument/voices/voiceFade.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -34,6 +37,78 @@ float cube(float x) {
 // The velocity factor of a voice: 1 at full velocity, down to 1 - amount at none.
 float velocityFactor(float amount, float velGain) {
     return amount * (cube(velGain) - 1.0f) + 1.0f;
+}
+
+// The share of the sub-block's ramps reached at each sample, (k + 1) / n, four samples at a time
+// (the division of each lane is the one the scalar form does).
+void rampShares(int count, float n, float* t) {
+    const __m128 whole = _mm_set1_ps(n);
+    for (int k = 0; k < count; k += 4)
+        _mm_storeu_ps(t + k, _mm_div_ps(_mm_cvtepi32_ps(_mm_setr_epi32(k + 1, k + 2, k + 3, k + 4)), whole));
+}
+
+// Adds the channel's pair into the output pair with the gain and the pan ramped by `ramp` from
+// their start to their end values, four samples at a time with the scalar form's operations, and
+// returns `peak` raised to the largest mid level it passed. A level that is not a number is passed
+// over, as std::max (peak, level) passes it over: the vector maximum keeps its second operand
+// unless the first is larger.
+float addChannelOutput(const float* left, const float* right, const float* ramp, const float (&gain)[2],
+                       const float (&pan)[2], float** bus, int count, float peak) {
+    const auto addOne = [&](int k) {
+        const float g = gain[0] + ramp[k] * (gain[1] - gain[0]);
+        const float p = pan[0] + ramp[k] * (pan[1] - pan[0]);
+        const float l = left[k] * g;
+        const float r = right[k] * g;
+        peak = std::max(peak, std::fabs((l + r) * 0.5f));
+        bus[0][k] += (1.0f - p) * l;
+        bus[1][k] += p * r;
+    };
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 gainFrom = _mm_set1_ps(gain[0]);
+    const __m128 gainBy = _mm_set1_ps(gain[1] - gain[0]);
+    const __m128 panFrom = _mm_set1_ps(pan[0]);
+    const __m128 panBy = _mm_set1_ps(pan[1] - pan[0]);
+    __m128 lanes = _mm_set1_ps(peak);
+    int k = 0;
+    for (; k + 4 <= count; k += 4) {
+        const __m128 t = _mm_loadu_ps(ramp + k);
+        const __m128 g = _mm_add_ps(gainFrom, _mm_mul_ps(t, gainBy));
+        const __m128 p = _mm_add_ps(panFrom, _mm_mul_ps(t, panBy));
+        const __m128 l = _mm_mul_ps(_mm_loadu_ps(left + k), g);
+        const __m128 r = _mm_mul_ps(_mm_loadu_ps(right + k), g);
+        lanes = _mm_max_ps(_mm_and_ps(_mm_mul_ps(_mm_add_ps(l, r), half), magnitude), lanes);
+        _mm_storeu_ps(bus[0] + k, _mm_add_ps(_mm_loadu_ps(bus[0] + k), _mm_mul_ps(_mm_sub_ps(one, p), l)));
+        _mm_storeu_ps(bus[1] + k, _mm_add_ps(_mm_loadu_ps(bus[1] + k), _mm_mul_ps(p, r)));
+    }
+    float most[4];
+    _mm_storeu_ps(most, lanes);
+    peak = std::max(std::max(most[0], most[1]), std::max(most[2], most[3]));
+    for (; k < count; ++k)
+        addOne(k);
+    return peak;
+}
+
+// Adds the channel's pair into a send bus pair at a gain ramped by `ramp` from `from` to `to`, four
+// samples at a time with the scalar form's operations.
+void addSend(const float* left, const float* right, const float* ramp, float from, float to, float** send,
+             int count) {
+    const __m128 gainFrom = _mm_set1_ps(from);
+    const __m128 gainBy = _mm_set1_ps(to - from);
+    int k = 0;
+    for (; k + 4 <= count; k += 4) {
+        const __m128 g = _mm_add_ps(gainFrom, _mm_mul_ps(_mm_loadu_ps(ramp + k), gainBy));
+        _mm_storeu_ps(send[0] + k,
+                      _mm_add_ps(_mm_loadu_ps(send[0] + k), _mm_mul_ps(_mm_loadu_ps(left + k), g)));
+        _mm_storeu_ps(send[1] + k,
+                      _mm_add_ps(_mm_loadu_ps(send[1] + k), _mm_mul_ps(_mm_loadu_ps(right + k), g)));
+    }
+    for (; k < count; ++k) {
+        const float g = from + ramp[k] * (to - from);
+        send[0][k] += left[k] * g;
+        send[1][k] += right[k] * g;
+    }
 }
 
 // What the filter control of every voice of the channel is made of in one sub-block.
@@ -61,14 +136,15 @@ struct tMelodyChanRun {
     float step; // the slew of this sub-block
     double rate;
     tLFOOutput lfo;
-    double ampRates[numEnvRates];
-    double filterRates[numEnvRates];
+    const double* ampRates; // numEnvRates each
+    const double* filterRates;
     // Pitch terms: the bend, and per oscillator the sum of the LFO, the master tune and its own
     // detune (what every voice adds its key to) and whether it follows the key.
     int32_t bend;
     double pitchTerms[2];
     bool keyFollow[2];
     tCentsFactor cents[numPitchClasses];
+    uint64_t pitchEpoch; // moves on whenever any of the pitch terms above changes
     // Mixes per output sample.
     const float* oscMix;
     const float* filterMix;
@@ -135,7 +211,8 @@ bool prepareMelodyVoice(tPoly& v, const tMelodyChanRun& c, tMelodyVoiceJob& job)
                         key.slope == c.slope && key.oscRate == oscRate;
 
     // Glide. A glide takes glideTime^3 x 5 seconds whatever its distance.
-    if (v.flags & tPoly::gliding) {
+    const bool glides = (v.flags & tPoly::gliding) != 0;
+    if (glides) {
         v.pitch = moveToward(v.pitch, static_cast<double>(v.targetPitch),
                              v.pitchGlideSpan / (static_cast<double>(c.glideSamples) + 0.0001) * n);
         v.velGain = moveToward(v.velGain, v.targetVelGain, v.velGlideSpan / (c.glideSamples + 1.0f) * n);
@@ -165,15 +242,20 @@ bool prepareMelodyVoice(tPoly& v, const tMelodyChanRun& c, tMelodyVoiceJob& job)
     if (!steady || !stored) v.filterKey = {controlEnd, c.resonanceEnd, c.slope, oscRate};
 
     // The oscillators' steps for this sub-block: the channel's terms and the voice's key, summed as
-    // oscIncrement sums them.
-    int32_t pitchClass = v.note % numPitchClasses;
-    if (pitchClass < 0) pitchClass += numPitchClasses;
-    const tCentsFactor cents = c.cents[pitchClass];
-    const double played = static_cast<double>(static_cast<float>(v.pitch)) + c.bend;
-    for (int i = 0; i < 2; ++i) {
-        if (v.increment[i] == 0.0f) continue;
-        const double keyPitch = c.keyFollow[i] ? played : static_cast<double>(v.rootKey[i]) * pitchUnit;
-        v.increment[i] = oscIncrementAt(v.baseIncrement[i], c.pitchTerms[i] + keyPitch, cents);
+    // oscIncrement sums them. Steps worked out from the same channel terms, for a pitch that has
+    // not moved since, are what the sums would give again: a held note keeps them.
+    if (glides || v.incrementEpoch != c.pitchEpoch) {
+        // Whole octaves above the lowest note a record holds first: the remainder of a number that
+        // cannot be negative takes no sign test.
+        constexpr int32_t octavesUp = (-INT16_MIN / numPitchClasses + 1) * numPitchClasses;
+        const tCentsFactor cents = c.cents[static_cast<uint32_t>(v.note + octavesUp) % numPitchClasses];
+        const double played = static_cast<double>(static_cast<float>(v.pitch)) + c.bend;
+        for (int i = 0; i < 2; ++i) {
+            if (v.increment[i] == 0.0f) continue;
+            const double keyPitch = c.keyFollow[i] ? played : static_cast<double>(v.rootKey[i]) * pitchUnit;
+            v.increment[i] = oscIncrementAt(v.baseIncrement[i], c.pitchTerms[i] + keyPitch, cents);
+        }
+        v.incrementEpoch = c.pitchEpoch;
     }
 
     // Render what plays. A voice with nothing to read is removed.
@@ -270,7 +352,8 @@ void Ondrix::doProcessMelody(int ch, float** bus, int count, float** chorus, flo
     float right[maxSubBlock];
     std::copy_n(antiDenormalWN, count, left);
 
-    tMelodyChanRun run{};
+    // Every field is set below.
+    tMelodyChanRun run;
     run.smoothed = &cm;
     run.live = &lm;
     run.count = count;
@@ -283,9 +366,23 @@ void Ondrix::doProcessMelody(int ch, float** bus, int count, float** chorus, flo
     run.lfo = lfoProcess(ch, count);
     doArp(ch, count);
 
-    // Envelope rates from the smoothed times.
-    envRates(cm.ampEnv, count, rate, run.ampRates);
-    envRates(cm.filterEnv, count, rate, run.filterRates);
+    // Envelope rates from the smoothed times, worked out again only when a time, the length or the
+    // output rate moved.
+    {
+        tMelodyEnvRates& rates = melodyEnvRates[ch];
+        if (rates.count != count || rates.sampleRate != rate ||
+            std::memcmp(&rates.amp, &cm.ampEnv, sizeof rates.amp) != 0 ||
+            std::memcmp(&rates.filter, &cm.filterEnv, sizeof rates.filter) != 0) {
+            envRates(cm.ampEnv, count, rate, rates.ampRates);
+            envRates(cm.filterEnv, count, rate, rates.filterRates);
+            rates.amp = cm.ampEnv;
+            rates.filter = cm.filterEnv;
+            rates.count = count;
+            rates.sampleRate = rate;
+        }
+        run.ampRates = rates.ampRates;
+        run.filterRates = rates.filterRates;
+    }
 
     // The channel's pitch terms.
     const tChanMIDI& midi = chanMIDI[ch];
@@ -300,8 +397,31 @@ void Ondrix::doProcessMelody(int ch, float** bus, int count, float** chorus, flo
     }
     for (int p = 0; p < numPitchClasses; ++p)
         run.cents[p] = centsFactor(limitTuningCents(program.tuningCents[p]));
+    // The epoch of these terms: the memo's, moved on when any term differs from the memo's to the
+    // bit (the memo then takes them).
+    {
+        tMelodyPitchMemo& memo = melodyPitchMemo[ch];
+        float cents[2 * numPitchClasses];
+        for (int p = 0; p < numPitchClasses; ++p) {
+            cents[2 * p] = run.cents[p].up;
+            cents[2 * p + 1] = run.cents[p].down;
+        }
+        const int32_t keyFollow[2] = {run.keyFollow[0], run.keyFollow[1]};
+        if (std::memcmp(memo.terms, run.pitchTerms, sizeof memo.terms) != 0 ||
+            std::memcmp(memo.cents, cents, sizeof memo.cents) != 0 || memo.bend != run.bend ||
+            memo.keyFollow[0] != keyFollow[0] || memo.keyFollow[1] != keyFollow[1]) {
+            std::memcpy(memo.terms, run.pitchTerms, sizeof memo.terms);
+            std::memcpy(memo.cents, cents, sizeof memo.cents);
+            memo.bend = run.bend;
+            std::copy_n(keyFollow, 2, memo.keyFollow);
+            ++memo.epoch;
+        }
+        run.pitchEpoch = memo.epoch;
+    }
 
     // The mixes, ramped over the sub-block to the values slewed toward the live ones.
+    float ramp[maxSubBlock];
+    rampShares(count, n, ramp);
     float oscMix[maxSubBlock];
     float filterMix[maxSubBlock];
     {
@@ -310,9 +430,8 @@ void Ondrix::doProcessMelody(int ch, float** bus, int count, float** chorus, flo
         const float filter0 = sCurve(cm.filterMix);
         const float filter1 = sCurve(moveToward(cm.filterMix, lm.filterMix, step));
         for (int k = 0; k < count; ++k) {
-            const float t = static_cast<float>(k + 1) / n;
-            oscMix[k] = osc0 + t * (osc1 - osc0);
-            filterMix[k] = filter0 + t * (filter1 - filter0);
+            oscMix[k] = osc0 + ramp[k] * (osc1 - osc0);
+            filterMix[k] = filter0 + ramp[k] * (filter1 - filter0);
         }
     }
     run.oscMix = oscMix;
@@ -361,18 +480,7 @@ void Ondrix::doProcessMelody(int ch, float** bus, int count, float** chorus, flo
                           shiftPan(moveToward(current.pan, live.pan, step), mix.pan[1])};
 
     // Into the output pair, with the channel meter.
-    float peak = chanLevel[ch];
-    for (int k = 0; k < count; ++k) {
-        const float t = static_cast<float>(k + 1) / n;
-        const float g = gain[0] + t * (gain[1] - gain[0]);
-        const float p = pan[0] + t * (pan[1] - pan[0]);
-        const float l = left[k] * g;
-        const float r = right[k] * g;
-        peak = std::max(peak, std::fabs((l + r) * 0.5f));
-        bus[0][k] += (1.0f - p) * l;
-        bus[1][k] += p * r;
-    }
-    chanLevel[ch] = peak;
+    chanLevel[ch] = addChannelOutput(left, right, ramp, gain, pan, bus, count, chanLevel[ch]);
 
     // The sends take the signal after the inserts and the volume, before the pan.
     const float sendLevel[2][2] = {
@@ -384,11 +492,7 @@ void Ondrix::doProcessMelody(int ch, float** bus, int count, float** chorus, flo
         if (!sends[s]) continue;
         const float from = gain[0] * sendLevel[s][0] * sendLevel[s][0];
         const float to = gain[1] * sendLevel[s][1] * sendLevel[s][1];
-        for (int k = 0; k < count; ++k) {
-            const float g = from + static_cast<float>(k + 1) / n * (to - from);
-            sends[s][0][k] += left[k] * g;
-            sends[s][1][k] += right[k] * g;
-        }
+        addSend(left, right, ramp, from, to, sends[s], count);
     }
 
     slewMelodySettings(cm, lm, step);
