@@ -605,6 +605,17 @@ private:
         double filterRates[numEnvRates] = {};
     };
     tMelodyEnvRates melodyEnvRates[numChannels];
+    // What the filter controls of a melody channel's voices were last worked out from (the drive,
+    // the LFO's term, the resonance at both ends, the slew, the slope and the output rate), with an
+    // epoch that moves on whenever any of it changes: a voice that ended its last sub-block steady
+    // at the current epoch, with its pitch, velocity and envelope level unchanged since, stays so.
+    struct tMelodyFilterMemo {
+        uint64_t epoch = 1;
+        float terms[9] = {};
+        int32_t slope = 0;
+        double sampleRate = 0.0;
+    };
+    tMelodyFilterMemo melodyFilterMemo[numChannels];
     // The drum channels (one bit each) whose current slots were found to be the live ones byte for
     // byte since the block began or its last event ran: within a block only its events write the
     // live state (the block holds the instance lock), so such a kit need not be compared again

@@ -16,6 +16,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstddef>
@@ -120,9 +121,10 @@ struct tFilterDrive {
     float cutoff;
 };
 
-// The filter control of a voice: the cutoff moved by the key, the LFO and the envelope, 0..1.
-float filterControl(const tFilterDrive& d, float pitch, float envLevel, float lfo, float velGain) {
-    const float control = (pitch / pitchUnit - 63.5f) * d.kbdTracking / 127.0f + lfo * d.lfoAmount +
+// The filter control of a voice: the cutoff moved by the key, the LFO (its output times the
+// drive's LFO amount, the same for every voice) and the envelope, 0..1.
+float filterControl(const tFilterDrive& d, float pitch, float envLevel, float lfoTerm, float velGain) {
+    const float control = (pitch / pitchUnit - 63.5f) * d.kbdTracking / 127.0f + lfoTerm +
                           d.envAmount * envLevel * velocityFactor(d.envVelAmount, velGain) + d.cutoff;
     return std::clamp(control, 0.0f, 1.0f);
 }
@@ -155,6 +157,9 @@ struct tMelodyChanRun {
     float resonanceEnd;
     int32_t slope; // also the number of filter stages
     tFilterDrive drive;
+    float lfoTerm[2];     // the LFO's output at the start and the end times the drive's LFO amount
+    uint64_t filterEpoch; // moves on whenever the drive, the LFO's term at the end, the resonance, the
+                          // slope, the slew or the output rate changes
     bool glideOff;
     float glideSamples;
     // The pedals hold released keys.
@@ -197,18 +202,13 @@ bool prepareMelodyVoice(tPoly& v, const tMelodyChanRun& c, tMelodyVoiceJob& job)
     if (v.firstRender) {
         v.filterEnv.level = std::clamp(v.filterEnv.level, 0.0f, 1.0f);
         v.filterControl = filterControl(c.drive, c.glideOff ? v.targetPitch : static_cast<float>(v.pitch),
-                                        v.filterEnv.level, c.lfo.start, v.velGain);
+                                        v.filterEnv.level, c.lfoTerm[0], v.velGain);
         v.firstRender = 0;
     }
     const float controlStart = v.filterControl;
     const int subVoices = std::clamp<int>(v.subVoices, 1, maxSubVoices);
     const double oscRate = c.rate * subVoices;
     tMelodyVoiceRun& run = job.run;
-    // The stored set serves the start when it was designed for the same inputs, as it is for a
-    // filter that stood still in the last sub-block.
-    const tPoly::tFilterKey& key = v.filterKey;
-    const bool stored = key.control == controlStart && key.resonance == c.resonanceStart &&
-                        key.slope == c.slope && key.oscRate == oscRate;
 
     // Glide. A glide takes glideTime^3 x 5 seconds whatever its distance.
     const bool glides = (v.flags & tPoly::gliding) != 0;
@@ -224,22 +224,40 @@ bool prepareMelodyVoice(tPoly& v, const tMelodyChanRun& c, tMelodyVoiceJob& job)
 
     // The velocity factor, the filter control and the filter at the end of the sub-block.
     const float velEnd = velocityFactor(c.velAmountEnd, v.velGain) * sampleScale;
+    const float levelBefore = v.filterEnv.level;
     v.filterEnv.level = std::clamp(v.filterEnv.level + v.filterEnv.step * n, 0.0f, 1.0f);
-    const float controlEnd = moveToward(
-        controlStart,
-        filterControl(c.drive, static_cast<float>(v.pitch), v.filterEnv.level, c.lfo.end, v.velGain), c.step);
-    v.filterControl = controlEnd;
-    // A steady filter keeps its set and moves by nothing; the stored set is then the voice's already.
-    const bool steady = controlEnd == controlStart && c.resonanceEnd == c.resonanceStart;
-    if (stored)
+    bool steady = true;
+    if (!glides && v.filterEpoch == c.filterEpoch &&
+        std::bit_cast<uint32_t>(v.filterEnv.level) == std::bit_cast<uint32_t>(levelBefore)) {
+        // The last sub-block ended on its stored set with a steady filter, and its control came from
+        // the same pitch, velocity, envelope level and channel terms: this one's comes out the same
+        // and stands too.
         std::copy_n(v.filterCoef, numFilterCoefs, run.coef);
-    else
-        filterDesign(controlStart, c.resonanceStart, c.slope, oscRate, run.coef);
-    if (!steady)
-        filterDesign(controlEnd, c.resonanceEnd, c.slope, oscRate, v.filterCoef);
-    else if (!stored)
-        std::copy_n(run.coef, numFilterCoefs, v.filterCoef);
-    if (!steady || !stored) v.filterKey = {controlEnd, c.resonanceEnd, c.slope, oscRate};
+    } else {
+        const float controlEnd = moveToward(
+            controlStart,
+            filterControl(c.drive, static_cast<float>(v.pitch), v.filterEnv.level, c.lfoTerm[1], v.velGain),
+            c.step);
+        v.filterControl = controlEnd;
+        // The stored set serves the start when it was designed for the same inputs, as it is for a
+        // filter that stood still in the last sub-block.
+        const tPoly::tFilterKey& key = v.filterKey;
+        const bool stored = key.control == controlStart && key.resonance == c.resonanceStart &&
+                            key.slope == c.slope && key.oscRate == oscRate;
+        // A steady filter keeps its set and moves by nothing; the stored set is then the voice's
+        // already.
+        steady = controlEnd == controlStart && c.resonanceEnd == c.resonanceStart;
+        if (stored)
+            std::copy_n(v.filterCoef, numFilterCoefs, run.coef);
+        else
+            filterDesign(controlStart, c.resonanceStart, c.slope, oscRate, run.coef);
+        if (!steady)
+            filterDesign(controlEnd, c.resonanceEnd, c.slope, oscRate, v.filterCoef);
+        else if (!stored)
+            std::copy_n(run.coef, numFilterCoefs, v.filterCoef);
+        if (!steady || !stored) v.filterKey = {controlEnd, c.resonanceEnd, c.slope, oscRate};
+        v.filterEpoch = steady ? c.filterEpoch : 0;
+    }
 
     // The oscillators' steps for this sub-block: the channel's terms and the voice's key, summed as
     // oscIncrement sums them. Steps worked out from the same channel terms, for a pitch that has
@@ -444,6 +462,25 @@ void Ondrix::doProcessMelody(int ch, float** bus, int count, float** chorus, flo
     run.slope = lm.filterSlope == 1 ? 1 : 2;
     run.drive = {2.0f * lm.filterKbdTracking - 1.0f, lm.filterLFOAmount * lm.filterLFOAmount,
                  2.0f * lm.filterEnvAmount - 1.0f, lm.filterEnvVelAmount, lm.filterCutoff};
+    run.lfoTerm[0] = run.lfo.start * run.drive.lfoAmount;
+    run.lfoTerm[1] = run.lfo.end * run.drive.lfoAmount;
+    // The epoch of the filter's channel terms: the memo's, moved on when any differs from the memo's
+    // to the bit (the memo then takes them).
+    {
+        tMelodyFilterMemo& memo = melodyFilterMemo[ch];
+        const float terms[9] = {run.drive.kbdTracking,  run.drive.lfoAmount, run.drive.envAmount,
+                                run.drive.envVelAmount, run.drive.cutoff,    run.lfoTerm[1],
+                                run.resonanceStart,     run.resonanceEnd,    step};
+        static_assert(sizeof terms == sizeof memo.terms);
+        if (std::memcmp(memo.terms, terms, sizeof terms) != 0 || memo.slope != run.slope ||
+            std::bit_cast<uint64_t>(memo.sampleRate) != std::bit_cast<uint64_t>(rate)) {
+            std::memcpy(memo.terms, terms, sizeof terms);
+            memo.slope = run.slope;
+            memo.sampleRate = rate;
+            ++memo.epoch;
+        }
+        run.filterEpoch = memo.epoch;
+    }
     run.glideOff = cm.glideTime <= 0.0f;
     run.glideSamples = static_cast<float>(rate) * cube(cm.glideTime) * 5.0f;
     // The pedals hold released keys, unless the sequencer plays the channel.

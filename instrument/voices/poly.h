@@ -68,6 +68,9 @@ struct tPoly {
         int32_t slope;
         double oscRate;
     } filterKey;
+    // The channel's filter epoch at which the filter ended its last sub-block steady on its stored
+    // set (melody); 0, as every start sets it, has the control worked out.
+    uint64_t filterEpoch;
     double filterState[4]; // stage 1 {w1, w2}, stage 2 {w1, w2}
 };
 
