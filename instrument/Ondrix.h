@@ -582,15 +582,18 @@ private:
     tLFOStepCache lfoStepCache[numChannels];
     // What the oscillator steps of a melody channel's voices were last worked out from: per
     // oscillator the sum of the LFO, the master tune and its detune, the bend, the key follow and
-    // the tuning scale's factors. `epoch` moves on whenever any of it changes, so that a voice
+    // the tuning scale (its cents as the program holds them, and the factors they give, worked out
+    // again only when they change). `epoch` moves on whenever any of it changes, so that a voice
     // whose steps were worked out at the current epoch, and whose own pitch has not moved since,
     // keeps them (a voice's start clears its epoch; 0 matches no channel).
     struct tMelodyPitchMemo {
         uint64_t epoch = 1;
         double terms[2] = {};
-        float cents[2 * numPitchClasses] = {};
         int32_t bend = 0;
         int32_t keyFollow[2] = {};
+        bool tuned = false; // the factors are those of `tuning`
+        int32_t tuning[numPitchClasses] = {};
+        float cents[2 * numPitchClasses] = {}; // per pitch class the factors up and down
     };
     tMelodyPitchMemo melodyPitchMemo[numChannels];
     // A melody channel's envelope rates, for the smoothed times, the sub-block length and the

@@ -145,7 +145,7 @@ struct tMelodyChanRun {
     int32_t bend;
     double pitchTerms[2];
     bool keyFollow[2];
-    tCentsFactor cents[numPitchClasses];
+    const float* cents;  // per pitch class the tuning's factors up and down
     uint64_t pitchEpoch; // moves on whenever any of the pitch terms above changes
     // Mixes per output sample.
     const float* oscMix;
@@ -266,7 +266,8 @@ bool prepareMelodyVoice(tPoly& v, const tMelodyChanRun& c, tMelodyVoiceJob& job)
         // Whole octaves above the lowest note a record holds first: the remainder of a number that
         // cannot be negative takes no sign test.
         constexpr int32_t octavesUp = (-INT16_MIN / numPitchClasses + 1) * numPitchClasses;
-        const tCentsFactor cents = c.cents[static_cast<uint32_t>(v.note + octavesUp) % numPitchClasses];
+        const float* factors = c.cents + 2 * (static_cast<uint32_t>(v.note + octavesUp) % numPitchClasses);
+        const tCentsFactor cents{factors[0], factors[1]};
         const double played = static_cast<double>(static_cast<float>(v.pitch)) + c.bend;
         for (int i = 0; i < 2; ++i) {
             if (v.increment[i] == 0.0f) continue;
@@ -286,8 +287,7 @@ bool prepareMelodyVoice(tPoly& v, const tMelodyChanRun& c, tMelodyVoiceJob& job)
         v.ampEnv.position = 0.0;
         return false;
     }
-    // Only what the loops read is set: the steps when the filter moves, the second oscillator when
-    // both play.
+    // Only what the loops read is set: the steps when the filter moves.
     bool ramp = false;
     if (!steady) {
         const double steps = static_cast<double>(count) * subVoices;
@@ -302,14 +302,13 @@ bool prepareMelodyVoice(tPoly& v, const tMelodyChanRun& c, tMelodyVoiceJob& job)
     run.velFactorStep = (velEnd - velStart) / n;
     run.oscMix = c.oscMix;
     run.filterMix = c.filterMix;
-    int playing = 0;
-    for (int i = 0; i < 2; ++i)
-        if (has[i]) {
-            run.samples[playing] = v.sample[i];
-            run.oscillators[playing] = i;
-            ++playing;
-        }
-    job.both = playing == 2;
+    // The first that plays, and the second oscillator after it (read only when both play).
+    const int first = has[0] ? 0 : 1;
+    run.samples[0] = v.sample[first];
+    run.oscillators[0] = first;
+    run.samples[1] = v.sample[1];
+    run.oscillators[1] = 1;
+    job.both = has[0] && has[1];
     job.ramp = ramp;
     return true;
 }
@@ -413,27 +412,29 @@ void Ondrix::doProcessMelody(int ch, float** bus, int count, float** chorus, flo
         run.pitchTerms[i] = static_cast<double>(lfoPitchEnd) + tune + detune;
         run.keyFollow[i] = lm.oscKeyFollow[i] != 0;
     }
-    for (int p = 0; p < numPitchClasses; ++p)
-        run.cents[p] = centsFactor(limitTuningCents(program.tuningCents[p]));
-    // The epoch of these terms: the memo's, moved on when any term differs from the memo's to the
-    // bit (the memo then takes them).
+    // The epoch of these terms: the memo's, moved on when the tuning or any term differs from the
+    // memo's to the bit (the memo then takes them).
     {
         tMelodyPitchMemo& memo = melodyPitchMemo[ch];
-        float cents[2 * numPitchClasses];
-        for (int p = 0; p < numPitchClasses; ++p) {
-            cents[2 * p] = run.cents[p].up;
-            cents[2 * p + 1] = run.cents[p].down;
+        if (!memo.tuned || std::memcmp(memo.tuning, program.tuningCents, sizeof memo.tuning) != 0) {
+            std::memcpy(memo.tuning, program.tuningCents, sizeof memo.tuning);
+            for (int p = 0; p < numPitchClasses; ++p) {
+                const tCentsFactor factor = centsFactor(limitTuningCents(memo.tuning[p]));
+                memo.cents[2 * p] = factor.up;
+                memo.cents[2 * p + 1] = factor.down;
+            }
+            memo.tuned = true;
+            ++memo.epoch;
         }
         const int32_t keyFollow[2] = {run.keyFollow[0], run.keyFollow[1]};
-        if (std::memcmp(memo.terms, run.pitchTerms, sizeof memo.terms) != 0 ||
-            std::memcmp(memo.cents, cents, sizeof memo.cents) != 0 || memo.bend != run.bend ||
+        if (std::memcmp(memo.terms, run.pitchTerms, sizeof memo.terms) != 0 || memo.bend != run.bend ||
             memo.keyFollow[0] != keyFollow[0] || memo.keyFollow[1] != keyFollow[1]) {
             std::memcpy(memo.terms, run.pitchTerms, sizeof memo.terms);
-            std::memcpy(memo.cents, cents, sizeof memo.cents);
             memo.bend = run.bend;
             std::copy_n(keyFollow, 2, memo.keyFollow);
             ++memo.epoch;
         }
+        run.cents = memo.cents;
         run.pitchEpoch = memo.epoch;
     }
 
