@@ -35,9 +35,10 @@ float cube(float x) {
     return x * x * x;
 }
 
-// The velocity factor of a voice: 1 at full velocity, down to 1 - amount at none.
-float velocityFactor(float amount, float velGain) {
-    return amount * (cube(velGain) - 1.0f) + 1.0f;
+// The velocity factor of a voice: 1 at full velocity, down to 1 - amount at none. From the cube of
+// the velocity gain, which the voice works out once for its factors.
+float velocityFactor(float amount, float velCube) {
+    return amount * (velCube - 1.0f) + 1.0f;
 }
 
 // The share of the sub-block's ramps reached at each sample, (k + 1) / n, four samples at a time
@@ -123,9 +124,9 @@ struct tFilterDrive {
 
 // The filter control of a voice: the cutoff moved by the key, the LFO (its output times the
 // drive's LFO amount, the same for every voice) and the envelope, 0..1.
-float filterControl(const tFilterDrive& d, float pitch, float envLevel, float lfoTerm, float velGain) {
+float filterControl(const tFilterDrive& d, float pitch, float envLevel, float lfoTerm, float velCube) {
     const float control = (pitch / pitchUnit - 63.5f) * d.kbdTracking / 127.0f + lfoTerm +
-                          d.envAmount * envLevel * velocityFactor(d.envVelAmount, velGain) + d.cutoff;
+                          d.envAmount * envLevel * velocityFactor(d.envVelAmount, velCube) + d.cutoff;
     return std::clamp(control, 0.0f, 1.0f);
 }
 
@@ -153,6 +154,7 @@ struct tMelodyChanRun {
     // The velocity amount and the resonance at the start and the end of the sub-block.
     float velAmountStart;
     float velAmountEnd;
+    bool velAmountSteady; // the two to the bit
     float resonanceStart;
     float resonanceEnd;
     int32_t slope; // also the number of filter stages
@@ -198,16 +200,16 @@ bool prepareMelodyVoice(tPoly& v, const tMelodyChanRun& c, tMelodyVoiceJob& job)
 
     // The velocity factor, the filter control and the filter at the start of the sub-block. A
     // voice's first sub-block computes its control; later ones go on from where the last ended.
-    const float velStart = velocityFactor(c.velAmountStart, v.velGain) * sampleScale;
+    const float velCubeStart = cube(v.velGain);
+    const float velStart = velocityFactor(c.velAmountStart, velCubeStart) * sampleScale;
     if (v.firstRender) {
         v.filterEnv.level = std::clamp(v.filterEnv.level, 0.0f, 1.0f);
         v.filterControl = filterControl(c.drive, c.glideOff ? v.targetPitch : static_cast<float>(v.pitch),
-                                        v.filterEnv.level, c.lfoTerm[0], v.velGain);
+                                        v.filterEnv.level, c.lfoTerm[0], velCubeStart);
         v.firstRender = 0;
     }
     const float controlStart = v.filterControl;
     const int subVoices = std::clamp<int>(v.subVoices, 1, maxSubVoices);
-    const double oscRate = c.rate * subVoices;
     tMelodyVoiceRun& run = job.run;
 
     // Glide. A glide takes glideTime^3 x 5 seconds whatever its distance.
@@ -222,8 +224,11 @@ bool prepareMelodyVoice(tPoly& v, const tMelodyChanRun& c, tMelodyVoiceJob& job)
         }
     }
 
-    // The velocity factor, the filter control and the filter at the end of the sub-block.
-    const float velEnd = velocityFactor(c.velAmountEnd, v.velGain) * sampleScale;
+    // The velocity factor, the filter control and the filter at the end of the sub-block; the
+    // factor is the start's again for the same velocity and amount.
+    const float velCubeEnd = glides ? cube(v.velGain) : velCubeStart;
+    const float velEnd =
+        !glides && c.velAmountSteady ? velStart : velocityFactor(c.velAmountEnd, velCubeEnd) * sampleScale;
     const float levelBefore = v.filterEnv.level;
     v.filterEnv.level = std::clamp(v.filterEnv.level + v.filterEnv.step * n, 0.0f, 1.0f);
     bool steady = true;
@@ -236,9 +241,10 @@ bool prepareMelodyVoice(tPoly& v, const tMelodyChanRun& c, tMelodyVoiceJob& job)
     } else {
         const float controlEnd = moveToward(
             controlStart,
-            filterControl(c.drive, static_cast<float>(v.pitch), v.filterEnv.level, c.lfoTerm[1], v.velGain),
+            filterControl(c.drive, static_cast<float>(v.pitch), v.filterEnv.level, c.lfoTerm[1], velCubeEnd),
             c.step);
         v.filterControl = controlEnd;
+        const double oscRate = c.rate * subVoices;
         // The stored set serves the start when it was designed for the same inputs, as it is for a
         // filter that stood still in the last sub-block.
         const tPoly::tFilterKey& key = v.filterKey;
@@ -458,6 +464,8 @@ void Ondrix::doProcessMelody(int ch, float** bus, int count, float** chorus, flo
 
     run.velAmountStart = cm.ampEnvVelAmount;
     run.velAmountEnd = moveToward(cm.ampEnvVelAmount, lm.ampEnvVelAmount, step);
+    run.velAmountSteady =
+        std::bit_cast<uint32_t>(run.velAmountStart) == std::bit_cast<uint32_t>(run.velAmountEnd);
     run.resonanceStart = cm.filterResonance;
     run.resonanceEnd = moveToward(cm.filterResonance, lm.filterResonance, step);
     run.slope = lm.filterSlope == 1 ? 1 : 2;
