@@ -326,8 +326,13 @@ bool melodySettled(const tMelodyChan& cm, const tMelodyChan& lm) {
                   offsetof(tMelodyChan, filterCutoff) + 15 * sizeof(float));
     static_assert(offsetof(tMelodyChan, ampEnv) == offsetof(tMelodyChan, filterKbdTracking) + sizeof(float));
     static_assert(offsetof(tMelodyChan, oscLFOAmount) == offsetof(tMelodyChan, oscMix) + sizeof(float));
-    return std::memcmp(&cm.filterCutoff, &lm.filterCutoff, 16 * sizeof(float)) == 0 &&
-           std::memcmp(&cm.oscMix, &lm.oscMix, 2 * sizeof(float)) == 0 &&
+    // The run of 16 in four vector comparisons of their bits.
+    const auto* from = reinterpret_cast<const __m128i*>(&cm.filterCutoff);
+    const auto* to = reinterpret_cast<const __m128i*>(&lm.filterCutoff);
+    __m128i same = _mm_cmpeq_epi32(_mm_loadu_si128(from), _mm_loadu_si128(to));
+    for (int i = 1; i < 4; ++i)
+        same = _mm_and_si128(same, _mm_cmpeq_epi32(_mm_loadu_si128(from + i), _mm_loadu_si128(to + i)));
+    return _mm_movemask_epi8(same) == 0xFFFF && std::memcmp(&cm.oscMix, &lm.oscMix, 2 * sizeof(float)) == 0 &&
            std::memcmp(&cm.glideTime, &lm.glideTime, sizeof(float)) == 0 &&
            std::memcmp(&cm.lfoLevel, &lm.lfoLevel, sizeof(float)) == 0;
 }
