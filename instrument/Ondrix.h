@@ -580,6 +580,45 @@ private:
         float increment = 0.0f;
     };
     tLFOStepCache lfoStepCache[numChannels];
+    // What the oscillator steps of a melody channel's voices were last worked out from: per
+    // oscillator the sum of the LFO, the master tune and its detune, the bend, the key follow and
+    // the tuning scale (its cents as the program holds them, and the factors they give, worked out
+    // again only when they change). `epoch` moves on whenever any of it changes, so that a voice
+    // whose steps were worked out at the current epoch, and whose own pitch has not moved since,
+    // keeps them (a voice's start clears its epoch; 0 matches no channel).
+    struct tMelodyPitchMemo {
+        uint64_t epoch = 1;
+        double terms[2] = {};
+        int32_t bend = 0;
+        int32_t keyFollow[2] = {};
+        bool tuned = false; // the factors are those of `tuning`
+        int32_t tuning[numPitchClasses] = {};
+        float cents[2 * numPitchClasses] = {}; // per pitch class the factors up and down
+    };
+    tMelodyPitchMemo melodyPitchMemo[numChannels];
+    // A melody channel's envelope rates, for the smoothed times, the sub-block length and the
+    // output rate they were worked out for (a count of 0 matches no sub-block): the times stand
+    // most of the time.
+    struct tMelodyEnvRates {
+        tEnvADSR amp{};
+        tEnvADSR filter{};
+        int32_t count = 0;
+        double sampleRate = 0.0;
+        double ampRates[numEnvRates] = {};
+        double filterRates[numEnvRates] = {};
+    };
+    tMelodyEnvRates melodyEnvRates[numChannels];
+    // What the filter controls of a melody channel's voices were last worked out from (the drive,
+    // the LFO's term, the resonance at both ends, the slew, the slope and the output rate), with an
+    // epoch that moves on whenever any of it changes: a voice that ended its last sub-block steady
+    // at the current epoch, with its pitch, velocity and envelope level unchanged since, stays so.
+    struct tMelodyFilterMemo {
+        uint64_t epoch = 1;
+        float terms[9] = {};
+        int32_t slope = 0;
+        double sampleRate = 0.0;
+    };
+    tMelodyFilterMemo melodyFilterMemo[numChannels];
     // The drum channels (one bit each) whose current slots were found to be the live ones byte for
     // byte since the block began or its last event ran: within a block only its events write the
     // live state (the block holds the instance lock), so such a kit need not be compared again

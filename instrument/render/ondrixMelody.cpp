@@ -13,10 +13,14 @@
 #include "instrument/syncConfig.h"
 #include "instrument/voices/voiceFade.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -31,9 +35,82 @@ float cube(float x) {
     return x * x * x;
 }
 
-// The velocity factor of a voice: 1 at full velocity, down to 1 - amount at none.
-float velocityFactor(float amount, float velGain) {
-    return amount * (cube(velGain) - 1.0f) + 1.0f;
+// The velocity factor of a voice: 1 at full velocity, down to 1 - amount at none. From the cube of
+// the velocity gain, which the voice works out once for its factors.
+float velocityFactor(float amount, float velCube) {
+    return amount * (velCube - 1.0f) + 1.0f;
+}
+
+// The share of the sub-block's ramps reached at each sample, (k + 1) / n, four samples at a time
+// (the division of each lane is the one the scalar form does).
+void rampShares(int count, float n, float* t) {
+    const __m128 whole = _mm_set1_ps(n);
+    for (int k = 0; k < count; k += 4)
+        _mm_storeu_ps(t + k, _mm_div_ps(_mm_cvtepi32_ps(_mm_setr_epi32(k + 1, k + 2, k + 3, k + 4)), whole));
+}
+
+// Adds the channel's pair into the output pair with the gain and the pan ramped by `ramp` from
+// their start to their end values, four samples at a time with the scalar form's operations, and
+// returns `peak` raised to the largest mid level it passed. A level that is not a number is passed
+// over, as std::max (peak, level) passes it over: the vector maximum keeps its second operand
+// unless the first is larger.
+float addChannelOutput(const float* left, const float* right, const float* ramp, const float (&gain)[2],
+                       const float (&pan)[2], float** bus, int count, float peak) {
+    const auto addOne = [&](int k) {
+        const float g = gain[0] + ramp[k] * (gain[1] - gain[0]);
+        const float p = pan[0] + ramp[k] * (pan[1] - pan[0]);
+        const float l = left[k] * g;
+        const float r = right[k] * g;
+        peak = std::max(peak, std::fabs((l + r) * 0.5f));
+        bus[0][k] += (1.0f - p) * l;
+        bus[1][k] += p * r;
+    };
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 gainFrom = _mm_set1_ps(gain[0]);
+    const __m128 gainBy = _mm_set1_ps(gain[1] - gain[0]);
+    const __m128 panFrom = _mm_set1_ps(pan[0]);
+    const __m128 panBy = _mm_set1_ps(pan[1] - pan[0]);
+    __m128 lanes = _mm_set1_ps(peak);
+    int k = 0;
+    for (; k + 4 <= count; k += 4) {
+        const __m128 t = _mm_loadu_ps(ramp + k);
+        const __m128 g = _mm_add_ps(gainFrom, _mm_mul_ps(t, gainBy));
+        const __m128 p = _mm_add_ps(panFrom, _mm_mul_ps(t, panBy));
+        const __m128 l = _mm_mul_ps(_mm_loadu_ps(left + k), g);
+        const __m128 r = _mm_mul_ps(_mm_loadu_ps(right + k), g);
+        lanes = _mm_max_ps(_mm_and_ps(_mm_mul_ps(_mm_add_ps(l, r), half), magnitude), lanes);
+        _mm_storeu_ps(bus[0] + k, _mm_add_ps(_mm_loadu_ps(bus[0] + k), _mm_mul_ps(_mm_sub_ps(one, p), l)));
+        _mm_storeu_ps(bus[1] + k, _mm_add_ps(_mm_loadu_ps(bus[1] + k), _mm_mul_ps(p, r)));
+    }
+    float most[4];
+    _mm_storeu_ps(most, lanes);
+    peak = std::max(std::max(most[0], most[1]), std::max(most[2], most[3]));
+    for (; k < count; ++k)
+        addOne(k);
+    return peak;
+}
+
+// Adds the channel's pair into a send bus pair at a gain ramped by `ramp` from `from` to `to`, four
+// samples at a time with the scalar form's operations.
+void addSend(const float* left, const float* right, const float* ramp, float from, float to, float** send,
+             int count) {
+    const __m128 gainFrom = _mm_set1_ps(from);
+    const __m128 gainBy = _mm_set1_ps(to - from);
+    int k = 0;
+    for (; k + 4 <= count; k += 4) {
+        const __m128 g = _mm_add_ps(gainFrom, _mm_mul_ps(_mm_loadu_ps(ramp + k), gainBy));
+        _mm_storeu_ps(send[0] + k,
+                      _mm_add_ps(_mm_loadu_ps(send[0] + k), _mm_mul_ps(_mm_loadu_ps(left + k), g)));
+        _mm_storeu_ps(send[1] + k,
+                      _mm_add_ps(_mm_loadu_ps(send[1] + k), _mm_mul_ps(_mm_loadu_ps(right + k), g)));
+    }
+    for (; k < count; ++k) {
+        const float g = from + ramp[k] * (to - from);
+        send[0][k] += left[k] * g;
+        send[1][k] += right[k] * g;
+    }
 }
 
 // What the filter control of every voice of the channel is made of in one sub-block.
@@ -45,10 +122,11 @@ struct tFilterDrive {
     float cutoff;
 };
 
-// The filter control of a voice: the cutoff moved by the key, the LFO and the envelope, 0..1.
-float filterControl(const tFilterDrive& d, float pitch, float envLevel, float lfo, float velGain) {
-    const float control = (pitch / pitchUnit - 63.5f) * d.kbdTracking / 127.0f + lfo * d.lfoAmount +
-                          d.envAmount * envLevel * velocityFactor(d.envVelAmount, velGain) + d.cutoff;
+// The filter control of a voice: the cutoff moved by the key, the LFO (its output times the
+// drive's LFO amount, the same for every voice) and the envelope, 0..1.
+float filterControl(const tFilterDrive& d, float pitch, float envLevel, float lfoTerm, float velCube) {
+    const float control = (pitch / pitchUnit - 63.5f) * d.kbdTracking / 127.0f + lfoTerm +
+                          d.envAmount * envLevel * velocityFactor(d.envVelAmount, velCube) + d.cutoff;
     return std::clamp(control, 0.0f, 1.0f);
 }
 
@@ -61,24 +139,29 @@ struct tMelodyChanRun {
     float step; // the slew of this sub-block
     double rate;
     tLFOOutput lfo;
-    double ampRates[numEnvRates];
-    double filterRates[numEnvRates];
+    const double* ampRates; // numEnvRates each
+    const double* filterRates;
     // Pitch terms: the bend, and per oscillator the sum of the LFO, the master tune and its own
     // detune (what every voice adds its key to) and whether it follows the key.
     int32_t bend;
     double pitchTerms[2];
     bool keyFollow[2];
-    tCentsFactor cents[numPitchClasses];
+    const float* cents;  // per pitch class the tuning's factors up and down
+    uint64_t pitchEpoch; // moves on whenever any of the pitch terms above changes
     // Mixes per output sample.
     const float* oscMix;
     const float* filterMix;
     // The velocity amount and the resonance at the start and the end of the sub-block.
     float velAmountStart;
     float velAmountEnd;
+    bool velAmountSteady; // the two to the bit
     float resonanceStart;
     float resonanceEnd;
     int32_t slope; // also the number of filter stages
     tFilterDrive drive;
+    float lfoTerm[2];     // the LFO's output at the start and the end times the drive's LFO amount
+    uint64_t filterEpoch; // moves on whenever the drive, the LFO's term at the end, the resonance, the
+                          // slope, the slew or the output rate changes
     bool glideOff;
     float glideSamples;
     // The pedals hold released keys.
@@ -117,25 +200,21 @@ bool prepareMelodyVoice(tPoly& v, const tMelodyChanRun& c, tMelodyVoiceJob& job)
 
     // The velocity factor, the filter control and the filter at the start of the sub-block. A
     // voice's first sub-block computes its control; later ones go on from where the last ended.
-    const float velStart = velocityFactor(c.velAmountStart, v.velGain) * sampleScale;
+    const float velCubeStart = cube(v.velGain);
+    const float velStart = velocityFactor(c.velAmountStart, velCubeStart) * sampleScale;
     if (v.firstRender) {
         v.filterEnv.level = std::clamp(v.filterEnv.level, 0.0f, 1.0f);
         v.filterControl = filterControl(c.drive, c.glideOff ? v.targetPitch : static_cast<float>(v.pitch),
-                                        v.filterEnv.level, c.lfo.start, v.velGain);
+                                        v.filterEnv.level, c.lfoTerm[0], velCubeStart);
         v.firstRender = 0;
     }
     const float controlStart = v.filterControl;
     const int subVoices = std::clamp<int>(v.subVoices, 1, maxSubVoices);
-    const double oscRate = c.rate * subVoices;
     tMelodyVoiceRun& run = job.run;
-    // The stored set serves the start when it was designed for the same inputs, as it is for a
-    // filter that stood still in the last sub-block.
-    const tPoly::tFilterKey& key = v.filterKey;
-    const bool stored = key.control == controlStart && key.resonance == c.resonanceStart &&
-                        key.slope == c.slope && key.oscRate == oscRate;
 
     // Glide. A glide takes glideTime^3 x 5 seconds whatever its distance.
-    if (v.flags & tPoly::gliding) {
+    const bool glides = (v.flags & tPoly::gliding) != 0;
+    if (glides) {
         v.pitch = moveToward(v.pitch, static_cast<double>(v.targetPitch),
                              v.pitchGlideSpan / (static_cast<double>(c.glideSamples) + 0.0001) * n);
         v.velGain = moveToward(v.velGain, v.targetVelGain, v.velGlideSpan / (c.glideSamples + 1.0f) * n);
@@ -145,35 +224,63 @@ bool prepareMelodyVoice(tPoly& v, const tMelodyChanRun& c, tMelodyVoiceJob& job)
         }
     }
 
-    // The velocity factor, the filter control and the filter at the end of the sub-block.
-    const float velEnd = velocityFactor(c.velAmountEnd, v.velGain) * sampleScale;
+    // The velocity factor, the filter control and the filter at the end of the sub-block; the
+    // factor is the start's again for the same velocity and amount.
+    const float velCubeEnd = glides ? cube(v.velGain) : velCubeStart;
+    const float velEnd =
+        !glides && c.velAmountSteady ? velStart : velocityFactor(c.velAmountEnd, velCubeEnd) * sampleScale;
+    const float levelBefore = v.filterEnv.level;
     v.filterEnv.level = std::clamp(v.filterEnv.level + v.filterEnv.step * n, 0.0f, 1.0f);
-    const float controlEnd = moveToward(
-        controlStart,
-        filterControl(c.drive, static_cast<float>(v.pitch), v.filterEnv.level, c.lfo.end, v.velGain), c.step);
-    v.filterControl = controlEnd;
-    // A steady filter keeps its set and moves by nothing; the stored set is then the voice's already.
-    const bool steady = controlEnd == controlStart && c.resonanceEnd == c.resonanceStart;
-    if (stored)
+    bool steady = true;
+    if (!glides && v.filterEpoch == c.filterEpoch &&
+        std::bit_cast<uint32_t>(v.filterEnv.level) == std::bit_cast<uint32_t>(levelBefore)) {
+        // The last sub-block ended on its stored set with a steady filter, and its control came from
+        // the same pitch, velocity, envelope level and channel terms: this one's comes out the same
+        // and stands too.
         std::copy_n(v.filterCoef, numFilterCoefs, run.coef);
-    else
-        filterDesign(controlStart, c.resonanceStart, c.slope, oscRate, run.coef);
-    if (!steady)
-        filterDesign(controlEnd, c.resonanceEnd, c.slope, oscRate, v.filterCoef);
-    else if (!stored)
-        std::copy_n(run.coef, numFilterCoefs, v.filterCoef);
-    if (!steady || !stored) v.filterKey = {controlEnd, c.resonanceEnd, c.slope, oscRate};
+    } else {
+        const float controlEnd = moveToward(
+            controlStart,
+            filterControl(c.drive, static_cast<float>(v.pitch), v.filterEnv.level, c.lfoTerm[1], velCubeEnd),
+            c.step);
+        v.filterControl = controlEnd;
+        const double oscRate = c.rate * subVoices;
+        // The stored set serves the start when it was designed for the same inputs, as it is for a
+        // filter that stood still in the last sub-block.
+        const tPoly::tFilterKey& key = v.filterKey;
+        const bool stored = key.control == controlStart && key.resonance == c.resonanceStart &&
+                            key.slope == c.slope && key.oscRate == oscRate;
+        // A steady filter keeps its set and moves by nothing; the stored set is then the voice's
+        // already.
+        steady = controlEnd == controlStart && c.resonanceEnd == c.resonanceStart;
+        if (stored)
+            std::copy_n(v.filterCoef, numFilterCoefs, run.coef);
+        else
+            filterDesign(controlStart, c.resonanceStart, c.slope, oscRate, run.coef);
+        if (!steady)
+            filterDesign(controlEnd, c.resonanceEnd, c.slope, oscRate, v.filterCoef);
+        else if (!stored)
+            std::copy_n(run.coef, numFilterCoefs, v.filterCoef);
+        if (!steady || !stored) v.filterKey = {controlEnd, c.resonanceEnd, c.slope, oscRate};
+        v.filterEpoch = steady ? c.filterEpoch : 0;
+    }
 
     // The oscillators' steps for this sub-block: the channel's terms and the voice's key, summed as
-    // oscIncrement sums them.
-    int32_t pitchClass = v.note % numPitchClasses;
-    if (pitchClass < 0) pitchClass += numPitchClasses;
-    const tCentsFactor cents = c.cents[pitchClass];
-    const double played = static_cast<double>(static_cast<float>(v.pitch)) + c.bend;
-    for (int i = 0; i < 2; ++i) {
-        if (v.increment[i] == 0.0f) continue;
-        const double keyPitch = c.keyFollow[i] ? played : static_cast<double>(v.rootKey[i]) * pitchUnit;
-        v.increment[i] = oscIncrementAt(v.baseIncrement[i], c.pitchTerms[i] + keyPitch, cents);
+    // oscIncrement sums them. Steps worked out from the same channel terms, for a pitch that has
+    // not moved since, are what the sums would give again: a held note keeps them.
+    if (glides || v.incrementEpoch != c.pitchEpoch) {
+        // Whole octaves above the lowest note a record holds first: the remainder of a number that
+        // cannot be negative takes no sign test.
+        constexpr int32_t octavesUp = (-INT16_MIN / numPitchClasses + 1) * numPitchClasses;
+        const float* factors = c.cents + 2 * (static_cast<uint32_t>(v.note + octavesUp) % numPitchClasses);
+        const tCentsFactor cents{factors[0], factors[1]};
+        const double played = static_cast<double>(static_cast<float>(v.pitch)) + c.bend;
+        for (int i = 0; i < 2; ++i) {
+            if (v.increment[i] == 0.0f) continue;
+            const double keyPitch = c.keyFollow[i] ? played : static_cast<double>(v.rootKey[i]) * pitchUnit;
+            v.increment[i] = oscIncrementAt(v.baseIncrement[i], c.pitchTerms[i] + keyPitch, cents);
+        }
+        v.incrementEpoch = c.pitchEpoch;
     }
 
     // Render what plays. A voice with nothing to read is removed.
@@ -186,8 +293,7 @@ bool prepareMelodyVoice(tPoly& v, const tMelodyChanRun& c, tMelodyVoiceJob& job)
         v.ampEnv.position = 0.0;
         return false;
     }
-    // Only what the loops read is set: the steps when the filter moves, the second oscillator when
-    // both play.
+    // Only what the loops read is set: the steps when the filter moves.
     bool ramp = false;
     if (!steady) {
         const double steps = static_cast<double>(count) * subVoices;
@@ -202,14 +308,13 @@ bool prepareMelodyVoice(tPoly& v, const tMelodyChanRun& c, tMelodyVoiceJob& job)
     run.velFactorStep = (velEnd - velStart) / n;
     run.oscMix = c.oscMix;
     run.filterMix = c.filterMix;
-    int playing = 0;
-    for (int i = 0; i < 2; ++i)
-        if (has[i]) {
-            run.samples[playing] = v.sample[i];
-            run.oscillators[playing] = i;
-            ++playing;
-        }
-    job.both = playing == 2;
+    // The first that plays, and the second oscillator after it (read only when both play).
+    const int first = has[0] ? 0 : 1;
+    run.samples[0] = v.sample[first];
+    run.oscillators[0] = first;
+    run.samples[1] = v.sample[1];
+    run.oscillators[1] = 1;
+    job.both = has[0] && has[1];
     job.ramp = ramp;
     return true;
 }
@@ -221,8 +326,13 @@ bool melodySettled(const tMelodyChan& cm, const tMelodyChan& lm) {
                   offsetof(tMelodyChan, filterCutoff) + 15 * sizeof(float));
     static_assert(offsetof(tMelodyChan, ampEnv) == offsetof(tMelodyChan, filterKbdTracking) + sizeof(float));
     static_assert(offsetof(tMelodyChan, oscLFOAmount) == offsetof(tMelodyChan, oscMix) + sizeof(float));
-    return std::memcmp(&cm.filterCutoff, &lm.filterCutoff, 16 * sizeof(float)) == 0 &&
-           std::memcmp(&cm.oscMix, &lm.oscMix, 2 * sizeof(float)) == 0 &&
+    // The run of 16 in four vector comparisons of their bits.
+    const auto* from = reinterpret_cast<const __m128i*>(&cm.filterCutoff);
+    const auto* to = reinterpret_cast<const __m128i*>(&lm.filterCutoff);
+    __m128i same = _mm_cmpeq_epi32(_mm_loadu_si128(from), _mm_loadu_si128(to));
+    for (int i = 1; i < 4; ++i)
+        same = _mm_and_si128(same, _mm_cmpeq_epi32(_mm_loadu_si128(from + i), _mm_loadu_si128(to + i)));
+    return _mm_movemask_epi8(same) == 0xFFFF && std::memcmp(&cm.oscMix, &lm.oscMix, 2 * sizeof(float)) == 0 &&
            std::memcmp(&cm.glideTime, &lm.glideTime, sizeof(float)) == 0 &&
            std::memcmp(&cm.lfoLevel, &lm.lfoLevel, sizeof(float)) == 0;
 }
@@ -270,7 +380,8 @@ void Ondrix::doProcessMelody(int ch, float** bus, int count, float** chorus, flo
     float right[maxSubBlock];
     std::copy_n(antiDenormalWN, count, left);
 
-    tMelodyChanRun run{};
+    // Every field is set below.
+    tMelodyChanRun run;
     run.smoothed = &cm;
     run.live = &lm;
     run.count = count;
@@ -283,9 +394,23 @@ void Ondrix::doProcessMelody(int ch, float** bus, int count, float** chorus, flo
     run.lfo = lfoProcess(ch, count);
     doArp(ch, count);
 
-    // Envelope rates from the smoothed times.
-    envRates(cm.ampEnv, count, rate, run.ampRates);
-    envRates(cm.filterEnv, count, rate, run.filterRates);
+    // Envelope rates from the smoothed times, worked out again only when a time, the length or the
+    // output rate moved.
+    {
+        tMelodyEnvRates& rates = melodyEnvRates[ch];
+        if (rates.count != count || rates.sampleRate != rate ||
+            std::memcmp(&rates.amp, &cm.ampEnv, sizeof rates.amp) != 0 ||
+            std::memcmp(&rates.filter, &cm.filterEnv, sizeof rates.filter) != 0) {
+            envRates(cm.ampEnv, count, rate, rates.ampRates);
+            envRates(cm.filterEnv, count, rate, rates.filterRates);
+            rates.amp = cm.ampEnv;
+            rates.filter = cm.filterEnv;
+            rates.count = count;
+            rates.sampleRate = rate;
+        }
+        run.ampRates = rates.ampRates;
+        run.filterRates = rates.filterRates;
+    }
 
     // The channel's pitch terms.
     const tChanMIDI& midi = chanMIDI[ch];
@@ -298,10 +423,35 @@ void Ondrix::doProcessMelody(int ch, float** bus, int count, float** chorus, flo
         run.pitchTerms[i] = static_cast<double>(lfoPitchEnd) + tune + detune;
         run.keyFollow[i] = lm.oscKeyFollow[i] != 0;
     }
-    for (int p = 0; p < numPitchClasses; ++p)
-        run.cents[p] = centsFactor(limitTuningCents(program.tuningCents[p]));
+    // The epoch of these terms: the memo's, moved on when the tuning or any term differs from the
+    // memo's to the bit (the memo then takes them).
+    {
+        tMelodyPitchMemo& memo = melodyPitchMemo[ch];
+        if (!memo.tuned || std::memcmp(memo.tuning, program.tuningCents, sizeof memo.tuning) != 0) {
+            std::memcpy(memo.tuning, program.tuningCents, sizeof memo.tuning);
+            for (int p = 0; p < numPitchClasses; ++p) {
+                const tCentsFactor factor = centsFactor(limitTuningCents(memo.tuning[p]));
+                memo.cents[2 * p] = factor.up;
+                memo.cents[2 * p + 1] = factor.down;
+            }
+            memo.tuned = true;
+            ++memo.epoch;
+        }
+        const int32_t keyFollow[2] = {run.keyFollow[0], run.keyFollow[1]};
+        if (std::memcmp(memo.terms, run.pitchTerms, sizeof memo.terms) != 0 || memo.bend != run.bend ||
+            memo.keyFollow[0] != keyFollow[0] || memo.keyFollow[1] != keyFollow[1]) {
+            std::memcpy(memo.terms, run.pitchTerms, sizeof memo.terms);
+            memo.bend = run.bend;
+            std::copy_n(keyFollow, 2, memo.keyFollow);
+            ++memo.epoch;
+        }
+        run.cents = memo.cents;
+        run.pitchEpoch = memo.epoch;
+    }
 
     // The mixes, ramped over the sub-block to the values slewed toward the live ones.
+    float ramp[maxSubBlock];
+    rampShares(count, n, ramp);
     float oscMix[maxSubBlock];
     float filterMix[maxSubBlock];
     {
@@ -310,9 +460,8 @@ void Ondrix::doProcessMelody(int ch, float** bus, int count, float** chorus, flo
         const float filter0 = sCurve(cm.filterMix);
         const float filter1 = sCurve(moveToward(cm.filterMix, lm.filterMix, step));
         for (int k = 0; k < count; ++k) {
-            const float t = static_cast<float>(k + 1) / n;
-            oscMix[k] = osc0 + t * (osc1 - osc0);
-            filterMix[k] = filter0 + t * (filter1 - filter0);
+            oscMix[k] = osc0 + ramp[k] * (osc1 - osc0);
+            filterMix[k] = filter0 + ramp[k] * (filter1 - filter0);
         }
     }
     run.oscMix = oscMix;
@@ -320,11 +469,32 @@ void Ondrix::doProcessMelody(int ch, float** bus, int count, float** chorus, flo
 
     run.velAmountStart = cm.ampEnvVelAmount;
     run.velAmountEnd = moveToward(cm.ampEnvVelAmount, lm.ampEnvVelAmount, step);
+    run.velAmountSteady =
+        std::bit_cast<uint32_t>(run.velAmountStart) == std::bit_cast<uint32_t>(run.velAmountEnd);
     run.resonanceStart = cm.filterResonance;
     run.resonanceEnd = moveToward(cm.filterResonance, lm.filterResonance, step);
     run.slope = lm.filterSlope == 1 ? 1 : 2;
     run.drive = {2.0f * lm.filterKbdTracking - 1.0f, lm.filterLFOAmount * lm.filterLFOAmount,
                  2.0f * lm.filterEnvAmount - 1.0f, lm.filterEnvVelAmount, lm.filterCutoff};
+    run.lfoTerm[0] = run.lfo.start * run.drive.lfoAmount;
+    run.lfoTerm[1] = run.lfo.end * run.drive.lfoAmount;
+    // The epoch of the filter's channel terms: the memo's, moved on when any differs from the memo's
+    // to the bit (the memo then takes them).
+    {
+        tMelodyFilterMemo& memo = melodyFilterMemo[ch];
+        const float terms[9] = {run.drive.kbdTracking,  run.drive.lfoAmount, run.drive.envAmount,
+                                run.drive.envVelAmount, run.drive.cutoff,    run.lfoTerm[1],
+                                run.resonanceStart,     run.resonanceEnd,    step};
+        static_assert(sizeof terms == sizeof memo.terms);
+        if (std::memcmp(memo.terms, terms, sizeof terms) != 0 || memo.slope != run.slope ||
+            std::bit_cast<uint64_t>(memo.sampleRate) != std::bit_cast<uint64_t>(rate)) {
+            std::memcpy(memo.terms, terms, sizeof terms);
+            memo.slope = run.slope;
+            memo.sampleRate = rate;
+            ++memo.epoch;
+        }
+        run.filterEpoch = memo.epoch;
+    }
     run.glideOff = cm.glideTime <= 0.0f;
     run.glideSamples = static_cast<float>(rate) * cube(cm.glideTime) * 5.0f;
     // The pedals hold released keys, unless the sequencer plays the channel.
@@ -361,18 +531,7 @@ void Ondrix::doProcessMelody(int ch, float** bus, int count, float** chorus, flo
                           shiftPan(moveToward(current.pan, live.pan, step), mix.pan[1])};
 
     // Into the output pair, with the channel meter.
-    float peak = chanLevel[ch];
-    for (int k = 0; k < count; ++k) {
-        const float t = static_cast<float>(k + 1) / n;
-        const float g = gain[0] + t * (gain[1] - gain[0]);
-        const float p = pan[0] + t * (pan[1] - pan[0]);
-        const float l = left[k] * g;
-        const float r = right[k] * g;
-        peak = std::max(peak, std::fabs((l + r) * 0.5f));
-        bus[0][k] += (1.0f - p) * l;
-        bus[1][k] += p * r;
-    }
-    chanLevel[ch] = peak;
+    chanLevel[ch] = addChannelOutput(left, right, ramp, gain, pan, bus, count, chanLevel[ch]);
 
     // The sends take the signal after the inserts and the volume, before the pan.
     const float sendLevel[2][2] = {
@@ -384,11 +543,7 @@ void Ondrix::doProcessMelody(int ch, float** bus, int count, float** chorus, flo
         if (!sends[s]) continue;
         const float from = gain[0] * sendLevel[s][0] * sendLevel[s][0];
         const float to = gain[1] * sendLevel[s][1] * sendLevel[s][1];
-        for (int k = 0; k < count; ++k) {
-            const float g = from + static_cast<float>(k + 1) / n * (to - from);
-            sends[s][0][k] += left[k] * g;
-            sends[s][1][k] += right[k] * g;
-        }
+        addSend(left, right, ramp, from, to, sends[s], count);
     }
 
     slewMelodySettings(cm, lm, step);

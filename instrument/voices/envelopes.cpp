@@ -42,7 +42,11 @@ void envRates(const tEnvADSR& params, int count, double sampleRate, double (&rat
 
 float curveEnvelopeAt(double position) {
     const double x = limitPosition(position);
-    const double i = std::nearbyint(x); // ties to even
+    // x rounded to a whole number as std::nearbyint rounds it (ties to even), without its call: at
+    // 2^52 the doubles are whole numbers, so the addition rounds x in the current mode and the
+    // subtraction is exact (x lies in 0..255).
+    constexpr double wholeNumbers = 0x1p52;
+    const double i = (x + wholeNumbers) - wholeNumbers;
     const auto k = static_cast<int>(i);
     const auto t = static_cast<float>(x - i);
     // Entry k + 1 holds position k; the guard entries on both sides keep k..k+3 in the table.
@@ -76,7 +80,12 @@ void envADSRProcess(tEnvADSR* params, tEnvFollower* follower, const double* rate
         } else {
             const double old = f.position;
             f.position = limitPosition(old - rates[envRateDecay]);
-            f.step = (1.0f - params->sustain) * (curveEnvelopeAt(f.position) - curveEnvelopeAt(old)) / n;
+            // Where the last step ended, the curve is known.
+            const float from = f.curvePosition == old ? f.curve : curveEnvelopeAt(old);
+            const float to = curveEnvelopeAt(f.position);
+            f.curve = to;
+            f.curvePosition = f.position;
+            f.step = (1.0f - params->sustain) * (to - from) / n;
         }
         return;
     case envSustain:

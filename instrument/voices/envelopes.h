@@ -21,6 +21,10 @@ struct tEnvFollower {
     float level;        // current output level, 0 or above
     float step;         // level change per sample within the current sub-block
     float releaseLevel; // the level when the release began
+    // The curve at curvePosition, as the last decay step left it: the next step starts there. A
+    // new follower holds the curve's 0 at position 0.
+    float curve = 0.0f;
+    double curvePosition = 0.0;
 };
 
 // What the LFO's wave function reads and normalises. The renderer fills a fresh one from the

@@ -120,6 +120,8 @@ void restartLFO(tChanState& c, bool firstVoice) {
 // distance.
 void commonVoiceStart(tPoly& v) {
     v.sostenutoHeld = 0;
+    v.incrementEpoch = 0;
+    v.filterEpoch = 0;
     v.pitchGlideSpan = static_cast<float>(std::fabs(v.targetPitch - v.pitch));
     v.velGlideSpan = std::fabs(v.targetVelGain - v.velGain);
     if (v.pitchGlideSpan + v.velGlideSpan > 0.0f) v.flags |= tPoly::gliding;

@@ -51,6 +51,9 @@ struct tPoly {
     tPosition position[2]; // a new voice starts at index 1, fraction 0
     float increment[2];    // 0: the oscillator has stopped
     float baseIncrement[2];
+    // The channel's pitch epoch at which `increment` was worked out (melody); 0, as every start
+    // sets it, has them worked out anew.
+    uint64_t incrementEpoch;
     tEnvFollower ampEnv;
     tEnvFollower filterEnv; // melody only
     uint8_t sostenutoHeld;  // sounding when the sostenuto pedal went down
@@ -65,6 +68,9 @@ struct tPoly {
         int32_t slope;
         double oscRate;
     } filterKey;
+    // The channel's filter epoch at which the filter ended its last sub-block steady on its stored
+    // set (melody); 0, as every start sets it, has the control worked out.
+    uint64_t filterEpoch;
     double filterState[4]; // stage 1 {w1, w2}, stage 2 {w1, w2}
 };
 

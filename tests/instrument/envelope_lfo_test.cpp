@@ -57,6 +57,15 @@ TEST_F(Envelope, CurveRunsThroughItsTableFromZeroToOne) {
             curveEnvelope[k + 1] + (curveEnvelope[k + 2] - curveEnvelope[k + 1]) * float(x - k);
         EXPECT_NEAR(curveEnvelopeAt(x), line, 1e-4f) << x;
     }
+    // A position half way between two entries is read from the even one, whose cubic meets the
+    // odd one's there only approximately: the curve reads as the even entry's cubic at +-0.5.
+    for (const int k : {2, 3, 100, 101, 253}) {
+        const double x = k + 0.5;
+        const int even = k % 2 == 0 ? k : k + 1;
+        const float t = static_cast<float>(x - even);
+        const float* q = curveEnvelope + even;
+        EXPECT_EQ(curveEnvelopeAt(x), catmullRom(q[0], q[1], q[2], q[3], t)) << x;
+    }
 }
 
 TEST_F(Envelope, EachSegmentTakesTheTimeOfItsLaw) {

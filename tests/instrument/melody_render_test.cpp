@@ -721,6 +721,120 @@ TEST_F(MelodyRender, ANoteAfterADrumHitOnTheSameChannelHasItsOwnFilter) {
 
 // ---- Pedals ------------------------------------------------------------------------------------
 
+// ---- A held note follows every change --------------------------------------------------------
+
+// What the per-sample loop of the channel's voice on `note` reads of its pitch and its filter.
+struct tVoiceSteps {
+    float increment[2];
+    float filterControl;
+    double filterCoef[6];
+    bool operator==(const tVoiceSteps&) const = default;
+};
+
+tVoiceSteps voiceSteps(Ondrix& e, int note) {
+    const tChanState& c = e.stateLive.chan[ch];
+    for (int i = 0; i < c.voiceCount; ++i) {
+        const tPoly& v = c.poly[i];
+        if (v.note != note || (v.flags & (tPoly::fadeRequest | tPoly::fading))) continue;
+        tVoiceSteps steps{{v.increment[0], v.increment[1]}, v.filterControl, {}};
+        std::copy_n(v.filterCoef, 6, steps.filterCoef);
+        return steps;
+    }
+    ADD_FAILURE() << "no voice on note " << note;
+    return {};
+}
+
+// The renderer keeps a held voice's oscillator steps and filter while nothing they come from
+// moves: a change of any of it must reach the voice as it reaches a note played after it.
+TEST_F(MelodyRender, AHeldNoteTakesEveryChangeAsANoteStartedAfterIt) {
+    using tChange = std::function<void(tRenderHarness&)>;
+    struct tCase {
+        std::string name;
+        tChange change;
+    };
+    const auto param = [](std::string name, float value) {
+        return [=](tRenderHarness& r) { r.set(name.rfind("Master.", 0) == 0 ? -1 : ch, name, value); };
+    };
+    const std::vector<tCase> cases = {
+        {"pitch bend", [](tRenderHarness& r) { r.engine().chanMIDI[ch].pitchBend = 3000; }},
+        {"bend range", param("Pitch Bend Range", integerValue(7, 0, 24))},
+        {"master tune", param("Master.Tune", 0.8f)},
+        {"semitone", param("Osc.1.Semitone", integerValue(5, -48, 48))},
+        {"finetone", param("Osc.2.Finetone", 0.3f)},
+        {"tuning scale", [](tRenderHarness& r) { r.engine().setTuningScale(6); }},
+        {"cutoff", param("Filter.Cutoff", 0.3f)},
+        {"resonance", param("Filter.Resonance", 0.8f)},
+        {"slope", param("Filter.Slope", 1.0f)},
+        {"key tracking", param("Filter.Kbd.Tracking", 0.9f)},
+        {"envelope amount", param("Filter.Env.Amount", 0.8f)},
+    };
+    // Both oscillators, a filter that tracks the key and the bend off its centre; the filter
+    // envelope stands at its sustain level.
+    const auto prepare = [](tRenderHarness& r) {
+        r.setUpQuiet(ch);
+        r.set(ch, "Osc.1.Wave", waveValue(sineWave));
+        r.set(ch, "Osc.2.Wave", waveValue(sawWave));
+        r.set(ch, "Filter.Cutoff", 0.6f);
+        r.set(ch, "Filter.Kbd.Tracking", 0.7f);
+        r.set(ch, "Filter.Env.D", 0.0f);
+        r.set(ch, "Filter.Env.S", 0.5f);
+        r.set(ch, "Pitch Bend Range", integerValue(2, 0, 24));
+        r.engine().chanMIDI[ch].pitchBend = 10000;
+    };
+    constexpr int key = 64; // retuned by the scale of the table
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        tRenderHarness held(probes());
+        ASSERT_TRUE(held.built()) << held.error();
+        prepare(held);
+        held.leadIn();
+        held.at(held.position(), [](Ondrix& e) { noteOn(e, key); });
+        held.render(4096);
+        c.change(held);
+        held.render(8192);
+
+        tRenderHarness fresh(probes());
+        ASSERT_TRUE(fresh.built()) << fresh.error();
+        prepare(fresh);
+        c.change(fresh);
+        fresh.leadIn(8192);
+        fresh.at(fresh.position(), [](Ondrix& e) { noteOn(e, key); });
+        fresh.render(4096);
+        EXPECT_EQ(voiceSteps(held.engine(), key), voiceSteps(fresh.engine(), key));
+    }
+
+    // A glide ends on the steps of its note, and a note in the record of one that has ended takes
+    // its own.
+    for (const bool legato : {true, false}) {
+        SCOPED_TRACE(legato ? "glide" : "new note in an old record");
+        const auto setUp = [legato, &prepare](tRenderHarness& r) {
+            prepare(r);
+            r.set(ch, "Amp.Env.R", 0.0f);
+            if (legato) {
+                r.set(ch, "Chan.Voice Limit", 0.0f);
+                r.set(ch, "Glide.Time", 0.2f);
+            }
+            r.leadIn();
+        };
+        tRenderHarness held(probes());
+        ASSERT_TRUE(held.built()) << held.error();
+        setUp(held);
+        held.at(held.position(), [](Ondrix& e) { noteOn(e, 57); });
+        if (!legato) held.at(held.position() + 2048, [](Ondrix& e) { noteOff(e, 57); });
+        held.render(4096);
+        ASSERT_EQ(held.engine().stateLive.chan[ch].voiceCount, legato ? 1 : 0);
+        held.at(held.position(), [](Ondrix& e) { noteOn(e, key); });
+        held.render(8192);
+
+        tRenderHarness fresh(probes());
+        ASSERT_TRUE(fresh.built()) << fresh.error();
+        setUp(fresh);
+        fresh.at(fresh.position(), [](Ondrix& e) { noteOn(e, key); });
+        fresh.render(8192);
+        EXPECT_EQ(voiceSteps(held.engine(), key), voiceSteps(fresh.engine(), key));
+    }
+}
+
 TEST_F(MelodyRender, TheSustainPedalHoldsReleasedNotesUntilItGoesUp) {
     wave(constantWave);
     h->set(ch, "Amp.Env.R", 0.2f);
