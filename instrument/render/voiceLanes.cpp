@@ -450,15 +450,15 @@ template <int Stages>
     }
 }
 
-// What running voices costs, in instructions (callgrind, bench_engine's melody cases): a group of
-// lanes per oscillator step it runs, and over that per step that leaves lanes out; the one-voice
-// loop per step; and each once per sub-block.
+// What running voices costs per output sample, in instructions (callgrind, bench_engine's melody
+// cases): a group of lanes, once and per oscillator step it runs, and over that per step that
+// leaves lanes out; the one-voice loop, once and per step.
 struct tMelodyCosts {
+    int group;
     int groupStep;
     int leadStep;
-    int group;
-    int aloneStep;
     int alone;
+    int aloneStep;
 };
 
 // The voices gathered by kind (one oscillator or both) and rendered into rows of their own, then
@@ -467,26 +467,25 @@ struct tMelodyCosts {
 // fewest and cut into groups of one to four so that the whole costs least: a group runs the steps
 // of its first voice for all, which pays while the counts lie close, and saves the voices a group
 // of their own count would leave alone.
-template <int Stages>
+using tMelodyGroup = void (*)(const tMelodyVoiceJob* const* jobs, int active, float* const* rows, int count);
+
+template <tMelodyGroup Group>
 [[gnu::always_inline]] inline void renderMelodyLanes(const tMelodyVoiceJob* jobs, int numJobs, float* out,
                                                      int count, const tMelodyCosts& costs) {
     float rows[maxChanVoices][maxSubBlock];
-    // The voices in order of kind, then from the most steps to one, each count in list order.
-    constexpr int numKeys = 2 * maxSubVoices;
     int steps[maxChanVoices];
-    int keyOf[maxChanVoices];
-    int next[numKeys + 1] = {};
+    int one[2][maxChanVoices];
+    int several[2][maxChanVoices];
+    int numOne[2] = {};
+    int numSeveral[2] = {};
     for (int j = 0; j < numJobs; ++j) {
         steps[j] = std::clamp(jobs[j].run.subVoices, 1, maxSubVoices);
-        keyOf[j] = (jobs[j].both ? maxSubVoices : 0) + maxSubVoices - steps[j];
-        ++next[keyOf[j] + 1];
+        const int kind = jobs[j].both ? 1 : 0;
+        if (steps[j] == 1)
+            one[kind][numOne[kind]++] = j;
+        else
+            several[kind][numSeveral[kind]++] = j;
     }
-    for (int key = 0; key < numKeys; ++key)
-        next[key + 1] += next[key];
-    const int kindEnd[2] = {next[maxSubVoices], numJobs};
-    int order[maxChanVoices];
-    for (int j = 0; j < numJobs; ++j)
-        order[next[keyOf[j]]++] = j;
 
     // Inlined as every function here, so that each path compiles it for its own processor.
     const auto render = [&](const int* chosen, int n) __attribute__((always_inline)) {
@@ -496,39 +495,52 @@ template <int Stages>
             group[l] = jobs + chosen[l];
             groupRows[l] = rows[chosen[l]];
         }
-        renderMelodyGroup<Stages>(group, n, groupRows, count);
+        Group(group, n, groupRows, count);
     };
-    for (int kind = 0, first = 0; kind < 2; first = kindEnd[kind++]) {
-        const int end = kindEnd[kind];
-        int multi = first;
-        while (multi < end && steps[order[multi]] > 1)
-            ++multi;
-        // The cheapest cut of the voices of several steps into runs of one to four, as they stand
-        // in order: best[i] for the first i of them, its last run cut[i] long.
-        const int numMulti = multi - first;
-        const int* const byStep = order + first;
+    for (int kind = 0; kind < 2; ++kind) {
+        // Voices of one step in groups of four; the last few alone where that costs less.
+        const int whole = numOne[kind] / lanes * lanes;
+        for (int i = 0; i < whole; i += lanes)
+            render(one[kind] + i, lanes);
+        const int rest = numOne[kind] - whole;
+        if (rest * (costs.alone + costs.aloneStep) <= costs.group + costs.groupStep) {
+            for (int i = whole; i < numOne[kind]; ++i)
+                render(one[kind] + i, 1);
+        } else if (rest > 0) {
+            render(one[kind] + whole, rest);
+        }
+        const int n = numSeveral[kind];
+        if (n == 0) continue;
+        // From the most steps to the fewest, each count in list order.
+        int* const byStep = several[kind];
+        for (int i = 1; i < n; ++i) {
+            const int j = byStep[i];
+            int k = i;
+            for (; k > 0 && steps[byStep[k - 1]] < steps[j]; --k)
+                byStep[k] = byStep[k - 1];
+            byStep[k] = j;
+        }
+        // The cheapest cut into runs of one to four as they stand: best[i] for the first i voices,
+        // its last run cut[i] long.
         int best[maxChanVoices + 1];
         int cut[maxChanVoices + 1];
         best[0] = 0;
-        for (int i = 1; i <= numMulti; ++i) {
+        for (int i = 1; i <= n; ++i) {
             best[i] = INT32_MAX;
-            for (int n = 1; n <= std::min(lanes, i); ++n) {
-                const int most = steps[byStep[i - n]];
+            for (int size = 1; size <= std::min(lanes, i); ++size) {
+                const int most = steps[byStep[i - size]];
                 const int fewest = steps[byStep[i - 1]];
                 const int cost =
-                    n == 1
-                        ? costs.alone + count * most * costs.aloneStep
-                        : costs.group + count * (most * costs.groupStep + (most - fewest) * costs.leadStep);
-                if (best[i - n] + cost < best[i]) {
-                    best[i] = best[i - n] + cost;
-                    cut[i] = n;
+                    size == 1 ? costs.alone + most * costs.aloneStep
+                              : costs.group + most * costs.groupStep + (most - fewest) * costs.leadStep;
+                if (best[i - size] + cost < best[i]) {
+                    best[i] = best[i - size] + cost;
+                    cut[i] = size;
                 }
             }
         }
-        for (int i = numMulti; i > 0; i -= cut[i])
+        for (int i = n; i > 0; i -= cut[i])
             render(byStep + i - cut[i], cut[i]);
-        for (int i = multi; i < end; i += lanes)
-            render(order + i, std::min(lanes, end - i));
     }
     for (int j = 0; j < numJobs; ++j)
         for (int k = 0; k < count; ++k)
@@ -674,23 +686,41 @@ template <bool Sends, bool Forward>
     }
 }
 
-// Measured on each path: SSE2 runs the double lanes of the filter in two halves.
-constexpr tMelodyCosts sse2Costs = {260, 20, 400, 130, 100};
-constexpr tMelodyCosts avx2Costs = {200, 20, 400, 130, 100};
+// Fitted to the counts of bench_engine's melody cases on each path: SSE2 runs each register of
+// four doubles in two halves, so that a group's step costs it nearly three one-voice steps, and a
+// step that leaves lanes out adds the choice of every memory.
+constexpr tMelodyCosts sse2Costs = {
+    .group = 127, .groupStep = 284, .leadStep = 63, .alone = 83, .aloneStep = 107};
+constexpr tMelodyCosts avx2Costs = {
+    .group = 40, .groupStep = 165, .leadStep = 5, .alone = 83, .aloneStep = 107};
+
+// One group on each path and filter slope, out of line: one copy of the group's loops each, called
+// once per group.
+template <int Stages>
+[[gnu::noinline]] void melodyGroupSse2(const tMelodyVoiceJob* const* jobs, int active, float* const* rows,
+                                       int count) {
+    renderMelodyGroup<Stages>(jobs, active, rows, count);
+}
+
+template <int Stages>
+[[gnu::noinline]] __attribute__((target("avx2,fma"))) void
+melodyGroupAvx2(const tMelodyVoiceJob* const* jobs, int active, float* const* rows, int count) {
+    renderMelodyGroup<Stages>(jobs, active, rows, count);
+}
 
 void renderSse2(const tMelodyVoiceJob* jobs, int numJobs, int stages, float* out, int count) {
     if (stages == 1)
-        renderMelodyLanes<1>(jobs, numJobs, out, count, sse2Costs);
+        renderMelodyLanes<melodyGroupSse2<1>>(jobs, numJobs, out, count, sse2Costs);
     else
-        renderMelodyLanes<2>(jobs, numJobs, out, count, sse2Costs);
+        renderMelodyLanes<melodyGroupSse2<2>>(jobs, numJobs, out, count, sse2Costs);
 }
 
 __attribute__((target("avx2,fma"))) void renderAvx2(const tMelodyVoiceJob* jobs, int numJobs, int stages,
                                                     float* out, int count) {
     if (stages == 1)
-        renderMelodyLanes<1>(jobs, numJobs, out, count, avx2Costs);
+        renderMelodyLanes<melodyGroupAvx2<1>>(jobs, numJobs, out, count, avx2Costs);
     else
-        renderMelodyLanes<2>(jobs, numJobs, out, count, avx2Costs);
+        renderMelodyLanes<melodyGroupAvx2<2>>(jobs, numJobs, out, count, avx2Costs);
 }
 
 void renderDrumsSse2(tDrumVoiceJob* jobs, int numJobs, bool sends, int count) {
