@@ -461,14 +461,15 @@ struct tMelodyCosts {
     int aloneStep;
 };
 
-// The voices gathered by kind (one oscillator or both) and rendered into rows of their own, then
-// added into `out` in list order. Voices of one step per output sample go in groups of four in list
-// order, a voice left alone by itself. Voices of several steps are taken from the most steps to the
-// fewest and cut into groups of one to four so that the whole costs least: a group runs the steps
-// of its first voice for all, which pays while the counts lie close, and saves the voices a group
-// of their own count would leave alone.
+// Renders a group of 1..4 voices (one alone in the one-voice loop) into their rows.
 using tMelodyGroup = void (*)(const tMelodyVoiceJob* const* jobs, int active, float* const* rows, int count);
 
+// The voices gathered by kind (one oscillator or both) and rendered into rows of their own, then
+// added into `out` in list order. Voices of one step per output sample go in groups of four in list
+// order, the one to three left over together or each alone, whichever costs less. Voices of several
+// steps are taken from the most steps to the fewest and cut into groups of one to four so that the
+// whole costs least: a group runs the steps of its first voice for all, which pays while the counts
+// lie close, and spares the voices that a group of their own count would leave alone.
 template <tMelodyGroup Group>
 [[gnu::always_inline]] inline void renderMelodyLanes(const tMelodyVoiceJob* jobs, int numJobs, float* out,
                                                      int count, const tMelodyCosts& costs) {
@@ -487,7 +488,7 @@ template <tMelodyGroup Group>
             several[kind][numSeveral[kind]++] = j;
     }
 
-    // Inlined as every function here, so that each path compiles it for its own processor.
+    // Inlined, as everything a path compiles for its own processor.
     const auto render = [&](const int* chosen, int n) __attribute__((always_inline)) {
         const tMelodyVoiceJob* group[lanes] = {};
         float* groupRows[lanes] = {};
