@@ -227,34 +227,26 @@ template <int Stages> struct tFilterLanes {
     }
 
     // The stages over every lane, with the coefficients moved on first when they ramp: the
-    // arithmetic of filterStage, in the same order.
-    template <bool Ramp> [[gnu::always_inline]] inline void run(vd& f) {
+    // arithmetic of filterStage, in the same order. With `Masked`, only the lanes set in `on` step:
+    // the others keep their coefficients and memories, and their output is thrown away.
+    template <bool Ramp, bool Masked = false>
+    [[gnu::always_inline]] inline void run(vd& f, const vl& on = vl{}) {
         if constexpr (Ramp)
             for (int j = 0; j < 3 * Stages; ++j)
-                coef[j] += coefStep[j];
+                coef[j] +=
+                    Masked ? __builtin_bit_cast(vd, __builtin_bit_cast(vl, coefStep[j]) & on) : coefStep[j];
         for (int s = 0; s < Stages; ++s) {
             const vd* c = coef + 3 * s;
             vd* w = state + 2 * s;
             const vd x = (f - c[1] * w[1]) - c[0] * w[0];
             f = c[2] * x + c[2] * (2.0 * w[0] + w[1]);
-            w[1] = w[0];
-            w[0] = x;
-        }
-    }
-
-    // The same step for the lanes in `on` alone: the others keep their coefficients and memories,
-    // and their output is thrown away.
-    template <bool Ramp> [[gnu::always_inline]] inline void run(vd& f, const vl& on) {
-        if constexpr (Ramp)
-            for (int j = 0; j < 3 * Stages; ++j)
-                coef[j] += __builtin_bit_cast(vd, __builtin_bit_cast(vl, coefStep[j]) & on);
-        for (int s = 0; s < Stages; ++s) {
-            const vd* c = coef + 3 * s;
-            vd* w = state + 2 * s;
-            const vd x = (f - c[1] * w[1]) - c[0] * w[0];
-            f = c[2] * x + c[2] * (2.0 * w[0] + w[1]);
-            w[1] = on ? w[0] : w[1];
-            w[0] = on ? x : w[0];
+            if constexpr (Masked) {
+                w[1] = on ? w[0] : w[1];
+                w[0] = on ? x : w[0];
+            } else {
+                w[1] = w[0];
+                w[0] = x;
+            }
         }
     }
 };
@@ -376,7 +368,7 @@ template <int Stages, bool Both, bool Ramp, bool Multi>
         if constexpr (Multi)
             for (; s < lead; ++s, ++i) {
                 f = __builtin_convertvector(m[i], vd);
-                filter.template run<Ramp>(f, on[s]);
+                filter.template run<Ramp, true>(f, on[s]);
             }
         for (; s < steps; ++s, ++i) {
             f = __builtin_convertvector(m[i], vd);
