@@ -687,11 +687,13 @@ constexpr tMelodyCosts sse2Costs = {
 constexpr tMelodyCosts avx2Costs = {
     .group = 40, .groupStep = 165, .leadStep = 5, .alone = 83, .aloneStep = 107};
 
-// One group on each path and filter slope, out of line: one copy of the group's loops each, called
-// once per group.
+// One group on each path and filter slope. Out of line with AVX2: one copy of the group's loops,
+// called once per group, runs fewer instructions and no slower. Inlined with SSE2: out of line
+// (or inlined at one place) it ran fewer instructions too, but its time per voice-sample rose by
+// a quarter in every paired run on an AVX2 machine, inlined at every place it did not.
 template <int Stages>
-[[gnu::noinline]] void melodyGroupSse2(const tMelodyVoiceJob* const* jobs, int active, float* const* rows,
-                                       int count) {
+[[gnu::always_inline]] inline void melodyGroupSse2(const tMelodyVoiceJob* const* jobs, int active,
+                                                   float* const* rows, int count) {
     renderMelodyGroup<Stages>(jobs, active, rows, count);
 }
 
