@@ -33,6 +33,7 @@ constexpr int lanes = 4;
 typedef double vd __attribute__((vector_size(32)));
 typedef float vf __attribute__((vector_size(16)));
 typedef int32_t vi __attribute__((vector_size(16)));
+typedef int64_t vl __attribute__((vector_size(32))); // a lane mask for the double lanes
 typedef int16_t vh __attribute__((vector_size(16)));
 typedef int32_t vi8 __attribute__((vector_size(32)));
 typedef float vf8 __attribute__((vector_size(32)));
@@ -79,8 +80,12 @@ struct tOscLanes {
 
 // The index and the fraction of every lane's position, the positions then moved on: oscRead's
 // step for all lanes. A lane past its sample's end goes through the wrap first; `wrapped` is set
-// then, the only time an increment can change.
-[[gnu::always_inline]] inline vi stepLanes(tOscLanes& o, vf& t, bool& wrapped) {
+// then, the only time an increment can change. With `Masked`, only the lanes set in `on` move on;
+// the others read where they stand, and their read is thrown away. A wrap in such a lane brings
+// its position to where the wrap of its next step that counts would bring it, and a one-shot stops
+// there as it would then: the wrap depends on the position alone, which the step does not move.
+template <bool Masked = false>
+[[gnu::always_inline]] inline vi stepLanes(tOscLanes& o, vf& t, bool& wrapped, const vl& on = vl{}) {
     vi idx = __builtin_convertvector(o.position, vi);
     if (anyLane(idx > o.frames)) [[unlikely]] {
         for (int l = 0; l < lanes; ++l) {
@@ -96,7 +101,10 @@ struct tOscLanes {
         wrapped = true;
     }
     t = __builtin_convertvector(o.position - __builtin_convertvector(idx, vd), vf);
-    o.position += o.increment;
+    if constexpr (Masked)
+        o.position += __builtin_bit_cast(vd, __builtin_bit_cast(vl, o.increment) & on);
+    else
+        o.position += o.increment;
     return idx;
 }
 
@@ -126,10 +134,11 @@ template <typename VI, typename VF>
     y = __builtin_convertvector(q1, VF) + 0.5f * t * (c1 + t * (c2 + t * c3));
 }
 
-// One oscillator step of every lane, as oscRead takes it.
-[[gnu::always_inline]] inline vf readLanes(tOscLanes& o, bool& wrapped) {
+// One oscillator step of every lane, as oscRead takes it (of the lanes in `on` with `Masked`).
+template <bool Masked = false>
+[[gnu::always_inline]] inline vf readLanes(tOscLanes& o, bool& wrapped, const vl& on = vl{}) {
     vf t;
-    const vi idx = stepLanes(o, t, wrapped);
+    const vi idx = stepLanes<Masked>(o, t, wrapped, on);
     vh lo, hi;
     loadFour(o, idx, lo, hi);
     const vi q0 = __builtin_convertvector(__builtin_shufflevector(lo, lo, 0, 1, 2, 3), vi);
@@ -143,10 +152,12 @@ template <typename VI, typename VF>
 
 // One step of two oscillators of every lane, their cubics side by side in one register of eight
 // lanes where the processor has it (AVX2); the same work as two reads elsewhere.
-[[gnu::always_inline]] inline void readLanePair(tOscLanes& a, tOscLanes& b, bool& wrapped, vf& ma, vf& mb) {
+template <bool Masked = false>
+[[gnu::always_inline]] inline void readLanePair(tOscLanes& a, tOscLanes& b, bool& wrapped, vf& ma, vf& mb,
+                                                const vl& on = vl{}) {
     vf ta, tb;
-    const vi idxA = stepLanes(a, ta, wrapped);
-    const vi idxB = stepLanes(b, tb, wrapped);
+    const vi idxA = stepLanes<Masked>(a, ta, wrapped, on);
+    const vi idxB = stepLanes<Masked>(b, tb, wrapped, on);
     vh loA, hiA, loB, hiB;
     loadFour(a, idxA, loA, hiA);
     loadFour(b, idxB, loB, hiB);
@@ -216,24 +227,36 @@ template <int Stages> struct tFilterLanes {
     }
 
     // The stages over every lane, with the coefficients moved on first when they ramp: the
-    // arithmetic of filterStage, in the same order.
-    template <bool Ramp> [[gnu::always_inline]] inline void run(vd& f) {
+    // arithmetic of filterStage, in the same order. With `Masked`, only the lanes set in `on` step:
+    // the others keep their coefficients and memories, and their output is thrown away.
+    template <bool Ramp, bool Masked = false>
+    [[gnu::always_inline]] inline void run(vd& f, const vl& on = vl{}) {
         if constexpr (Ramp)
             for (int j = 0; j < 3 * Stages; ++j)
-                coef[j] += coefStep[j];
+                coef[j] +=
+                    Masked ? __builtin_bit_cast(vd, __builtin_bit_cast(vl, coefStep[j]) & on) : coefStep[j];
         for (int s = 0; s < Stages; ++s) {
             const vd* c = coef + 3 * s;
             vd* w = state + 2 * s;
             const vd x = (f - c[1] * w[1]) - c[0] * w[0];
             f = c[2] * x + c[2] * (2.0 * w[0] + w[1]);
-            w[1] = w[0];
-            w[0] = x;
+            if constexpr (Masked) {
+                w[1] = on ? w[0] : w[1];
+                w[0] = on ? x : w[0];
+            } else {
+                w[1] = w[0];
+                w[0] = x;
+            }
         }
     }
 };
 
-// A group of `active` melody voices (1..4) of one class: the same oscillator steps per output
-// sample, both oscillators or one. Lane l's output goes to rows[l] (count samples).
+// A group of `active` melody voices (1..4), both oscillators or one. The group runs `subVoices`
+// oscillator steps per output sample, the most of its voices; a voice of fewer steps takes the
+// last of them, so that every voice's last step, whose read and filter output make the sample,
+// falls on the group's last. On the steps before its own, a voice stands still: its position, its
+// filter's memories and coefficients stay, so that its coefficients ramp once per step of its own
+// as in the one-voice loop. Lane l's output goes to rows[l] (count samples).
 template <int Stages, bool Both, bool Ramp, bool Multi>
 [[gnu::always_inline]] inline void renderMelodyGroup(const tMelodyVoiceJob* const* jobs, int active,
                                                      int subVoices, float* const* rows, int count) {
@@ -287,6 +310,19 @@ template <int Stages, bool Both, bool Ramp, bool Multi>
     // so the processor overlaps many of them; in one pass the long chain from the read through the
     // filter to the output of every sample held it back.
     const int steps = Multi ? subVoices : 1;
+    // The first `lead` steps of every sample leave out the lanes of fewer steps: on step s a lane of
+    // n steps takes part when s >= steps - n. Empty lanes take part in all.
+    int lead = 0;
+    vl on[maxSubVoices];
+    if constexpr (Multi) {
+        int fewest = steps;
+        for (int l = 0; l < active; ++l)
+            fewest = std::min(fewest, std::clamp(jobs[l]->run.subVoices, 1, steps));
+        lead = steps - fewest;
+        for (int s = 0; s < lead; ++s)
+            for (int l = 0; l < lanes; ++l)
+                on[s][l] = l >= active || s >= steps - std::clamp(jobs[l]->run.subVoices, 1, steps) ? -1 : 0;
+    }
     vf m[maxSubBlock * maxSubVoices];
     // A voice whose oscillators have all stopped has played out: silent from the sample on which they
     // did, and removed after this sub-block. One may start so.
@@ -294,7 +330,18 @@ template <int Stages, bool Both, bool Ramp, bool Multi>
     bool mayEnd = true;
     for (int k = 0, i = 0; k < count; ++k) {
         const float mix = oscMix[k];
-        for (int s = 0; s < steps; ++s, ++i) {
+        int s = 0;
+        if constexpr (Multi)
+            for (; s < lead; ++s, ++i) {
+                if constexpr (Both) {
+                    vf second;
+                    readLanePair<true>(a, b, mayEnd, m[i], second, on[s]);
+                    m[i] += (second - m[i]) * mix;
+                } else {
+                    m[i] = readLanes<true>(a, mayEnd, on[s]);
+                }
+            }
+        for (; s < steps; ++s, ++i) {
             if constexpr (Both) {
                 vf second;
                 readLanePair(a, b, mayEnd, m[i], second);
@@ -317,7 +364,13 @@ template <int Stages, bool Both, bool Ramp, bool Multi>
     vf y[maxSubBlock];
     for (int k = 0, i = 0; k < count; ++k) {
         vd f{};
-        for (int s = 0; s < steps; ++s, ++i) {
+        int s = 0;
+        if constexpr (Multi)
+            for (; s < lead; ++s, ++i) {
+                f = __builtin_convertvector(m[i], vd);
+                filter.template run<Ramp, true>(f, on[s]);
+            }
+        for (; s < steps; ++s, ++i) {
             f = __builtin_convertvector(m[i], vd);
             filter.template run<Ramp>(f);
         }
@@ -373,7 +426,9 @@ template <int Stages>
         return;
     }
     const bool both = jobs[0]->both;
-    const int subVoices = jobs[0]->run.subVoices;
+    int subVoices = 1;
+    for (int l = 0; l < active; ++l)
+        subVoices = std::max(subVoices, std::clamp(jobs[l]->run.subVoices, 1, maxSubVoices));
     if (both) {
         if (subVoices == 1)
             renderMelodyGroup<Stages, true, false>(jobs, active, 1, rows, count);
@@ -387,45 +442,98 @@ template <int Stages>
     }
 }
 
-// The voices gathered by class (steps per output sample, one oscillator or both) in list order,
-// rendered in groups of four into rows of their own, then added into `out` in list order.
-template <int Stages>
+// What running voices costs per output sample, in instructions (callgrind, bench_engine's melody
+// cases): a group of lanes, once and per oscillator step it runs, and over that per step that
+// leaves lanes out; the one-voice loop, once and per step.
+struct tMelodyCosts {
+    int group;
+    int groupStep;
+    int leadStep;
+    int alone;
+    int aloneStep;
+};
+
+// Renders a group of 1..4 voices (one alone in the one-voice loop) into their rows.
+using tMelodyGroup = void (*)(const tMelodyVoiceJob* const* jobs, int active, float* const* rows, int count);
+
+// The voices gathered by kind (one oscillator or both) and rendered into rows of their own, then
+// added into `out` in list order. Voices of one step per output sample go in groups of four in list
+// order, the one to three left over together or each alone, whichever costs less. Voices of several
+// steps are taken from the most steps to the fewest and cut into groups of one to four so that the
+// whole costs least: a group runs the steps of its first voice for all, which pays while the counts
+// lie close, and spares the voices that a group of their own count would leave alone.
+template <tMelodyGroup Group>
 [[gnu::always_inline]] inline void renderMelodyLanes(const tMelodyVoiceJob* jobs, int numJobs, float* out,
-                                                     int count) {
+                                                     int count, const tMelodyCosts& costs) {
     float rows[maxChanVoices][maxSubBlock];
-    // Each class's voices, in list order: class 2 (s - 1) + both for s steps.
-    // The classes that occur, in the order they first occur: a channel's voices mostly fall into one
-    // or two of them.
-    constexpr int numClasses = 2 * maxSubVoices;
-    static_assert(numClasses <= 32);
-    int classOf[maxChanVoices];
-    int present[numClasses];
-    int numPresent = 0;
-    uint32_t seen = 0;
+    int steps[maxChanVoices];
+    int one[2][maxChanVoices];
+    int several[2][maxChanVoices];
+    int numOne[2] = {};
+    int numSeveral[2] = {};
     for (int j = 0; j < numJobs; ++j) {
-        const int steps = std::clamp(jobs[j].run.subVoices, 1, maxSubVoices);
-        const int c = 2 * (steps - 1) + (jobs[j].both ? 1 : 0);
-        classOf[j] = c;
-        if (!(seen & (1u << c))) {
-            seen |= 1u << c;
-            present[numPresent++] = c;
-        }
+        steps[j] = std::clamp(jobs[j].run.subVoices, 1, maxSubVoices);
+        const int kind = jobs[j].both ? 1 : 0;
+        if (steps[j] == 1)
+            one[kind][numOne[kind]++] = j;
+        else
+            several[kind][numSeveral[kind]++] = j;
     }
-    for (int p = 0; p < numPresent; ++p) {
-        const int c = present[p];
-        const tMelodyVoiceJob* group[lanes];
-        float* groupRows[lanes];
-        int n = 0;
-        for (int j = 0; j < numJobs; ++j) {
-            if (classOf[j] != c) continue;
-            group[n] = jobs + j;
-            groupRows[n] = rows[j];
-            if (++n == lanes) {
-                renderMelodyGroup<Stages>(group, n, groupRows, count);
-                n = 0;
+
+    // Inlined, as everything a path compiles for its own processor.
+    const auto render = [&](const int* chosen, int n) __attribute__((always_inline)) {
+        const tMelodyVoiceJob* group[lanes] = {};
+        float* groupRows[lanes] = {};
+        for (int l = 0; l < n; ++l) {
+            group[l] = jobs + chosen[l];
+            groupRows[l] = rows[chosen[l]];
+        }
+        Group(group, n, groupRows, count);
+    };
+    for (int kind = 0; kind < 2; ++kind) {
+        // Voices of one step in groups of four; the last few alone where that costs less.
+        const int whole = numOne[kind] / lanes * lanes;
+        for (int i = 0; i < whole; i += lanes)
+            render(one[kind] + i, lanes);
+        const int rest = numOne[kind] - whole;
+        if (rest * (costs.alone + costs.aloneStep) <= costs.group + costs.groupStep) {
+            for (int i = whole; i < numOne[kind]; ++i)
+                render(one[kind] + i, 1);
+        } else if (rest > 0) {
+            render(one[kind] + whole, rest);
+        }
+        const int n = numSeveral[kind];
+        if (n == 0) continue;
+        // From the most steps to the fewest, each count in list order.
+        int* const byStep = several[kind];
+        for (int i = 1; i < n; ++i) {
+            const int j = byStep[i];
+            int k = i;
+            for (; k > 0 && steps[byStep[k - 1]] < steps[j]; --k)
+                byStep[k] = byStep[k - 1];
+            byStep[k] = j;
+        }
+        // The cheapest cut into runs of one to four as they stand: best[i] for the first i voices,
+        // its last run cut[i] long.
+        int best[maxChanVoices + 1];
+        int cut[maxChanVoices + 1];
+        best[0] = 0;
+        for (int i = 1; i <= n; ++i) {
+            best[i] = INT32_MAX;
+            for (int size = 1; size <= std::min(lanes, i); ++size) {
+                const int most = steps[byStep[i - size]];
+                const int fewest = steps[byStep[i - 1]];
+                const int cost =
+                    size == 1 ? costs.alone + most * costs.aloneStep
+                              : costs.group + most * costs.groupStep + (most - fewest) * costs.leadStep;
+                if (best[i - size] + cost < best[i]) {
+                    best[i] = best[i - size] + cost;
+                    cut[i] = size;
+                }
             }
         }
-        if (n > 0) renderMelodyGroup<Stages>(group, n, groupRows, count);
+        for (int i = n; i > 0; i -= cut[i])
+            render(byStep + i - cut[i], cut[i]);
     }
     for (int j = 0; j < numJobs; ++j)
         for (int k = 0; k < count; ++k)
@@ -571,19 +679,43 @@ template <bool Sends, bool Forward>
     }
 }
 
+// Fitted to the counts of bench_engine's melody cases on each path: SSE2 runs each register of
+// four doubles in two halves, so that a group's step costs it nearly three one-voice steps, and a
+// step that leaves lanes out adds the choice of every memory.
+constexpr tMelodyCosts sse2Costs = {
+    .group = 127, .groupStep = 284, .leadStep = 63, .alone = 83, .aloneStep = 107};
+constexpr tMelodyCosts avx2Costs = {
+    .group = 40, .groupStep = 165, .leadStep = 5, .alone = 83, .aloneStep = 107};
+
+// One group on each path and filter slope. Out of line with AVX2: one copy of the group's loops,
+// called once per group, runs fewer instructions and no slower. Inlined with SSE2: out of line
+// (or inlined at one place) it ran fewer instructions too, but its time per voice-sample rose by
+// a quarter in every paired run on an AVX2 machine, inlined at every place it did not.
+template <int Stages>
+[[gnu::always_inline]] inline void melodyGroupSse2(const tMelodyVoiceJob* const* jobs, int active,
+                                                   float* const* rows, int count) {
+    renderMelodyGroup<Stages>(jobs, active, rows, count);
+}
+
+template <int Stages>
+[[gnu::noinline]] __attribute__((target("avx2,fma"))) void
+melodyGroupAvx2(const tMelodyVoiceJob* const* jobs, int active, float* const* rows, int count) {
+    renderMelodyGroup<Stages>(jobs, active, rows, count);
+}
+
 void renderSse2(const tMelodyVoiceJob* jobs, int numJobs, int stages, float* out, int count) {
     if (stages == 1)
-        renderMelodyLanes<1>(jobs, numJobs, out, count);
+        renderMelodyLanes<melodyGroupSse2<1>>(jobs, numJobs, out, count, sse2Costs);
     else
-        renderMelodyLanes<2>(jobs, numJobs, out, count);
+        renderMelodyLanes<melodyGroupSse2<2>>(jobs, numJobs, out, count, sse2Costs);
 }
 
 __attribute__((target("avx2,fma"))) void renderAvx2(const tMelodyVoiceJob* jobs, int numJobs, int stages,
                                                     float* out, int count) {
     if (stages == 1)
-        renderMelodyLanes<1>(jobs, numJobs, out, count);
+        renderMelodyLanes<melodyGroupAvx2<1>>(jobs, numJobs, out, count, avx2Costs);
     else
-        renderMelodyLanes<2>(jobs, numJobs, out, count);
+        renderMelodyLanes<melodyGroupAvx2<2>>(jobs, numJobs, out, count, avx2Costs);
 }
 
 void renderDrumsSse2(tDrumVoiceJob* jobs, int numJobs, bool sends, int count) {

@@ -30,8 +30,9 @@ struct tMelodyVoiceJob {
 };
 
 // Adds every voice of the list into `out` (count samples, at most 16) in list order, as
-// renderMelodyVoiceLoop would one after another: voices of one sub-voice in groups of lanes, the
-// others alone. `stages` is the channel's filter slope (1: one stage, else two).
+// renderMelodyVoiceLoop would one after another: voices of the same oscillators in groups of lanes,
+// also of different step counts per output sample, where that costs less than running them alone.
+// `stages` is the channel's filter slope (1: one stage, else two).
 void renderMelodyVoices(const tMelodyVoiceJob* jobs, int numJobs, int stages, float* out, int count);
 
 // One drum voice's loop for a sub-block, as the drum renderer prepared it.

@@ -111,6 +111,9 @@ struct tMelodyPatch {
     // The voices differ in their steps per output sample and oscillators (one class after another
     // in the list), so that the lanes gather them out of list order.
     bool mixedClasses = false;
+    // Each voice's steps per output sample, when they differ but the oscillators do not: voices of
+    // several steps share groups of lanes with a step count of their own.
+    std::vector<int32_t> steps = {};
 };
 
 struct tMelodyCase {
@@ -144,7 +147,10 @@ constexpr int chordOffsets[numCaseVoices] = {0, 4, 7, -12, 12};
 template <typename Render>
 tMelodyResult renderMelody(const tMelodyCase& c, const tSample& wave, Render render) {
     const tMelodyPatch& p = c.patch;
-    const auto subVoicesOf = [&](int i) { return p.mixedClasses ? 1 + i % 2 * (i + 1) : p.subVoices; };
+    const auto subVoicesOf = [&](int i) {
+        if (!p.steps.empty()) return p.steps[static_cast<size_t>(i)];
+        return p.mixedClasses ? 1 + i % 2 * (i + 1) : p.subVoices;
+    };
     const auto oscillatorsOf = [&](int i) {
         return p.mixedClasses ? (i % 3 == 0 ? 3 : 1 + i % 2) : p.oscillators;
     };
@@ -307,6 +313,42 @@ std::vector<tMelodyCase> melodyCases() {
         {.name = "one_shot_both", .oscillators = 3, .looped = false, .frames = 900},
         {.name = "mixed_classes", .mixedClasses = true},
         {.name = "mixed_classes_one_shot", .looped = false, .frames = 900, .mixedClasses = true},
+        // Four voices of 5, 4, 3 and 2 steps in one group, one of one step apart; the looped ones
+        // wrap, and the fewer steps a voice has, the more of its wraps fall on steps it sits out.
+        {.name = "mixed_steps_sweep",
+         .oscillators = 3,
+         .controlFrom = 0.9f,
+         .controlTo = 0.3f,
+         .steps = {2, 5, 3, 4, 1}},
+        {.name = "mixed_steps_one_stage_sweep_up",
+         .slope = 1,
+         .controlFrom = 0.1f,
+         .controlTo = 0.8f,
+         .steps = {2, 5, 3, 4, 1}},
+        {.name = "mixed_steps_resonance_filter_mix",
+         .oscillators = 2,
+         .resonance = 0.9f,
+         .filterMix = 0.5f,
+         .steps = {8, 16, 6, 5, 1}},
+        // One-shots that end inside the group, on both oscillators and on one.
+        {.name = "mixed_steps_one_shot",
+         .oscillators = 3,
+         .controlFrom = 0.8f,
+         .controlTo = 0.4f,
+         .looped = false,
+         .frames = 900,
+         .steps = {2, 5, 3, 4, 1}},
+        {.name = "mixed_steps_one_shot_one_stage",
+         .slope = 1,
+         .looped = false,
+         .frames = 900,
+         .steps = {4, 2, 8, 3, 1}},
+        // Three voices of several steps: a group with an empty lane.
+        {.name = "mixed_steps_empty_lane",
+         .oscillators = 3,
+         .controlFrom = 0.3f,
+         .controlTo = 0.7f,
+         .steps = {3, 1, 2, 1, 4}},
     };
     std::vector<tMelodyCase> cases;
     for (const tMelodyPatch& p : patches)
