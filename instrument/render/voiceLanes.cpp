@@ -432,6 +432,32 @@ template <int Stages>
             out[k] += rows[j][k];
 }
 
+// Adds the first `active` lanes of an output into their buses, lane after lane at each group of
+// four samples, so that every sample of a bus takes its lanes in their order, as adding one row
+// after another would: the lanes are turned into rows of four samples in registers and added
+// there. A bus that every lane shares is loaded and stored once per four samples. `count` is a
+// multiple of 4.
+[[gnu::always_inline]] inline void addDrumLanes(const vf (&y)[maxSubBlock], int count, int active,
+                                                float* const (&bus)[lanes]) {
+    bool shared = true;
+    for (int l = 1; l < active; ++l)
+        shared = shared && bus[l] == bus[0];
+    for (int k = 0; k < count; k += 4) {
+        __m128 r[lanes] = {std::bit_cast<__m128>(y[k]), std::bit_cast<__m128>(y[k + 1]),
+                           std::bit_cast<__m128>(y[k + 2]), std::bit_cast<__m128>(y[k + 3])};
+        _MM_TRANSPOSE4_PS(r[0], r[1], r[2], r[3]);
+        if (shared) {
+            __m128 sum = _mm_loadu_ps(bus[0] + k);
+            for (int l = 0; l < active; ++l)
+                sum = _mm_add_ps(sum, r[l]);
+            _mm_storeu_ps(bus[0] + k, sum);
+        } else {
+            for (int l = 0; l < active; ++l)
+                _mm_storeu_ps(bus[l] + k, _mm_add_ps(_mm_loadu_ps(bus[l] + k), r[l]));
+        }
+    }
+}
+
 // A group of `active` drum voices (1..4), each added into its own pair and the send buses in their
 // order. Read forward in lanes unless a lane reads backwards. A lane whose sample has been played
 // through stops before that sample's filter step, as the one-voice loop does.
@@ -524,26 +550,51 @@ template <bool Sends, bool Forward>
                 sendOut[b][1][k] = right[k] * send[b];
             }
     }
-    // Each output turned into a row per lane, then each lane's rows added into its buses in order.
-    float rows[6][lanes][maxSubBlock]; // left, right, then chorus and reverb, left and right
-    const auto turn = [&](vf(&y)[maxSubBlock], int r) {
-        lanesToRows(y, count, {rows[r][0], rows[r][1], rows[r][2], rows[r][3]});
-    };
-    turn(left, 0);
-    turn(right, 1);
-    if constexpr (Sends)
-        for (int b = 0; b < 2; ++b)
-            for (int side = 0; side < 2; ++side)
-                turn(sendOut[b][side], 2 + 2 * b + side);
-    for (int l = 0; l < active; ++l) {
-        const tDrumVoiceRun& run = jobs[l].run;
-        const int sounding = end[l];
-        addRow(run.pair[0], rows[0][l], sounding);
-        addRow(run.pair[1], rows[1][l], sounding);
+    // Every output into its buses, each bus taking the lanes in their order. Each output is added
+    // in registers when every lane sounds through a sub-block of whole groups of four samples (the
+    // common case); otherwise it is turned into a row per lane, and each lane's rows are added into
+    // its buses in order.
+    bool whole = count % 4 == 0;
+    for (int l = 0; l < active; ++l)
+        whole = whole && end[l] == count;
+    if (whole) {
+        const auto add = [&](const vf(&y)[maxSubBlock], auto busOf) {
+            float* const bus[lanes] = {busOf(jobs[0].run), active > 1 ? busOf(jobs[1].run) : nullptr,
+                                       active > 2 ? busOf(jobs[2].run) : nullptr,
+                                       active > 3 ? busOf(jobs[3].run) : nullptr};
+            addDrumLanes(y, count, active, bus);
+        };
+        add(left, [](const tDrumVoiceRun& run) { return run.pair[0]; });
+        add(right, [](const tDrumVoiceRun& run) { return run.pair[1]; });
         if constexpr (Sends)
             for (int b = 0; b < 2; ++b)
                 for (int side = 0; side < 2; ++side)
-                    addRow(run.sendBus[b][side], rows[2 + 2 * b + side][l], sounding);
+                    add(sendOut[b][side],
+                        [b, side](const tDrumVoiceRun& run) { return run.sendBus[b][side]; });
+    } else {
+        float rows[6][lanes][maxSubBlock]; // left, right, then chorus and reverb, left and right
+        const auto turn = [&](vf(&y)[maxSubBlock], int r) {
+            lanesToRows(y, count, {rows[r][0], rows[r][1], rows[r][2], rows[r][3]});
+        };
+        turn(left, 0);
+        turn(right, 1);
+        if constexpr (Sends)
+            for (int b = 0; b < 2; ++b)
+                for (int side = 0; side < 2; ++side)
+                    turn(sendOut[b][side], 2 + 2 * b + side);
+        for (int l = 0; l < active; ++l) {
+            const tDrumVoiceRun& run = jobs[l].run;
+            const int sounding = end[l];
+            addRow(run.pair[0], rows[0][l], sounding);
+            addRow(run.pair[1], rows[1][l], sounding);
+            if constexpr (Sends)
+                for (int b = 0; b < 2; ++b)
+                    for (int side = 0; side < 2; ++side)
+                        addRow(run.sendBus[b][side], rows[2 + 2 * b + side][l], sounding);
+        }
+    }
+    for (int l = 0; l < active; ++l) {
+        const int sounding = end[l];
         tPoly& v = *jobs[l].voice;
         v.position[0] = oscPosition(osc.position[l]);
         v.increment[0] = osc.incrementOf(l);
