@@ -609,7 +609,7 @@ private:
     // Without initial values, so that the renderer's own working copy costs nothing to make.
     struct tDrumVoiceCache {
         uint64_t generation;
-        uint32_t inputs[8]; // slot, volume, amp velocity amount, pan, both sends, release, velocity
+        uint32_t inputs[7]; // volume, amp velocity amount, pan, both sends, release, velocity
         float gain, gainStep, pan, panStep;
         float send[2], sendStep[2];
         double releaseRate;

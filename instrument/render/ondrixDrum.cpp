@@ -282,10 +282,9 @@ void Ondrix::doProcessDrum(int ch, float** bus, int count, float** chorus, float
         tDrumVoiceCache fresh;
         const tDrumVoiceCache* ramps = &fresh;
         if (generation != 0 && !moved) {
-            const uint32_t inputs[8] = {static_cast<uint32_t>(s), bitsOf(cs.volume),
-                                        bitsOf(cs.ampVelAmount),  bitsOf(cs.pan),
-                                        bitsOf(cs.sendChorus),    bitsOf(cs.sendReverb),
-                                        bitsOf(cs.release),       bitsOf(v.targetVelGain)};
+            const uint32_t inputs[7] = {bitsOf(cs.volume),      bitsOf(cs.ampVelAmount), bitsOf(cs.pan),
+                                        bitsOf(cs.sendChorus),  bitsOf(cs.sendReverb),   bitsOf(cs.release),
+                                        bitsOf(v.targetVelGain)};
             tDrumVoiceCache& entry = drumVoiceCache[ch][vi];
             if (entry.generation != generation || std::memcmp(entry.inputs, inputs, sizeof inputs) != 0) {
                 workOut(entry, true);
