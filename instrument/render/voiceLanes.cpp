@@ -461,7 +461,7 @@ template <int Stages>
 // A group of `active` drum voices (1..4), each added into its own pair and the send buses in their
 // order. Read forward in lanes unless a lane reads backwards. A lane whose sample has been played
 // through stops before that sample's filter step, as the one-voice loop does.
-template <bool Sends, bool Forward>
+template <bool Sends, bool Forward, bool Wide>
 [[gnu::always_inline]] inline void renderDrumGroup(tDrumVoiceJob* jobs, int active, int count) {
     tOscLanes osc;
     tFilterLanes<2> filter;
@@ -500,6 +500,22 @@ template <bool Sends, bool Forward>
     bool mayEnd = true;
     for (int k = 0; k < count; ++k) {
         if constexpr (Forward) {
+            // With eight lanes (AVX2), two samples' cubics share a register. Two steps in which no
+            // lane reaches its sample's end are taken so; otherwise they are taken again one by
+            // one, so that a lane that stops is known by the sample it stopped on.
+            if constexpr (Wide)
+                if (!mayEnd && k + 2 <= count) {
+                    const vd position = osc.position;
+                    const vd increment = osc.increment;
+                    bool wrapped = false;
+                    readLanePair(osc, osc, wrapped, o[k], o[k + 1]);
+                    if (!wrapped) [[likely]] {
+                        ++k;
+                        continue;
+                    }
+                    osc.position = position;
+                    osc.increment = increment;
+                }
             o[k] = readLanes(osc, mayEnd);
             if (mayEnd) [[unlikely]] {
                 mayEnd = false;
@@ -607,6 +623,7 @@ template <bool Sends, bool Forward>
     }
 }
 
+template <bool Wide>
 [[gnu::always_inline]] inline void renderDrumLanes(tDrumVoiceJob* jobs, int numJobs, bool sends, int count) {
     for (int i = 0; i < numJobs; i += lanes) {
         const int n = std::min(lanes, numJobs - i);
@@ -614,11 +631,11 @@ template <bool Sends, bool Forward>
         for (int l = 0; l < n; ++l)
             forward = forward && !jobs[i + l].reverse;
         if (sends)
-            forward ? renderDrumGroup<true, true>(jobs + i, n, count)
-                    : renderDrumGroup<true, false>(jobs + i, n, count);
+            forward ? renderDrumGroup<true, true, Wide>(jobs + i, n, count)
+                    : renderDrumGroup<true, false, Wide>(jobs + i, n, count);
         else
-            forward ? renderDrumGroup<false, true>(jobs + i, n, count)
-                    : renderDrumGroup<false, false>(jobs + i, n, count);
+            forward ? renderDrumGroup<false, true, Wide>(jobs + i, n, count)
+                    : renderDrumGroup<false, false, Wide>(jobs + i, n, count);
     }
 }
 
@@ -638,12 +655,12 @@ __attribute__((target("avx2,fma"))) void renderAvx2(const tMelodyVoiceJob* jobs,
 }
 
 void renderDrumsSse2(tDrumVoiceJob* jobs, int numJobs, bool sends, int count) {
-    renderDrumLanes(jobs, numJobs, sends, count);
+    renderDrumLanes<false>(jobs, numJobs, sends, count);
 }
 
 __attribute__((target("avx2,fma"))) void renderDrumsAvx2(tDrumVoiceJob* jobs, int numJobs, bool sends,
                                                          int count) {
-    renderDrumLanes(jobs, numJobs, sends, count);
+    renderDrumLanes<true>(jobs, numJobs, sends, count);
 }
 
 } // namespace
