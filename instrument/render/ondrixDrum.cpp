@@ -227,6 +227,9 @@ void Ondrix::doProcessDrum(int ch, float** bus, int count, float** chorus, float
     const int voices = std::clamp(live.voiceCount, 0, maxChanVoices);
     tDrumVoiceJob jobs[maxChanVoices];
     int numJobs = 0;
+    // The releasing envelopes, whose steps are aimed at the curve together once all have moved.
+    tEnvFollower* releasing[maxChanVoices];
+    int numReleasing = 0;
     for (int vi = 0; vi < voices; ++vi) {
         tPoly& v = live.poly[vi];
         const int s = std::clamp<int>(v.glideNote, 0, numDrumSlots - 1);
@@ -306,7 +309,7 @@ void Ondrix::doProcessDrum(int ch, float** bus, int count, float** chorus, float
                                     .releaseRate = needRelease ? ramps->releaseRate : 0.0,
                                     .hold = sharedFlag(ls.hold),
                                     .keyHeld = keyHeld};
-            drumEnvProcess(v.ampEnv, env, count);
+            if (drumEnvAdvance(v.ampEnv, env, count)) releasing[numReleasing++] = &v.ampEnv;
         }
 
         tDrumVoiceJob& job = jobs[numJobs];
@@ -353,6 +356,7 @@ void Ondrix::doProcessDrum(int ch, float** bus, int count, float** chorus, float
         job.sweep = sweep;
         ++numJobs;
     }
+    drumReleaseSteps(releasing, numReleasing, count);
     renderDrumVoices(jobs, numJobs, sends, count);
 
     // Insert k processes pair k while inserts run at all.
