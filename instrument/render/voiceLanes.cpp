@@ -23,6 +23,7 @@
 #include <atomic>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -458,6 +459,44 @@ template <int Stages>
     }
 }
 
+// addDrumLanes eight samples at a time, for eight lanes (AVX2): samples k..k+3 and k+4..k+7 turned
+// side by side in the two halves of a register. `count` is a multiple of 8.
+[[gnu::always_inline]] inline void addDrumLanes8(const vf (&y)[maxSubBlock], int count, int active,
+                                                 float* const (&bus)[lanes]) {
+    bool shared = true;
+    for (int l = 1; l < active; ++l)
+        shared = shared && bus[l] == bus[0];
+    for (int k = 0; k < count; k += 8) {
+        vf8 a[lanes];
+        for (int j = 0; j < lanes; ++j)
+            a[j] = __builtin_shufflevector(y[k + j], y[k + 4 + j], 0, 1, 2, 3, 4, 5, 6, 7);
+        const vf8 t0 = __builtin_shufflevector(a[0], a[1], 0, 8, 1, 9, 4, 12, 5, 13);
+        const vf8 t1 = __builtin_shufflevector(a[0], a[1], 2, 10, 3, 11, 6, 14, 7, 15);
+        const vf8 t2 = __builtin_shufflevector(a[2], a[3], 0, 8, 1, 9, 4, 12, 5, 13);
+        const vf8 t3 = __builtin_shufflevector(a[2], a[3], 2, 10, 3, 11, 6, 14, 7, 15);
+        const vf8 r[lanes] = {__builtin_shufflevector(t0, t2, 0, 1, 8, 9, 4, 5, 12, 13),
+                              __builtin_shufflevector(t0, t2, 2, 3, 10, 11, 6, 7, 14, 15),
+                              __builtin_shufflevector(t1, t3, 0, 1, 8, 9, 4, 5, 12, 13),
+                              __builtin_shufflevector(t1, t3, 2, 3, 10, 11, 6, 7, 14, 15)};
+        // Vectors of eight lanes stay in this function: passed by value they would cross an
+        // interface without AVX.
+        if (shared) {
+            vf8 sum;
+            std::memcpy(&sum, bus[0] + k, sizeof sum);
+            for (int l = 0; l < active; ++l)
+                sum += r[l];
+            std::memcpy(bus[0] + k, &sum, sizeof sum);
+        } else {
+            for (int l = 0; l < active; ++l) {
+                vf8 sum;
+                std::memcpy(&sum, bus[l] + k, sizeof sum);
+                sum += r[l];
+                std::memcpy(bus[l] + k, &sum, sizeof sum);
+            }
+        }
+    }
+}
+
 // A group of `active` drum voices (1..4), each added into its own pair and the send buses in their
 // order. Read forward in lanes unless a lane reads backwards. A lane whose sample has been played
 // through stops before that sample's filter step, as the one-voice loop does.
@@ -578,7 +617,10 @@ template <bool Sends, bool Forward, bool Wide>
             float* const bus[lanes] = {busOf(jobs[0].run), active > 1 ? busOf(jobs[1].run) : nullptr,
                                        active > 2 ? busOf(jobs[2].run) : nullptr,
                                        active > 3 ? busOf(jobs[3].run) : nullptr};
-            addDrumLanes(y, count, active, bus);
+            if (Wide && count % 8 == 0)
+                addDrumLanes8(y, count, active, bus);
+            else
+                addDrumLanes(y, count, active, bus);
         };
         add(left, [](const tDrumVoiceRun& run) { return run.pair[0]; });
         add(right, [](const tDrumVoiceRun& run) { return run.pair[1]; });
