@@ -485,6 +485,11 @@ public:
     // CSFX::allowRest says.
     void setIdleRest(bool on);
     bool idleRest() const { return restIdle; }
+    // On (the default), a drum voice whose slot and channel stand takes the gain, pan, send levels
+    // and release speed it was given in an earlier sub-block, as long as every value they come
+    // from is the same to the bit; off, they are worked out every sub-block. For tests, which
+    // compare the two; never while a block renders.
+    void setDrumVoiceCache(bool on);
     // A channel of the renderers with nothing to sound and no insert in use (see setIdleRest).
     bool chanAtRest(const tChanState& chan) const;
 
@@ -624,6 +629,33 @@ private:
     // live state (the block holds the instance lock), so such a kit need not be compared again
     // until the next event.
     uint32_t settledKits = 0;
+    // What a drum voice's sub-block needs from its slot, its velocity and its channel when none of
+    // them moves: the ramps of its gain, pan and send levels and its release speed, with the values
+    // they were worked out from, one entry per voice record. An entry is a pure function of those
+    // values, so it serves whichever voice record's values match it to the bit, and starting,
+    // stealing or moving voices needs no care. The channel's share of the values is counted as a
+    // generation, which moves on whenever they change; generation 0 matches no channel.
+    struct tDrumChanInputs {
+        uint32_t bits[5]; // pan, MIDI pan, gain, chorus send, reverb send
+        int32_t buses;    // which send buses are given
+        int32_t count;
+        double sampleRate;
+    };
+    struct tDrumChanCache {
+        tDrumChanInputs inputs{};
+        uint64_t generation = 0;
+    };
+    // Without initial values, so that the renderer's own working copy costs nothing to make.
+    struct tDrumVoiceCache {
+        uint64_t generation;
+        uint32_t inputs[7]; // volume, amp velocity amount, pan, both sends, release, velocity
+        float gain, gainStep, pan, panStep;
+        float send[2], sendStep[2];
+        double releaseRate;
+    };
+    bool drumCacheOn = true;
+    tDrumChanCache drumChanCache[numChannels];
+    tDrumVoiceCache drumVoiceCache[numChannels][maxChanVoices]{};
     // The channel being edited, read without a lock for the classification.
     int editedChan() const;
     // A field of channel ch's live state read under the instance lock; `outside` when the channel

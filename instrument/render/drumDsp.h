@@ -28,6 +28,12 @@ struct tDrumEnvInput {
 // envelope curve, whatever the sub-block in which it starts.
 void drumEnvProcess(tEnvFollower& env, const tDrumEnvInput& in, int count);
 
+// drumEnvProcess but for a release's level change: true when the envelope releases and its step
+// is still to be aimed at the curve's value at its new position. drumReleaseSteps aims the steps of
+// many such envelopes at once, exactly as drumEnvProcess would one by one.
+bool drumEnvAdvance(tEnvFollower& env, const tDrumEnvInput& in, int count);
+void drumReleaseSteps(tEnvFollower* const* envs, int numEnvs, int count);
+
 // One step of an oscillator reading a sample that has data backwards: the first step gives the
 // sample's end; the position counts frames from 1 with its fraction and moves on by the increment,
 // as it does forward. Once the position has passed the frame count the sample has been played

@@ -15,6 +15,7 @@
 #include "instrument/voices/voiceFade.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstddef>
 #include <cstring>
@@ -55,14 +56,6 @@ constexpr std::pair<float tDrumSlot::*, float tSlotEnd::*> smoothedFields[] = {
     {&tDrumSlot::sendChorus, &tSlotEnd::sendChorus},
     {&tDrumSlot::sendReverb, &tSlotEnd::sendReverb},
 };
-
-// The smoothed values of a slot as they stand.
-tSlotEnd smoothedValues(const tDrumSlot& slot) {
-    tSlotEnd values;
-    for (const auto& [slotField, endField] : smoothedFields)
-        values.*endField = slot.*slotField;
-    return values;
-}
 
 // True when every smoothed value of the slot is the live one to the bit, so that it has nothing to
 // move: most slots of a kit, most of the time. The smoothed values lie in 0..1, so a live value
@@ -117,12 +110,22 @@ bool slewDrumSlots(tDrumChan& current, const tDrumChan& live, float step) {
     return !moved;
 }
 
+// A float's bits: values that compare equal this way give equal results to the bit.
+uint32_t bitsOf(float x) {
+    return std::bit_cast<uint32_t>(x);
+}
+
 void setRamp(float& value, float& step, float from, float to, float n) {
     value = from;
     step = (to - from) / n;
 }
 
 } // namespace
+
+void Ondrix::setDrumVoiceCache(bool on) {
+    kavoSyncScope hold(instanceLock);
+    drumCacheOn = on;
+}
 
 void Ondrix::doProcessDrum(int ch, float** bus, int count, float** chorus, float** reverb) {
     // Tests watch the block loop hand the channel over. A test's hook may write the state in the
@@ -200,16 +203,44 @@ void Ondrix::doProcessDrum(int ch, float** bus, int count, float** chorus, float
     // at both ends.
     const bool midiPanStands = midi.pan[0] == midi.pan[1];
 
+    // A channel whose pan, MIDI pan, gain and sends stand to the bit gives a voice of a slot that
+    // does not move the same ramps as in the sub-block before, from the same values.
+    const bool chanStands =
+        bitsOf(midi.pan[0]) == bitsOf(midi.pan[1]) && bitsOf(gain[0]) == bitsOf(gain[1]) &&
+        bitsOf(chanSend[0][0]) == bitsOf(chanSend[0][1]) && bitsOf(chanSend[1][0]) == bitsOf(chanSend[1][1]);
+    uint64_t generation = 0;
+    if (chanStands && drumCacheOn) {
+        const tDrumChanInputs inputs{.bits = {bitsOf(current.pan), bitsOf(midi.pan[0]), bitsOf(gain[0]),
+                                              bitsOf(chanSend[0][0]), bitsOf(chanSend[1][0])},
+                                     .buses = (chorus ? 1 : 0) | (reverb ? 2 : 0),
+                                     .count = count,
+                                     .sampleRate = rate};
+        tDrumChanCache& chanCache = drumChanCache[ch];
+        if (chanCache.generation == 0 || std::memcmp(&chanCache.inputs, &inputs, sizeof inputs) != 0) {
+            chanCache.inputs = inputs;
+            ++chanCache.generation;
+        }
+        generation = chanCache.generation;
+    }
+
     // Every voice's sub-block first, then their samples side by side, in record order.
     const int voices = std::clamp(live.voiceCount, 0, maxChanVoices);
     tDrumVoiceJob jobs[maxChanVoices];
     int numJobs = 0;
+    // The releasing envelopes, whose steps are aimed at the curve together once all have moved.
+    tEnvFollower* releasing[maxChanVoices];
+    int numReleasing = 0;
     for (int vi = 0; vi < voices; ++vi) {
         tPoly& v = live.poly[vi];
         const int s = std::clamp<int>(v.glideNote, 0, numDrumSlots - 1);
         const tDrumSlot& cs = cd.slot[s];
         const tDrumSlot& ls = ld.slot[s];
-        const tSlotEnd ns = moving[s] ? next[s] : smoothedValues(cs);
+        // The slot's smoothed values at the end of the sub-block: where they move to, or where they
+        // stand.
+        const tSlotEnd* moved = moving[s] ? &next[s] : nullptr;
+        const auto endOf = [&](float tSlotEnd::*endField, float tDrumSlot::*slotField) {
+            return moved ? moved->*endField : cs.*slotField;
+        };
 
         // A slot without a playable wave: removed at once.
         if (!sampleHasData(v.sample[0])) {
@@ -217,32 +248,76 @@ void Ondrix::doProcessDrum(int ch, float** bus, int count, float** chorus, float
             v.ampEnv.position = 0.0;
             continue;
         }
-        if (v.flags & (tPoly::fadeRequest | tPoly::fading)) {
-            fadeVoiceProcess(v, count);
+        const float u = velocityCube(v.targetVelGain);
+        // The ramps of the gain, pan and send levels, and the release speed.
+        const auto workOut = [&](tDrumVoiceCache& out, bool release) {
+            // A slot that does not move gives the same gain and pan at both ends.
+            const float gainFrom = drumVoiceGain(cs.volume, cs.ampVelAmount, u);
+            const float panFrom = drumVoicePan(cs.pan, current.pan, midi.pan[0]);
+            setRamp(out.gain, out.gainStep, gainFrom,
+                    moved ? drumVoiceGain(moved->volume, moved->ampVelAmount, u) : gainFrom, n);
+            setRamp(out.pan, out.panStep, panFrom,
+                    moved || !midiPanStands
+                        ? drumVoicePan(endOf(&tSlotEnd::pan, &tDrumSlot::pan), current.pan, midi.pan[1])
+                        : panFrom,
+                    n);
+            if (sends) {
+                const float slotSend[2][2] = {
+                    {cs.sendChorus, endOf(&tSlotEnd::sendChorus, &tDrumSlot::sendChorus)},
+                    {cs.sendReverb, endOf(&tSlotEnd::sendReverb, &tDrumSlot::sendReverb)}};
+                for (int b = 0; b < 2; ++b) {
+                    float from = 0.0f, to = 0.0f;
+                    if (sendBus[b]) {
+                        from = gain[0] * slotSend[b][0] * slotSend[b][0] * chanSend[b][0] * chanSend[b][0];
+                        to = gain[1] * slotSend[b][1] * slotSend[b][1] * chanSend[b][1] * chanSend[b][1];
+                    }
+                    setRamp(out.send[b], out.sendStep[b], from, to, n);
+                }
+            }
+            if (release) out.releaseRate = envReleaseRate(cs.release, count, rate);
+        };
+        const bool keyHeld = (v.flags & tPoly::keyHeld) != 0;
+        const int32_t state = v.ampEnv.state;
+        // The release speed only for the segments this sub-block can step: an attack, or a release
+        // (which an attack or a let-go hold may start); a held hold needs none.
+        const bool fades = (v.flags & (tPoly::fadeRequest | tPoly::fading)) != 0;
+        const bool needRelease = !fades && (state != envHold || !keyHeld);
+        tDrumVoiceCache fresh;
+        const tDrumVoiceCache* ramps = &fresh;
+        if (generation != 0 && !moved) {
+            const uint32_t inputs[7] = {bitsOf(cs.volume),      bitsOf(cs.ampVelAmount), bitsOf(cs.pan),
+                                        bitsOf(cs.sendChorus),  bitsOf(cs.sendReverb),   bitsOf(cs.release),
+                                        bitsOf(v.targetVelGain)};
+            tDrumVoiceCache& entry = drumVoiceCache[ch][vi];
+            if (entry.generation != generation || std::memcmp(entry.inputs, inputs, sizeof inputs) != 0) {
+                workOut(entry, true);
+                std::memcpy(entry.inputs, inputs, sizeof inputs);
+                entry.generation = generation;
+            }
+            ramps = &entry;
         } else {
-            // The time laws only for the segments this sub-block can step: an attack, or a release
-            // (which an attack or a let-go hold may start); a held hold needs neither.
-            const bool keyHeld = (v.flags & tPoly::keyHeld) != 0;
-            const int32_t state = v.ampEnv.state;
-            const tDrumEnvInput env{
-                .attack = cs.attack,
-                .attackRate = state == envAttack ? envAttackRate(cs.attack, count, rate) : 0.0,
-                .releaseRate = state != envHold || !keyHeld ? envReleaseRate(cs.release, count, rate) : 0.0,
-                .hold = sharedFlag(ls.hold),
-                .keyHeld = keyHeld};
-            drumEnvProcess(v.ampEnv, env, count);
+            workOut(fresh, needRelease);
         }
 
-        const float u = velocityCube(v.targetVelGain);
+        if (fades) {
+            fadeVoiceProcess(v, count);
+        } else {
+            // The time law of the attack only while it runs.
+            const tDrumEnvInput env{.attack = cs.attack,
+                                    .attackRate =
+                                        state == envAttack ? envAttackRate(cs.attack, count, rate) : 0.0,
+                                    .releaseRate = needRelease ? ramps->releaseRate : 0.0,
+                                    .hold = sharedFlag(ls.hold),
+                                    .keyHeld = keyHeld};
+            if (drumEnvAdvance(v.ampEnv, env, count)) releasing[numReleasing++] = &v.ampEnv;
+        }
+
         tDrumVoiceJob& job = jobs[numJobs];
         tDrumVoiceRun& run = job.run;
-        // A slot that does not move gives the same gain and pan at both ends.
-        const float gainFrom = drumVoiceGain(cs.volume, cs.ampVelAmount, u);
-        const float panFrom = drumVoicePan(cs.pan, current.pan, midi.pan[0]);
-        setRamp(run.gain, run.gainStep, gainFrom,
-                moving[s] ? drumVoiceGain(ns.volume, ns.ampVelAmount, u) : gainFrom, n);
-        setRamp(run.pan, run.panStep, panFrom,
-                moving[s] || !midiPanStands ? drumVoicePan(ns.pan, current.pan, midi.pan[1]) : panFrom, n);
+        run.gain = ramps->gain;
+        run.gainStep = ramps->gainStep;
+        run.pan = ramps->pan;
+        run.panStep = ramps->panStep;
 
         // The cutoff follows the hit's strength, not an envelope. The filter starts from the set it
         // ended the last sub-block with, and keeps it while its control and resonance stay: the
@@ -255,12 +330,13 @@ void Ondrix::doProcessDrum(int ch, float** bus, int count, float** chorus, float
         std::copy_n(v.filterCoef, numFilterCoefs, run.coef);
         const float control =
             moveToward(v.filterControl, drumFilterControl(ls.cutoff, ls.filterVelAmount, u), step);
-        const bool sweep = control != v.filterControl || ns.resonance != cs.resonance;
+        const float resonance = endOf(&tSlotEnd::resonance, &tDrumSlot::resonance);
+        const bool sweep = control != v.filterControl || resonance != cs.resonance;
         // Only what the loops read is set: the steps when the filter sweeps, the send levels and
         // buses when there are sends.
         if (sweep) {
             v.filterControl = control;
-            designDrumFilter(v, control, ns.resonance, rate);
+            designDrumFilter(v, control, resonance, rate);
             for (int j = 0; j < numFilterCoefs; ++j)
                 run.coefStep[j] = (v.filterCoef[j] - run.coef[j]) / count;
         }
@@ -268,24 +344,19 @@ void Ondrix::doProcessDrum(int ch, float** bus, int count, float** chorus, float
         auto& pair = pairs[std::clamp<int>(ls.toIFX, 0, numDrumPairs - 1)];
         run.pair[0] = pair[0];
         run.pair[1] = pair[1];
-        if (sends) {
-            const float slotSend[2][2] = {{cs.sendChorus, ns.sendChorus}, {cs.sendReverb, ns.sendReverb}};
+        if (sends)
             for (int b = 0; b < 2; ++b) {
-                float from = 0.0f, to = 0.0f;
-                if (sendBus[b]) {
-                    from = gain[0] * slotSend[b][0] * slotSend[b][0] * chanSend[b][0] * chanSend[b][0];
-                    to = gain[1] * slotSend[b][1] * slotSend[b][1] * chanSend[b][1] * chanSend[b][1];
-                }
-                setRamp(run.send[b], run.sendStep[b], from, to, n);
+                run.send[b] = ramps->send[b];
+                run.sendStep[b] = ramps->sendStep[b];
                 run.sendBus[b][0] = sendBus[b] ? sendBus[b][0] : spare[0];
                 run.sendBus[b][1] = sendBus[b] ? sendBus[b][1] : spare[1];
             }
-        }
         job.voice = &v;
         job.reverse = sharedFlag(ls.reverse);
         job.sweep = sweep;
         ++numJobs;
     }
+    drumReleaseSteps(releasing, numReleasing, count);
     renderDrumVoices(jobs, numJobs, sends, count);
 
     // Insert k processes pair k while inserts run at all.

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -107,6 +109,45 @@ TEST_F(DrumDsp, AHitRisesToFullLevelHoldsOnlyWhileAskedAndReleasesToSilence) {
         // The release takes its time law's length.
         const double releaseSamples = 255.0 / 256.0 * (std::pow(c.release, 3.0) * 19.99 + 0.01) * sampleRate;
         EXPECT_NEAR(static_cast<double>(hit.removedAt - hit.releaseStart), releaseSamples, 17.0);
+    }
+}
+
+// The renderer aims the release steps of a channel's voices together, four at a time and the rest
+// one by one: every step is the one drumEnvProcess gives the envelope alone, to the bit, wherever
+// its position falls (on an entry, halfway between two, at either end, outside the curve or not a
+// number) and in every sub-block length.
+TEST_F(DrumDsp, ReleaseStepsAimedTogetherAreTheOnesEachEnvelopeGetsAlone) {
+    const double positions[] = {255.0, 254.5,    200.25,  128.5,        127.5,      100.0, 64.75,
+                                3.5,   2.5,      1.5,     0.5,          0.49999,    1e-9,  0.0,
+                                -0.0,  -3.0,     300.0,   std::nan(""), 17.3,       99.99, 180.5,
+                                250.0, 5.000001, 42.4375, 0.75,         1.0 - 1e-12};
+    const float levels[] = {1.0f, 0.5f, 0.01f, 0.0f, 0.7f};
+    const double releaseRate = 1.0; // keeps the halfway positions halfway
+    for (const int count : {16, 11, 1}) {
+        SCOPED_TRACE("count " + std::to_string(count));
+        std::vector<tEnvFollower> alone, together;
+        for (size_t i = 0; i < std::size(positions); ++i) {
+            tEnvFollower env{};
+            env.state = envRelease;
+            env.position = positions[i];
+            env.level = levels[i % std::size(levels)];
+            alone.push_back(env);
+            together.push_back(env);
+        }
+        const tDrumEnvInput in{.releaseRate = releaseRate};
+        std::vector<tEnvFollower*> releasing;
+        for (size_t i = 0; i < alone.size(); ++i) {
+            drumEnvProcess(alone[i], in, count);
+            ASSERT_TRUE(drumEnvAdvance(together[i], in, count));
+            releasing.push_back(&together[i]);
+        }
+        drumReleaseSteps(releasing.data(), static_cast<int>(releasing.size()), count);
+        for (size_t i = 0; i < alone.size(); ++i) {
+            SCOPED_TRACE("position " + std::to_string(positions[i]));
+            EXPECT_EQ(std::bit_cast<uint64_t>(together[i].position),
+                      std::bit_cast<uint64_t>(alone[i].position));
+            EXPECT_EQ(std::bit_cast<uint32_t>(together[i].step), std::bit_cast<uint32_t>(alone[i].step));
+        }
     }
 }
 

@@ -12,9 +12,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -659,6 +661,119 @@ TEST_F(DrumRender, ASlotValueChangedInsideABlockMovesAsWhenTheBlockEndsThere) {
         if (sounding) {
             EXPECT_LT(end, 0.8f * std::fabs(whole.left()[2 * kBlock]));
         }
+    }
+}
+
+// A voice whose slot and channel stand takes its gain, pan, send levels and release speed from
+// the sub-block before. Whatever they come from may change while it sounds: a slot's values (by
+// NRPN inside a block and between blocks), the channel's volume, pan and sends (by controllers
+// inside a block), a new hit's velocity on the same slot, the voices moving up in their records as
+// others end, a sub-block of another length, the sample rate. Each render must be the one without
+// the reuse, to the bit. The changes fall on the 16-sample grid of the sub-blocks, so that none
+// changes a sub-block's length, which would make every voice work its values out anew.
+TEST_F(DrumRender, AVoiceTakesWhatItWorkedOutBeforeOnlyWhileEverythingItCameFromStands) {
+    constexpr int64_t kBlock = 512;
+    using tChange = std::function<void(tRenderHarness&, int64_t start)>;
+    const auto slotAt = [](int64_t at, int s, const char* field, float value) {
+        return [=](tRenderHarness& r, int64_t start) {
+            r.at(start + at, [&r, s, field, value](Ondrix&) { r.set(kDrum, slotName(s, field), value); });
+        };
+    };
+    const auto controller = [](int64_t at, uint8_t number, uint8_t value) {
+        return [=](tRenderHarness& r, int64_t start) {
+            r.midi(start + at, static_cast<uint8_t>(0xB0 | kDrum), number, value);
+        };
+    };
+    const struct {
+        const char* name;
+        tChange change;
+    } cases[] = {
+        {"slot volume by NRPN inside a block",
+         [](tRenderHarness& r, int64_t start) {
+             const auto control = static_cast<uint8_t>(0xB0 | kDrum);
+             r.midi(start + 1104, control, 99, 0x1A);
+             r.midi(start + 1104, control, 98, 36);
+             r.midi(start + 1104, control, 6, 10);
+         }},
+        {"slot pan", slotAt(896, 12, "Amp.Pan", 0.1f)},
+        {"slot release", slotAt(1504, 12, "Amp.Env.R", 0.2f)},
+        {"slot reverb send", slotAt(704, 13, "SFX.Reverb", 0.9f)},
+        {"slot chorus send", slotAt(704, 12, "SFX.Chorus", 0.9f)},
+        {"slot velocity amount", slotAt(608, 13, "Amp.Env.Vel.Amount", 1.0f)},
+        {"channel volume", controller(1200, 7, 40)},
+        {"channel pan parameter",
+         [](tRenderHarness& r, int64_t start) {
+             r.at(start + 1600, [&r](Ondrix&) { r.set(kDrum, "Chan.Pan", 0.2f); });
+         }},
+        {"channel pan", controller(1328, 10, 10)},
+        {"channel reverb send", controller(768, 91, 127)},
+        {"channel chorus send", controller(768, 93, 127)},
+        {"chorus off and on again",
+         [](tRenderHarness& r, int64_t start) {
+             r.at(start + 1600, [&r](Ondrix&) { r.setGlobal("SFX.Chorus.On/off", 0.0f); });
+             // A hit that starts without the chorus.
+             r.midi(start + 1664, static_cast<uint8_t>(0x90 | kDrum), 36, 100);
+             r.at(start + 2400, [&r](Ondrix&) { r.setGlobal("SFX.Chorus.On/off", 1.0f); });
+         }},
+        {"another velocity on the slot",
+         [](tRenderHarness& r, int64_t start) {
+             r.midi(start + 1008, static_cast<uint8_t>(0x90 | kDrum), 37, 30);
+         }},
+        {"odd sub-blocks",
+         [](tRenderHarness& r, int64_t start) {
+             for (const int64_t at : {1001, 1003, 1010, 2049})
+                 r.at(start + at, [](Ondrix&) {});
+         }},
+        {"sample rate",
+         [](tRenderHarness& r, int64_t start) {
+             // The instrument silences itself at a new rate: the same hits again.
+             r.at(start + 2 * kBlock, [](Ondrix& e) { e.setSampleRate(48000.0f); });
+             for (const uint8_t key : {38, 36, 36, 37})
+                 r.midi(start + 2 * kBlock + 64, static_cast<uint8_t>(0x90 | kDrum), key, 100);
+         }},
+    };
+    const auto render = [](const tChange& change, bool reuse) {
+        tRenderHarness r(probeSetup());
+        EXPECT_TRUE(r.built()) << r.error();
+        if (!r.built()) return tRenderOutput{};
+        r.engine().setDrumVoiceCache(reuse);
+        r.set(kDrum, "Chan.On/off", 1.0f);
+        r.setGlobal("SFX.Chorus.On/off", 1.0f);
+        r.setGlobal("SFX.Reverb.On/off", 1.0f);
+        r.set(kDrum, "Chan.SFX.Chorus", 0.5f);
+        r.set(kDrum, "Chan.SFX.Reverb", 0.5f);
+        for (const int s : {12, 13, 14}) {
+            r.set(kDrum, slotName(s, "Osc.Wave"), waveValue(kNoiseWave));
+            r.set(kDrum, slotName(s, "Amp.Env.Hold"), 0.0f);
+            r.set(kDrum, slotName(s, "Amp.Env.R"), 0.5f + 0.1f * static_cast<float>(s - 12));
+            r.set(kDrum, slotName(s, "Amp.Env.Vel.Amount"), 0.5f);
+            r.set(kDrum, slotName(s, "SFX.Chorus"), 0.3f);
+            r.set(kDrum, slotName(s, "SFX.Reverb"), 0.4f);
+        }
+        // Ends first, once every change above has settled: the voices after it move up a record.
+        r.set(kDrum, slotName(14, "Amp.Env.R"), 0.175f);
+        r.leadIn(8 * kBlock);
+        const int64_t start = r.position();
+        const auto noteOn = static_cast<uint8_t>(0x90 | kDrum);
+        r.midi(start + 5, noteOn, 38, 120);
+        r.midi(start + 21, noteOn, 36, 100);
+        r.midi(start + 64, noteOn, 36, 50);
+        r.midi(start + 64, noteOn, 37, 70);
+        change(r, start);
+        return r.render(12 * kBlock);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const tRenderOutput reused = render(c.change, true);
+        const tRenderOutput fresh = render(c.change, false);
+        ASSERT_EQ(reused.left().size(), static_cast<size_t>(12 * kBlock));
+        ASSERT_EQ(fresh.left().size(), reused.left().size());
+        EXPECT_GT(*std::max_element(fresh.left().begin(), fresh.left().end()), 1e-3f);
+        for (int side = 0; side < 2; ++side)
+            for (size_t i = 0; i < fresh.out[side].size(); ++i)
+                ASSERT_EQ(std::bit_cast<uint32_t>(reused.out[side][i]),
+                          std::bit_cast<uint32_t>(fresh.out[side][i]))
+                    << "side " << side << ", sample " << i;
     }
 }
 
