@@ -1,6 +1,7 @@
 #include "tools/host/HostEditor.h"
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <chrono>
 #include <cstdint>
@@ -193,4 +194,9 @@ bool runWithEditor(VstHost& host, const std::string& title, const std::string& s
     host.dispatch(effEditClose);
     sizeWindow = nullptr;
     return ok;
+}
+
+void releaseHostDrawingCaches() {
+    cairo_debug_reset_static_data();
+    FcFini();
 }
