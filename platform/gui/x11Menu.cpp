@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -155,7 +156,7 @@ std::optional<OsMenuPath> MenuSession::run(const OsMenuRequest& request) {
     initialHot = levels.front().hot;
 
     const int connection = ConnectionNumber(display);
-    while (!done) {
+    while (!done && !x11::connectionLost(display)) {
         if (!XPending(display)) {
             pollfd wait{connection, POLLIN, 0};
             poll(&wait, 1, kPollMs);
@@ -451,17 +452,12 @@ void MenuSession::draw(std::size_t index) {
 
 std::optional<OsMenuPath> x11ShowMenu(const OsMenuRequest& request) {
     double zoom = 1.0;
-    Display* display = x11::frameDisplay(request.owner, &zoom);
-    const bool ownConnection = !display;
-    if (ownConnection) display = x11::openDisplay();
-    if (!display) return std::nullopt;
-    std::optional<OsMenuPath> chosen;
-    {
-        MenuSession session(display, zoom);
-        chosen = session.run(request);
-    }
-    if (ownConnection) XCloseDisplay(display);
-    return chosen;
+    // Held to the menu's end: the frame may close meanwhile.
+    std::shared_ptr<Display> connection = x11::frameConnection(request.owner, &zoom);
+    if (!connection) connection = std::shared_ptr<Display>(x11::openDisplay(), x11::closeDisplay);
+    if (!connection) return std::nullopt;
+    MenuSession session(connection.get(), zoom);
+    return session.run(request);
 }
 
 } // namespace VSTGUI
