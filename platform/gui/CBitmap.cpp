@@ -1,7 +1,5 @@
 #include "platform/gui/CBitmap.h"
 
-#include "platform/gui/guiInternal.h"
-
 #include <cairo.h>
 
 #include <cmath>
@@ -107,13 +105,11 @@ IPlatformBitmap* adopt(cairo_surface_t* surface) {
 
 IPlatformBitmap* IPlatformBitmap::createFromPath(const char* path) {
     if (!path || !*path) return nullptr;
-    detail::releaseCachesAtExit();
     return adopt(cairo_image_surface_create_from_png(path));
 }
 
 IPlatformBitmap* IPlatformBitmap::create(int32_t width, int32_t height) {
     if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) return nullptr;
-    detail::releaseCachesAtExit();
     return adopt(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
 }
 

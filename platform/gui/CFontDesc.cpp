@@ -1,13 +1,9 @@
 #include "platform/gui/CFontDesc.h"
 
-#include "platform/gui/guiInternal.h"
-
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <mutex>
 
 namespace VSTGUI {
 namespace {
@@ -22,15 +18,6 @@ const char* pinnedFamily(const std::string& name) {
 }
 
 } // namespace
-
-namespace detail {
-
-void releaseCachesAtExit() {
-    static std::once_flag once;
-    std::call_once(once, [] { std::atexit(releaseDrawingCaches); });
-}
-
-} // namespace detail
 
 void releaseDrawingCaches() {
     cairo_debug_reset_static_data();
@@ -47,7 +34,6 @@ void CFontDesc::setName(const char* newName) {
 
 const std::string& CFontDesc::getMatchedFamily() const {
     if (!matchedFamily.empty()) return matchedFamily;
-    detail::releaseCachesAtExit();
     const char* wanted = pinnedFamily(name);
     matchedFamily = wanted;
     FcPattern* pattern = FcPatternCreate();

@@ -37,7 +37,10 @@ private:
     mutable std::string matchedFamily;
 };
 
-// Frees the process caches of cairo and fontconfig. Called once at exit by the kit itself.
+// Frees the process caches of cairo and fontconfig. Those caches belong to the whole process, and
+// in a host's process the host's own drawing still holds them: only a program of our own (a
+// test's main, a tool's main) calls this, once nothing of it draws any more. The plug-in never
+// does, neither when it closes nor at exit.
 void releaseDrawingCaches();
 
 } // namespace VSTGUI

@@ -5,14 +5,21 @@
 
 #include <X11/Xlib.h>
 
+#include <memory>
+
 typedef struct _cairo_surface cairo_surface_t;
 class OsView;
 
 namespace VSTGUI::x11 {
 
 // A connection to the display that DISPLAY names (read through the platform's environment);
-// null when it is unset, empty or unreachable.
+// null when it is unset, empty or unreachable. Where libX11 allows, a lost server leaves the
+// connection inert (connectionLost) instead of ending the process; the host's own I/O error
+// handler, which belongs to the process, still runs first. Closed with closeDisplay.
 Display* openDisplay();
+void closeDisplay(Display* display);
+// Whether the server of a connection of ours went away: nothing is to be sent on it any more.
+bool connectionLost(Display* display);
 
 // Whether windows of this visual and depth show cairo's 32-bit RGB pixels as they are.
 bool showsCairoPixels(const Visual* visual, int depth);
@@ -23,8 +30,12 @@ void putSurface(Display* display, Drawable window, GC gc, cairo_surface_t* pixel
                 int width, int height);
 
 // The connection of the open X11 frame whose native view this is, with the frame's zoom; null
-// when the view belongs to no such frame.
-Display* frameDisplay(const OsView* view, double* zoom);
+// when the view belongs to no such frame. The connection stays open while the caller holds it,
+// even when the frame closes meanwhile.
+std::shared_ptr<Display> frameConnection(const OsView* view, double* zoom);
+// Whether that frame is still open and shows: false once it closed, went inert, or its window or
+// the host's window was unmapped. For the modal loops the frame started, which end then.
+bool frameShowing(const OsView* view);
 
 // For modal loops on the user-interface thread (a menu, a dialog that waits): every open frame
 // takes the pending events of its connection, shows exposed areas again and follows changes of

@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -71,7 +72,8 @@ public:
     MenuSession(const MenuSession&) = delete;
     MenuSession& operator=(const MenuSession&) = delete;
 
-    std::optional<OsMenuPath> run(const OsMenuRequest& request);
+    // `ownedByFrame`: the request's owner is an open X11 frame, whose end ends the menu.
+    std::optional<OsMenuPath> run(const OsMenuRequest& request, bool ownedByFrame);
 
 private:
     bool openLevel(const std::vector<OsMenuItem>& items, int parentItem, const CPoint& at, int itemAtPoint);
@@ -134,7 +136,7 @@ double MenuSession::titleWidth(const std::string& title) {
     return context.getStringWidth(title.c_str());
 }
 
-std::optional<OsMenuPath> MenuSession::run(const OsMenuRequest& request) {
+std::optional<OsMenuPath> MenuSession::run(const OsMenuRequest& request, bool ownedByFrame) {
     if (request.items.empty() || !x11::showsCairoPixels(visual, depth)) return std::nullopt;
     CPoint at(finiteOr0(request.x), finiteOr0(request.y));
     if (request.owner) {
@@ -155,7 +157,7 @@ std::optional<OsMenuPath> MenuSession::run(const OsMenuRequest& request) {
     initialHot = levels.front().hot;
 
     const int connection = ConnectionNumber(display);
-    while (!done) {
+    while (!done && !x11::connectionLost(display)) {
         if (!XPending(display)) {
             pollfd wait{connection, POLLIN, 0};
             poll(&wait, 1, kPollMs);
@@ -165,6 +167,12 @@ std::optional<OsMenuPath> MenuSession::run(const OsMenuRequest& request) {
             XEvent event;
             XNextEvent(display, &event);
             handle(event);
+        }
+        // The editor's window or the host's was unmapped or destroyed, or the editor closed: the
+        // menu goes with them, and the host's thread is back in its own loop at once.
+        if (ownedByFrame && !x11::frameShowing(request.owner)) {
+            done = true;
+            result.reset();
         }
     }
     return result;
@@ -451,17 +459,13 @@ void MenuSession::draw(std::size_t index) {
 
 std::optional<OsMenuPath> x11ShowMenu(const OsMenuRequest& request) {
     double zoom = 1.0;
-    Display* display = x11::frameDisplay(request.owner, &zoom);
-    const bool ownConnection = !display;
-    if (ownConnection) display = x11::openDisplay();
-    if (!display) return std::nullopt;
-    std::optional<OsMenuPath> chosen;
-    {
-        MenuSession session(display, zoom);
-        chosen = session.run(request);
-    }
-    if (ownConnection) XCloseDisplay(display);
-    return chosen;
+    // Held to the menu's end: the frame may close meanwhile.
+    std::shared_ptr<Display> connection = x11::frameConnection(request.owner, &zoom);
+    const bool ownedByFrame = connection != nullptr;
+    if (!connection) connection = std::shared_ptr<Display>(x11::openDisplay(), x11::closeDisplay);
+    if (!connection) return std::nullopt;
+    MenuSession session(connection.get(), zoom);
+    return session.run(request, ownedByFrame);
 }
 
 } // namespace VSTGUI

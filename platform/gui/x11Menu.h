@@ -7,7 +7,10 @@
 // open editor windows are redrawn meanwhile and take no input. Items are chosen with a click or
 // with the keys Up, Down, Left, Right and Return; Escape or a click outside cancels. A submenu
 // opens when its item is pointed at or chosen with Right or Return. Columns start at the items'
-// column breaks and wherever a column would reach below the monitor.
+// column breaks and wherever a column would reach below the monitor. A menu of an editor's frame
+// also ends, with nothing chosen, when the frame's window or the host's window is unmapped or
+// destroyed and when the frame closes: the host's thread never stays in the menu's loop past the
+// editor's end.
 #pragma once
 
 #include "platform/os/osMenu.h"

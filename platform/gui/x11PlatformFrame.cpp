@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -107,8 +108,10 @@ private:
 
 class X11PlatformFrame final : public IPlatformFrame {
 public:
-    X11PlatformFrame(IPlatformFrameCallback* callback, Display* display, Window parent, Window window)
-        : callback(callback), display(display), parent(parent), window(window), view(*this) {}
+    X11PlatformFrame(IPlatformFrameCallback* callback, std::shared_ptr<Display> connection, Window parent,
+                     Window window)
+        : callback(callback), connection(std::move(connection)), display(this->connection.get()),
+          parent(parent), window(window), view(*this) {}
     ~X11PlatformFrame() override;
 
     bool start();
@@ -121,7 +124,23 @@ public:
     void pumpModal();
 
     Display* getDisplay() const { return display; }
+    const std::shared_ptr<Display>& getConnection() const { return connection; }
     Window getWindow() const { return window; }
+    // Once the host's window or ours is gone (or the connection is lost) the frame draws and asks
+    // nothing more until it is closed.
+    bool isInert() const { return inert || x11::connectionLost(display); }
+    // Mapped, and in a mapped parent, and not inert.
+    bool isShowing() const { return !isInert() && windowMapped && parentMapped; }
+    // Runs requests on the windows under the error trap, unless the frame is inert; a failure
+    // (the host destroyed a window behind our back) makes it inert. True when they succeeded.
+    template <class Requests> bool request(Requests&& requests) {
+        if (isInert()) return false;
+        ErrorTrap trap(display);
+        requests();
+        if (trap.ok()) return true;
+        goInert();
+        return false;
+    }
     bool owns(const XEvent& event) const {
         return event.xany.window == window || event.xany.window == parent;
     }
@@ -132,16 +151,20 @@ private:
     void dispatch(XEvent& event);
     void show(int x, int y, int width, int height);
     void cancelDrag();
+    void goInert();
     bool isRepeat(const XEvent& event);
 
     IPlatformFrameCallback* callback;
+    std::shared_ptr<Display> connection;
     Display* display;
     Window parent;
     Window window;
     X11View view;
     GC gc = nullptr;
     int depth = 24;
-    bool windowGone = false;
+    bool inert = false;
+    bool windowMapped = true;
+    bool parentMapped = true;
     bool detectableRepeat = false;
     int32_t buttonsDown = 0;
     std::vector<unsigned> keysDown;
@@ -153,17 +176,22 @@ OsRect X11View::frame() const {
     Window root = 0;
     int x = 0, y = 0;
     unsigned width = 0, height = 0, border = 0, depth = 0;
-    if (!XGetGeometry(owner.getDisplay(), owner.getWindow(), &root, &x, &y, &width, &height, &border, &depth))
-        return {};
+    bool found = false;
+    owner.request([&] {
+        found = XGetGeometry(owner.getDisplay(), owner.getWindow(), &root, &x, &y, &width, &height, &border,
+                             &depth);
+    });
+    if (!found) return {};
     return {double(x), double(y), double(width), double(height)};
 }
 
 void X11View::setFrame(const OsRect& frame) {
     const int width = std::max(1, int(std::lround(frame.width)));
     const int height = std::max(1, int(std::lround(frame.height)));
-    XMoveResizeWindow(owner.getDisplay(), owner.getWindow(), int(std::lround(frame.x)),
-                      int(std::lround(frame.y)), unsigned(width), unsigned(height));
-    XFlush(owner.getDisplay());
+    owner.request([&] {
+        XMoveResizeWindow(owner.getDisplay(), owner.getWindow(), int(std::lround(frame.x)),
+                          int(std::lround(frame.y)), unsigned(width), unsigned(height));
+    });
 }
 
 void X11View::invalidate(const OsRect& area) {
@@ -178,8 +206,10 @@ OsRect X11View::frameInScreen() const {
     const OsRect own = frame();
     Window child = 0;
     int x = 0, y = 0;
-    XTranslateCoordinates(owner.getDisplay(), owner.getWindow(), DefaultRootWindow(owner.getDisplay()), 0, 0,
-                          &x, &y, &child);
+    owner.request([&] {
+        XTranslateCoordinates(owner.getDisplay(), owner.getWindow(), DefaultRootWindow(owner.getDisplay()), 0,
+                              0, &x, &y, &child);
+    });
     return {double(x), double(y), own.width, own.height};
 }
 
@@ -216,24 +246,30 @@ bool X11PlatformFrame::start() {
     constexpr long kEvents = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
                              KeyPressMask | KeyReleaseMask | FocusChangeMask | EnterWindowMask |
                              LeaveWindowMask | StructureNotifyMask;
-    XSelectInput(display, window, kEvents);
-    // The parent's unmapping and destruction end a drag as well as our own.
-    XSelectInput(display, parent, StructureNotifyMask);
     const Atom embedInfo = XInternAtom(display, "_XEMBED_INFO", False);
-    const unsigned long info[2] = {0, 1}; // protocol version 0, mapped
-    XChangeProperty(display, window, embedInfo, embedInfo, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(info), 2);
     Bool supported = False;
     detectableRepeat = XkbSetDetectableAutoRepeat(display, True, &supported) && supported;
+    XWindowAttributes attributes;
+    bool described = false;
+    const bool started = request([&] {
+        XSelectInput(display, window, kEvents);
+        // The parent's unmapping and destruction end a drag and a menu as well as our own; its
+        // destruction leaves the frame inert.
+        XSelectInput(display, parent, StructureNotifyMask);
+        const unsigned long info[2] = {0, 1}; // protocol version 0, mapped
+        XChangeProperty(display, window, embedInfo, embedInfo, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(info), 2);
+        described = XGetWindowAttributes(display, window, &attributes);
+    });
     // The back buffer's pixels go to the window as they are: that needs a true-colour visual
     // whose pixels are cairo's 32-bit RGB.
-    XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display, window, &attributes)) return false;
-    if (!x11::showsCairoPixels(attributes.visual, attributes.depth)) return false;
+    if (!started || !described || !x11::showsCairoPixels(attributes.visual, attributes.depth)) return false;
     depth = attributes.depth;
-    gc = XCreateGC(display, window, 0, nullptr);
-    XMapWindow(display, window);
-    XFlush(display);
+    if (!request([&] {
+            gc = XCreateGC(display, window, 0, nullptr);
+            XMapWindow(display, window);
+        }))
+        return false;
     openFrames().push_back(this);
     framesThread() = std::this_thread::get_id();
     return true;
@@ -243,20 +279,20 @@ X11PlatformFrame::~X11PlatformFrame() {
     // The frame closing us has already ended any drag.
     *alive = false;
     std::erase(openFrames(), this);
+    if (x11::connectionLost(display)) return;
+    ErrorTrap trap(display);
     if (gc) XFreeGC(display, gc);
-    {
-        ErrorTrap trap(display);
-        XSelectInput(display, parent, NoEventMask);
-        if (!windowGone) XDestroyWindow(display, window);
-        trap.ok();
-    }
-    XCloseDisplay(display);
+    XSelectInput(display, parent, NoEventMask);
+    // A parent the host destroyed took our window with it.
+    if (!inert) XDestroyWindow(display, window);
+    trap.ok();
+    // The connection closes with its last user: a menu still running on it ends first.
 }
 
 void X11PlatformFrame::show(int x, int y, int width, int height) {
     IPlatformBitmap* buffer = callback->platformBackBuffer();
-    if (!buffer || windowGone) return;
-    x11::putSurface(display, window, gc, buffer->getSurface(), depth, x, y, width, height);
+    if (!buffer) return;
+    request([&] { x11::putSurface(display, window, gc, buffer->getSurface(), depth, x, y, width, height); });
 }
 
 void X11PlatformFrame::invalidRect(const CRect& devicePixels) {
@@ -268,14 +304,18 @@ void X11PlatformFrame::invalidRect(const CRect& devicePixels) {
 void X11PlatformFrame::setSize(const CRect& devicePixels) {
     const unsigned width = unsigned(std::max(1.0, std::ceil(devicePixels.getWidth())));
     const unsigned height = unsigned(std::max(1.0, std::ceil(devicePixels.getHeight())));
-    if (!windowGone) XResizeWindow(display, window, width, height);
-    XFlush(display);
+    request([&] { XResizeWindow(display, window, width, height); });
 }
 
 void X11PlatformFrame::cancelDrag() {
     if (!buttonsDown) return;
     buttonsDown = 0;
     callback->platformOnMouseCancel();
+}
+
+void X11PlatformFrame::goInert() {
+    inert = true;
+    cancelDrag();
 }
 
 // Without the server's detectable auto-repeat a held key sends release and press pairs of one
@@ -291,13 +331,15 @@ bool X11PlatformFrame::isRepeat(const XEvent& event) {
 
 void X11PlatformFrame::pumpEvents() {
     reapLaunchedPrograms();
+    if (x11::connectionLost(display)) return;
     const std::shared_ptr<bool> living = alive;
     // The modifier keys as they are now, for whatever the editor does at this idle.
     Window root = 0, child = 0;
     int rootX = 0, rootY = 0, x = 0, y = 0;
     unsigned mask = 0;
-    if (XQueryPointer(display, window, &root, &child, &rootX, &rootY, &x, &y, &mask))
-        osSetKeyModifierFlags(x11ModifierFlags(mask));
+    bool known = false;
+    request([&] { known = XQueryPointer(display, window, &root, &child, &rootX, &rootY, &x, &y, &mask); });
+    if (known) osSetKeyModifierFlags(x11ModifierFlags(mask));
     // Bounded, so that a flood of events cannot hold the idle call.
     for (int taken = 0; taken < 1000 && *living && XPending(display) > 0; ++taken) {
         XEvent event;
@@ -308,7 +350,14 @@ void X11PlatformFrame::pumpEvents() {
 
 void X11PlatformFrame::dispatch(XEvent& event) {
     if (event.xany.window == parent) {
-        if (event.type == UnmapNotify || event.type == DestroyNotify) cancelDrag();
+        if (event.type == UnmapNotify) {
+            parentMapped = false;
+            cancelDrag();
+        } else if (event.type == MapNotify) {
+            parentMapped = true;
+        } else if (event.type == DestroyNotify && event.xdestroywindow.window == parent) {
+            goInert();
+        }
         return;
     }
     if (event.xany.window != window) return;
@@ -383,12 +432,15 @@ void X11PlatformFrame::dispatch(XEvent& event) {
         // Another client took the pointer while a button was down: the release will not come.
         if (event.xcrossing.mode == NotifyGrab) cancelDrag();
         break;
+    case MapNotify:
+        windowMapped = true;
+        break;
     case UnmapNotify:
+        windowMapped = false;
         cancelDrag();
         break;
     case DestroyNotify:
-        windowGone = true;
-        cancelDrag();
+        if (event.xdestroywindow.window == window) goInert();
         break;
     default:
         break;
@@ -396,6 +448,7 @@ void X11PlatformFrame::dispatch(XEvent& event) {
 }
 
 void X11PlatformFrame::pumpModal() {
+    if (x11::connectionLost(display)) return;
     for (int taken = 0; taken < 1000 && XPending(display) > 0; ++taken) {
         XEvent event;
         XNextEvent(display, &event);
@@ -479,11 +532,51 @@ bool readSelection(Display* display, std::string* text) {
 } // namespace
 
 namespace x11 {
+namespace {
+
+// The connections of ours whose server went away. Xlib calls the exit handler on the thread that
+// found the loss; the frames and menus ask on theirs.
+std::mutex& lostLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+std::vector<Display*>& lostConnections() {
+    static std::vector<Display*> lost;
+    return lost;
+}
+
+#if ONDRIX_X11_IO_ERROR_EXIT_HANDLER
+// Xlib's answer to a lost server is to end the process; on our own connections we only note it,
+// and everything on that connection stops.
+void noteLostConnection(Display* display, void*) {
+    std::lock_guard guard(lostLock());
+    lostConnections().push_back(display);
+}
+#endif
+
+} // namespace
 
 Display* openDisplay() {
     std::string name;
     if (!osEnvironment().variable("DISPLAY", &name) || name.empty()) return nullptr;
-    return XOpenDisplay(name.c_str());
+    Display* display = XOpenDisplay(name.c_str());
+#if ONDRIX_X11_IO_ERROR_EXIT_HANDLER
+    if (display) XSetIOErrorExitHandler(display, noteLostConnection, nullptr);
+#endif
+    return display;
+}
+
+void closeDisplay(Display* display) {
+    if (!display) return;
+    XCloseDisplay(display);
+    std::lock_guard guard(lostLock());
+    std::erase(lostConnections(), display);
+}
+
+bool connectionLost(Display* display) {
+    std::lock_guard guard(lostLock());
+    return std::find(lostConnections().begin(), lostConnections().end(), display) != lostConnections().end();
 }
 
 bool showsCairoPixels(const Visual* visual, int depth) {
@@ -522,14 +615,21 @@ void putSurface(Display* display, Drawable window, GC gc, cairo_surface_t* pixel
     XFlush(display);
 }
 
-Display* frameDisplay(const OsView* view, double* zoom) {
+std::shared_ptr<Display> frameConnection(const OsView* view, double* zoom) {
     if (!view || std::this_thread::get_id() != framesThread()) return nullptr;
     for (X11PlatformFrame* frame : openFrames())
         if (frame->getOsView() == view) {
             if (zoom) *zoom = frame->zoom();
-            return frame->getDisplay();
+            return frame->getConnection();
         }
     return nullptr;
+}
+
+bool frameShowing(const OsView* view) {
+    if (!view || std::this_thread::get_id() != framesThread()) return false;
+    for (X11PlatformFrame* frame : openFrames())
+        if (frame->getOsView() == view) return frame->isShowing();
+    return false;
 }
 
 void keepFramesDrawn(Display* except) {
@@ -605,7 +705,7 @@ bool x11ReadClipboard(std::vector<OsClipboardItem>* items) {
     if (!display) return false;
     std::string text;
     const bool found = readSelection(display, &text);
-    XCloseDisplay(display);
+    x11::closeDisplay(display);
     if (!found) return false;
     if (items) *items = {OsClipboardItem{{OsClipboardFlavor{kOsClipboardTypeUtf8Text, std::move(text)}}}};
     return true;
@@ -615,7 +715,8 @@ IPlatformFrame* createX11PlatformFrame(IPlatformFrameCallback* frame, void* pare
                                        const CRect& devicePixels) {
     const auto parentWindow = Window(reinterpret_cast<std::uintptr_t>(parent));
     if (!frame || !parentWindow) return nullptr;
-    Display* display = x11::openDisplay();
+    std::shared_ptr<Display> connection(x11::openDisplay(), x11::closeDisplay);
+    Display* display = connection.get();
     if (!display) return nullptr;
     const unsigned width = unsigned(std::max(1.0, std::ceil(devicePixels.getWidth())));
     const unsigned height = unsigned(std::max(1.0, std::ceil(devicePixels.getHeight())));
@@ -632,11 +733,8 @@ IPlatformFrame* createX11PlatformFrame(IPlatformFrameCallback* frame, void* pare
             if (!trap.ok()) window = 0;
         }
     }
-    if (!window) {
-        XCloseDisplay(display);
-        return nullptr;
-    }
-    auto platformFrame = std::make_unique<X11PlatformFrame>(frame, display, parentWindow, window);
+    if (!window) return nullptr;
+    auto platformFrame = std::make_unique<X11PlatformFrame>(frame, connection, parentWindow, window);
     if (!platformFrame->start()) return nullptr; // the destructor gives the window and connection back
     osSetScreens(x11Screens(display));
     installSeams();

@@ -56,14 +56,6 @@ bool displayAvailable() {
     return name && *name;
 }
 
-// cairo and fontconfig keep caches for the process (the skin generator's drawing fills them);
-// giving them back at the end keeps the leak checker's report about our own code.
-class tDrawingCaches : public ::testing::Environment {
-public:
-    void TearDown() override { releaseDrawingCaches(); }
-};
-[[maybe_unused]] const auto* const drawingCaches = ::testing::AddGlobalTestEnvironment(new tDrawingCaches);
-
 class HostEditorSmoke : public ::testing::Test {
 protected:
     void SetUp() override {

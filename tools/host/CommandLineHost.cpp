@@ -334,6 +334,9 @@ int runHost(const RenderOptions& options, std::ostream& out, std::ostream& err) 
 
     SongCursor cursor(song, options.sampleRate);
     ProgressBar progress(options.progress && !options.editor);
+    // Fewer than the total when the editor's window was closed before the end; read after the
+    // render thread ended.
+    int64_t renderedFrames = 0;
     // The blocks; in the editor mode on a thread of their own, paced to real time.
     const auto renderBlocks = [&](const std::atomic<bool>& stop, std::string& renderError) {
         const auto start = std::chrono::steady_clock::now();
@@ -355,6 +358,7 @@ int runHost(const RenderOptions& options, std::ostream& out, std::ostream& err) 
                 if (!writers[writer]->write(&outputPointers[static_cast<std::size_t>(first)], frames,
                                             renderError))
                     return false;
+            renderedFrames = position + frames;
             progress.show(static_cast<uint64_t>(position + frames), static_cast<uint64_t>(totalFrames));
         }
         return true;
@@ -383,7 +387,9 @@ int runHost(const RenderOptions& options, std::ostream& out, std::ostream& err) 
     for (auto& writer : writers)
         if (!writer->finish(error)) return failed(error);
 
-    out << "rendered " << totalFrames << " frames (" << seconds << " s at " << options.sampleRate << " Hz)\n";
+    out << "rendered " << renderedFrames << " frames ("
+        << static_cast<double>(renderedFrames) / options.sampleRate << " s at " << options.sampleRate
+        << " Hz)\n";
     int32_t first = 1;
     for (const auto& writer : writers) {
         out << "  outputs " << first;

@@ -1,9 +1,11 @@
 #include "tools/host/HostEditor.h"
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -17,11 +19,34 @@ namespace {
 constexpr auto kIdlePeriod = std::chrono::milliseconds(33);
 constexpr auto kMapWait = std::chrono::seconds(2);
 
+// The host's window may be destroyed from outside at any moment (a window manager's close, a
+// tool): a request on it that comes after is no fault of the render, and Xlib's default handler
+// would end the process with the files unfinished. The process is the host's own, so its handler
+// stays while the editor is shown; errors on other resources are reported and ignored.
+Window watchedWindow = 0;
+bool watchedWindowGone = false;
+
+int noteError(Display* display, XErrorEvent* error) {
+    if (error->resourceid == watchedWindow &&
+        (error->error_code == BadWindow || error->error_code == BadDrawable)) {
+        watchedWindowGone = true;
+        return 0;
+    }
+    char text[256] = {};
+    XGetErrorText(display, error->error_code, text, sizeof(text));
+    std::fprintf(stderr, "warning: X error %s (request %d)\n", text, int(error->request_code));
+    return 0;
+}
+
 class TopLevelWindow final : public HostEditorWindow {
 public:
-    explicit TopLevelWindow(Display* display) : display(display) {}
+    explicit TopLevelWindow(Display* display)
+        : display(display), previousHandler(XSetErrorHandler(noteError)) {}
     ~TopLevelWindow() override {
-        if (window && !gone) XDestroyWindow(display, window);
+        if (window && !isGone()) XDestroyWindow(display, window);
+        XSync(display, False);
+        watchedWindow = 0;
+        XSetErrorHandler(previousHandler);
         XCloseDisplay(display);
     }
 
@@ -30,6 +55,8 @@ public:
                                      unsigned(height), 0, BlackPixel(display, DefaultScreen(display)),
                                      BlackPixel(display, DefaultScreen(display)));
         if (!window) return false;
+        watchedWindow = window;
+        watchedWindowGone = false;
         XStoreName(display, window, title.c_str());
         const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
         XChangeProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), utf8, 8,
@@ -51,7 +78,7 @@ public:
     }
 
     bool resize(int width, int height) override {
-        if (width <= 0 || height <= 0 || width > 16384 || height > 16384 || gone) return false;
+        if (width <= 0 || height <= 0 || width > 16384 || height > 16384 || isGone()) return false;
         fixSize(width, height);
         XResizeWindow(display, window, unsigned(width), unsigned(height));
         XFlush(display);
@@ -66,19 +93,21 @@ public:
             if (event.type == ClientMessage && Atom(event.xclient.data.l[0]) == deleteWindow) closed = true;
             if (event.type == DestroyNotify && event.xdestroywindow.window == window) closed = gone = true;
         }
+        if (watchedWindowGone) closed = gone = true;
         return !closed;
     }
 
     bool writePng(const std::string& path, std::string& error) {
         XSync(display, False);
         XWindowAttributes attributes;
-        if (gone || !XGetWindowAttributes(display, window, &attributes)) {
+        if (isGone() || !XGetWindowAttributes(display, window, &attributes)) {
             error = "the editor's window is gone: no screenshot";
             return false;
         }
         XImage* image = XGetImage(display, window, 0, 0, unsigned(attributes.width),
                                   unsigned(attributes.height), AllPlanes, ZPixmap);
-        if (!image) {
+        if (!image || isGone()) {
+            if (image) XDestroyImage(image);
             error = "cannot read the editor's window";
             return false;
         }
@@ -115,8 +144,12 @@ public:
     }
 
     Window id() const { return window; }
+    // Closed by the user or destroyed from outside: the run ends early.
+    bool wasClosed() const { return closed; }
 
 private:
+    bool isGone() const { return gone || watchedWindowGone; }
+
     // The editor decides its size; the window manager is asked to keep it.
     void fixSize(int width, int height) {
         XSizeHints hints{};
@@ -131,6 +164,7 @@ private:
     Atom deleteWindow = 0;
     bool closed = false;
     bool gone = false;
+    XErrorHandler previousHandler;
 };
 
 } // namespace
@@ -185,6 +219,7 @@ bool runWithEditor(VstHost& host, const std::string& title, const std::string& s
 
     bool ok = rendered;
     if (!ok) error = renderError;
+    if (window.wasClosed()) std::fprintf(stderr, "the editor's window was closed: the render ended early\n");
     if (ok && !screenshot.empty()) {
         // One more idle so that the picture holds what the editor drew last.
         host.dispatch(effEditIdle);
@@ -193,4 +228,9 @@ bool runWithEditor(VstHost& host, const std::string& title, const std::string& s
     host.dispatch(effEditClose);
     sizeWindow = nullptr;
     return ok;
+}
+
+void releaseHostDrawingCaches() {
+    cairo_debug_reset_static_data();
+    FcFini();
 }

@@ -29,3 +29,8 @@ using EditorRender = std::function<bool(const std::atomic<bool>& stop, std::stri
 // or when the plug-in refuses to open it.
 bool runWithEditor(VstHost& host, const std::string& title, const std::string& screenshot,
                    HostEditorWindow*& sizeWindow, const EditorRender& render, std::string& error);
+
+// Gives back the caches cairo and fontconfig keep for the whole process, which the plug-in's
+// drawing filled. The process is the host's own: its main calls this once the plug-in is gone, so
+// that the leak checker reports only memory that someone lost. A plug-in never does this.
+void releaseHostDrawingCaches();

@@ -160,5 +160,7 @@ int main(int argc, char** argv) {
         return usageError("--midi and --note exclude each other");
     if (!options.screenshot.empty() && !options.editor) return usageError("--screenshot needs --editor");
     options.plugin = argv[optind];
-    return runHost(options, std::cout, std::cerr);
+    const int status = runHost(options, std::cout, std::cerr);
+    releaseHostDrawingCaches();
+    return status;
 }

@@ -132,6 +132,48 @@ TEST_F(X11FrameTest, OpenOnAnIdThatIsNoWindowFailsAndTheProcessLivesOn) {
     EXPECT_TRUE(open());
 }
 
+// A window destroyed from outside (a window manager's close, a tool, the host tearing down its
+// window first): the idles after it ask the server nothing that fails, the frame stops drawing,
+// and closing it still works. Xlib's default error handler, which ends the process, stays the
+// host's all along.
+TEST_F(X11FrameTest, WindowDestroyedFromOutsideLeavesTheFrameInertAndTheHostsHandlerInPlace) {
+    REQUIRE_DISPLAY();
+    static int hostErrors = 0;
+    const XErrorHandler hostHandler = [](Display*, XErrorEvent*) {
+        ++hostErrors;
+        return 0;
+    };
+    for (const bool parentFirst : {true, false}) {
+        SCOPED_TRACE(parentFirst ? "the host's window" : "the frame's own window");
+        if (!frame->isOpen()) {
+            top = XCreateSimpleWindow(host, DefaultRootWindow(host), 0, 0, 600, 400, 0, 0, 0);
+            XMapWindow(host, top);
+            XSync(host, False);
+        }
+        ASSERT_TRUE(open());
+        ASSERT_TRUE(waitUntil([&] { idle(); }, [&] { return pixelAt(30, 50) == rgb(kRed); }));
+        const XErrorHandler before = XSetErrorHandler(hostHandler);
+        hostErrors = 0;
+        XDestroyWindow(host, parentFirst ? top : child());
+        XSync(host, False);
+        // Idles before and after the frame read the destruction, drawing each time.
+        for (int i = 0; i < 5; ++i) {
+            frame->invalid();
+            idle();
+            EXPECT_EQ(frame->getPlatformView()->frame().width, 0.0);
+        }
+        EXPECT_EQ(XSetErrorHandler(before), hostHandler);
+        frame->close();
+        EXPECT_FALSE(frame->isOpen());
+        // The host's own errors still reach its handler: nothing of ours replaced it.
+        XSetErrorHandler(hostHandler);
+        XMapWindow(host, parentFirst ? top : top + 0x7777);
+        XSync(host, False);
+        XSetErrorHandler(before);
+        EXPECT_EQ(hostErrors, 1);
+    }
+}
+
 TEST_F(X11FrameTest, ScreensAreTheDisplaysCurrentModeAtScaleOne) {
     REQUIRE_DISPLAY();
     ASSERT_TRUE(open());

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <thread>
@@ -31,7 +32,12 @@ public:
               if (const std::vector<Window> open = menus(); !open.empty()) key(open.front(), XK_Escape);
               XCloseDisplay(display);
           }) {}
-    ~tMenuUser() { worker.join(); }
+    ~tMenuUser() { join(); }
+    void join() {
+        if (worker.joinable()) worker.join();
+    }
+
+    bool noMenus() { return menus().empty(); }
 
     // The menu windows shown now, the top level first; waits until there are at least `count`.
     std::vector<Window> waitForMenus(std::size_t count = 1) {
@@ -229,6 +235,49 @@ TEST_F(X11MenuTest, KeysLeftForAClosedMenuDoNotReachTheNextOne) {
     });
     EXPECT_EQ(menu.popup(0, 0, false), 0u);
     EXPECT_EQ(menu.popup(0, 0, false), 2u);
+}
+
+// The editor's window goes while its menu is open (the host destroys or hides its window, a tool
+// closes ours): the menu's loop ends with nothing chosen and its window goes at once, without
+// waiting for the user.
+TEST_F(X11MenuTest, MenuEndsWhenTheEditorsWindowOrTheHostsGoes) {
+    REQUIRE_DISPLAY();
+    enum class tGoes { hostDestroys, hostUnmaps, oursDestroyed };
+    for (const tGoes goes : {tGoes::hostDestroys, tGoes::hostUnmaps, tGoes::oursDestroyed}) {
+        SCOPED_TRACE(int(goes));
+        if (!top) top = XCreateSimpleWindow(host, DefaultRootWindow(host), 50, 40, 600, 400, 0, 0, 0);
+        XMapWindow(host, top);
+        XSync(host, False);
+        ASSERT_TRUE(open());
+        const Window target = goes == tGoes::oursDestroyed ? child() : top;
+        kavoWnd window(frame->getPlatformView());
+        kavoMenu menu(&window, 2, 0);
+        menu.append(0, 1, "Save");
+        menu.append(0, 2, "Save as");
+        bool shown = false, goneAtOnce = false;
+        tMenuUser user([&](tMenuUser& u) {
+            shown = u.waitForMenus().size() == 1;
+            if (!shown) return;
+            Display* tool = XOpenDisplay(std::getenv("DISPLAY"));
+            if (!tool) return;
+            if (goes == tGoes::hostUnmaps)
+                XUnmapWindow(tool, target);
+            else
+                XDestroyWindow(tool, target);
+            XSync(tool, False);
+            XCloseDisplay(tool);
+            // Bounded to a second; any menu still open then gets the user's Escape.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+            while (!(goneAtOnce = u.noMenus()) && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        });
+        EXPECT_EQ(menu.popup(10, 10, false), 0u);
+        user.join();
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(goneAtOnce);
+        frame->close();
+        if (goes != tGoes::hostUnmaps) top = 0;
+    }
 }
 
 TEST_F(X11MenuTest, OptionMenuOfTheKitOpensAtItsEntryAndTakesTheClickedOne) {

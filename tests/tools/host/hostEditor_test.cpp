@@ -9,8 +9,15 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+// Last: the X headers define short macro names that other headers use as words.
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -94,6 +101,67 @@ TEST_F(HostEditorTest, ScreenshotOfTheSkinnedVariantShowsTheTestEditorsControls)
     }
     EXPECT_EQ(pixelAt(png, 3, 3), rgb(layout::kBackground));
     cairo_surface_destroy(png);
+}
+
+// The host's top-level window titled `title`, 0 when there is none (yet).
+Window findTopLevel(Display* display, const std::string& title) {
+    Window root = 0, parent = 0, *children = nullptr, found = 0;
+    unsigned count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return 0;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        char* name = nullptr;
+        if (XFetchName(display, children[i], &name) && name && title == name) found = children[i];
+        if (name) XFree(name);
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+int ignoreErrors(Display*, XErrorEvent*) {
+    return 0;
+}
+
+// The window closed from outside (as `xdotool windowclose` or a window manager does) while the
+// render runs: the host ends the render early, closes the editor, completes both files and ends
+// well.
+TEST_F(HostEditorTest, WindowDestroyedFromOutsideEndsTheRenderEarlyWithCompleteFiles) {
+    if (!displayAvailable()) GTEST_SKIP() << "needs an X server (DISPLAY is not set)";
+    tProcessRun result;
+    std::thread hostRun([&] {
+        result = run({"--editor", "--length", "30", "--note", "0:20:69", "--quiet", testSynthEditorPath()});
+    });
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    // Our request may come when the window is gone already.
+    const XErrorHandler before = XSetErrorHandler(ignoreErrors);
+    // Bounded: the editor is up within seconds, and the host ends with its render at the latest.
+    Window window = 0;
+    for (int tries = 0; tries < 2000 && !window; ++tries) {
+        const Window found = findTopLevel(display, "Test Synth");
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        // Once the plug-in's window is in it, the editor idles.
+        if (found && XQueryTree(display, found, &root, &parent, &children, &count) && count > 0)
+            window = found;
+        if (children) XFree(children);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    if (window) XDestroyWindow(display, window);
+    XSync(display, False);
+    XSetErrorHandler(before);
+    XCloseDisplay(display);
+    hostRun.join();
+    ASSERT_NE(window, 0u) << result.err;
+
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err.find("X Error"), std::string::npos) << result.err;
+    for (const char* name : {"out-out1-2.wav", "out-out3-4.wav"}) {
+        const tWavFile wav = readWavFile(temp.file(name));
+        EXPECT_GT(wav.frames, 0) << name;
+        EXPECT_LT(wav.frames, 30 * 48000) << name;
+        EXPECT_FALSE(std::filesystem::exists(temp.file(std::string(name) + ".part"))) << name;
+    }
 }
 
 TEST_F(HostEditorTest, APlugInWithoutAnEditorOrAScreenshotWithoutTheEditorIsRefused) {
