@@ -11,7 +11,8 @@
 // non-empty line one pitch. A pitch's value is the first token of its line: with a "." it is in
 // cents, else a ratio "a/b" or a single number. Pitch k (1, 2, ...) gives pitch class k mod 12 the
 // offset round(cents) - 100 k, limited to -50..50; a value that is no number, a ratio not above 0
-// and anything that is not finite count as 0 cents.
+// and anything that is not finite count as 0 cents. A file larger than 1 MiB holds no scale and is
+// refused unread.
 
 #include "framework/core/kavoStr.h"
 #include "instrument/state/tuningScale.h"
@@ -26,13 +27,18 @@ using tScalaOffsets = std::array<int32_t, numPitchClasses>;
 
 // The offsets a Scala load limits to.
 inline constexpr int32_t scalaOffsetLimit = 50;
+// The largest Scala file that is read: a scale of a few hundred pitches with comments takes some
+// kilobytes, so a bigger file holds no scale, and refusing it unread keeps the editor responsive.
+inline constexpr std::size_t scalaMaxFileSize = 1024 * 1024;
 // The most of one line that is kept; the rest of a longer line is dropped.
 inline constexpr std::size_t scalaMaxLine = 64 * 1024;
 
 // Reads a Scala text in pieces of any size, so that a file is read only as far as its pitches go
-// and no line holds more than scalaMaxLine bytes in memory.
+// and no line holds more than scalaMaxLine bytes in memory. A text whose pitches need more than
+// maxBytes bytes is too large: the reader looks at no byte past maxBytes.
 class tScalaReader {
 public:
+    explicit tScalaReader(std::size_t maxBytes = scalaMaxFileSize) : limit(maxBytes) {}
     // Takes the next piece of the text; false once every pitch that counts is read (more text
     // changes nothing).
     bool feed(std::string_view piece);
@@ -40,6 +46,8 @@ public:
     void finish();
     // The offsets of pitch classes C .. B; the classes no pitch reached keep 0.
     const tScalaOffsets& offsets() const { return result; }
+    // More than maxBytes bytes came before the last pitch that counts.
+    bool tooLarge() const { return overLimit; }
 
 private:
     void endLine();
@@ -47,6 +55,10 @@ private:
 
     tScalaOffsets result{};
     std::string line;
+    std::size_t limit;
+    // The bytes looked at so far: never more than limit.
+    std::size_t taken = 0;
+    bool overLimit = false;
     // Lines that counted so far: 0, 1 after the description, 2 after the note count.
     int linesCounted = 0;
     int noteCount = 1;
@@ -69,5 +81,6 @@ std::string scalaText(const char* fileName, const tTuningScale& scale);
 // cannot be created or written (an old file then stays as it was).
 int saveScala(const kavoStr& path, const tTuningScale& scale);
 
-// Reads the Scala file at path: 0 with the offsets, or 3 when it cannot be opened (offsets all 0).
+// Reads the Scala file at path: 0 with the offsets, 3 when it cannot be opened, or 6 when it is
+// larger than scalaMaxFileSize (refused before a byte of it is read); offsets all 0 on failure.
 int loadScala(const kavoStr& path, tScalaOffsets* offsets);

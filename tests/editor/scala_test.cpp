@@ -3,6 +3,7 @@
 // the configuration, and reach "Ondrix.con".
 #include "editor/files/scalaFile.h"
 #include "instrument/files/config.h"
+#include "instrument/files/dataFileHeader.h"
 #include "instrument/state/paramLocals.h"
 #include "tests/support/editor/editorFixture.h"
 #include "tests/support/fileSizeLimit.h"
@@ -14,6 +15,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -133,6 +135,62 @@ TEST(ScalaReader, PitchesThatAreNoFiniteNumberOrRatioCountAsZeroCentsAndStayWith
         SCOPED_TRACE(pitch);
         EXPECT_EQ(parseScala(scala("1", {pitch})), with({{1, cents}}));
     }
+}
+
+TEST(ScalaLoader, AFileLargerThanOneMebibyteIsRefusedBeforeItIsRead) {
+    tTempFolder temp;
+    // Sparse files: they take no disk, and reading 4 GiB would hold the editor for seconds.
+    const auto sized = [&](const char* name, const std::string& head, std::uintmax_t size) {
+        const std::string path = temp.file(name);
+        writeText(path, head);
+        std::filesystem::resize_file(path, size);
+        return path;
+    };
+    const std::string scale = scala("12", shifted(12, 10));
+    struct Case {
+        const char* name;
+        std::string path;
+        int result;
+    };
+    const Case cases[] = {
+        {"4 GiB of zero bytes, no line end", sized("zeros.scl", "", 4ull << 30), fileInvalidData},
+        {"a scale followed by 4 GiB", sized("long.scl", scale, 4ull << 30), fileInvalidData},
+        {"a scale padded to 1 MiB and a byte", sized("over.scl", scale, scalaMaxFileSize + 1),
+         fileInvalidData},
+        {"a scale padded to 1 MiB", sized("limit.scl", scale, scalaMaxFileSize), fileOK},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tScalaOffsets offsets{};
+        ASSERT_EQ(loadScala(kavoStr(c.path.c_str()), &offsets), c.result);
+        if (c.result == fileOK) {
+            EXPECT_EQ(offsets, all(10));
+        }
+    }
+}
+
+TEST(ScalaReader, LooksAtNoByteBeyondItsLimit) {
+    // The pitch ends with the 13th byte; a 14th is never wanted.
+    const std::string text = "Desc\n1\n110.0\nmore";
+    for (const std::size_t limit : {13u, 12u}) {
+        SCOPED_TRACE(limit);
+        tScalaReader reader(limit);
+        for (const char c : text)
+            if (!reader.feed({&c, 1})) break;
+        EXPECT_EQ(reader.tooLarge(), limit < 13);
+        if (limit == 13) {
+            EXPECT_EQ(reader.offsets(), with({{1, 10}}));
+        }
+    }
+    // A line without an end stops the reader at its limit too; a text that fits is read whole.
+    tScalaReader endless(10);
+    EXPECT_FALSE(endless.feed(std::string(100, '1')));
+    EXPECT_TRUE(endless.tooLarge());
+    tScalaReader fits(12);
+    EXPECT_TRUE(fits.feed("Desc\n1\n110.0"));
+    fits.finish();
+    EXPECT_FALSE(fits.tooLarge());
+    EXPECT_EQ(fits.offsets(), with({{1, 10}}));
 }
 
 TEST(ScalaWriter, WritesTheEighteenLinesOfAScaleAndReadsThemBackLimited) {
