@@ -107,7 +107,10 @@ void tScalaReader::endLine() {
     } else if (!text.empty()) {
         const int k = ++pitches;
         double cents = pitchCents(text);
-        if (!std::isfinite(cents)) cents = 0.0;
+        if (std::isfinite(cents))
+            ++readable;
+        else
+            cents = 0.0;
         const double offset = std::round(cents) - 100.0 * k;
         const double limit = scalaOffsetLimit;
         result[k % numPitchClasses] = static_cast<int32_t>(std::clamp(offset, -limit, limit));
@@ -116,14 +119,15 @@ void tScalaReader::endLine() {
     lineOpen = false;
 }
 
-tScalaOffsets parseScala(std::string_view text) {
+std::optional<tScalaOffsets> parseScala(std::string_view text) {
+    if (text.size() > scalaMaxFileSize) return std::nullopt;
     tScalaReader reader;
     if (reader.feed(text)) reader.finish();
+    if (!reader.isScale()) return std::nullopt;
     return reader.offsets();
 }
 
 int loadScala(const kavoStr& path, tScalaOffsets* offsets) {
-    *offsets = {};
     kavoFile file(path, kavoFileBase::kRead | kavoFileBase::kText);
     if (file.getError() || !file.isOpened()) return fileNotAccessible;
     // A file too large for a scale is refused unread, whatever it starts with. The reader keeps
@@ -141,7 +145,7 @@ int loadScala(const kavoStr& path, tScalaOffsets* offsets) {
         wantsMore = reader.feed({piece, static_cast<std::size_t>(got)});
     }
     if (wantsMore) reader.finish();
-    if (reader.tooLarge()) return fileInvalidData;
+    if (!reader.isScale()) return fileInvalidData;
     *offsets = reader.offsets();
     return fileOK;
 }

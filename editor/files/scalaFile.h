@@ -11,8 +11,12 @@
 // non-empty line one pitch. A pitch's value is the first token of its line: with a "." it is in
 // cents, else a ratio "a/b" or a single number. Pitch k (1, 2, ...) gives pitch class k mod 12 the
 // offset round(cents) - 100 k, limited to -50..50; a value that is no number, a ratio not above 0
-// and anything that is not finite count as 0 cents. A file larger than 1 MiB holds no scale and is
-// refused unread.
+// and anything that is not finite count as 0 cents.
+//
+// A text is a scale only when it has a description line, a note count of 1 or more, and at least
+// one pitch among those read that is a finite number or ratio: anything else (an empty, binary or
+// UTF-16 file, a note count of 0 or none) is refused rather than read as a scale of zeros. A file
+// larger than 1 MiB holds no scale and is refused unread.
 
 #include "framework/core/kavoStr.h"
 #include "instrument/state/tuningScale.h"
@@ -20,6 +24,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -48,6 +53,8 @@ public:
     const tScalaOffsets& offsets() const { return result; }
     // More than maxBytes bytes came before the last pitch that counts.
     bool tooLarge() const { return overLimit; }
+    // What was read is a scale (see above): its offsets may be applied.
+    bool isScale() const { return !overLimit && linesCounted >= 2 && noteCount >= 1 && readable >= 1; }
 
 private:
     void endLine();
@@ -63,6 +70,8 @@ private:
     int linesCounted = 0;
     int noteCount = 1;
     int pitches = 0;
+    // Pitches whose value was a finite number or ratio.
+    int readable = 0;
     // The first line was ended (a byte-order mark only leads the first one).
     bool started = false;
     // The last character was a CR, so that an LF right after it ends no second line.
@@ -71,8 +80,9 @@ private:
     bool lineOpen = false;
 };
 
-// The offsets of a whole Scala text.
-tScalaOffsets parseScala(std::string_view text);
+// The offsets of a whole Scala text; none when the text is larger than scalaMaxFileSize or holds no
+// scale.
+std::optional<tScalaOffsets> parseScala(std::string_view text);
 
 // The file that saveScala writes: its eighteen lines for the file's name (without folder).
 std::string scalaText(const char* fileName, const tTuningScale& scale);
@@ -82,5 +92,6 @@ std::string scalaText(const char* fileName, const tTuningScale& scale);
 int saveScala(const kavoStr& path, const tTuningScale& scale);
 
 // Reads the Scala file at path: 0 with the offsets, 3 when it cannot be opened, or 6 when it is
-// larger than scalaMaxFileSize (refused before a byte of it is read); offsets all 0 on failure.
+// larger than scalaMaxFileSize (refused before a byte of it is read) or holds no scale. The offsets
+// are written only on success.
 int loadScala(const kavoStr& path, tScalaOffsets* offsets);
