@@ -978,7 +978,8 @@ private:
     // On confirmation the chosen path is stored under keys[0] and true returned.
     bool chooseFile(bool save, const char* const* keys, const kavoStr& name, const char* ext,
                     const char* description, const char* subject, kavoStr* path);
-    // The error box of a failed file operation: the path, the result's text, the instrument's title.
+    // The error box of a failed file operation: the path (editorText::shownPath), the result's
+    // text, the instrument's title.
     void showFileError(const kavoStr& path, int result);
 };
 

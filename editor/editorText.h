@@ -23,4 +23,10 @@ void setLabelText(VSTGUI::CControl* control, const char* text);
 // unknown error.
 const char* fileResultText(int result);
 
+// A path as a box or the log shows it. A file's name may hold any byte but "/" and 0: every byte
+// that is no UTF-8, every control character (a line break that would fake a line of the message,
+// an escape that a terminal showing the log would obey) and every mark that turns the direction of
+// writing (which can show one name as another) becomes U+FFFD. Any other path stays as it is.
+kavoStr shownPath(const kavoStr& path);
+
 } // namespace editorText

@@ -26,5 +26,6 @@ bool Ondrix_Editor::chooseFile(bool save, const char* const* keys, const kavoStr
 }
 
 void Ondrix_Editor::showFileError(const kavoStr& path, int result) {
-    kavoErrorBox(path, kavoStr(editorText::fileResultText(result)), kavoStr(kOndrixErrorTitle));
+    kavoErrorBox(editorText::shownPath(path), kavoStr(editorText::fileResultText(result)),
+                 kavoStr(kOndrixErrorTitle));
 }

@@ -73,6 +73,8 @@ int Ondrix_Editor::loadScalaScale(const kavoStr& path) {
     tTuningScale scale{};
     engine->getTuningScale(&scale);
     if (scale.index < numTuningPresets) return fileUnknownError;
+    // The file is read whole into a scratch copy first: a file that holds no scale leaves the user
+    // scale and the configuration file as they were, and the menu shows the refusal.
     tScalaOffsets offsets{};
     if (const int result = loadScala(path, &offsets)) return result;
     // The engine writes each offset into the program and into the user scale of the

@@ -67,6 +67,11 @@ double pitchCents(std::string_view line) {
 bool tScalaReader::feed(std::string_view piece) {
     for (const char c : piece) {
         if (done()) return false;
+        if (taken == limit) {
+            overLimit = true;
+            return false;
+        }
+        ++taken;
         if (c == '\r' || (c == '\n' && !afterCR)) {
             endLine();
         } else if (c != '\n') {
@@ -79,11 +84,11 @@ bool tScalaReader::feed(std::string_view piece) {
 }
 
 void tScalaReader::finish() {
-    if (lineOpen) endLine();
+    if (lineOpen && !overLimit) endLine();
 }
 
 bool tScalaReader::done() const {
-    return linesCounted >= 2 && pitches >= std::min(noteCount, numPitchClasses);
+    return overLimit || (linesCounted >= 2 && pitches >= std::min(noteCount, numPitchClasses));
 }
 
 void tScalaReader::endLine() {
@@ -102,7 +107,10 @@ void tScalaReader::endLine() {
     } else if (!text.empty()) {
         const int k = ++pitches;
         double cents = pitchCents(text);
-        if (!std::isfinite(cents)) cents = 0.0;
+        if (std::isfinite(cents))
+            ++readable;
+        else
+            cents = 0.0;
         const double offset = std::round(cents) - 100.0 * k;
         const double limit = scalaOffsetLimit;
         result[k % numPitchClasses] = static_cast<int32_t>(std::clamp(offset, -limit, limit));
@@ -111,16 +119,22 @@ void tScalaReader::endLine() {
     lineOpen = false;
 }
 
-tScalaOffsets parseScala(std::string_view text) {
+std::optional<tScalaOffsets> parseScala(std::string_view text) {
+    if (text.size() > scalaMaxFileSize) return std::nullopt;
     tScalaReader reader;
     if (reader.feed(text)) reader.finish();
+    if (!reader.isScale()) return std::nullopt;
     return reader.offsets();
 }
 
 int loadScala(const kavoStr& path, tScalaOffsets* offsets) {
-    *offsets = {};
     kavoFile file(path, kavoFileBase::kRead | kavoFileBase::kText);
     if (file.getError() || !file.isOpened()) return fileNotAccessible;
+    // A file too large for a scale is refused unread, whatever it starts with. The reader keeps
+    // to the same limit, should the file grow while it is read.
+    const unsigned long long size = file.size();
+    if (file.getError()) return fileNotAccessible;
+    if (size > scalaMaxFileSize) return fileInvalidData;
     // A file is read only as far as its pitches go, in pieces: a huge file costs no memory.
     tScalaReader reader;
     char piece[4096];
@@ -131,6 +145,7 @@ int loadScala(const kavoStr& path, tScalaOffsets* offsets) {
         wantsMore = reader.feed({piece, static_cast<std::size_t>(got)});
     }
     if (wantsMore) reader.finish();
+    if (!reader.isScale()) return fileInvalidData;
     *offsets = reader.offsets();
     return fileOK;
 }

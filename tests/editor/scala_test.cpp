@@ -3,6 +3,7 @@
 // the configuration, and reach "Ondrix.con".
 #include "editor/files/scalaFile.h"
 #include "instrument/files/config.h"
+#include "instrument/files/dataFileHeader.h"
 #include "instrument/state/paramLocals.h"
 #include "tests/support/editor/editorFixture.h"
 #include "tests/support/fileSizeLimit.h"
@@ -14,10 +15,13 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -65,7 +69,7 @@ void writeText(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-TEST(ScalaReader, ReadsPitchesIntoOffsetsByTheRulesOfTheFormat) {
+TEST(ScalaReader, ReadsPitchesIntoOffsetsByTheRulesOfTheFormatAndRefusesTextsThatHoldNoScale) {
     std::vector<std::string> octaveAsRatio = shifted(11, 0);
     octaveAsRatio.push_back("2/1");
     std::vector<std::string> sharpOctave = shifted(11, 0);
@@ -76,15 +80,16 @@ TEST(ScalaReader, ReadsPitchesIntoOffsetsByTheRulesOfTheFormat) {
     struct Case {
         const char* name;
         std::string text;
-        Offsets expected;
+        std::optional<Offsets> expected; // none: refused
     };
+    constexpr std::nullopt_t refused = std::nullopt;
     const std::vector<Case> cases = {
-        {"equal temperament in cents", scala("12", shifted(12, 0)), {}},
-        {"equal temperament, the octave as 2/1", scala("12", octaveAsRatio), {}},
+        {"equal temperament in cents", scala("12", shifted(12, 0)), Offsets{}},
+        {"equal temperament, the octave as 2/1", scala("12", octaveAsRatio), Offsets{}},
         {"just intonation as ratios",
          scala("12",
                {"16/15", "9/8", "6/5", "5/4", "4/3", "45/32", "3/2", "8/5", "5/3", "9/5", "15/8", "2/1"}),
-         {0, 12, 4, 16, -14, -2, -10, 2, 14, -16, 18, -12}},
+         Offsets{0, 12, 4, 16, -14, -2, -10, 2, 14, -16, 18, -12}},
         {"160 cents as the first pitch is limited to +50", scala("1", {"160.0"}), with({{1, 50}})},
         {"a note count of 5 reads 5 pitches", scala("5", shifted(12, 10)),
          with({{1, 10}, {2, 10}, {3, 10}, {4, 10}, {5, 10}})},
@@ -94,10 +99,17 @@ TEST(ScalaReader, ReadsPitchesIntoOffsetsByTheRulesOfTheFormat) {
         {"comments and blank lines between pitches",
          scala("2", {"! between", "", " \t ", "\t110.0\tx", "220.0"}), with({{1, 10}, {2, 20}})},
         {"a note count beyond any integer counts as 12", scala("99999999999", shifted(13, 10)), all(10)},
-        {"a note count of 0 reads nothing", scala("0", shifted(12, 10)), {}},
-        {"a negative note count reads nothing", scala("-3", shifted(12, 10)), {}},
-        {"a note count that is no number reads nothing", scala("many", shifted(12, 10)), {}},
-        {"empty description and count lines count as those lines", "!\n\n\n110.0\n210.0\n", {}},
+        {"a note count of 0 is refused", scala("0", shifted(12, 10)), refused},
+        {"a negative note count is refused", scala("-3", shifted(12, 10)), refused},
+        {"a note count that is no number is refused", scala("many", shifted(12, 10)), refused},
+        {"an empty count line counts as that line, and is refused", "!\n\n\n110.0\n210.0\n", refused},
+        {"no pitch line is refused", scala("12", {}), refused},
+        {"a description only is refused", "! x.scl\nA scale\n", refused},
+        {"pitches that are no number or ratio above 0 only are refused", scala("3", {"abc", "0", "1/0"}),
+         refused},
+        {"a readable pitch among others passes", scala("3", {"abc", "210.0", "1/0"}),
+         with({{1, -50}, {2, 10}, {3, -50}})},
+        {"a readable pitch past the note count passes nothing", scala("1", {"abc", "210.0"}), refused},
         {"an empty description counts", "\n3\n110.0\n210.0\n310.0\n", with({{1, 10}, {2, 10}, {3, 10}})},
         {"a byte-order mark before the first comment", "\xEF\xBB\xBF" + scala("2", shifted(2, 10)),
          with({{1, 10}, {2, 10}})},
@@ -106,7 +118,7 @@ TEST(ScalaReader, ReadsPitchesIntoOffsetsByTheRulesOfTheFormat) {
         {"no line end after the last pitch", noFinalLineEnd, with({{1, 10}, {2, 10}})},
         {"a comment line longer than a kept line",
          "!" + std::string(100000, 'x') + "\n" + scala("1", {"110.0"}), with({{1, 10}})},
-        {"an empty text", "", {}},
+        {"an empty text is refused", "", refused},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -117,12 +129,16 @@ TEST(ScalaReader, ReadsPitchesIntoOffsetsByTheRulesOfTheFormat) {
         for (std::size_t i = 0; i < c.text.size() && wantsMore; ++i)
             wantsMore = reader.feed(std::string_view(c.text).substr(i, 1));
         if (wantsMore) reader.finish();
-        EXPECT_EQ(reader.offsets(), c.expected);
+        EXPECT_EQ(reader.isScale(), c.expected.has_value());
+        if (c.expected) {
+            EXPECT_EQ(reader.offsets(), *c.expected);
+        }
     }
 }
 
 TEST(ScalaReader, PitchesThatAreNoFiniteNumberOrRatioCountAsZeroCentsAndStayWithinFifty) {
-    // As pitch 1: 0 cents gives -100, limited to -50; a huge value is limited to +50.
+    // As pitch 1: 0 cents gives -100, limited to -50; a huge value is limited to +50. The second
+    // pitch is a number, so that the file is a scale.
     const std::pair<const char*, int> cases[] = {
         {"0", -50},     {"0/5", -50},          {"-3/2", -50},     {"3/-2", -50}, {"1/0", -50},
         {"1e308", 50},  {"99999999999/1", 50}, {"1e999", -50},    {"abc", -50},  {"nan", -50},
@@ -131,8 +147,62 @@ TEST(ScalaReader, PitchesThatAreNoFiniteNumberOrRatioCountAsZeroCentsAndStayWith
     };
     for (const auto& [pitch, cents] : cases) {
         SCOPED_TRACE(pitch);
-        EXPECT_EQ(parseScala(scala("1", {pitch})), with({{1, cents}}));
+        EXPECT_EQ(parseScala(scala("2", {pitch, "200.0"})), with({{1, cents}}));
     }
+}
+
+TEST(ScalaLoader, AFileLargerThanOneMebibyteIsRefusedBeforeItIsRead) {
+    tTempFolder temp;
+    // Sparse files: they take no disk, and reading 4 GiB would hold the editor for seconds.
+    const auto sized = [&](const char* name, const std::string& head, std::uintmax_t size) {
+        const std::string path = temp.file(name);
+        writeText(path, head);
+        std::filesystem::resize_file(path, size);
+        return path;
+    };
+    const std::string scale = scala("12", shifted(12, 10));
+    struct Case {
+        const char* name;
+        std::string path;
+        int result;
+    };
+    const Case cases[] = {
+        {"4 GiB of zero bytes, no line end", sized("zeros.scl", "", 4ull << 30), fileInvalidData},
+        {"a scale followed by 4 GiB", sized("long.scl", scale, 4ull << 30), fileInvalidData},
+        {"a scale padded to 1 MiB and a byte", sized("over.scl", scale, scalaMaxFileSize + 1),
+         fileInvalidData},
+        {"a scale padded to 1 MiB", sized("limit.scl", scale, scalaMaxFileSize), fileOK},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tScalaOffsets offsets = all(7);
+        ASSERT_EQ(loadScala(kavoStr(c.path.c_str()), &offsets), c.result);
+        EXPECT_EQ(offsets, c.result == fileOK ? all(10) : all(7));
+    }
+}
+
+TEST(ScalaReader, LooksAtNoByteBeyondItsLimit) {
+    // The pitch ends with the 13th byte; a 14th is never wanted.
+    const std::string text = "Desc\n1\n110.0\nmore";
+    for (const std::size_t limit : {13u, 12u}) {
+        SCOPED_TRACE(limit);
+        tScalaReader reader(limit);
+        for (const char c : text)
+            if (!reader.feed({&c, 1})) break;
+        EXPECT_EQ(reader.tooLarge(), limit < 13);
+        if (limit == 13) {
+            EXPECT_EQ(reader.offsets(), with({{1, 10}}));
+        }
+    }
+    // A line without an end stops the reader at its limit too; a text that fits is read whole.
+    tScalaReader endless(10);
+    EXPECT_FALSE(endless.feed(std::string(100, '1')));
+    EXPECT_TRUE(endless.tooLarge());
+    tScalaReader fits(12);
+    EXPECT_TRUE(fits.feed("Desc\n1\n110.0"));
+    fits.finish();
+    EXPECT_FALSE(fits.tooLarge());
+    EXPECT_EQ(fits.offsets(), with({{1, 10}}));
 }
 
 TEST(ScalaWriter, WritesTheEighteenLinesOfAScaleAndReadsThemBackLimited) {
@@ -183,7 +253,7 @@ TEST(ScalaWriter, ASaveThatFailsPartWayReportsThreeAndLeavesTheOldFile) {
 
     tScalaOffsets offsets = all(7);
     EXPECT_EQ(loadScala(kavoStr(temp.file("missing.scl").c_str()), &offsets), 3);
-    EXPECT_EQ(offsets, Offsets{});
+    EXPECT_EQ(offsets, all(7)) << "a failed load leaves the offsets as they were";
 }
 
 // ---- The tuning menu -----------------------------------------------------------------------------
@@ -347,6 +417,87 @@ TEST_F(TuningMenu, SelectsScalesAndLoadsAScalaFileThatSoundsAndStaysInTheConfigu
         EXPECT_EQ(alert.informative, blocked + "\n\nfile can't be accessed.");
     }
     EXPECT_EQ(programOffsets(), loaded) << "a failed load changes nothing";
+}
+
+// The text of a file in UTF-16, little-endian with its byte-order mark, as some editors save text.
+std::string utf16(const std::string& text) {
+    std::string out = "\xFF\xFE";
+    for (const char c : text) {
+        out += c;
+        out += '\0';
+    }
+    return out;
+}
+
+TEST_F(TuningMenu, AFileThatHoldsNoScaleIsRefusedWithABoxAndChangesNothing) {
+    // User scale 1 with offsets of its own, in the engine, the editor's copy and "Ondrix.con".
+    const Offsets before{5, -5, 10, 0, 0, 0, 0, 0, 0, 0, 0, 20};
+    menu(userItem1);
+    for (int pitchClass = 0; pitchClass < numPitchClasses; ++pitchClass)
+        engine().setTuningScaleCent(pitchClass, before[pitchClass]);
+    menu(userItem1);
+    ASSERT_EQ(engine().saveConfig(), 0);
+    const std::string configPath = ed.folder().file("user/Kestrova/Ondrix/Ondrix.con");
+    const std::string configBytes = readText(configPath);
+    ASSERT_FALSE(configBytes.empty());
+
+    std::string random(1024, '\0');
+    std::mt19937 generator(7);
+    for (char& c : random)
+        c = static_cast<char>(generator());
+    std::string binary = "\x89PNG\r\n\x1A\n";
+    binary += std::string("\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0", 21);
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"an empty file", ""},
+        {"comments only", "! x.scl\n!\n"},
+        {"a description only", "! x.scl\nA scale\n"},
+        {"no pitch line", scala("12", {})},
+        {"a note count of 0", scala("0", shifted(12, 10))},
+        {"a negative note count", scala("-3", shifted(12, 10))},
+        {"a note count that is no number", scala("many", shifted(12, 10))},
+        {"no pitch is a number or a ratio above 0", scala("3", {"abc", "0/5", "1/0"})},
+        {"a scale saved as UTF-16", utf16(scala("12", shifted(12, 10)))},
+        {"a binary file", binary},
+        {"random bytes", random},
+    };
+    const std::string path = ed.folder().file("scales.scl");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeText(path, c.text);
+        const std::size_t alertsBefore = ed.alerts.alerts().size();
+        ed.chooser.answerDialog(path);
+        menu(Ondrix_Editor::tuningMenuLoad);
+        const std::vector<OsAlertRequest> alerts = ed.alerts.alerts();
+        ASSERT_EQ(alerts.size(), alertsBefore + 1);
+        EXPECT_EQ(alerts.back().message, "Kestrova Ondrix");
+        EXPECT_EQ(alerts.back().informative, path + "\n\nfile has invalid data.");
+        EXPECT_EQ(programOffsets(), before);
+        EXPECT_EQ(userOffsets(engineConfig(), 0), before);
+        EXPECT_EQ(userOffsets(ed.editor().configValue(), 0), before);
+        EXPECT_EQ(readText(configPath), configBytes);
+        EXPECT_EQ(ed.editor().loadScalaScale(kavoStr(path.c_str())), fileInvalidData);
+    }
+
+    // A name may hold any byte: the box shows what is no UTF-8, a control character and a mark
+    // that turns the direction of writing as U+FFFD.
+    const std::string hostile = ed.folder().file("line\nbreak\x1B[2J\xFF\xE2\x80\xAElcs.scl");
+    writeText(hostile, "");
+    ed.chooser.answerDialog(hostile);
+    menu(Ondrix_Editor::tuningMenuLoad);
+    ASSERT_FALSE(ed.alerts.alerts().empty());
+    EXPECT_EQ(ed.alerts.alerts().back().informative,
+              ed.folder().file("line\uFFFDbreak\uFFFD[2J\uFFFD\uFFFDlcs.scl\n\nfile has invalid data."));
+
+    // A file that passes still reads a pitch that is no number as 0 cents, and every pitch class
+    // no pitch reaches as 0.
+    writeText(path, scala("3", {"abc", "210.0"}));
+    EXPECT_EQ(ed.editor().loadScalaScale(kavoStr(path.c_str())), fileOK);
+    EXPECT_EQ(programOffsets(), with({{1, -50}, {2, 10}}));
+    EXPECT_NE(readText(configPath), configBytes);
 }
 
 } // namespace
