@@ -269,4 +269,27 @@ TEST(KitTextEdit, TheSelectionIsHighlightedWithItsTextReadableOverIt) {
     EXPECT_GT(gui.countPixels(inside, light), selectedBack);
 }
 
+TEST(KitTextEdit, AWideTextScrollsToKeepTheCaretInTheField) {
+    tGuiFrame gui;
+    const std::string text = "abcdefghijklmnopqrstuvwxyz0123456789";
+    auto* edit = gui.add(new CTextEdit(CRect(10, 10, 50, 30), nullptr, 7, text.c_str()));
+    edit->setHoriAlign(kLeftText);
+    edit->takeFocus();
+    // Where the last drawing put the text's left edge.
+    const auto textLeft = [&] {
+        gui.idle();
+        double left = 1e9;
+        for (const CDrawRecord& record : gui.drawLog())
+            if (record.operation == "string" && record.text == text) left = record.rect.left;
+        return left;
+    };
+    gui.keyDown(virtualKey(VKEY_END));
+    const double atEnd = textLeft();
+    EXPECT_LT(atEnd, -50.0) << "the end of the text is in view";
+    gui.keyDown(virtualKey(VKEY_LEFT));
+    EXPECT_EQ(textLeft(), atEnd) << "a caret still in view moves no text";
+    gui.keyDown(virtualKey(VKEY_HOME));
+    EXPECT_EQ(textLeft(), 12.0) << "the start in view again";
+}
+
 } // namespace
