@@ -26,10 +26,9 @@ void vgcTextEdit::setEditingAttribute(int32_t editing) {
 CMouseEventResult vgcTextEdit::onMouseDown(CPoint& where, const CButtonState& buttons) {
     value = 0.0f;
     const CFrame* frame = getFrame();
-    // A click in the field while it edits places the caret or selects, whatever keys are held.
-    if (isFieldOpen() && frame && frame->getFocusView() == this)
-        return buttons.isLeftButton() ? CTextEdit::onMouseDown(where, buttons)
-                                      : kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+    // A left click in the field while it edits places the caret or selects, whatever keys are held.
+    if (buttons.isLeftButton() && isFieldOpen() && frame && frame->getFocusView() == this)
+        return CTextEdit::onMouseDown(where, buttons);
     if (buttons.getModifierState() != 0 && listener && listener->controlModifierClicked(this, buttons) != 0)
         return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
     if (takeSharedClick(buttons)) return kMouseDownEventHandledButDontNeedMovedOrUpEvents;

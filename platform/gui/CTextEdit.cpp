@@ -301,7 +301,8 @@ std::size_t CTextEdit::positionAt(double x) const {
             distance = std::fabs(x - stopX);
             best = position;
         }
-    return std::min(best, field.size());
+    // The layout may be older than the text (keys since the last drawing).
+    return characterStart(best);
 }
 
 int32_t CTextEdit::onKeyDown(VstKeyCode& keyCode) {
