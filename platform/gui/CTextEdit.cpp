@@ -32,8 +32,8 @@ char32_t typedCase(char32_t c, const VstKeyCode& keyCode) {
     const bool shift = (keyCode.modifier & MODIFIER_SHIFT) != 0;
     const bool capsLock = (osKeyModifierFlags() & kOsModifierCapsLock) != 0;
     if (shift == capsLock) return c;
-    // ASCII and Latin-1 small letters (not the division sign, nor the two without a Latin-1
-    // capital).
+    // ASCII and Latin-1 small letters; the division sign is none, and U+00DF and U+00FF have no
+    // Latin-1 capital (both lie outside the range).
     if (c >= 'a' && c <= 'z') return c - ('a' - 'A');
     if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 0x20;
     return c;
@@ -104,6 +104,7 @@ CMouseEventResult CTextEdit::onMouseDown(CPoint& where, const CButtonState& butt
         std::size_t position = 0;
         for (const auto& [at, x] : caretStops)
             if (at < field.size() && x <= where.x) position = at;
+        position = characterStart(position);
         std::size_t start = position, end = position;
         if (position < field.size()) {
             std::size_t next = position;
