@@ -245,10 +245,17 @@ void X11PlatformFrame::noteInput(Time time) {
 bool X11PlatformFrame::claimClipboard(std::string text) {
     if (windowGone) return false;
     const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
-    const Time time = latestInput().frame == this ? latestInput().time : CurrentTime;
+    Time time = latestInput().frame == this ? latestInput().time : CurrentTime;
     ErrorTrap trap(display);
     XSetSelectionOwner(display, clipboard, window, time);
-    const bool owned = XGetSelectionOwner(display, clipboard) == window;
+    bool owned = XGetSelectionOwner(display, clipboard) == window;
+    if (!owned && time != CurrentTime) {
+        // The server refuses a time older than the selection's last change: a host that forwards
+        // keys with times of its own may give one. The copy still counts.
+        time = CurrentTime;
+        XSetSelectionOwner(display, clipboard, window, time);
+        owned = XGetSelectionOwner(display, clipboard) == window;
+    }
     if (!trap.ok() || !owned) return false;
     ownedClipboard() = {window, time, std::move(text)};
     ownedClipboardWindow().store(window);

@@ -79,6 +79,8 @@ TEST_F(X11ClipboardTest, TextCopiedInTheFieldPastesInOtherProgramsAndTheirsPaste
 
     // Another program's copy pastes into the field, in place of the selection.
     ASSERT_EQ(std::system("printf 'from elsewhere' | xclip -i -selection clipboard -l 1"), 0);
+    // xclip takes the selection in the background, after it returned.
+    ASSERT_TRUE(waitUntil([] {}, [&] { return clipboardOwner() != None; }));
     field->setText(text.c_str());
     field->takeFocus();
     key('v', MODIFIER_CONTROL);
@@ -91,9 +93,17 @@ TEST_F(X11ClipboardTest, TextCopiedInTheFieldPastesInOtherProgramsAndTheirsPaste
     for (char32_t c : std::u32string(U"h\u00e9llo w\u00f6rld \u20ac"))
         key(int32_t(c), 0);
     EXPECT_EQ(field->getFieldText(), text);
-    key('a', MODIFIER_CONTROL);
-    key('c', MODIFIER_CONTROL);
-    EXPECT_EQ(clipboardOwner(), child());
+    // Another program copies; then Control+A, Control+C as the server delivers them, with times
+    // older than that copy, as a host that forwards keys may send: the copy still takes the
+    // selection.
+    ASSERT_EQ(std::system("printf 'newer' | xclip -i -selection clipboard -l 1"), 0);
+    ASSERT_TRUE(waitUntil([] {}, [&] { return clipboardOwner() != None && clipboardOwner() != child(); }));
+    sendKey(KeyPress, XK_a, ControlMask, 1);
+    sendKey(KeyRelease, XK_a, ControlMask, 2);
+    sendKey(KeyPress, XK_c, ControlMask, 3);
+    sendKey(KeyRelease, XK_c, ControlMask, 4);
+    EXPECT_TRUE(waitUntil([&] { idle(); }, [&] { return clipboardOwner() == child(); }));
+    EXPECT_EQ(field->getSelectedText(), text);
     EXPECT_EQ(readBy("xclip -o -selection clipboard"), text);
     EXPECT_EQ(readBy("xclip -o -selection clipboard -t STRING"), "h\xe9llo w\xf6rld ?");
     const std::string targets = readBy("xclip -o -selection clipboard -t TARGETS");
