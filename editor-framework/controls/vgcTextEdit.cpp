@@ -24,13 +24,15 @@ void vgcTextEdit::setEditingAttribute(int32_t editing) {
 }
 
 CMouseEventResult vgcTextEdit::onMouseDown(CPoint& where, const CButtonState& buttons) {
-    (void)where;
     value = 0.0f;
+    const CFrame* frame = getFrame();
+    // A left click in the field while it edits places the caret or selects, whatever keys are held.
+    if (buttons.isLeftButton() && isFieldOpen() && frame && frame->getFocusView() == this)
+        return CTextEdit::onMouseDown(where, buttons);
     if (buttons.getModifierState() != 0 && listener && listener->controlModifierClicked(this, buttons) != 0)
         return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
     if (takeSharedClick(buttons)) return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
     if (!buttons.isLeftButton()) return kMouseEventNotHandled;
-    const CFrame* frame = getFrame();
     if (frame && frame->getFocusView() == this) return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
     if ((getStyle() & kDoubleClickStyle) && !buttons.isDoubleClick()) {
         // A single click on a field that edits only on a double click is a plain click.

@@ -10,6 +10,7 @@
 #include "platform/os/osKeyModifiers.h"
 #include "platform/os/osMenu.h"
 #include "platform/os/osView.h"
+#include "platform/os/utf.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
@@ -20,6 +21,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -146,6 +148,8 @@ public:
     }
     IPlatformFrameCallback* getCallback() const { return callback; }
     double zoom() const;
+    // Makes the window the owner of CLIPBOARD, serving the text; false when the server refused.
+    bool claimClipboard(std::string text);
 
 private:
     void dispatch(XEvent& event);
@@ -153,6 +157,7 @@ private:
     void cancelDrag();
     void goInert();
     bool isRepeat(const XEvent& event);
+    void noteInput(Time time);
 
     IPlatformFrameCallback* callback;
     std::shared_ptr<Display> connection;
@@ -225,6 +230,145 @@ std::thread::id& framesThread() {
     return id;
 }
 
+// ---- The clipboard the process owns ----------------------------------------------------------
+// While one of our windows owns CLIPBOARD it serves the text the process copied last; other
+// programs' requests arrive on that frame's connection and are answered at its idle (and in modal
+// loops). Only the user-interface thread touches this; readers on other connections see the
+// owner window through the atomic.
+struct ClipboardOwnership {
+    Window window = None;
+    Time since = CurrentTime;
+    std::string text;
+};
+
+ClipboardOwnership& ownedClipboard() {
+    static ClipboardOwnership owned;
+    return owned;
+}
+
+std::atomic<unsigned long>& ownedClipboardWindow() {
+    static std::atomic<unsigned long> window{None};
+    return window;
+}
+
+void giveUpClipboard() {
+    ownedClipboard() = {};
+    ownedClipboardWindow().store(None);
+}
+
+// The frame of the newest key or button press and its server time: a claim must carry the time of
+// the user's action.
+struct LatestInput {
+    X11PlatformFrame* frame = nullptr;
+    Time time = CurrentTime;
+};
+
+LatestInput& latestInput() {
+    static LatestInput input;
+    return input;
+}
+
+void X11PlatformFrame::noteInput(Time time) {
+    latestInput() = {this, time};
+}
+
+bool X11PlatformFrame::claimClipboard(std::string text) {
+    if (inert) return false;
+    const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
+    Time time = latestInput().frame == this ? latestInput().time : CurrentTime;
+    ErrorTrap trap(display);
+    XSetSelectionOwner(display, clipboard, window, time);
+    bool owned = XGetSelectionOwner(display, clipboard) == window;
+    if (!owned && time != CurrentTime) {
+        // The server refuses a time older than the selection's last change: a host that forwards
+        // keys with times of its own may give one. The copy still counts.
+        time = CurrentTime;
+        XSetSelectionOwner(display, clipboard, window, time);
+        owned = XGetSelectionOwner(display, clipboard) == window;
+    }
+    if (!trap.ok() || !owned) return false;
+    ownedClipboard() = {window, time, std::move(text)};
+    ownedClipboardWindow().store(window);
+    return true;
+}
+
+// The publisher of the platform's clipboard: what the process copies becomes CLIPBOARD, owned by
+// the frame the user copied in (or any open frame).
+void publishClipboard(const std::vector<OsClipboardItem>& items) {
+    if (std::this_thread::get_id() != framesThread() || openFrames().empty()) return;
+    std::string text;
+    if (!osClipboardText(items, &text)) {
+        // Nothing to serve: requests are refused until the next copy.
+        ownedClipboard().text.clear();
+        return;
+    }
+    X11PlatformFrame* frame = latestInput().frame;
+    if (std::find(openFrames().begin(), openFrames().end(), frame) == openFrames().end())
+        frame = openFrames().front();
+    if (!frame->claimClipboard(std::move(text))) giveUpClipboard();
+}
+
+// Latin-1 for STRING: characters beyond it become '?'.
+std::string latin1(const std::string& text) {
+    std::string out;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const char32_t c = utf::decodeUtf8(text.data(), text.size(), pos);
+        out += c <= 0xFF ? char(c) : '?';
+    }
+    return out;
+}
+
+// Answers another program's request for CLIPBOARD: TARGETS, TIMESTAMP, UTF8_STRING, TEXT (as
+// UTF-8) and STRING; anything else, a request older than our ownership or a text too long for one
+// request (we send no incremental transfers) is refused with the property None. The requestor may
+// be gone by now, hence the trap.
+void answerSelectionRequest(Display* display, const XSelectionRequestEvent& request) {
+    const ClipboardOwnership& owned = ownedClipboard();
+    const Atom targets = XInternAtom(display, "TARGETS", False);
+    const Atom timestamp = XInternAtom(display, "TIMESTAMP", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    const Atom textAtom = XInternAtom(display, "TEXT", False);
+    const Atom property = request.property != None ? request.property : request.target;
+    const bool current =
+        owned.window == request.owner && owned.window != None && !owned.text.empty() &&
+        request.selection == XInternAtom(display, "CLIPBOARD", False) &&
+        (request.time == CurrentTime || owned.since == CurrentTime || request.time >= owned.since);
+    long maxBytes = XExtendedMaxRequestSize(display);
+    if (maxBytes == 0) maxBytes = XMaxRequestSize(display);
+    maxBytes = maxBytes * 4 - 256;
+    XEvent reply{};
+    reply.xselection.type = SelectionNotify;
+    reply.xselection.display = display;
+    reply.xselection.requestor = request.requestor;
+    reply.xselection.selection = request.selection;
+    reply.xselection.target = request.target;
+    reply.xselection.time = request.time;
+    reply.xselection.property = None;
+    ErrorTrap trap(display);
+    if (current) {
+        const auto put = [&](Atom type, int format, const void* data, std::size_t count) {
+            XChangeProperty(display, request.requestor, property, type, format, PropModeReplace,
+                            static_cast<const unsigned char*>(data), int(count));
+            reply.xselection.property = property;
+        };
+        if (request.target == targets) {
+            const Atom served[] = {targets, timestamp, utf8, textAtom, XA_STRING};
+            put(XA_ATOM, 32, served, std::size(served));
+        } else if (request.target == timestamp) {
+            const long time = long(owned.since);
+            put(XA_INTEGER, 32, &time, 1);
+        } else if ((request.target == utf8 || request.target == textAtom) &&
+                   long(owned.text.size()) <= maxBytes) {
+            put(utf8, 8, owned.text.data(), owned.text.size());
+        } else if (request.target == XA_STRING && long(owned.text.size()) <= maxBytes) {
+            const std::string text = latin1(owned.text);
+            put(XA_STRING, 8, text.data(), text.size());
+        }
+    }
+    XSendEvent(display, request.requestor, False, NoEventMask, &reply);
+    trap.ok();
+}
+
 double X11PlatformFrame::zoom() const {
     const auto* frame = dynamic_cast<const CFrame*>(callback);
     return frame ? frame->getZoom() : 1.0;
@@ -238,6 +382,7 @@ void installSeams() {
     if (installed) return;
     installed = true;
     if (!osHasClipboardReader()) osSetClipboardReader(x11ReadClipboard);
+    if (!osHasClipboardPublisher()) osSetClipboardPublisher(publishClipboard);
     if (!osHasMenuPresenter()) osSetMenuPresenter(x11ShowMenu);
     installChildRunner();
 }
@@ -279,6 +424,13 @@ X11PlatformFrame::~X11PlatformFrame() {
     // The frame closing us has already ended any drag.
     *alive = false;
     std::erase(openFrames(), this);
+    if (latestInput().frame == this) latestInput() = {};
+    // The server drops our ownership with the window: another open frame takes the text over.
+    if (ownedClipboard().window == window) {
+        std::string text = std::move(ownedClipboard().text);
+        giveUpClipboard();
+        if (!openFrames().empty()) openFrames().front()->claimClipboard(std::move(text));
+    }
     if (x11::connectionLost(display)) return;
     ErrorTrap trap(display);
     if (gc) XFreeGC(display, gc);
@@ -375,6 +527,7 @@ void X11PlatformFrame::dispatch(XEvent& event) {
         }
         const int32_t button = buttonState(event.xbutton.button);
         if (!button) break;
+        noteInput(event.xbutton.time);
         {
             // The window may not be viewable yet; a refused focus is no reason to drop the press.
             ErrorTrap trap(display);
@@ -410,6 +563,7 @@ void X11PlatformFrame::dispatch(XEvent& event) {
         if (event.type == KeyPress) {
             if (held != keysDown.end()) break; // auto-repeat of a held key
             keysDown.push_back(keycode);
+            noteInput(event.xkey.time);
         } else {
             if (held == keysDown.end()) break;
             keysDown.erase(held);
@@ -441,6 +595,14 @@ void X11PlatformFrame::dispatch(XEvent& event) {
         break;
     case DestroyNotify:
         if (event.xdestroywindow.window == window) goInert();
+        break;
+    case SelectionRequest:
+        answerSelectionRequest(display, event.xselectionrequest);
+        break;
+    case SelectionClear:
+        if (event.xselectionclear.window == ownedClipboard().window &&
+            event.xselectionclear.selection == XInternAtom(display, "CLIPBOARD", False))
+            giveUpClipboard();
         break;
     default:
         break;
@@ -507,6 +669,12 @@ bool readSelection(Display* display, std::string* text) {
     const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
     const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
     const Atom property = XInternAtom(display, "ONDRIX_CLIPBOARD", False);
+    // Without an owner, or while we own it, the process's store has the newest text.
+    const Window owner = XGetSelectionOwner(display, clipboard);
+    if (owner == None || owner == ownedClipboardWindow().load()) {
+        XDestroyWindow(display, window);
+        return false;
+    }
     XConvertSelection(display, clipboard, utf8, property, window, CurrentTime);
     XFlush(display);
     XEvent event;

@@ -4,9 +4,10 @@
 // thread of the kit's own), and drawing copies the frame's back buffer to the window. The first
 // frame that opens also puts X11 behind the platform layer's seams: the screens (registered at
 // every open), the modifier keys, and, each unless a test registered its own, the clipboard
-// reader, the menu presenter (x11Menu.h) and the programs behind the file dialog, alerts and the
-// launcher (childRunner.h). Before that, the seams keep answering as they do without a window
-// system. Each idle also reaps the programs the launcher started.
+// reader and publisher (a copy makes the frame the user copied in the owner of CLIPBOARD, which it
+// serves while it is open), the menu presenter (x11Menu.h) and the programs behind the file
+// dialog, alerts and the launcher (childRunner.h). Before that, the seams keep answering as they
+// do without a window system. Each idle also reaps the programs the launcher started.
 #pragma once
 
 #include "platform/gui/IPlatformFrame.h"
@@ -29,7 +30,8 @@ IPlatformFrame* createX11PlatformFrame(IPlatformFrameCallback* frame, void* pare
 std::vector<OsScreen> x11Screens(Display* display);
 
 // Reads the CLIPBOARD selection as UTF-8 text on a connection of its own: waits at most 500 ms,
-// takes at most 1 MiB; incremental transfers and other types count as no text (false).
+// takes at most 1 MiB; incremental transfers and other types count as no text (false). Without an
+// owner, or while one of our frames owns it, it gives false too: the process's store is newer.
 bool x11ReadClipboard(std::vector<OsClipboardItem>* items);
 
 } // namespace VSTGUI

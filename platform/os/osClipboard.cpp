@@ -21,7 +21,20 @@ OsRegisteredHandler<OsClipboardReader>& registeredReader() {
     return reader;
 }
 
+OsRegisteredHandler<OsClipboardPublisher>& registeredPublisher() {
+    static OsRegisteredHandler<OsClipboardPublisher> publisher;
+    return publisher;
+}
+
 } // namespace
+
+OsClipboardPublisher osSetClipboardPublisher(OsClipboardPublisher publisher) {
+    return registeredPublisher().exchange(std::move(publisher));
+}
+
+bool osHasClipboardPublisher() {
+    return registeredPublisher().has();
+}
 
 OsClipboardReader osSetClipboardReader(OsClipboardReader reader) {
     return registeredReader().exchange(std::move(reader));
@@ -43,6 +56,21 @@ bool osClipboardRead(std::vector<OsClipboardItem>* items) {
 }
 
 void osClipboardWrite(std::vector<OsClipboardItem> items) {
-    std::lock_guard guard(clipboardLock());
-    clipboardItems() = std::move(items);
+    const OsClipboardPublisher publisher = registeredPublisher().get();
+    {
+        std::lock_guard guard(clipboardLock());
+        clipboardItems() = publisher ? items : std::move(items);
+    }
+    // Outside the store's lock: the publisher talks to the window system.
+    if (publisher) publisher(items);
+}
+
+bool osClipboardText(const std::vector<OsClipboardItem>& items, std::string* text) {
+    for (const OsClipboardItem& item : items)
+        for (const OsClipboardFlavor& flavor : item.flavors)
+            if (flavor.type == kOsClipboardTypeUtf8Text && !flavor.data.empty()) {
+                if (text) *text = flavor.data;
+                return true;
+            }
+    return false;
 }

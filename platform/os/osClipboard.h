@@ -1,8 +1,9 @@
 // The system clipboard: a list of items, each offering its data in one or more types.
 //
 // The clipboard lives in the process. A window-system layer may register a reader of the real one:
-// reads ask it first and fall back on the process's store when it has nothing; writes fill the
-// store. Safe to use from any thread.
+// reads ask it first and fall back on the process's store when it has nothing (or when the process
+// itself owns the system's clipboard); writes fill the store and tell the registered publisher,
+// which makes the process the owner of the system's clipboard. Safe to use from any thread.
 #pragma once
 
 #include <functional>
@@ -35,5 +36,16 @@ OsClipboardReader osSetClipboardReader(OsClipboardReader reader);
 // Whether a reader is registered.
 bool osHasClipboardReader();
 
+// Told of every write, after the store took it, on the writing thread, with what was written.
+using OsClipboardPublisher = std::function<void(const std::vector<OsClipboardItem>& items)>;
+
+// Registers the publisher (an empty one: writes stay in the process) and returns the one
+// registered before.
+OsClipboardPublisher osSetClipboardPublisher(OsClipboardPublisher publisher);
+bool osHasClipboardPublisher();
+
 // Replaces the clipboard's contents; an empty list clears it.
 void osClipboardWrite(std::vector<OsClipboardItem> items);
+
+// The UTF-8 plain text of the first item that offers it with data; false when none does.
+bool osClipboardText(const std::vector<OsClipboardItem>& items, std::string* text);

@@ -273,13 +273,13 @@ TEST_F(SkinnedEditor, AnEditingTextFieldTakesTheTypedKeysUntilItsEditEnds) {
     ASSERT_TRUE(field->isFieldOpen());
     VstKeyCode typed{'x', 0, 0};
     frame->platformOnKeyDown(typed);
-    EXPECT_EQ(field->getFieldText(), "oldx");
+    EXPECT_EQ(field->getFieldText(), "x") << "the typed key replaces the text the field opened with";
     EXPECT_TRUE(editor->keys.empty()) << "a key typed into the field reached the editor";
 
     VstKeyCode confirm{0, VKEY_RETURN, 0};
     frame->platformOnKeyDown(confirm);
     EXPECT_FALSE(field->isFieldOpen());
-    EXPECT_STREQ(field->getText(), "oldx");
+    EXPECT_STREQ(field->getText(), "x");
     EXPECT_TRUE(editor->keys.empty());
     ASSERT_FALSE(editor->changes.empty());
     EXPECT_EQ(editor->changes.back().tag, fieldTag);
@@ -291,7 +291,7 @@ TEST_F(SkinnedEditor, AnEditingTextFieldTakesTheTypedKeysUntilItsEditEnds) {
     EXPECT_TRUE(editor->keys[0].down);
     EXPECT_EQ(editor->keys[0].key.character, 'y');
     EXPECT_FALSE(field->isFieldOpen());
-    EXPECT_STREQ(field->getText(), "oldx");
+    EXPECT_STREQ(field->getText(), "x");
 }
 
 TEST_F(SkinnedEditor, OpensOnceClosesEverythingAndOpensAgain) {

@@ -315,10 +315,10 @@ TEST(TextControls, TextEditEndsReportChangedOrNot) {
     const auto byHost = [](EditFixture& f) { f.gui.frame().close(); };
     // A taken text reports once through the kit's own report, then the end's 11.0.
     const std::vector<Case> cases = {
-        {"return-only, Return after a change", true, byReturn, "old!", {0.0f, 11.0f}},
+        {"return-only, Return after a change", true, byReturn, "!", {0.0f, 11.0f}},
         {"return-only, a click elsewhere keeps the old text", true, byClickElsewhere, "old", {0.0f}},
         {"return-only, the host ends it", true, byHost, "old", {0.0f}},
-        {"plain field, a click elsewhere takes the text", false, byClickElsewhere, "old!", {0.0f, 11.0f}},
+        {"plain field, a click elsewhere takes the text", false, byClickElsewhere, "!", {0.0f, 11.0f}},
         {"Escape keeps the old text", false, byEscape, "old", {0.0f}},
     };
     for (const Case& c : cases) {
@@ -347,7 +347,7 @@ TEST(TextControls, KeysReachTheFieldWhileItEditsAndTheEditorOtherwise) {
 
     ctl::click(f.gui, *f.field);
     f.type("xy");
-    EXPECT_EQ(f.field->getFieldText(), "oldxy");
+    EXPECT_EQ(f.field->getFieldText(), "xy") << "the typed text replaces the old one";
     EXPECT_EQ(f.editorKeys.keys.size(), 1u) << "nothing typed into the field reached the editor";
 
     f.gui.keyDown(virtualKey(VKEY_ESCAPE));
@@ -391,6 +391,21 @@ TEST(TextControls, TextEditClicksBeforeEditing) {
         ctl::rightClick(f.gui, *f.field);
         EXPECT_FALSE(f.field->isFieldOpen());
         EXPECT_EQ(f.listener.values(), (std::vector<float>{-1.0f}));
+    }
+    {
+        SCOPED_TRACE("clicks while it edits stay in the field, Shift held or not");
+        EditFixture f(false);
+        ctl::click(f.gui, *f.field);
+        f.gui.idle();
+        ctl::clickAt(f.gui, CPoint(99, 30));
+        EXPECT_EQ(f.field->getCaret(), 3u) << "a click past the text puts the caret at its end";
+        f.gui.keyDown(virtualKey(VKEY_HOME));
+        f.gui.setModifiers(kOsModifierShift);
+        ctl::clickAt(f.gui, CPoint(99, 30));
+        f.gui.setModifiers(0);
+        EXPECT_TRUE(f.field->isFieldOpen());
+        EXPECT_EQ(f.field->getSelectedText(), "old");
+        EXPECT_TRUE(f.listener.reports.empty());
     }
 }
 
