@@ -33,13 +33,20 @@ void vgcDrawTextBox(CParamDisplay& owner, CDrawContext* context, const vgcTextBo
         CRect place(inner.left + box.marginLeft, inner.top + box.marginTop, inner.right, inner.bottom);
         place.offset(box.offsetX, box.offsetY);
         context->setFont(owner.getFont());
+        // A name longer than its box is fitted to it whole where it can be, never cut mid-letter.
+        const auto draw = [&](const CRect& at) {
+            if (owner.getTextFit())
+                context->drawFittedString(text, at, owner.getHoriAlign());
+            else
+                context->drawString(text, at, owner.getHoriAlign());
+        };
         if (owner.getStyle() & kShadowText) {
             context->setFontColor(owner.getShadowColor());
             for (const CPoint shift : {CPoint(-1, 0), CPoint(1, 0), CPoint(0, -1), CPoint(0, 1)})
-                context->drawString(text, CRect(place).offset(shift), owner.getHoriAlign());
+                draw(CRect(place).offset(shift));
         }
         context->setFontColor(colour);
-        context->drawString(text, place, owner.getHoriAlign());
+        draw(place);
     }
     context->setClipRect(kept);
 }

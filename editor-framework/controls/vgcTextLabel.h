@@ -31,7 +31,9 @@ struct vgcTextBox {
 // it), then the text in the colour, aligned as the owner says, in the rectangle that the margins
 // leave, moved by the offset. With the owner's kShadowText style the text is first drawn in the
 // shadow colour one pixel to the left, right, up and down. The text and its shadow never reach
-// into the right and bottom margins. An empty or null text draws the background alone.
+// into the right and bottom margins. A text wider than its place is fitted to it (narrow face,
+// smaller size, then an ellipsis) unless the owner's text fit is off. An empty or null text draws
+// the background alone.
 void vgcDrawTextBox(VSTGUI::CParamDisplay& owner, VSTGUI::CDrawContext* context, const vgcTextBox& box,
                     const char* text, const VSTGUI::CRect& rect, const VSTGUI::CColor& colour,
                     bool marginsCoverBackground);

@@ -6,6 +6,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -25,6 +26,36 @@ std::string cleanUtf8(const char* text) {
         out.append(bytes, utf::encodeUtf8(utf::decodeUtf8(text, length, pos), bytes));
     }
     return out;
+}
+
+// Without a font the kit writes in its default face and size.
+constexpr double kFallbackSize = 12.0;
+struct FallbackFaces {
+    std::string family;
+    std::string narrow;
+};
+const FallbackFaces& fallbackFaces() {
+    static const FallbackFaces faces = [] {
+        const CFontDesc font("Helvetica", kFallbackSize);
+        return FallbackFaces{font.getMatchedFamily(), font.getNarrowFamily()};
+    }();
+    return faces;
+}
+
+double usableSize(double size) {
+    return std::isfinite(size) && size > 0.0 ? size : kFallbackSize;
+}
+
+// A fitted size is tried in steps of a quarter unit, at most this many times from the size the
+// width suggests, before the smallest size is taken.
+constexpr double kFitStep = 0.25;
+constexpr int kFitTries = 8;
+// Widths are sums of fractional advances: a text this much wider than its box still fits.
+constexpr double kFitSlack = 1e-6;
+constexpr const char* kEllipsis = "\u2026";
+
+bool isContinuationByte(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
 CRect lineRect(const CPoint& from, const CPoint& to) {
@@ -210,21 +241,35 @@ void CDrawContext::drawBitmap(CBitmap* bitmap, const CRect& dest, const CPoint& 
 }
 
 void CDrawContext::selectFont(bool antialias) {
-    // Without a font the kit writes in its default face and size.
-    static const std::string fallbackFamily = CFontDesc("Helvetica").getMatchedFamily();
+    if (fitted) {
+        selectFace(fitted->family, fitted->size, antialias);
+        return;
+    }
     const CFontDesc* font = state.font;
-    const int32_t style = font ? font->getStyle() : 0;
-    cairo_select_font_face(cr, font ? font->getMatchedFamily().c_str() : fallbackFamily.c_str(),
+    selectFace(font ? font->getMatchedFamily() : fallbackFaces().family,
+               font ? font->getSize() : kFallbackSize, antialias);
+}
+
+void CDrawContext::selectFace(const std::string& family, double size, bool antialias) {
+    const int32_t style = state.font ? state.font->getStyle() : 0;
+    cairo_select_font_face(cr, family.c_str(),
                            style & kItalicFace ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
                            style & kBoldFace ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-    const double size = font ? font->getSize() : 12.0;
-    cairo_set_font_size(cr, std::isfinite(size) && size > 0.0 ? size : 12.0);
+    cairo_set_font_size(cr, usableSize(size));
     // Unhinted metrics: a string measures the same at every zoom and scales with the size.
     cairo_font_options_t* options = cairo_font_options_create();
     cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
     cairo_font_options_set_antialias(options, antialias ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
     cairo_set_font_options(cr, options);
     cairo_font_options_destroy(options);
+}
+
+double CDrawContext::measure(const std::string& text, const std::string& family, double size) {
+    if (text.empty()) return 0.0;
+    selectFace(family, size, true);
+    cairo_text_extents_t extents;
+    cairo_text_extents(cr, text.c_str(), &extents);
+    return extents.x_advance;
 }
 
 void CDrawContext::showText(const std::string& text, const CPoint& origin) {
@@ -261,6 +306,75 @@ void CDrawContext::drawString(const char* text, const CPoint& origin, bool antia
     if (clean.empty()) return;
     selectFont(antialias);
     showText(clean, origin);
+}
+
+CTextFit CDrawContext::fitString(const char* text, double width) {
+    CTextFit fit;
+    fit.text = cleanUtf8(text);
+    const CFontDesc* font = state.font;
+    fit.family = font ? font->getMatchedFamily() : fallbackFaces().family;
+    const double size = usableSize(font ? font->getSize() : kFallbackSize);
+    fit.size = size;
+    fit.width = measure(fit.text, fit.family, size);
+    const double room = std::isfinite(width) ? std::max(0.0, width) + kFitSlack : kFitSlack;
+    if (fit.text.empty() || fit.width <= room) return fit;
+
+    if (const std::string& narrow = font ? font->getNarrowFamily() : fallbackFaces().narrow;
+        !narrow.empty()) {
+        fit.family = narrow;
+        fit.narrow = true;
+        fit.width = measure(fit.text, fit.family, size);
+        if (fit.width <= room) return fit;
+    }
+
+    // Unhinted widths grow in proportion to the size: the size the width suggests fits, or one a
+    // step or two below it does.
+    const double smallest = std::min(size, kMinFittedFontSize);
+    double tried = std::floor(size * room / fit.width / kFitStep) * kFitStep;
+    for (int i = 0; i < kFitTries && tried >= smallest; ++i, tried -= kFitStep) {
+        const double taken = measure(fit.text, fit.family, tried);
+        if (taken <= room) {
+            fit.size = tried;
+            fit.width = taken;
+            return fit;
+        }
+    }
+
+    // Nothing whole fits: the longest run of whole characters that fits with the ellipsis, found by
+    // halving over the characters' starts (a longer run is never narrower).
+    fit.size = smallest;
+    fit.shortened = true;
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < fit.text.size(); ++i)
+        if (!isContinuationByte(fit.text[i])) starts.push_back(i);
+    const auto shortenedTo = [&](std::size_t characters) {
+        std::string head =
+            fit.text.substr(0, characters < starts.size() ? starts[characters] : fit.text.size());
+        while (!head.empty() && head.back() == ' ')
+            head.pop_back();
+        return head + kEllipsis;
+    };
+    std::size_t low = 0;                  // fits (the ellipsis alone is kept even when it does not)
+    std::size_t high = starts.size() - 1; // the text less one character at most
+    while (low < high) {
+        const std::size_t middle = (low + high + 1) / 2;
+        if (measure(shortenedTo(middle), fit.family, smallest) <= room)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    fit.text = shortenedTo(low);
+    fit.width = measure(fit.text, fit.family, smallest);
+    return fit;
+}
+
+void CDrawContext::drawFittedString(const char* text, const CRect& rect, CHoriTxtAlign align,
+                                    bool antialias) {
+    const CTextFit fit = fitString(text, rect.getWidth());
+    if (fit.text.empty()) return;
+    fitted = &fit;
+    drawString(fit.text.c_str(), rect, align, antialias);
+    fitted = nullptr;
 }
 
 double CDrawContext::getStringWidth(const char* text) {

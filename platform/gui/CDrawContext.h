@@ -27,6 +27,20 @@ enum CDrawMode : int32_t {
     kAntiAliasing = 1,
 };
 
+// The smallest size (in units) a text is shrunk to so that it fits its box.
+inline constexpr double kMinFittedFontSize = 8.0;
+
+// How a text is drawn so that it fits a width: the text (shortened, with an ellipsis, only when
+// nothing else fits), the family and size it is drawn in, and the width it then takes.
+struct CTextFit {
+    std::string text;
+    std::string family;
+    double size = 0.0;
+    double width = 0.0;
+    bool narrow = false;
+    bool shortened = false;
+};
+
 class CDrawContext {
 public:
     // Draws into the bitmap's pixels, `scale` device pixels per unit; the clip starts as the
@@ -90,6 +104,15 @@ public:
     // Text whose baseline starts at the point.
     virtual void drawString(const char* text, const CPoint& origin, bool antialias = true);
     double getStringWidth(const char* text);
+    // How the text fits `width` in the current font: as it is when it fits; else whole in the
+    // font's narrow face; else whole in the narrow face (or the font's own without one) at the
+    // largest size down to kMinFittedFontSize (or the font's size when that is smaller) that fits;
+    // else at that smallest size, cut after a whole character and ended with an ellipsis.
+    // Measured unhinted, so the fit is the same at every scale.
+    CTextFit fitString(const char* text, double width);
+    // Text as `drawString` into the rectangle, fitted to its width as `fitString` says.
+    void drawFittedString(const char* text, const CRect& rect, CHoriTxtAlign align = kCenterText,
+                          bool antialias = true);
 
 protected:
     cairo_t* cairo() const { return cr; }
@@ -109,6 +132,8 @@ private:
     void applyClip();
     void setSourceColor(const CColor& color);
     void selectFont(bool antialias = true);
+    void selectFace(const std::string& family, double size, bool antialias);
+    double measure(const std::string& text, const std::string& family, double size);
     void showText(const std::string& text, const CPoint& origin);
     void finishShape(CDrawStyle style);
 
@@ -117,6 +142,8 @@ private:
     cairo_t* cr;
     State state;
     std::vector<State> saved;
+    // While a fitted text draws: the face and size that replace the font's.
+    const CTextFit* fitted = nullptr;
 };
 
 // One drawing call seen by a recording context: its name and its rectangle in the target's

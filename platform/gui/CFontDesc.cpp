@@ -17,6 +17,25 @@ const char* pinnedFamily(const std::string& name) {
     return name.c_str();
 }
 
+// The family fontconfig matches for the name; empty when it matches nothing.
+std::string matchFamily(const char* wanted) {
+    std::string family;
+    FcPattern* pattern = FcPatternCreate();
+    if (!pattern) return family;
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(wanted));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+        FcChar8* matched = nullptr;
+        if (FcPatternGetString(match, FC_FAMILY, 0, &matched) == FcResultMatch && matched)
+            family = reinterpret_cast<const char*>(matched);
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+    return family;
+}
+
 } // namespace
 
 void releaseDrawingCaches() {
@@ -30,26 +49,25 @@ CFontDesc::CFontDesc(const char* name, double size, int32_t style)
 void CFontDesc::setName(const char* newName) {
     name = newName ? newName : "";
     matchedFamily.clear();
+    narrowFamily.clear();
+    narrowLookedUp = false;
 }
 
 const std::string& CFontDesc::getMatchedFamily() const {
     if (!matchedFamily.empty()) return matchedFamily;
     const char* wanted = pinnedFamily(name);
-    matchedFamily = wanted;
-    FcPattern* pattern = FcPatternCreate();
-    if (!pattern) return matchedFamily;
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(wanted));
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
-        FcChar8* family = nullptr;
-        if (FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch && family)
-            matchedFamily = reinterpret_cast<const char*>(family);
-        FcPatternDestroy(match);
-    }
-    FcPatternDestroy(pattern);
+    matchedFamily = matchFamily(wanted);
+    if (matchedFamily.empty()) matchedFamily = wanted;
     return matchedFamily;
+}
+
+const std::string& CFontDesc::getNarrowFamily() const {
+    if (narrowLookedUp) return narrowFamily;
+    narrowLookedUp = true;
+    // fontconfig answers every request with some family: only an exact answer is a narrow face.
+    const std::string wanted = getMatchedFamily() + " Narrow";
+    if (matchFamily(wanted.c_str()) == wanted) narrowFamily = wanted;
+    return narrowFamily;
 }
 
 } // namespace VSTGUI

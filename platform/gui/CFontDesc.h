@@ -1,6 +1,7 @@
 // A font description: family, size in points (fractions allowed) and style. The family is matched
 // through fontconfig; "Helvetica" is pinned to the metric-compatible "Liberation Sans" so that
-// text measures the same on every machine.
+// text measures the same on every machine. A family may have a narrow face ("Liberation Sans
+// Narrow"), which text that does not fit its box is drawn with first.
 #pragma once
 
 #include "platform/gui/guiTypes.h"
@@ -29,12 +30,17 @@ public:
 
     // The family fontconfig actually matched for the name (found once, then kept).
     const std::string& getMatchedFamily() const;
+    // The matched family's narrow face ("<family> Narrow") when fontconfig has it, else empty
+    // (found once, then kept).
+    const std::string& getNarrowFamily() const;
 
 private:
     std::string name;
     double size;
     int32_t style;
     mutable std::string matchedFamily;
+    mutable std::string narrowFamily;
+    mutable bool narrowLookedUp = false;
 };
 
 // Frees the process caches of cairo and fontconfig. Those caches belong to the whole process, and

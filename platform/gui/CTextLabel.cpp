@@ -51,6 +51,12 @@ void CParamDisplay::setStyle(int32_t newStyle) {
     setDirty();
 }
 
+void CParamDisplay::setTextFit(bool fit) {
+    if (textFit == fit) return;
+    textFit = fit;
+    setDirty();
+}
+
 void CParamDisplay::drawBack(CDrawContext* context) {
     if (getBackground()) {
         context->drawBitmap(getBackground(), size);
@@ -69,12 +75,18 @@ void CParamDisplay::drawBack(CDrawContext* context) {
 void CParamDisplay::drawPlatformText(CDrawContext* context, const char* text, const CRect& rect) {
     if (!text || !*text) return;
     context->setFont(font);
+    const auto draw = [&](const CRect& place) {
+        if (textFit)
+            context->drawFittedString(text, place, horiTxtAlign);
+        else
+            context->drawString(text, place, horiTxtAlign);
+    };
     if (style & kShadowText) {
         context->setFontColor(shadowColor);
-        context->drawString(text, CRect(rect).offset(1, 1), horiTxtAlign);
+        draw(CRect(rect).offset(1, 1));
     }
     context->setFontColor(fontColor);
-    context->drawString(text, rect, horiTxtAlign);
+    draw(rect);
 }
 
 CTextLabel::CTextLabel(const CRect& size, const char* text, CBitmap* background, int32_t style)

@@ -31,12 +31,17 @@ public:
     CHoriTxtAlign getHoriAlign() const { return horiTxtAlign; }
     virtual void setStyle(int32_t newStyle);
     int32_t getStyle() const { return style; }
+    // Whether a text wider than its box is fitted to it (CDrawContext::fitString) rather than cut
+    // off at the box's edge; on unless a control turns it off.
+    void setTextFit(bool fit);
+    bool getTextFit() const { return textFit; }
 
     // The background bitmap from the view's origin, else (unless transparent) the back colour;
     // then a one-pixel frame in the frame colour unless the style holds kNoFrame.
     virtual void drawBack(CDrawContext* context);
     // The text in the font and font colour, with the alignment, vertically centred in `rect`
-    // and clipped to it (with its shadow under kShadowText).
+    // and clipped to it (with its shadow under kShadowText), fitted to its width unless the text
+    // fit is off.
     virtual void drawPlatformText(CDrawContext* context, const char* text, const CRect& rect);
 
 protected:
@@ -49,6 +54,7 @@ protected:
     CColor shadowColor = kBlackCColor;
     CHoriTxtAlign horiTxtAlign = kCenterText;
     int32_t style;
+    bool textFit = true;
 };
 
 class CTextLabel : public CParamDisplay {

@@ -24,6 +24,8 @@ struct MenuMetrics {
 // The gap between the point a menu is opened at and its top left when it opens below the point,
 // in device pixels.
 inline constexpr double kMenuBelowPoint = 5.0;
+// The gap a menu keeps from every edge of the screen's work area, in device pixels.
+inline constexpr double kMenuScreenMargin = 8.0;
 
 struct MenuEntry {
     double titleWidth = 0.0; // units
@@ -37,14 +39,21 @@ struct MenuLayout {
     double height = 0.0;
 };
 
-// Entries top to bottom in columns: a new column starts at an entry with a column break, and
-// before an entry that would reach below maxHeight (units) in a column that holds something. Every
-// item of a column is as wide as the column's widest.
+// Entries top to bottom in columns, in their order. A new column starts at an entry with a column
+// break; the entries from one break to the next that are taller than maxHeight (units, borders
+// included) go into the fewest columns that each fit it with the entries split evenly (the first
+// columns hold one entry more where they do not divide), so that neighbouring values stay
+// together; an entry taller than maxHeight by itself gets a column of its own. Every item of a
+// column is as wide as the column's widest.
 MenuLayout layoutMenu(const std::vector<MenuEntry>& entries, const MenuMetrics& metrics, double maxHeight);
+
+// Where menus may lie on a monitor (device pixels): its part inside the desktop's work area (the
+// whole monitor without one, or when they do not meet), less the margin on every side.
+CRect menuArea(const CRect& monitor, const CRect* workArea, double margin = kMenuScreenMargin);
 
 // The top left of a menu of this size (device pixels) opened at the point: 5 pixels below it, or,
 // given the rectangle of the item to open at (in the window's device pixels), with that item's top
-// left at the point. Kept inside the monitor as far as it fits.
+// left at the point. Kept inside the monitor (or the menu area) as far as it fits.
 CPoint placeMenu(const CPoint& at, const CRect* itemAtPoint, const CPoint& size, const CRect& monitor);
 
 // The top left of a submenu of this size beside its item (the item's rectangle on the screen):

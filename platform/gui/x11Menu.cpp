@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -53,6 +54,38 @@ double finiteOr0(double value) {
 
 CRect scaled(const CRect& rect, double zoom) {
     return {rect.left * zoom, rect.top * zoom, rect.right * zoom, rect.bottom * zoom};
+}
+
+// The desktop's work area (the screen less the panels and docks the window manager keeps clear)
+// of the current desktop, as the window manager publishes it; nothing without one.
+std::optional<CRect> desktopWorkArea(Display* display, int screenNumber) {
+    const Window root = RootWindow(display, screenNumber);
+    const auto cardinals = [&](const char* name, long count) {
+        std::vector<long> values;
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        const Atom property = XInternAtom(display, name, True);
+        if (property != None &&
+            XGetWindowProperty(display, root, property, 0, count, False, XA_CARDINAL, &type, &format, &items,
+                               &after, &data) == Success &&
+            data && type == XA_CARDINAL && format == 32) {
+            const long* longs = reinterpret_cast<const long*>(data);
+            values.assign(longs, longs + items);
+        }
+        if (data) XFree(data);
+        return values;
+    };
+    const std::vector<long> current = cardinals("_NET_CURRENT_DESKTOP", 1);
+    const long desktop = current.empty() || current[0] < 0 || current[0] > 1023 ? 0 : current[0];
+    const std::vector<long> areas = cardinals("_NET_WORKAREA", 4 * (desktop + 1));
+    // A window manager that lists one area for all desktops: that one.
+    std::size_t at = static_cast<std::size_t>(4 * desktop);
+    if (areas.size() < at + 4) at = 0;
+    if (areas.size() < at + 4 || areas[at + 2] <= 0 || areas[at + 3] <= 0) return std::nullopt;
+    return CRect(double(areas[at]), double(areas[at + 1]), double(areas[at] + areas[at + 2]),
+                 double(areas[at + 1] + areas[at + 3]));
 }
 
 // One open menu window: the top level or a submenu.
@@ -98,7 +131,7 @@ private:
     int depth;
     GC gc = nullptr;
     MenuMetrics metrics;
-    CRect monitor;
+    CRect monitor; // where menus may lie: the monitor within the work area, less a margin
     CFontDesc* font;
     IPlatformBitmap* measureBitmap;
     std::vector<Level> levels;
@@ -151,6 +184,9 @@ std::optional<OsMenuPath> MenuSession::run(const OsMenuRequest& request, bool ow
         if (monitor.isEmpty() || frame.pointInside(at)) monitor = frame;
         if (frame.pointInside(at)) break;
     }
+    // Menus keep clear of the panels and of the screen's edges.
+    const std::optional<CRect> workArea = desktopWorkArea(display, screenNumber);
+    monitor = menuArea(monitor, workArea ? &*workArea : nullptr);
     gc = XCreateGC(display, RootWindow(display, screenNumber), 0, nullptr);
     const int itemAtPoint = request.placement == OsMenuPlacement::itemAtPoint ? request.itemAtPoint : -1;
     if (!openLevel(request.items, -1, at, itemAtPoint) || !grab()) return std::nullopt;

@@ -10,6 +10,7 @@
 #include "instrument/state/editorEvents.h"
 #include "instrument/state/paramLocals.h"
 #include "instrument/syncConfig.h"
+#include "platform/gui/menuLayout.h"
 #include "platform/os/osAlert.h"
 #include "tests/support/editor/editorFixture.h"
 #include "tests/support/playerRig.h"
@@ -17,6 +18,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -184,6 +186,74 @@ TEST_F(SeqPage, TheNoteMenuShowsTheLanesNotesAndTicksWhatItWritesBack) {
         EXPECT_EQ(noteValue(chosen), stored) << code;
     }
     ed.chooser.onRequest([](const tChooser::Request&) {});
+}
+
+// The note menu's 101 values and ten separators are taller than a screen: on a 1080- or 768-pixel
+// screen it opens in balanced columns within the screen less the menus' margin, in its own order,
+// with +1 .. +3 beside +4 rather than alone at the foot of a column.
+TEST_F(SeqPage, TheNoteMenuOpensInBalancedColumnsThatFitTheScreen) {
+    const int lane = 1;
+    const int stepIndex = index(0, prm::laneStepCode(lane, 3));
+    engine().setParam(index(0, prm::laneBase(lane)), 129.0f / 132.0f);
+    ed.chooser.cancel();
+    editor().Ondrix_Editor::seqNoteMenu(nullptr, stepIndex, lane);
+    ASSERT_EQ(ed.chooser.requests().size(), 1u);
+    const std::vector<OsMenuItem> items = ed.chooser.requests()[0].items;
+    std::vector<VSTGUI::MenuEntry> entries;
+    for (const OsMenuItem& item : items)
+        entries.push_back({0.0, item.separator, item.columnBreak});
+    const auto indexOf = [&](const char* title) {
+        for (size_t i = 0; i < items.size(); ++i)
+            if (items[i].title == title) return i;
+        ADD_FAILURE() << "no item " << title;
+        return size_t{0};
+    };
+    const size_t plus3 = indexOf("+3"), plus4 = indexOf("+4");
+
+    const VSTGUI::MenuMetrics metrics;
+    for (const double screenHeight : {1080.0, 768.0}) {
+        SCOPED_TRACE(testing::Message() << screenHeight << " pixels");
+        const CRect area = VSTGUI::menuArea(CRect(0, 0, 1920, screenHeight), nullptr);
+        const VSTGUI::MenuLayout layout = VSTGUI::layoutMenu(entries, metrics, area.getHeight());
+        ASSERT_EQ(layout.items.size(), items.size());
+        EXPECT_LE(layout.height, area.getHeight());
+        EXPECT_LE(layout.width, area.getWidth());
+        // Columns left to right, each going down, in the menu's order.
+        std::vector<int> lengths{1};
+        for (size_t i = 1; i < items.size(); ++i) {
+            const CRect& before = layout.items[i - 1];
+            const CRect& item = layout.items[i];
+            if (item.left == before.left) {
+                EXPECT_EQ(item.top, before.bottom) << "entry " << i;
+                ++lengths.back();
+            } else {
+                EXPECT_EQ(item.left, before.right) << "entry " << i;
+                EXPECT_EQ(item.top, metrics.border) << "entry " << i;
+                lengths.push_back(1);
+            }
+        }
+        ASSERT_GT(lengths.size(), 1u);
+        EXPECT_LE(*std::max_element(lengths.begin(), lengths.end()) -
+                      *std::min_element(lengths.begin(), lengths.end()),
+                  1)
+            << ::testing::PrintToString(lengths);
+        // Fewest: split evenly into one column fewer, some column would not fit.
+        const size_t fewer = lengths.size() - 1;
+        double tallest = 0;
+        for (size_t c = 0, first = 0; c < fewer; ++c) {
+            const size_t length = items.size() / fewer + (c < items.size() % fewer ? 1 : 0);
+            double height = 2 * metrics.border;
+            for (size_t i = first; i < first + length; ++i)
+                height += items[i].separator ? metrics.separatorHeight : metrics.itemHeight;
+            tallest = std::max(tallest, height);
+            first += length;
+        }
+        EXPECT_GT(tallest, area.getHeight());
+        const CRect& third = layout.items[plus3];
+        const CRect& fourth = layout.items[plus4];
+        EXPECT_TRUE(third.left == fourth.left ||
+                    (third.right == fourth.left && fourth.top == metrics.border));
+    }
 }
 
 TEST_F(SeqPage, RootLengthAndBaseMenusTickTheValueAndWriteTheChoice) {

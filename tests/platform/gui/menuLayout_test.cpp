@@ -1,5 +1,6 @@
-// Where a pop-up menu's items lie (columns at breaks and at the monitor's bottom) and where its
-// window goes (below the point, at an item, beside a submenu's item, always on the monitor).
+// Where a pop-up menu's items lie (columns at breaks, and balanced columns for what is taller than
+// the screen) and where its window goes (below the point, at an item, beside a submenu's item,
+// always within the work area less a margin).
 #include "platform/gui/menuLayout.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +47,67 @@ TEST(MenuLayout, ItemsFallIntoColumns) {
         EXPECT_EQ(layout.width, c.width) << c.kinds;
         EXPECT_EQ(layout.height, c.height) << c.kinds;
     }
+}
+
+// How many entries each column holds, left to right.
+std::vector<int> columnLengths(const MenuLayout& layout) {
+    std::vector<int> lengths;
+    double left = -1;
+    for (const CRect& item : layout.items) {
+        if (item.left != left) lengths.push_back(0);
+        left = item.left;
+        ++lengths.back();
+    }
+    return lengths;
+}
+
+TEST(MenuLayout, TallMenusSplitEvenlyIntoTheFewestColumnsThatFit) {
+    const MenuMetrics m;
+    struct Case {
+        const char* kinds;
+        double maxHeight;
+        std::vector<int> lengths;
+    } const cases[] = {
+        // Four items fit in a column of 82 units: ten take three columns, not 4 + 4 + 2.
+        {"iiiiiiiiii", 82, {4, 3, 3}},
+        {"iiiiiiiiii", 1000, {10}},
+        {"iiiiiiiiii", 102, {5, 5}},
+        // Separators count as entries and by their own height.
+        {"iii-iii-iii", 120, {6, 5}},
+        // Breaks are kept ("|" is an item that starts a column); only a run too tall is split.
+        {"iii|iiiiiii", 82, {3, 4, 4}},
+        {"iiiiiii|iii", 82, {4, 3, 4}},
+    };
+    for (const auto& c : cases) {
+        const MenuLayout layout = layoutMenu(entriesOf(c.kinds), m, c.maxHeight);
+        EXPECT_EQ(columnLengths(layout), c.lengths) << c.kinds << " in " << c.maxHeight;
+        EXPECT_LE(layout.height, c.maxHeight) << c.kinds;
+        // In order: down each column, then on at the next column's top.
+        for (std::size_t i = 1; i < layout.items.size(); ++i) {
+            const CRect& before = layout.items[i - 1];
+            const CRect& item = layout.items[i];
+            EXPECT_TRUE((item.left == before.left && item.top == before.bottom) ||
+                        (item.left == before.right && item.top == m.border))
+                << c.kinds << " entry " << i;
+        }
+    }
+}
+
+TEST(MenuLayout, MenusKeepAMarginInsideTheWorkArea) {
+    const CRect monitor(1920, 0, 3840, 1080);
+    // No work area, or one that does not meet the monitor: the monitor less the margin.
+    EXPECT_EQ(menuArea(monitor, nullptr), CRect(1928, 8, 3832, 1072));
+    const CRect elsewhere(0, 0, 1920, 1080);
+    EXPECT_EQ(menuArea(monitor, &elsewhere), CRect(1928, 8, 3832, 1072));
+    // A panel along the top of the desktop.
+    const CRect work(0, 32, 3840, 1080);
+    EXPECT_EQ(menuArea(monitor, &work), CRect(1928, 40, 3832, 1072));
+    EXPECT_EQ(menuArea(monitor, &work, 0), CRect(1920, 32, 3840, 1080));
+    // A tiny screen keeps most of itself.
+    EXPECT_EQ(menuArea(CRect(0, 0, 20, 20), nullptr), CRect(5, 5, 15, 15));
+    // A menu opened at the bottom right ends inside the area.
+    const CRect area = menuArea(monitor, &work);
+    EXPECT_EQ(placeMenu(CPoint(3830, 1070), nullptr, CPoint(100, 200), area), CPoint(3732, 872));
 }
 
 TEST(MenuLayout, ColumnTakesItsWidestTitle) {
