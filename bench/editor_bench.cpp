@@ -8,7 +8,8 @@
 //   BM_EditorIdle/nothing      one idle call of an open editor with nothing changed;
 //   BM_EditorIdle/meters       one idle call with the 16 channel meters moving;
 //   BM_EditorIdleX11/nothing   as BM_EditorIdle/nothing in a real X window (only with a display).
-// The open cases run on wall time (what a user waits for), the idle cases on CPU time.
+// The open cases run on wall time (what a user waits for), with the open's CPU time on all threads
+// as open_cpu_ms; the idle cases run on CPU time.
 #include "editor/Ondrix_Editor.h"
 #include "framework/core/kavoLog.h"
 #include "instrument/Ondrix.h"
@@ -34,6 +35,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -141,18 +143,31 @@ void BM_InstanceOpen(benchmark::State& state) {
 }
 BENCHMARK(BM_InstanceOpen)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The CPU time of every thread of the process so far, in seconds.
+double processSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 void BM_EditorOpen(benchmark::State& state) {
     tImageFrames frames;
     int idles = 0;
+    double cpu = 0.0;
     for (auto _ : state) {
         tEditorRig rig(static_cast<int>(state.range(0)));
+        const double cpuStart = processSeconds();
         const auto start = std::chrono::steady_clock::now();
         if (!rig.open(&parentWindow)) std::abort();
         idles = idleUntilComplete(rig);
         const auto end = std::chrono::steady_clock::now();
+        cpu += processSeconds() - cpuStart;
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     }
     state.counters["idles"] = idles;
+    // The open's CPU time on all threads (the decoding threads too), which a busy machine
+    // stretches far less than the wall time.
+    state.counters["open_cpu_ms"] = benchmark::Counter(cpu * 1e3, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_EditorOpen)->Arg(100)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond);
 
