@@ -14,12 +14,15 @@
 #include "framework/files/kavoFileUtil.h"
 #include "framework/shell/kavoVST.h"
 #include "platform/gui/CBitmap.h"
+#include "platform/gui/bitmapFiles.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <utility>
+#include <vector>
 
 using VSTGUI::CBitmap;
 using VSTGUI::CColor;
@@ -175,14 +178,23 @@ bool kavoVSTEditor::loadImages(const kavoStr& skinName, int percent) {
 
     // Every image gets the record's factor, whichever variant was found for it.
     const double factor = skin->scalePercent / 100.0;
+    // Every file is found first and then all are decoded side by side: decoding is nearly all of
+    // the time an open takes. An image without a file keeps what it showed.
+    std::vector<std::string> files(static_cast<std::size_t>(count));
+    std::vector<std::string> decodable(files.size());
     kavoStr path;
     for (int i = 0; i < count; ++i) {
         if (makeSkinImagePathExistScale(&path, skinName, *names.getItem(i), skin->scalePercent) <= 0)
             continue;
-        IPlatformBitmap* pixels =
-            kavo::pngSizeAllowed(path) ? IPlatformBitmap::createFromPath(path.c()) : nullptr;
+        files[i] = path.c();
+        if (kavo::pngSizeAllowed(path)) decodable[i] = files[i];
+    }
+    const std::vector<IPlatformBitmap*> decoded = VSTGUI::createBitmapsFromPaths(decodable);
+    for (int i = 0; i < count; ++i) {
+        if (files[i].empty()) continue;
+        IPlatformBitmap* pixels = decoded[i];
         if (!pixels) {
-            __log(4, true, "kavoVSTEditor: failed to load image file : %s", path.c());
+            __log(4, true, "kavoVSTEditor: failed to load image file : %s", files[i].c_str());
             continue;
         }
         pixels->setScaleFactor(factor);

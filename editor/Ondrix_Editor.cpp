@@ -46,14 +46,14 @@ Ondrix_Editor::Ondrix_Editor(Ondrix* instrument)
     // The host's first open request makes the editor under the instance lock and kavoVSTSyncCS;
     // reading the configuration takes syncConfig inside them, the order the first instance's
     // start-up and the open hook's patch load keep as well.
-    if (engine) engine->getConfigValue(&configCopy);
+    copyConfig();
     for (float(&wheels)[2] : wheelValues)
         wheels[0] = kBendCentre;
     // No channel's sequencer has reported a play position yet.
     std::fill(std::begin(seqPlayStep), std::end(seqPlayStep), -1);
     for (int i = 0; i < numPaletteColours; ++i)
         palette[i] = kPalette[i];
-    build();
+    // The skin and the controls wait for the first open of the window (doOpen).
 }
 
 tEditorLink* makeOndrixEditor(Ondrix& instrument) {

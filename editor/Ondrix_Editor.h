@@ -2,10 +2,11 @@
 //
 // One object per instance, made by the host's first open request (makeOndrixEditor, installed as
 // the engine's editor factory) and deleted by the instance while the engine still stands; its
-// window may open and close many times in between. Its base registered it with the shell as the
-// host's editor, so every report the engine sends and every value the engine re-sends in bulk
-// reach the one queue of the editor base, and the user-interface thread shows them at its next
-// idle call (applyParamChange).
+// window may open and close many times in between. The skin and the controls come with the
+// window's first open: an instance whose editor is never shown reads no image. Its base registered it with
+// the shell as the host's editor, so every report the engine sends and every value the engine re-sends in
+// bulk reach the one queue of the editor base, and the user-interface thread shows them at its next idle call
+// (applyParamChange).
 //
 // Tags and event numbers share one space (instrument/state/paramSpace.h and editorEvents.h):
 // parameter indices below 28,641, editor controls that store nothing up to 28,965, events above.
@@ -217,9 +218,12 @@ protected:
     void doClose() override;
 
     Ondrix* const engine;
-    // Read from the engine at construction and at every open; every change goes through
-    // changeConfigValue.
+    // Read from the engine at construction, at every open and at every idle after the record
+    // changed; every change goes through changeConfigValue.
     tConfig configCopy{};
+    // The record's change count (Ondrix::configChangeCount) read just before the last copy.
+    uint32_t configCopiedAt = 0;
+    void copyConfig();
     VSTGUI::CColor palette[numPaletteColours]{};
     // The transparent area under every panel (a right click on free space opens the scale menu).
     VSTGUI::CControl* rootArea = nullptr;
@@ -429,7 +433,8 @@ protected:
     bool resumeRequested = false;
 
 private:
-    // Steps 5 to 9 of the construction: skin, root area, pages, panels, colours, registry.
+    // The rest of the construction, at the first open once its skin is loaded: root area, pages,
+    // panels, colours, registry.
     void build();
     // The page switches' shared steps: the page's panel attached alone, its button lit.
     void showPage(int panel);

@@ -1,6 +1,6 @@
-// The instrument editor's life: the rest of its construction (skin, root area, pages, panels), its
-// destruction, the host's hooks (open, close, suspend, resume, the two halves of idle) and the
-// rebuild that the first idle after an open performs.
+// The instrument editor's life: the rest of its construction at the first open (skin, root area,
+// pages, panels), its destruction, the host's hooks (open, close, suspend, resume, the two halves
+// of idle) and the rebuild that the first idle after an open performs.
 //
 // Everything here runs on the host's user-interface thread, except suspend and resume: the host
 // switches the instance on whatever thread it likes, under the instance lock, so these two only
@@ -40,13 +40,7 @@ constexpr int lastKeyTag = evKey + lastKeyNote;
 // ---- Construction and destruction ------------------------------------------------------------------
 
 void Ondrix_Editor::build() {
-    // The skins lie in the application's data folder (which ends in a separator), whatever the
-    // host's working folder is.
-    if (engine) skinsRoot = engine->getPathApp() + "skins/";
-    scalePercent = static_cast<int>(configCopy.uiScale);
-    loadImageList();
-    loadSkin(configSkinName(), scalePercent);
-
+    // Made from the images the first open loaded just before.
     rootArea = mkArea(0, 0, kWidth, kHeight, tagRootArea, VSTGUI::kTransparentCColor);
 
     prepareMain();
@@ -92,10 +86,25 @@ void Ondrix_Editor::requestRebuild() {
 bool Ondrix_Editor::doOpen(void*) {
     if (!frame || windowIsOpen) return false;
     windowIsOpen = true;
+    copyConfig();
+    // The skin is read here, once per open and never for an instance whose window stays shut; the
+    // controls are made at the first open, from the images it loads.
+    const bool first = !rootArea;
+    if (first) {
+        // The skins lie in the application's data folder (which ends in a separator), whatever
+        // the host's working folder is.
+        if (engine) skinsRoot = engine->getPathApp() + "skins/";
+        scalePercent = static_cast<int>(configCopy.uiScale);
+        loadImageList();
+    }
+    setSkin(configSkinName(), scalePercent);
+    if (first) {
+        build();
+        // The scale and skin labels exist only now.
+        applySkin(static_cast<int>(std::lround(scale * 100.0)));
+    }
     // Under every panel; the panels come with the first idle.
     if (rootArea) frame->addView(rootArea);
-    if (engine) engine->getConfigValue(&configCopy);
-    setSkin(configSkinName(), scalePercent);
     requestRebuild();
     return true;
 }
@@ -126,10 +135,18 @@ void Ondrix_Editor::doResume() {
 
 // ---- Idle --------------------------------------------------------------------------------------------
 
+void Ondrix_Editor::copyConfig() {
+    if (!engine) return;
+    // Read before the copy: a change that lands in between is copied again at the next idle.
+    configCopiedAt = Ondrix::configChangeCount();
+    engine->getConfigValue(&configCopy);
+}
+
 void Ondrix_Editor::doIdleBefore() {
     kavoVSTEditor::doIdleBefore();
     if (engine) {
-        engine->getConfigValue(&configCopy);
+        // The copy takes the instance lock and syncConfig: only when the record changed.
+        if (Ondrix::configChangeCount() != configCopiedAt) copyConfig();
         // MIDI learn runs on the audio thread, which writes no file: the map it changed is saved
         // here rather than only when the host suspends or closes the instance.
         engine->saveAutomationIfChanged();

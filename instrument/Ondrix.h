@@ -393,6 +393,10 @@ public:
     // A copy of the record: what the editor shows, and where it reads the skin name when it is
     // told the skin changed.
     virtual void getConfigValue(tConfig* out);
+    // Counts the changes of the record (loadDefaultConfig, loadConfig, changeConfigValue), taking
+    // no lock: a reader whose copy was made after it read a count needs no new copy while the
+    // count stays.
+    static uint32_t configChangeCount();
     // One change of the record: `edit` runs on the shared record itself under the instance lock
     // and syncConfig, then the record is saved after both are let go. A caller changes only the
     // fields it means to, so that what another instance or the engine changed since the caller's

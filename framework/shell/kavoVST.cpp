@@ -155,6 +155,7 @@ void kavoVST::setSampleRate(float rate) {
     secondsBeforeRate += static_cast<double>(samplesAtRate) / processSampleRate;
     samplesAtRate = 0;
     processSampleRate = rate;
+    storeProcessedSeconds();
     doSetSampleRate(rate);
 }
 
@@ -174,6 +175,7 @@ template <typename Hook> void kavoVST::runBlock(int32_t sampleFrames, Hook hook)
     hook();
     blockEvents.clear();
     samplesAtRate += sampleFrames;
+    storeProcessedSeconds();
 }
 
 void kavoVST::processReplacing(float** inputs, float** outputs, int32_t sampleFrames) {
@@ -409,8 +411,12 @@ void kavoVST::setParameterToHost(int index, float value) {
 }
 
 double kavoVST::getTimeInfoSec() {
-    kavoSyncScope hold(instanceLock);
-    return secondsBeforeRate + static_cast<double>(samplesAtRate) / processSampleRate;
+    return processedSeconds.load(std::memory_order_relaxed);
+}
+
+void kavoVST::storeProcessedSeconds() {
+    processedSeconds.store(secondsBeforeRate + static_cast<double>(samplesAtRate) / processSampleRate,
+                           std::memory_order_relaxed);
 }
 
 double kavoVST::getTimeInfoBPM() {

@@ -107,7 +107,8 @@ public:
     // ---- Services for the product and the editor ----------------------------------------------------
     // Hands an editor change on to the function the host registered with "pSPr"; nothing otherwise.
     virtual void setParameterToHost(int index, float value);
-    // Seconds of audio processed since this instance was built.
+    // Seconds of audio processed since this instance was built. Takes no lock: the editor's idle
+    // reads it at every call, and must not wait for a block.
     virtual double getTimeInfoSec();
     double getTimeInfoBPM();
     double getTimeInfoPPQ();
@@ -208,4 +209,7 @@ private:
     float processSampleRate = 44100.0f;
     int64_t samplesAtRate = 0;
     double secondsBeforeRate = 0.0;
+    // The clock's seconds, stored under the instance lock wherever the two above change.
+    std::atomic<double> processedSeconds{0.0};
+    void storeProcessedSeconds();
 };

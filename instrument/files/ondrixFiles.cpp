@@ -1,5 +1,6 @@
 // The instrument object's operations on the process's configuration record and its file, and the
 // backup of a damaged data file.
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -19,6 +20,14 @@ namespace {
 // it waits for the disk.
 kavoSyncCritical syncConfigWrite;
 
+// Raised under syncConfig after every change of the record, so that the editor's idle, which
+// reads the record at every call, takes the locks only when there is something new to copy.
+std::atomic<uint32_t> configChanges{0};
+
+void countConfigChange() {
+    configChanges.fetch_add(1, std::memory_order_release);
+}
+
 // At most the bytes that fit before the field's terminating zero, never ending inside a UTF-8
 // character.
 void storeSkinName(char (&field)[sizeof tConfig::skinName], const char* name) {
@@ -32,6 +41,7 @@ void Ondrix::loadDefaultConfig() {
     kavoSyncScope instance(instanceLock);
     kavoSyncScope hold(syncConfig);
     config = tConfig{};
+    countConfigChange();
 }
 
 int Ondrix::loadConfig() {
@@ -46,6 +56,7 @@ int Ondrix::loadConfig() {
         kavoSyncScope instance(instanceLock);
         kavoSyncScope hold(syncConfig);
         config = record;
+        countConfigChange();
     }
     return result;
 }
@@ -76,6 +87,10 @@ void Ondrix::getConfigValue(tConfig* out) {
     *out = config;
 }
 
+uint32_t Ondrix::configChangeCount() {
+    return configChanges.load(std::memory_order_acquire);
+}
+
 void Ondrix::changeConfigValue(const std::function<void(tConfig&)>& edit) {
     bool drumTransposeChanged = false;
     {
@@ -83,6 +98,7 @@ void Ondrix::changeConfigValue(const std::function<void(tConfig&)>& edit) {
         kavoSyncScope hold(syncConfig);
         const uint8_t drumTransposeBefore = config.drumMasterTranspose;
         edit(config);
+        countConfigChange();
         drumTransposeChanged = ((drumTransposeBefore ^ config.drumMasterTranspose) & 1) != 0;
     }
     if (drumTransposeChanged) endTransposedDrumNotes();

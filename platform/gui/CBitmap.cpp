@@ -1,8 +1,14 @@
 #include "platform/gui/CBitmap.h"
 
+#include "platform/gui/bitmapFiles.h"
+
 #include <cairo.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <system_error>
+#include <thread>
 
 namespace VSTGUI {
 namespace {
@@ -106,6 +112,30 @@ IPlatformBitmap* adopt(cairo_surface_t* surface) {
 IPlatformBitmap* IPlatformBitmap::createFromPath(const char* path) {
     if (!path || !*path) return nullptr;
     return adopt(cairo_image_surface_create_from_png(path));
+}
+
+std::vector<IPlatformBitmap*> createBitmapsFromPaths(const std::vector<std::string>& paths) {
+    constexpr std::size_t kMostThreads = 4;
+    std::vector<IPlatformBitmap*> made(paths.size(), nullptr);
+    // Each thread takes the next path not yet taken: the files differ much in size.
+    std::atomic<std::size_t> next{0};
+    const auto decode = [&] {
+        for (std::size_t i = next++; i < paths.size(); i = next++)
+            if (!paths[i].empty()) made[i] = adopt(cairo_image_surface_create_from_png(paths[i].c_str()));
+    };
+    const std::size_t helpers =
+        std::min({kMostThreads, std::max<std::size_t>(1, std::thread::hardware_concurrency()), paths.size()});
+    std::vector<std::thread> threads;
+    try {
+        for (std::size_t t = 1; t < helpers; ++t)
+            threads.emplace_back(decode);
+    } catch (const std::system_error&) {
+        // No thread to spare: the threads there are (this one at least) take every path.
+    }
+    decode();
+    for (std::thread& thread : threads)
+        thread.join();
+    return made;
 }
 
 IPlatformBitmap* IPlatformBitmap::create(int32_t width, int32_t height) {

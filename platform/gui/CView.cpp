@@ -236,7 +236,7 @@ CView* CViewContainer::getViewAt(const CPoint& where, bool deep) const {
         CView* view = *it;
         if (!view->isVisible() || !view->getViewSize().pointInside(local)) continue;
         if (deep)
-            if (auto* container = dynamic_cast<CViewContainer*>(view))
+            if (CViewContainer* container = view->asViewContainer())
                 if (CView* inner = container->getViewAt(local, true)) return inner;
         return view;
     }
@@ -284,7 +284,7 @@ void CViewContainer::collectDirty(std::vector<CView*>& views, CRect& area, const
     const CPoint inner = origin + childOrigin();
     for (CView* child : children) {
         if (!child->isVisible()) continue;
-        if (auto* container = dynamic_cast<CViewContainer*>(child)) {
+        if (CViewContainer* container = child->asViewContainer()) {
             container->collectDirty(views, area, inner);
         } else if (child->isDirty()) {
             views.push_back(child);

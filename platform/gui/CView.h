@@ -34,6 +34,9 @@ public:
     virtual void setDirty(bool state = true) { dirty = state; }
     // Asks the frame to redraw the view's rectangle at its next idle.
     virtual void invalid();
+    // The view as a container, null for any other view: the frame's idle asks every view shown,
+    // where a dynamic_cast costs more than the rest of an idle with nothing to draw.
+    virtual CViewContainer* asViewContainer() { return nullptr; }
     // The same for a rectangle in this view's parent coordinates.
     void invalidRect(const CRect& rect);
 
@@ -106,6 +109,8 @@ private:
 class CViewContainer : public CView {
 public:
     explicit CViewContainer(const CRect& size, CBitmap* background = nullptr);
+
+    CViewContainer* asViewContainer() override { return this; }
 
     // Takes a reference to the view and puts it on top; false for null, itself or a view
     // already held.

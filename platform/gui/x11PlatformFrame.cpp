@@ -153,6 +153,8 @@ public:
 
 private:
     void dispatch(XEvent& event);
+    // Takes the keyboard extension's report of a changed modifier state; false for any other event.
+    bool takeModifierState(const XEvent& event);
     void show(int x, int y, int width, int height);
     void cancelDrag();
     void goInert();
@@ -171,6 +173,9 @@ private:
     bool windowMapped = true;
     bool parentMapped = true;
     bool detectableRepeat = false;
+    // The keyboard extension's first event number while it reports every change of the modifier
+    // state to us; -1 while it does not, and every idle asks the server for the state instead.
+    int modifierEvents = -1;
     int32_t buttonsDown = 0;
     std::vector<unsigned> keysDown;
     // Cleared when the frame goes, so that a pump whose dispatch closed the frame stops at once.
@@ -406,6 +411,18 @@ bool X11PlatformFrame::start() {
                         reinterpret_cast<const unsigned char*>(info), 2);
         described = XGetWindowAttributes(display, window, &attributes);
     });
+    // The modifier keys (the caps lock among them, which keys from the host do not carry) change
+    // while another window has the focus too: the server tells of every change, so that the idle
+    // need not ask it and wait for the answer.
+    int opcode = 0, eventBase = 0, errorBase = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+    XkbStateRec keyboard{};
+    if (XkbQueryExtension(display, &opcode, &eventBase, &errorBase, &major, &minor) &&
+        XkbSelectEventDetails(display, XkbUseCoreKbd, XkbStateNotify, XkbModifierStateMask,
+                              XkbModifierStateMask) &&
+        XkbGetState(display, XkbUseCoreKbd, &keyboard) == Success) {
+        modifierEvents = eventBase;
+        osSetKeyModifierFlags(x11ModifierFlags(keyboard.mods));
+    }
     // The back buffer's pixels go to the window as they are: that needs a true-colour visual
     // whose pixels are cairo's 32-bit RGB.
     if (!started || !described || !x11::showsCairoPixels(attributes.visual, attributes.depth)) return false;
@@ -481,22 +498,32 @@ bool X11PlatformFrame::isRepeat(const XEvent& event) {
            next.xkey.time == event.xkey.time && next.xkey.keycode == event.xkey.keycode;
 }
 
+bool X11PlatformFrame::takeModifierState(const XEvent& event) {
+    if (modifierEvents < 0 || event.type != modifierEvents + XkbEventCode) return false;
+    const auto& keyboard = reinterpret_cast<const XkbEvent&>(event);
+    if (keyboard.any.xkb_type == XkbStateNotify) osSetKeyModifierFlags(x11ModifierFlags(keyboard.state.mods));
+    return true;
+}
+
 void X11PlatformFrame::pumpEvents() {
     reapLaunchedPrograms();
     if (x11::connectionLost(display)) return;
     const std::shared_ptr<bool> living = alive;
-    // The modifier keys as they are now, for whatever the editor does at this idle.
-    Window root = 0, child = 0;
-    int rootX = 0, rootY = 0, x = 0, y = 0;
-    unsigned mask = 0;
-    bool known = false;
-    request([&] { known = XQueryPointer(display, window, &root, &child, &rootX, &rootY, &x, &y, &mask); });
-    if (known) osSetKeyModifierFlags(x11ModifierFlags(mask));
+    if (modifierEvents < 0) {
+        // The modifier keys as they are now, for whatever the editor does at this idle.
+        Window root = 0, child = 0;
+        int rootX = 0, rootY = 0, x = 0, y = 0;
+        unsigned mask = 0;
+        bool known = false;
+        request(
+            [&] { known = XQueryPointer(display, window, &root, &child, &rootX, &rootY, &x, &y, &mask); });
+        if (known) osSetKeyModifierFlags(x11ModifierFlags(mask));
+    }
     // Bounded, so that a flood of events cannot hold the idle call.
     for (int taken = 0; taken < 1000 && *living && XPending(display) > 0; ++taken) {
         XEvent event;
         XNextEvent(display, &event);
-        dispatch(event);
+        if (!takeModifierState(event)) dispatch(event);
     }
 }
 
@@ -614,7 +641,7 @@ void X11PlatformFrame::pumpModal() {
     for (int taken = 0; taken < 1000 && XPending(display) > 0; ++taken) {
         XEvent event;
         XNextEvent(display, &event);
-        dispatchModal(event);
+        if (!takeModifierState(event)) dispatchModal(event);
     }
 }
 

@@ -15,16 +15,21 @@
 #include "instrument/syncConfig.h"
 #include "platform/gui/CScrollView.h"
 #include "platform/gui/CTextLabel.h"
+#include "platform/gui/nullPlatformFrame.h"
 #include "tests/support/editor/editorFixture.h"
 #include "tests/support/testSkin.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -533,6 +538,72 @@ TEST_F(Lifecycle, AControllerLearntFromMIDIIsSavedAtTheNextIdle) {
     const std::string after = fileBytes(map);
     EXPECT_NE(after, before);
     EXPECT_FALSE(after.empty());
+}
+
+TEST_F(Lifecycle, TheSkinLoadsOnlyWhenAWindowOpensAndOncePerOpen) {
+    const std::string load = "kavoVSTEditor:loadSkin(";
+    tLogLines log;
+    // An instance whose editor window never opens reads no image.
+    std::unique_ptr<tEngineInstance> other = ed.makeInstance();
+    ASSERT_TRUE(other->built()) << other->error();
+    ASSERT_NE(other->engine().editor, nullptr);
+    EXPECT_EQ(log.count(load), 0);
+
+    // Its first open loads the skin once, the idles after it none; so does every later open.
+    int parent = 0;
+    for (int open = 1; open <= 2; ++open) {
+        ASSERT_EQ(other->host.dispatch(effEditOpen, 0, 0, &parent), 1);
+        for (int i = 0; i < 3; ++i)
+            other->host.dispatch(effEditIdle);
+        EXPECT_EQ(log.count(load), open) << "open " << open;
+        other->host.dispatch(effEditClose);
+    }
+
+    // The same for the fixture's editor, opened again.
+    log.clear();
+    ed.closeWindow();
+    ASSERT_TRUE(ed.openWindow());
+    ed.idle();
+    ed.settle();
+    EXPECT_EQ(log.count(load), 1);
+    other->close();
+}
+
+TEST_F(Lifecycle, AnIdleWithNothingChangedDrawsNothingAndWaitsForNoEngineLock) {
+    ed.idle();
+    ed.settle();
+    ed.idle();
+    auto& platform = static_cast<CNullPlatformFrame&>(*ed.editor().getFrame()->getPlatformFrame());
+    platform.clearDrawLog();
+
+    // Another thread holds the instance lock and the shared configuration's lock until the idle
+    // is done (or, should the idle wait for either, until it gives up and lets go).
+    std::mutex gate;
+    std::condition_variable signal;
+    bool held = false;
+    bool idleDone = false;
+    std::atomic<bool> letGoFirst{false};
+    std::thread holder([&] {
+        kavoSyncScope instance(instanceLockOf(ed.engine()));
+        kavoSyncScope config(syncConfig);
+        std::unique_lock<std::mutex> lock(gate);
+        held = true;
+        signal.notify_all();
+        if (!signal.wait_for(lock, std::chrono::seconds(5), [&] { return idleDone; })) letGoFirst = true;
+    });
+    {
+        std::unique_lock<std::mutex> lock(gate);
+        signal.wait(lock, [&] { return held; });
+    }
+    ed.idle();
+    {
+        std::lock_guard<std::mutex> lock(gate);
+        idleDone = true;
+    }
+    signal.notify_all();
+    holder.join();
+    EXPECT_FALSE(letGoFirst.load()) << "the idle waited for a lock of the engine";
+    EXPECT_TRUE(platform.drawLog().empty());
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "platform/gui/CFrame.h"
 #include "platform/gui/x11PlatformFrame.h"
 #include "platform/os/osClipboard.h"
+#include "platform/os/osKeyModifiers.h"
 #include "tests/platform/gui/kitViews.h"
 #include "tests/platform/gui/x11Fixture.h"
 
@@ -22,6 +23,7 @@
 #include <thread>
 
 // Last: the X headers define short macro names that other headers use as words.
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -111,6 +113,22 @@ TEST_F(X11FrameTest, HeldKeyGivesOnePressAndOneReleaseWithItsModifiers) {
     EXPECT_EQ(probe->downs, 1);
     EXPECT_EQ(probe->last.character, 'c');
     EXPECT_EQ(probe->last.modifier, MODIFIER_CONTROL);
+}
+
+TEST_F(X11FrameTest, TheModifierStateFollowsTheKeyboardWhileTheFocusIsElsewhere) {
+    REQUIRE_DISPLAY();
+    osSetKeyModifierFlags(0);
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(waitUntil([&] { idle(); }, [&] { return childSizeIs(200, 100); }));
+    // The caps lock, switched on and off by another client: keys the host hands on carry no state,
+    // so the frame's idle keeps what the server tells.
+    const auto capsLock = [] { return (osKeyModifierFlags() & kOsModifierCapsLock) != 0; };
+    ASSERT_TRUE(XkbLockModifiers(host, XkbUseCoreKbd, LockMask, LockMask));
+    XSync(host, False);
+    EXPECT_TRUE(waitUntil([&] { idle(); }, capsLock));
+    ASSERT_TRUE(XkbLockModifiers(host, XkbUseCoreKbd, LockMask, 0));
+    XSync(host, False);
+    EXPECT_TRUE(waitUntil([&] { idle(); }, [&] { return !capsLock(); }));
 }
 
 TEST_F(X11FrameTest, OpenOnAnIdThatIsNoWindowFailsAndTheProcessLivesOn) {
