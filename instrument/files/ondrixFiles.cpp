@@ -17,7 +17,7 @@ namespace {
 
 // Serialises the saves of the record. No audio thread ever takes it, so a save may hold it while
 // it waits for the disk.
-kavoSyncCritical syncConfigWrite;
+constinit kavoProcessLock syncConfigWrite;
 
 // At most the bytes that fit before the field's terminating zero, never ending inside a UTF-8
 // character.
