@@ -7,16 +7,18 @@
 
 namespace {
 
+// The gate and the list are never destroyed: an instance may still be built or closed on another
+// thread while the process exits.
 kavoSyncCritical& registryGate() {
-    static kavoSyncCritical gate;
+    constinit static kavoProcessLock gate;
     return gate;
 }
 
 // Both under kavoVSTSyncCS.
 int32_t engineInstances = 0;
 std::vector<Ondrix*>& liveInstances() {
-    static std::vector<Ondrix*> list;
-    return list;
+    static std::vector<Ondrix*>* const list = new std::vector<Ondrix*>;
+    return *list;
 }
 
 void unlist(Ondrix* instance) {

@@ -1,3 +1,3 @@
 #include "instrument/syncConfig.h"
 
-kavoSyncCritical syncConfig;
+constinit kavoProcessLock syncConfig;

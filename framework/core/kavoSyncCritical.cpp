@@ -1,5 +1,7 @@
 #include "framework/core/kavoSyncCritical.h"
 
+#include <new>
+
 bool kavoSyncCritical::tryEnter() {
     return region.try_lock();
 }
@@ -12,4 +14,11 @@ int kavoSyncCritical::enter() {
 int kavoSyncCritical::leave() {
     region.unlock();
     return 0;
+}
+
+void kavoProcessLock::make() {
+    std::call_once(once, [this] {
+        ::new (static_cast<void*>(storage)) kavoSyncCritical;
+        made.store(true, std::memory_order_release);
+    });
 }

@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <random>
+#include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -58,23 +60,58 @@ bool isHexDigit(unsigned char c) {
     return std::isxdigit(c) != 0;
 }
 
-// "<target>.<decimal process id>.<hex or decimal part>.tmp": this writer's names, older ones that
-// counted in decimal included.
-bool isTemporaryName(std::string_view name) {
+// The target's name in "<target>.<decimal process id>.<hex or decimal part>.tmp", this writer's
+// names (older ones that counted in decimal included); empty when the name is none of them.
+std::string_view temporaryTarget(std::string_view name) {
     constexpr std::string_view suffix = ".tmp";
-    if (!name.ends_with(suffix)) return false;
+    if (!name.ends_with(suffix)) return {};
     name.remove_suffix(suffix.size());
     const std::size_t partDot = name.rfind('.');
-    if (partDot == std::string_view::npos || !allOf(name.substr(partDot + 1), isHexDigit)) return false;
+    if (partDot == std::string_view::npos || !allOf(name.substr(partDot + 1), isHexDigit)) return {};
     name = name.substr(0, partDot);
     const std::size_t pidDot = name.rfind('.');
-    return pidDot != std::string_view::npos && pidDot > 0 && allOf(name.substr(pidDot + 1), isDigit);
+    if (pidDot == std::string_view::npos || !allOf(name.substr(pidDot + 1), isDigit)) return {};
+    return name.substr(0, pidDot);
+}
+
+// Removes the file when it is a leftover old enough to be no running save's: a regular file itself,
+// never a link (nor what it points to) or a folder. True when it was removed.
+bool removedWhenOld(const std::filesystem::path& path, std::chrono::system_clock::time_point now) {
+    struct stat entry {};
+    if (lstat(path.c_str(), &entry) != 0 || !S_ISREG(entry.st_mode)) return false;
+    const auto written =
+        std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::seconds(entry.st_mtim.tv_sec) + std::chrono::nanoseconds(entry.st_mtim.tv_nsec)));
+    if (now - written < kLeftoverAge) return false;
+    std::error_code failure;
+    return std::filesystem::remove(path, failure);
+}
+
+// Every old leftover in the folder (not below it) whose target name the filter accepts.
+template <class tFilter> int removeLeftovers(const std::filesystem::path& folder, tFilter accepts) {
+    namespace fs = std::filesystem;
+    std::error_code failure;
+    const auto now = std::chrono::system_clock::now();
+    int removed = 0;
+    for (fs::directory_iterator it(folder, failure), end; !failure && it != end; it.increment(failure)) {
+        const std::string name = it->path().filename().string();
+        const std::string_view target = temporaryTarget(name);
+        if (!target.empty() && accepts(target) && removedWhenOld(it->path(), now)) ++removed;
+    }
+    return removed;
 }
 
 } // namespace
 
 kavoFileAtomic::kavoFileAtomic(const kavoStr& targetPath, unsigned mode)
     : kavoFile(static_cast<const kavoStr*>(nullptr), kWriteNew), target(targetPath) {
+    // A save killed on its way in a folder the user chose leaves its file where no start-up
+    // clean-up looks; the next save of the same target clears it.
+    const std::filesystem::path path(targetPath.c());
+    const std::string own = path.filename().string();
+    if (!own.empty())
+        removeLeftovers(path.has_parent_path() ? path.parent_path() : std::filesystem::path("."),
+                        [&own](std::string_view name) { return name == own; });
     // Created new: a name that is taken after all is never shared; another name is tried.
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         temporary = temporaryName(targetPath);
@@ -85,18 +122,7 @@ kavoFileAtomic::kavoFileAtomic(const kavoStr& targetPath, unsigned mode)
 }
 
 int kavoFileAtomicRemoveLeftovers(const kavoStr& folder) {
-    namespace fs = std::filesystem;
-    std::error_code failure;
-    const auto now = fs::file_time_type::clock::now();
-    int removed = 0;
-    for (fs::directory_iterator it(folder.c(), failure), end; !failure && it != end; it.increment(failure)) {
-        std::error_code entryFailure;
-        if (!it->is_regular_file(entryFailure) || !isTemporaryName(it->path().filename().string())) continue;
-        const auto written = it->last_write_time(entryFailure);
-        if (entryFailure || now - written < kLeftoverAge) continue;
-        if (fs::remove(it->path(), entryFailure)) ++removed;
-    }
-    return removed;
+    return removeLeftovers(folder.c(), [](std::string_view) { return true; });
 }
 
 kavoFileAtomic::~kavoFileAtomic() {

@@ -7,8 +7,9 @@
 // commit() puts it in place:
 // every write, the flush, the fsync and the close are checked, then the file is renamed over the
 // target. On any failure, or when the object dies without a commit, the temporary file is removed
-// and the target stays exactly as it was. A save killed on the way leaves its temporary file;
-// kavoFileAtomicRemoveLeftovers clears them.
+// and the target stays exactly as it was. A save killed on the way leaves its temporary file: the
+// next save of the same target removes that target's leftovers older than two minutes in its
+// folder, and kavoFileAtomicRemoveLeftovers clears a whole folder's.
 //
 //     kavoFileAtomic file(path);
 //     if (file.getError()) ...               // not created: the errno of the open
@@ -39,5 +40,6 @@ private:
 
 // Removes the temporary files of this writer's pattern in the folder (not below it) that are older
 // than two minutes: leftovers of saves that were killed. Younger ones may belong to a save that
-// another process is still making. Returns the number removed.
+// another process is still making. Only regular files go: a link of that name stays, and so does
+// what it points to. Returns the number removed.
 int kavoFileAtomicRemoveLeftovers(const kavoStr& folder);

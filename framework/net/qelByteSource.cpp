@@ -18,8 +18,17 @@ long qelMemorySource::read(char* buffer, unsigned long cap) {
     return static_cast<long>(count);
 }
 
-qelSocketSource::qelSocketSource(int socket, unsigned int timeoutMs, int timeoutCode)
-    : socket(socket), timeoutMs(timeoutMs), timeoutCode(timeoutCode) {}
+int qelWaitMs(unsigned int timeoutMs, qelClock::time_point deadline) {
+    const qelClock::time_point now = qelClock::now();
+    if (now >= deadline) return -1;
+    // Rounded up, so that a wait never ends just before the deadline and waits again for nothing.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
+    return static_cast<int>(std::min<long long>({left, static_cast<long long>(timeoutMs), INT_MAX}));
+}
+
+qelSocketSource::qelSocketSource(int socket, unsigned int timeoutMs, int timeoutCode,
+                                 qelClock::time_point deadline)
+    : socket(socket), timeoutMs(timeoutMs), timeoutCode(timeoutCode), deadline(deadline) {}
 
 qelSocketSource::~qelSocketSource() {
     if (socket >= 0) ::close(socket);
@@ -27,14 +36,17 @@ qelSocketSource::~qelSocketSource() {
 
 long qelSocketSource::read(char* buffer, unsigned long cap) {
     if (cap == 0) return 0;
-    // The socket does not block: a wake-up without data waits again, each wait at most the time-out.
+    // The socket does not block: a wake-up without data waits again, each wait at most the time-out
+    // and never past the deadline, even while data keep coming.
     for (;;) {
         pollfd waiting{socket, POLLIN, 0};
-        int ready;
+        int ready = 0;
+        int waitMs;
         do {
-            ready = poll(&waiting, 1, static_cast<int>(std::min<unsigned int>(timeoutMs, INT_MAX)));
-        } while (ready < 0 && errno == EINTR);
-        if (ready == 0) {
+            waitMs = qelWaitMs(timeoutMs, deadline);
+            if (waitMs >= 0) ready = poll(&waiting, 1, waitMs);
+        } while (waitMs >= 0 && ready < 0 && errno == EINTR);
+        if (waitMs < 0 || ready == 0) {
             failure = timeoutCode;
             return -1;
         }

@@ -4,7 +4,14 @@
 // and the fuzz target hand a response over without a network). qelByteReader puts a small buffer
 // in front of a source and reads it by lines and by counts, every line bounded by its caller.
 
+#include <chrono>
 #include <memory>
+
+using qelClock = std::chrono::steady_clock;
+
+// How long the next wait of a request may last in milliseconds: the time-out, cut short by the
+// request's deadline; -1 once the deadline has passed.
+int qelWaitMs(unsigned int timeoutMs, qelClock::time_point deadline);
 
 class qelByteSource {
 public:
@@ -29,11 +36,13 @@ private:
     unsigned long at = 0;
 };
 
-// A connected socket that the source owns and closes. Every read waits at most the time-out;
-// running out of it is a failure with the client's time-out code.
+// A connected socket that the source owns and closes. Every read waits at most the time-out, and
+// none goes past the deadline: a server that sends a byte now and then cannot hold a request for
+// ever. Running out of either is a failure with the client's time-out code.
 class qelSocketSource : public qelByteSource {
 public:
-    qelSocketSource(int socket, unsigned int timeoutMs, int timeoutCode);
+    qelSocketSource(int socket, unsigned int timeoutMs, int timeoutCode,
+                    qelClock::time_point deadline = qelClock::time_point::max());
     ~qelSocketSource() override;
     qelSocketSource(const qelSocketSource&) = delete;
     qelSocketSource& operator=(const qelSocketSource&) = delete;
@@ -46,6 +55,7 @@ private:
     int socket;
     unsigned int timeoutMs;
     int timeoutCode;
+    qelClock::time_point deadline;
     int failure = 0;
 };
 

@@ -7,8 +7,8 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
-kavoSyncCritical qelSyncGetHostAddr;
-kavoSyncCritical qelSyncInetNtoA;
+constinit kavoProcessLock qelSyncGetHostAddr;
+constinit kavoProcessLock qelSyncInetNtoA;
 
 namespace {
 

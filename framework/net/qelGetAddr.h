@@ -7,8 +7,8 @@
 
 // The system's host-name lookup and its address formatting are called under these, one thread at a
 // time. They live as long as the program.
-extern kavoSyncCritical qelSyncGetHostAddr;
-extern kavoSyncCritical qelSyncInetNtoA;
+extern kavoProcessLock qelSyncGetHostAddr;
+extern kavoProcessLock qelSyncInetNtoA;
 
 // 0 for a null host. A text of digits and dots only (or empty) is read directly as a dotted address
 // (0 when it is none); any other text goes to the host-name lookup, which gives its first IPv4

@@ -131,22 +131,27 @@ bool sameName(const std::string& a, const char* b) {
     return strcasecmp(a.c_str(), b) == 0;
 }
 
-// Waits at most timeoutMs for the socket to accept more; 0 when it does, else the failure.
-int waitFor(int socket, short events, unsigned int timeoutMs, int timeoutCode) {
+// Waits at most timeoutMs, and not past the deadline, for the socket to be ready; 0 when it is,
+// else the failure.
+int waitFor(int socket, short events, unsigned int timeoutMs, qelClock::time_point deadline,
+            int timeoutCode) {
     pollfd waiting{socket, events, 0};
-    int ready;
+    int ready = 0;
+    int waitMs;
     do {
-        ready = poll(&waiting, 1, static_cast<int>(std::min<unsigned int>(timeoutMs, INT_MAX)));
-    } while (ready < 0 && errno == EINTR);
-    if (ready == 0) return timeoutCode;
+        waitMs = qelWaitMs(timeoutMs, deadline);
+        if (waitMs >= 0) ready = poll(&waiting, 1, waitMs);
+    } while (waitMs >= 0 && ready < 0 && errno == EINTR);
+    if (waitMs < 0 || ready == 0) return timeoutCode;
     if (ready < 0) return errno;
     return 0;
 }
 
 // 0 when every byte went out, else the failure.
-int sendAll(int socket, const char* bytes, std::size_t count, unsigned int timeoutMs, int timeoutCode) {
+int sendAll(int socket, const char* bytes, std::size_t count, unsigned int timeoutMs,
+            qelClock::time_point deadline, int timeoutCode) {
     while (count > 0) {
-        if (const int waited = waitFor(socket, POLLOUT, timeoutMs, timeoutCode)) return waited;
+        if (const int waited = waitFor(socket, POLLOUT, timeoutMs, deadline, timeoutCode)) return waited;
         const ssize_t sent = send(socket, bytes, count, MSG_NOSIGNAL);
         if (sent < 0) {
             if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
@@ -159,7 +164,8 @@ int sendAll(int socket, const char* bytes, std::size_t count, unsigned int timeo
 }
 
 // The connected socket, or -1 with the failure in error.
-int connectTo(const std::string& host, unsigned short port, unsigned int timeoutMs, int& error) {
+int connectTo(const std::string& host, unsigned short port, unsigned int timeoutMs,
+              qelClock::time_point deadline, int& error) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -180,7 +186,7 @@ int connectTo(const std::string& host, unsigned short port, unsigned int timeout
         }
         int result = ::connect(socket, entry->ai_addr, entry->ai_addrlen);
         if (result < 0 && errno == EINPROGRESS) {
-            result = waitFor(socket, POLLOUT, timeoutMs, qelHTTPClient::kErrTimeout);
+            result = waitFor(socket, POLLOUT, timeoutMs, deadline, qelHTTPClient::kErrTimeout);
             if (result == 0) {
                 int pending = 0;
                 socklen_t length = sizeof pending;
@@ -260,8 +266,12 @@ private:
 
 class tFileSink : public qelHTTPClient::tSink {
 public:
-    explicit tFileSink(kavoFileAtomic& file) : file(file) {}
+    tFileSink(kavoFileAtomic& file, unsigned long long limit) : file(file), limit(limit) {}
     bool put(const char* bytes, unsigned int count) override {
+        if (count > limit - total) {
+            failure = qelHTTPClient::kErrTooLarge;
+            return false;
+        }
         if (file.write(bytes, 1, count) == count) {
             total += count;
             return true;
@@ -273,6 +283,7 @@ public:
 
 private:
     kavoFileAtomic& file;
+    unsigned long long limit;
 };
 
 // One part of a multipart body: the text before its content, and for a file its path and size.
@@ -383,6 +394,24 @@ void qelHTTPClient::setTimeout(unsigned int ms) {
 
 unsigned int qelHTTPClient::getTimeout() {
     return timeoutMs;
+}
+
+void qelHTTPClient::setDeadline(unsigned int ms) {
+    deadlineMs = ms;
+}
+
+unsigned int qelHTTPClient::getDeadline() {
+    if (deadlineMs) return deadlineMs;
+    return static_cast<unsigned int>(std::min<unsigned long long>(
+        static_cast<unsigned long long>(timeoutMs) * kDeadlineTimeouts, UINT_MAX));
+}
+
+void qelHTTPClient::setDownloadLimit(unsigned long long bytes) {
+    downloadLimit = bytes;
+}
+
+unsigned long long qelHTTPClient::getDownloadLimit() {
+    return downloadLimit;
 }
 
 int qelHTTPClient::getMethod(int method) {
@@ -590,6 +619,8 @@ bool qelHTTPClient::sendRequest(const void* body, unsigned int size) {
     if (!message) return fail(kErrAddress);
     message->body = body;
     message->size = body ? size : 0;
+    // From here to the body's last byte, redirects included.
+    requestDeadline = qelClock::now() + std::chrono::milliseconds(getDeadline());
     for (int redirects = 0;; ++redirects) {
         if (!openConnection()) return false;
         if (!readResponseHead()) {
@@ -606,11 +637,11 @@ bool qelHTTPClient::sendRequest(const void* body, unsigned int size) {
 bool qelHTTPClient::openConnection() {
     stream.reset();
     int error = 0;
-    const int socket = connectTo(message->host, message->port, timeoutMs, error);
+    const int socket = connectTo(message->host, message->port, timeoutMs, requestDeadline, error);
     if (socket < 0) return fail(error);
     // The source owns the socket from here on.
-    stream =
-        std::make_unique<qelByteReader>(std::make_unique<qelSocketSource>(socket, timeoutMs, kErrTimeout));
+    stream = std::make_unique<qelByteReader>(
+        std::make_unique<qelSocketSource>(socket, timeoutMs, kErrTimeout, requestDeadline));
 
     std::string head = message->methodName + " " + message->target + " HTTP/1.1\r\nHost: " + message->host;
     if (message->port != 80) head += ":" + std::to_string(message->port);
@@ -621,10 +652,10 @@ bool qelHTTPClient::openConnection() {
             head += name + ": " + value + "\r\n";
     if (message->body) head += "Content-Length: " + std::to_string(message->size) + "\r\n";
     head += "\r\n";
-    int sent = sendAll(socket, head.data(), head.size(), timeoutMs, kErrTimeout);
+    int sent = sendAll(socket, head.data(), head.size(), timeoutMs, requestDeadline, kErrTimeout);
     if (sent == 0 && message->size > 0)
-        sent =
-            sendAll(socket, static_cast<const char*>(message->body), message->size, timeoutMs, kErrTimeout);
+        sent = sendAll(socket, static_cast<const char*>(message->body), message->size, timeoutMs,
+                       requestDeadline, kErrTimeout);
     if (sent != 0) {
         stream.reset();
         return fail(sent);
@@ -825,12 +856,18 @@ bool qelHTTPClient::response(char* header, unsigned int hcap, const kavoStr& fil
     if (size) *size = 0;
     if (header && hcap) header[0] = '\0';
     if (!stream) return fail(kErrClosed);
+    // A body that says it passes the limit is not begun.
+    if (framing == kFramedLength && static_cast<unsigned long long>(contentLength) > downloadLimit) {
+        noteResponseFields();
+        stream.reset();
+        return fail(kErrTooLarge);
+    }
     kavoFileAtomic out(file);
     if (out.getError()) {
         stream.reset();
         return fail(out.getError());
     }
-    tFileSink sink(out);
+    tFileSink sink(out, downloadLimit);
     const bool whole = readBody(sink);
     if (header && hcap) header[0] = '\0';
     noteResponseFields();

@@ -2,9 +2,11 @@
 
 // qelHTTPClient: a synchronous HTTP/1.1 client over POSIX sockets. It sends HEAD, GET, POST (form
 // encoded or multipart), PUT and DELETE requests to "http" addresses and collects the response
-// body in memory (at most 1 MiB) or in a file. One thread uses a client at a time; each call
-// blocks until the server answers, but every connect, write and read waits at most the time-out
-// (15 seconds unless set otherwise), so a silent server cannot hold the caller for ever.
+// body in memory (at most 1 MiB) or in a file (at most 256 MiB unless set otherwise). One thread
+// uses a client at a time; each call blocks until the server answers, but every connect, write and
+// read waits at most the time-out (15 seconds unless set otherwise), so a silent server cannot hold
+// the caller for ever, and a whole request ends at its deadline (four time-outs unless set
+// otherwise), so neither can a server that sends a byte now and then.
 //
 // A response is outside data: the status line and every header line must end within the 4 MiB
 // header buffer, the body is framed by Content-Length, by the chunked transfer coding or by the end
@@ -19,6 +21,7 @@
 #include "framework/core/ferolArray.h"
 #include "framework/core/kavoStr.h"
 
+#include <chrono>
 #include <memory>
 
 class qelByteReader;
@@ -51,10 +54,14 @@ public:
     static constexpr int kErrClosed = -9;        // the connection ended inside the response
     static constexpr int kErrMethod = -10;       // an unknown method number
     static constexpr int kErrBodyTooLarge = -11; // a request body beyond 4 GiB
+    static constexpr int kErrTooLarge = -12;     // a download beyond its size limit
 
     static constexpr unsigned int kBodyBytes = 1048576;   // the body buffer
     static constexpr unsigned int kHeaderBytes = 4194304; // the header buffer
     static constexpr unsigned int kDefaultTimeoutMs = 15000;
+    // A request's whole time, unless set: this many time-outs.
+    static constexpr unsigned int kDeadlineTimeouts = 4;
+    static constexpr unsigned long long kDefaultDownloadLimit = 256ull << 20;
     static constexpr int kMaxRedirects = 10;
     static constexpr const char* kBoundary = "--MULTI-PARTS-FORM-DATA-BOUNDARY";
 
@@ -151,6 +158,15 @@ public:
     // Every connect, write and read waits at most this long.
     virtual void setTimeout(unsigned int ms);
     virtual unsigned int getTimeout();
+    // A request ends with kErrTimeout once it has taken this long in all, from the connection to
+    // the last byte of the body, however steadily the server sends. 0 (as at construction) gives
+    // kDeadlineTimeouts times the time-out.
+    virtual void setDeadline(unsigned int ms);
+    virtual unsigned int getDeadline();
+    // A download whose body passes this many bytes ends with kErrTooLarge; its temporary file goes
+    // and an older file stays. kDefaultDownloadLimit at construction.
+    virtual void setDownloadLimit(unsigned long long bytes);
+    virtual unsigned long long getDownloadLimit();
 
     static int getMethod(int method);
     static int getPostArgumentType(int type);
@@ -173,6 +189,10 @@ private:
     void* progressHandle = nullptr;
     unsigned int progressValue = 1000;
     unsigned int timeoutMs = kDefaultTimeoutMs;
+    unsigned int deadlineMs = 0;
+    unsigned long long downloadLimit = kDefaultDownloadLimit;
+    // Set when a request is sent; every wait of it ends there at the latest.
+    std::chrono::steady_clock::time_point requestDeadline = std::chrono::steady_clock::time_point::max();
 
     // What the head of the waiting response said.
     int status = 0;

@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
-kavoSyncCritical kavoVSTSyncCS;
+constinit kavoProcessLock kavoVSTSyncCS;
 int32_t kavoVSTNumInstances = 0;
 
 int32_t kavoVSTGetNumInstances() {

@@ -16,8 +16,9 @@
 
 // Guards the instance count and the work that the first and the last instance of the process do.
 // Taken outside any instance lock while an instance is built or destroyed, and inside the
-// instance lock by a product's open hook.
-extern kavoSyncCritical kavoVSTSyncCS;
+// instance lock by a product's open hook. Never destroyed: an instance may still be built or
+// closed on another thread while the process exits.
+extern kavoProcessLock kavoVSTSyncCS;
 // Live instances of the process; changed only under kavoVSTSyncCS.
 extern int32_t kavoVSTNumInstances;
 // kavoVSTNumInstances read under kavoVSTSyncCS.

@@ -24,7 +24,7 @@ namespace {
 
 // Serialises the saves of the maps: of two saves racing, the one that copies last also writes
 // last, and two writers never share the temporary file. No audio thread ever takes it.
-kavoSyncCritical syncAutomationWrite;
+constinit kavoProcessLock syncAutomationWrite;
 
 struct tDefaultAssign {
     int code;

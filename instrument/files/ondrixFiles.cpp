@@ -18,7 +18,7 @@ namespace {
 
 // Serialises the saves of the record. No audio thread ever takes it, so a save may hold it while
 // it waits for the disk.
-kavoSyncCritical syncConfigWrite;
+constinit kavoProcessLock syncConfigWrite;
 
 // Raised under syncConfig after every change of the record, so that the editor's idle, which
 // reads the record at every call, takes the locks only when there is something new to copy.

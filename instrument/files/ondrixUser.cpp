@@ -36,7 +36,7 @@ std::array<std::string, maxPatchCategories> userBankSources;
 
 // Serialises the writes of user banks: two editors saving at once write one after the other, and
 // the table of sources above changes under one writer only.
-kavoSyncCritical syncUserWrite;
+constinit kavoProcessLock syncUserWrite;
 
 bool isUserPosition(int c) {
     return c >= patchList.firstUser && c < patchList.numCategories && c < maxPatchCategories;

@@ -187,8 +187,10 @@ private:
 };
 
 tSampleStream& sampleStream() {
-    static tSampleStream stream;
-    return stream;
+    // Never destroyed: its lock and its open file may be in use on another thread while the
+    // process exits.
+    static tSampleStream* const stream = new tSampleStream;
+    return *stream;
 }
 
 tSample* findSample(const tSampleID* region) {

@@ -56,15 +56,17 @@ std::string readRequest(int socket, const std::atomic<bool>& stopping, tClock::t
     return request;
 }
 
-void sendAll(int socket, const std::string& bytes, const std::atomic<bool>& stopping,
+// True when every byte went out.
+bool sendAll(int socket, const std::string& bytes, const std::atomic<bool>& stopping,
              tClock::time_point deadline) {
     std::size_t at = 0;
     while (at < bytes.size()) {
-        if (!waitReady(socket, POLLOUT, stopping, deadline)) return;
+        if (!waitReady(socket, POLLOUT, stopping, deadline)) return false;
         const ssize_t sent = send(socket, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
-        if (sent <= 0) return;
+        if (sent <= 0) return false;
         at += static_cast<std::size_t>(sent);
     }
+    return true;
 }
 
 } // namespace
@@ -122,8 +124,11 @@ void tHTTPTestServer::serve(std::vector<tReply> replies, int maxMs) {
         if (reply.silent) {
             while (!stopping.load() && tClock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
-        } else {
-            sendAll(connection, reply.bytes, stopping, deadline);
+        } else if (sendAll(connection, reply.bytes, stopping, deadline) && !reply.endless.empty()) {
+            do
+                std::this_thread::sleep_for(std::chrono::milliseconds(reply.pauseMs));
+            while (!stopping.load() && tClock::now() < deadline &&
+                   sendAll(connection, reply.endless, stopping, deadline));
         }
         ::close(connection);
     }
@@ -133,7 +138,7 @@ tHTTPTestServer::tReply tHTTPTestServer::reply(int status, std::string_view body
     std::string bytes = "HTTP/1.1 " + std::to_string(status) +
                         " Canned\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" +
                         std::string(headers) + "\r\n" + std::string(body);
-    return {bytes, false};
+    return {bytes};
 }
 
 const std::vector<tCannedResponse>& cannedHTTPResponses() {

@@ -3,7 +3,8 @@
 // A small HTTP server for the client's tests: it listens on 127.0.0.1 only, on a port the system
 // picks, and answers on a thread of its own. Each connection takes the next canned reply in order
 // (one reply per connection, then the connection closes); after the last reply, or once its time
-// runs out, it accepts nothing more. It records every request it read, head and body.
+// runs out, it accepts nothing more. It records every request it read, head and body. A reply may
+// go on without end, at full speed or a piece at a time.
 //
 //     tHTTPTestServer server;
 //     server.start({tHTTPTestServer::reply(200, "hello")});
@@ -22,6 +23,10 @@ public:
     struct tReply {
         std::string bytes;   // sent as they are
         bool silent = false; // read the request and never answer until the server stops
+        // Sent after bytes over and over until the client goes or the server stops: an endless
+        // body, or with a pause a server that keeps the request alive a piece at a time.
+        std::string endless = {};
+        int pauseMs = 0; // before each piece of endless
     };
 
     // Binds and listens; the serving thread starts with start(). A server that cannot listen

@@ -183,4 +183,59 @@ TEST(KavoFileAtomic, RemovingLeftoversTakesOnlyOldFilesOfTheWritersPattern) {
     EXPECT_EQ(kavoFileAtomicRemoveLeftovers(kavoStr(temp.file("missing").c_str())), 0);
 }
 
+// A save killed in a folder the user chose leaves its temporary file there, where no start-up
+// clean-up looks: the next save of the same target removes the old leftovers of that target, and
+// nothing else (another file's leftovers, a young one that may be a save still running, anything
+// that only looks alike, a link and what it points to).
+TEST(KavoFileAtomic, ASaveRemovesOnlyTheOldLeftoversOfItsOwnTarget) {
+    tTempFolder temp;
+    const std::string folder = temp.file("my songs");
+    fs::create_directories(folder);
+    const std::string target = folder + "/Verse 1.pat";
+    spill(target, "old pattern");
+    const std::string outside = temp.file("elsewhere.txt");
+    spill(outside, "not ours");
+    const auto anHourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    fs::last_write_time(outside, anHourAgo);
+
+    enum tKind { file, folderEntry, link };
+    const struct {
+        const char* name;
+        tKind kind;
+        bool old;
+        bool removed;
+    } entries[] = {
+        {"Verse 1.pat.4242.00ff00ff00ff00ff.tmp", file, true, true},
+        {"Verse 1.pat.17.42.tmp", file, true, true}, // the counting form of older versions
+        {"Verse 1.pat.4243.00ff00ff00ff00aa.tmp", file, false, false},
+        {"Verse 2.pat.4242.00ff00ff00ff00ff.tmp", file, true, false},
+        {"Verse 1.pat.x.4242.00ff00ff00ff00ff.tmp", file, true, false},
+        {"Verse 1.4242.00ff00ff00ff00ff.tmp", file, true, false},
+        {"AVerse 1.pat.4242.00ff00ff00ff00ff.tmp", file, true, false},
+        {"Verse 1.pat.4242.tmp", file, true, false},
+        {"Verse 1.pat.42a.ff.tmp", file, true, false},
+        {"Verse 1.pat.4242.fz.tmp", file, true, false},
+        {"Verse 1.pat.4242.ff.tmp.bak", file, true, false},
+        {"Verse 1.pat.4242.00ff00ff00ff00bb.tmp", folderEntry, true, false},
+        {"Verse 1.pat.4242.00ff00ff00ff00cc.tmp", link, true, false},
+    };
+    for (const auto& e : entries) {
+        const std::string path = folder + "/" + e.name;
+        if (e.kind == file) spill(path, "killed save");
+        if (e.kind == folderEntry) fs::create_directory(path);
+        if (e.kind == link) fs::create_symlink(outside, path);
+        if (e.old && e.kind != link) fs::last_write_time(path, anHourAgo);
+    }
+
+    kavoFileAtomic save(target.c_str());
+    ASSERT_EQ(save.getError(), 0);
+    save.putstring("new pattern");
+    ASSERT_EQ(save.commit(), 0);
+
+    EXPECT_EQ(slurp(target), "new pattern");
+    for (const auto& e : entries)
+        EXPECT_EQ(fs::exists(fs::symlink_status(folder + "/" + e.name)), !e.removed) << e.name;
+    EXPECT_EQ(slurp(outside), "not ours");
+}
+
 } // namespace

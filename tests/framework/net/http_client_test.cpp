@@ -359,6 +359,54 @@ TEST_F(HTTPServer, DownloadCreatesTheFolderAndOnlyAWholeBodyReplacesTheFile) {
     EXPECT_EQ(files, 1u) << "no temporary file stays behind";
 }
 
+// A server that sends a byte before each read's time-out would hold a request as long as it
+// likes: the request's deadline ends it, in the head as in the body, whether set or the default.
+TEST_F(HTTPServer, DrippingServerEndsAtTheRequestsDeadline) {
+    const struct {
+        const char* name;
+        tHTTPTestServer::tReply reply;
+        unsigned int deadlineMs; // 0: the default, some time-outs
+    } cases[] = {
+        {"head", {"HTTP/1.1 200 OK\r\nX-Slow: ", false, "a", 10}, 300},
+        {"body", {"HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\n", false, "b", 10}, 300},
+        {"body, default deadline", {"HTTP/1.1 200 OK\r\n\r\n", false, "c", 10}, 0},
+    };
+    for (const auto& c : cases) {
+        tHTTPTestServer dripping;
+        ASSERT_TRUE(dripping.listening());
+        dripping.start({c.reply}, 8000);
+        qelHTTPClient patient;
+        patient.setTimeout(c.deadlineMs ? kTestTimeoutMs : 200);
+        patient.setDeadline(c.deadlineMs);
+        EXPECT_FALSE(patient.request(kavoStr(dripping.url("/slow").c_str()), qelHTTPClient::kGET)) << c.name;
+        EXPECT_EQ(patient.getLastError(), qelHTTPClient::kErrTimeout) << c.name;
+    }
+}
+
+// A body without end, whether it says so or not, ends at the download's limit: the file it would
+// replace stays as it was, and no temporary file is left.
+TEST_F(HTTPServer, EndlessDownloadEndsAtTheLimitAndKeepsTheOldFile) {
+    tTempFolder temp;
+    std::filesystem::create_directory(temp.file("pages"));
+    const std::string target = temp.file("pages/page.txt");
+    std::ofstream(target) << "old page";
+    const std::string piece(64 * 1024, 'x');
+    server.start({{"HTTP/1.1 200 OK\r\n\r\n", false, piece, 1},
+                  {"HTTP/1.1 200 OK\r\nContent-Length: 999999999\r\n\r\n", false, piece, 1}},
+                 3000);
+    client.setDownloadLimit(256 * 1024);
+    for (const char* framing : {"to the close", "by its length"}) {
+        EXPECT_FALSE(client.download(kavoStr(server.url("/endless").c_str()), kavoStr(target.c_str())))
+            << framing;
+        EXPECT_EQ(client.getLastError(), qelHTTPClient::kErrTooLarge) << framing;
+        EXPECT_EQ(readWhole(target), "old page") << framing;
+        std::size_t files = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(temp.file("pages")))
+            ++files;
+        EXPECT_EQ(files, 1u) << framing;
+    }
+}
+
 TEST_F(HTTPServer, SecureAddressesAreRefusedWithoutConnecting) {
     server.start({tHTTPTestServer::reply(200, "never")}, 300);
     EXPECT_FALSE(client.request(kavoStr(("https://127.0.0.1:" + std::to_string(server.port()) + "/").c_str()),
