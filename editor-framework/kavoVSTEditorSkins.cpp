@@ -341,8 +341,8 @@ bool kavoVSTEditor::loadColors() {
 
 bool kavoVSTEditor::loadColors(const kavoStr& path) {
     kavoFileCFG file(path, kavoFile::kRead | kavoFile::kText);
-    if (file.getError() != 0 || !file.isOpened()) return false;
-    file.load();
+    // A file past the reader's bounds counts as one that cannot be read.
+    if (file.getError() != 0 || !file.isOpened() || !file.load()) return false;
     auto* colors = new CColor[kavo::tVGSkin::kColorCount];
     std::fill(colors, colors + kavo::tVGSkin::kColorCount, kOpaqueWhite);
     kavoStr key;

@@ -9,6 +9,7 @@
 #include "editor/files/drumSlotFile.h"
 #include "editor/files/patternFiles.h"
 #include "editor/files/scalaFile.h"
+#include "framework/files/kavoFileCFG.h"
 #include "fuzz/support/fuzzProcess.h"
 #include "instrument/Ondrix.h"
 #include "instrument/files/automationMap.h"
@@ -440,6 +441,21 @@ void scalaSeeds() {
     putBad("scala", "long-line.scl", fromText("! long.scl\nLong\n1\n" + std::string(66000, '7') + ".0\n"));
 }
 
+// Skin colour files: the keys a skin sets, with comments, CR LF line ends, blanks and a repeated
+// key. The regression holds a line one byte past the reader's bound.
+void skinColourSeeds() {
+    put("skin_colors", "skin.txt",
+        fromText("; colours of a skin\nfont-default=FFFFFFFF\nfont-second=C0C0C0FF\nfont-glossy=FFFFFFFF\n"
+                 "font-highlight=FFD000FF\nfont-disabled=808080FF\nback-default=101820FF\n"
+                 "back-second=202830FF\nback-glossy=00000000\nback-highlight=303840FF\n"
+                 "back-disabled=181818FF\ngray=7788AAFF\nred=EE1100FF\nolive=707010FF\n"));
+    put("skin_colors", "comments-and-repeats.txt",
+        fromText("\t font-default = 00FF00FF ; inline\r\n;back-default = 0\r\n\r\nno pair\r\n"
+                 "a=b=c\r\n=empty key\r\nfont-default = 123\r\nlast=without line feed"));
+    putBad("skin_colors", "line-past-the-bound.txt",
+           fromText("font-default = " + std::string(kavoFileCFG::kMaxLineBytes, 'F') + "\n"));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -462,6 +478,7 @@ int main(int argc, char** argv) {
     smfSeeds();
     midiSeeds();
     scalaSeeds();
+    skinColourSeeds();
     seqFileSeeds();
     httpResponseSeeds();
     return 0;

@@ -5,6 +5,7 @@
 #include "editor-framework/controls/vgcValueControls.h"
 #include "editor-framework/kavoVGSkin.h"
 #include "framework/core/kavoStr.h"
+#include "framework/files/kavoFileCFG.h"
 #include "framework/shell/kavoVSTInstrument.h"
 #include "platform/gui/CBitmap.h"
 #include "platform/os/osScreens.h"
@@ -291,6 +292,10 @@ TEST_F(Skins, ColourFileKeysAndValues) {
     const CColor* table = record->colors;
     EXPECT_FALSE(editor->loadColors(kavoStr((skins.root() + "C/none.txt").c_str())));
     EXPECT_FALSE(editor->loadColors(kavoStr((skins.root() + "C").c_str())));
+    // So does a file past the reader's bounds, whatever it holds.
+    ASSERT_TRUE(skins.writeFile("C/colors.txt",
+                                "font-highlight = FF\n" + std::string(kavoFileCFG::kMaxFileBytes, '\n')));
+    EXPECT_FALSE(editor->loadColors());
     EXPECT_EQ(record->colors, table);
     EXPECT_EQ(record->colorCount, 10);
     EXPECT_EQ(record->colors[3], expected[3]);

@@ -3,6 +3,7 @@
 #include "editor-framework/controls/vgcTextLabel.h"
 #include "editor-framework/controls/vgcValueControls.h"
 #include "editor-framework/kavoVGSkin.h"
+#include "framework/files/kavoFileCFG.h"
 #include "instrument/Ondrix.h"
 #include "platform/gui/CScrollView.h"
 #include "platform/os/osScreens.h"
@@ -84,6 +85,12 @@ TEST_F(SkinColors, AnUnreadableColourFileChangesNoColour) {
     const long before = applyColorsCount();
 
     EXPECT_FALSE(base().loadColors(kavoStr((skinsRoot() + "/Missing/colors.txt").c_str())));
+    // A file past the reader's bounds is refused like one that cannot be read.
+    const std::string oversized = skinsRoot() + "/Oversized/colors.txt";
+    ASSERT_TRUE(tTestSkinWriter(skinsRoot())
+                    .writeFile("Oversized/colors.txt", "red = 00FF00FF\nfont-default = 00FF00FF\n" +
+                                                           std::string(kavoFileCFG::kMaxFileBytes, '\n')));
+    EXPECT_FALSE(base().loadColors(kavoStr(oversized.c_str())));
 
     EXPECT_EQ(std::vector<VSTGUI::CColor>(skin->colors, skin->colors + skin->colorCount), colours);
     for (int i = 0; i < Ondrix_Editor::numPaletteColours; ++i)
