@@ -11,6 +11,7 @@
 
 #include "framework/core/ferolArray.h"
 #include "framework/core/kavoStr.h"
+#include "framework/files/kavoNameList.h"
 #include "platform/gui/guiTypes.h"
 
 #include <cstdint>
@@ -44,11 +45,14 @@ ferolSortableArray<kavoStr>& vgFnameImages();
 // The record every editor starts with, built on first use.
 tVGSkin& vgSkin();
 
-// Bounds on a skin's files, which are outside data like any other file. Longer lines of the image
-// list and names beyond the count are refused; an image larger than either bound is refused from
+// Bounds on a skin's files, which are outside data like any other file. An image list larger than
+// its byte bound is refused whole (the default skin's lists 139 names in about 2 KiB); longer lines
+// of it and names beyond the count are left out; an image larger than either bound is refused from
 // its header, before anything is decoded.
+inline constexpr unsigned long long kMaxImageListBytes = 1024 * 1024;
 inline constexpr int kMaxImageListLine = 1024;
 inline constexpr int kMaxImageNames = 4096;
+inline constexpr tNameListBounds kImageListBounds{kMaxImageListBytes, kMaxImageListLine, kMaxImageNames};
 inline constexpr int32_t kMaxImageSide = 32767;
 inline constexpr int64_t kMaxImagePixels = int64_t{16} * 1024 * 1024;
 

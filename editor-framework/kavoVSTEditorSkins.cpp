@@ -16,10 +16,12 @@
 #include "platform/gui/CBitmap.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 using VSTGUI::CBitmap;
 using VSTGUI::CColor;
@@ -28,7 +30,6 @@ using VSTGUI::IPlatformBitmap;
 
 namespace {
 
-constexpr const char* kBlanks = " \t\r\n";
 constexpr const char* kImageList = "images.lst";
 constexpr const char* kColorFile = "colors.txt";
 constexpr const char* kFallbackSkin = "Default";
@@ -55,45 +56,23 @@ bool kavoVSTEditor::loadImageList() {
     ferolSortableArray<kavoStr>& names = kavo::vgFnameImages();
     if (names.len() > 0) return false;
     const kavoStr path = skinsRoot + kImageList;
-    kavoFile file(path, kavoFile::kRead | kavoFile::kText);
-    if (file.getError() != 0 || !file.isOpened()) {
+    // One pass over a list of bounded size: a list past the bound is refused whole.
+    std::vector<kavoStr> read;
+    bool leftOut = false;
+    const int error = kavoNameListLoad(path, kavo::kImageListBounds, &read, &leftOut);
+    if (error == EFBIG) {
+        __log(4, true, "kavoVSTEditor: image list refused (larger than %llu bytes) : %s",
+              kavo::kMaxImageListBytes, path.c());
+        return false;
+    }
+    if (error != 0) {
         __log(4, true, "kavoVSTEditor: failed to load image list : %s", path.c());
         return false;
     }
-
-    // Counting first sizes the list once; the count stops mattering beyond the names kept.
-    int lines = 0;
-    while (!file.eof()) {
-        file.read1line(nullptr);
-        if (lines < kavo::kMaxImageNames) ++lines;
-    }
-    names.expand(lines);
-
-    // A line is measured before it is read, so that no line longer than the bound is ever held.
-    bool refused = false;
-    file.rewind();
-    kavoStr line;
-    while (!file.eof()) {
-        const unsigned long long start = file.pos();
-        const long long length = file.read1line(nullptr);
-        if (length == 0) continue;
-        if (length > kavo::kMaxImageListLine) {
-            refused = true;
-            continue;
-        }
-        file.seek(static_cast<long long>(start), kavoFile::seekStart);
-        file.read1line(&line);
-        line.ltrims(kBlanks);
-        line.rtrims(kBlanks);
-        if (line.isEmpty()) continue;
-        if (names.len() >= kavo::kMaxImageNames) {
-            refused = true;
-            break;
-        }
-        names.addItem(line);
-    }
-    file.close();
-    if (refused)
+    names.expand(static_cast<int>(read.size()));
+    for (const kavoStr& name : read)
+        names.addItem(name);
+    if (leftOut)
         __log(4, true,
               "kavoVSTEditor: image list lines refused (longer than %d bytes or beyond %d names) : %s",
               kavo::kMaxImageListLine, kavo::kMaxImageNames, path.c());

@@ -1,5 +1,5 @@
 // One input is a skin's colour file "colors.txt", read as the editor reads it, as it is and padded
-// with blank lines one byte past the reader's byte bound or up to it (some sizes of each). The
+// with blank lines past the reader's byte bound or up to it (fuzz::paddedToBound). The
 // reader refuses exactly the files past its bounds, leaving the list as it was; a file it takes
 // gives each key once, found through the index with its value, blank lines change nothing, and a
 // second read into the same list leaves it as it was.
@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -36,13 +37,15 @@ public:
     const ferolList<ferolPairString>& own() const { return entries; }
 };
 
+// Counted apart from the reader: a line's bytes without its line feed and carriage returns.
 bool pastBounds(std::string_view text) {
     if (text.size() > kavoFileCFG::kMaxFileBytes) return true;
-    for (std::size_t start = 0; start < text.size();) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        if (end - start > kavoFileCFG::kMaxLineBytes) return true;
-        start = end + 1;
+    std::size_t line = 0;
+    for (const char ch : text) {
+        if (ch == '\n')
+            line = 0;
+        else if (ch != '\r' && ++line > kavoFileCFG::kMaxLineBytes)
+            return true;
     }
     return false;
 }
@@ -94,13 +97,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const tPairs pairs = readChecked(text);
     fuzz::noteVerdict(!pastBounds(text));
 
-    // Padded with line feeds: one byte past the byte bound refused (every 16th size); at the bound the
-    // same pairs (every 64th size: a whole megabyte to parse is slow in the sanitizer build).
-    if (text.size() < kavoFileCFG::kMaxFileBytes && (size % 16 == 1 || size % 64 == 0)) {
-        std::string padded = text;
-        padded.resize(kavoFileCFG::kMaxFileBytes + (size % 16 == 1 ? 1 : 0), '\n');
-        const tPairs more = readChecked(padded);
-        if (size % 64 == 0 && !pastBounds(text)) fuzz::check(more == pairs, "blank lines change nothing");
+    // Blank lines past the byte bound refuse the file; up to it they change nothing.
+    if (const std::optional<std::string> padded = fuzz::paddedToBound(text, kavoFileCFG::kMaxFileBytes)) {
+        const tPairs more = readChecked(*padded);
+        if (padded->size() == kavoFileCFG::kMaxFileBytes && !pastBounds(text))
+            fuzz::check(more == pairs, "blank lines change nothing");
     }
     return 0;
 }

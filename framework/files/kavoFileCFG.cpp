@@ -1,5 +1,7 @@
 #include "framework/files/kavoFileCFG.h"
 
+#include "framework/files/kavoTextLines.h"
+
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -28,17 +30,6 @@ bool sameKey(const kavoStr& a, const kavoStr& b) {
 
 std::string keyBytes(const kavoStr& key) {
     return std::string(key.c(), static_cast<std::size_t>(key.clen()));
-}
-
-// Whether a line of the text is longer than the bound.
-bool hasLongLine(std::string_view text, std::size_t bound) {
-    for (std::size_t start = 0; start < text.size();) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        if (end - start > bound) return true;
-        start = end + 1;
-    }
-    return false;
 }
 
 ferolListNode<ferolPairString>* findKey(ferolList<ferolPairString>& list, const kavoStr& key) {
@@ -70,7 +61,7 @@ bool kavoFileCFG::load(ferolList<ferolPairString>* list) {
     std::string text;
     if (!readAtMost(&text, kMaxFileBytes)) return false;
     // Measured before any pair is taken, so that a refused file leaves the list as it was.
-    if (hasLongLine(text, kMaxLineBytes)) {
+    if (kavoHasLineLongerThan(text, kMaxLineBytes)) {
         fail(EFBIG);
         return false;
     }
@@ -83,30 +74,23 @@ bool kavoFileCFG::load(ferolList<ferolPairString>* list) {
         for (tNode* node = target.head; node; node = node->next)
             listIndex.try_emplace(keyBytes(node->item.key), node);
     }
-    std::string bytes;
     kavoStr line;
-    for (std::size_t start = 0; start < text.size();) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        // Carriage returns anywhere in a line are dropped, as the file's line reader drops them.
-        bytes.clear();
-        for (std::size_t i = start; i < end; ++i)
-            if (text[i] != '\r') bytes.push_back(text[i]);
-        start = end + 1;
-        if (bytes.empty()) continue;
+    kavoForEachLine(text, [&](std::string_view bytes) {
+        if (bytes.empty()) return true;
         line.clear();
         line.c(bytes.data(), static_cast<int>(bytes.size()));
         std::string_view content = trimmed(std::string_view(line.c(), static_cast<std::size_t>(line.clen())));
-        if (content.empty() || content.front() == commentChar) continue;
+        if (content.empty() || content.front() == commentChar) return true;
         if (stripComments) {
             const std::size_t cut = content.find(commentChar, 1);
             if (cut != std::string_view::npos) content = content.substr(0, cut);
         }
         const std::size_t equals = content.find('=');
-        if (equals == std::string_view::npos) continue;
-        setIndexed(*index, target, textOf(trimmed(content.substr(0, equals))),
-                   textOf(trimmed(content.substr(equals + 1))));
-    }
+        if (equals != std::string_view::npos)
+            setIndexed(*index, target, textOf(trimmed(content.substr(0, equals))),
+                       textOf(trimmed(content.substr(equals + 1))));
+        return true;
+    });
     return true;
 }
 

@@ -32,7 +32,8 @@ public:
     // Reads every line to the end of the file; false, reading nothing, when the file is not open
     // for reading. Existing pairs of the list stay; read keys replace their values. A file of more
     // than kMaxFileBytes bytes from the position, or with a line of more than kMaxLineBytes (its
-    // line feed not counted), is refused: false with the error EFBIG, the list as it was.
+    // line feed and carriage returns not counted), is refused: false with the error EFBIG, the list as it
+    // was.
     virtual bool load(ferolList<ferolPairString>* list = nullptr);
     // Writes every pair in list order: "key = value", or "; value" for a pair whose key is the
     // comment character alone. False, writing nothing, when the file is not open for writing, and

@@ -6,6 +6,7 @@
 // every harness reaching its reader's refusal paths.
 //
 //   ondrix-fuzz-seeds CORPUS REGRESSIONS      (each root holds <target>/<input>)
+#include "editor-framework/kavoVGSkin.h"
 #include "editor/files/drumSlotFile.h"
 #include "editor/files/patternFiles.h"
 #include "editor/files/scalaFile.h"
@@ -456,6 +457,17 @@ void skinColourSeeds() {
            fromText("font-default = " + std::string(kavoFileCFG::kMaxLineBytes, 'F') + "\n"));
 }
 
+// Image lists: a few names as a skins root lists them, with a shared "$" image, blanks, CR LF line
+// ends and an empty line. The regression holds a line past the line bound and names past the count.
+void imageListSeeds() {
+    put("image_list", "images.lst", fromText("01-back-keyboard\n02-back-channel\n$logo\nknob-small\n"));
+    put("image_list", "blanks.lst", fromText("  knob \r\n\r\n\t$logo\r\nfader@2x"));
+    std::string many = std::string(kavo::kMaxImageListLine + 1, 'x') + "\n";
+    for (int i = 0; i <= kavo::kMaxImageNames; ++i)
+        many += std::to_string(i) + "\n";
+    putBad("image_list", "long-line-and-too-many-names.lst", fromText(many));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -479,6 +491,7 @@ int main(int argc, char** argv) {
     midiSeeds();
     scalaSeeds();
     skinColourSeeds();
+    imageListSeeds();
     seqFileSeeds();
     httpResponseSeeds();
     return 0;

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -137,6 +138,26 @@ TEST_F(Skins, ImageListRefusesOverlongLinesAndNamesBeyondTheBound) {
     EXPECT_EQ(names.front(), "n0");
     EXPECT_EQ(names[names.size() - 2], "n4094") << "the names after the bound are the ones refused";
     EXPECT_EQ(log.count(errorLine("image list lines refused")), 1);
+}
+
+TEST_F(Skins, AnImageListPastItsByteBoundIsRefusedWhole) {
+    const std::string list = skins.root() + "images.lst";
+    // Names, then a hole up to 1 GiB: read once and only up to the bound.
+    ASSERT_TRUE(skins.writeList(std::vector<std::string>{"knob", "panel"}));
+    std::filesystem::resize_file(list, 1ull << 30);
+    EXPECT_FALSE(editor->loadImageList());
+    EXPECT_TRUE(listedNames().empty());
+    EXPECT_EQ(log.count(errorLine("image list refused (larger than 1048576 bytes) : " + list)), 1);
+    EXPECT_EQ(log.count("[ERROR]"), 1);
+
+    // At the bound the list is taken.
+    std::string text = "knob\r\n panel\n";
+    text.resize(kavo::kMaxImageListBytes, '\n');
+    ASSERT_TRUE(skins.writeFile("images.lst", text));
+    log.clear();
+    EXPECT_TRUE(editor->loadImageList());
+    EXPECT_EQ(listedNames(), (std::vector<std::string>{"knob", "panel"}));
+    EXPECT_EQ(log.count("[ERROR]"), 0);
 }
 
 // ---- Finding the file for a scale ---------------------------------------------------------------------
