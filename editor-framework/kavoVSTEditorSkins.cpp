@@ -12,6 +12,7 @@
 #include "framework/files/kavoFileCFG.h"
 #include "framework/files/kavoFileFind.h"
 #include "framework/files/kavoFileUtil.h"
+#include "framework/platform/kavoMsgBox.h"
 #include "framework/shell/kavoVST.h"
 #include "platform/gui/CBitmap.h"
 
@@ -133,6 +134,7 @@ int kavoVSTEditor::makeSkinImagePathExistScale(kavoStr* out, const kavoStr& skin
 // ---- Loading -----------------------------------------------------------------------------------------
 
 bool kavoVSTEditor::loadImages(const kavoStr& skinName, int percent) {
+    skinRefused = false;
     const int count = listedImageCount();
     if (count <= 0) return false;
     const ferolSortableArray<kavoStr>& names = kavo::vgFnameImages();
@@ -142,6 +144,24 @@ bool kavoVSTEditor::loadImages(const kavoStr& skinName, int percent) {
     const int requested = static_cast<int>(std::clamp<long long>(asked, INT_MIN, INT_MAX));
     int resolved = makeSkinImagePathExistScale(nullptr, skinName, *names.getItem(0), requested);
     if (resolved < 101) resolved = 100;
+
+    // Every image's file at that scale and the pixels its header claims: the images together must
+    // fit the skin's budget before the record changes or anything is decoded. A file that is no
+    // PNG, or larger than one image may be, counts no pixels and is not decoded (its slot keeps
+    // what it had).
+    std::vector<kavoStr> paths(static_cast<std::size_t>(count));
+    std::vector<int64_t> pixelCounts(static_cast<std::size_t>(count), -1);
+    int64_t total = 0;
+    for (int i = 0; i < count; ++i) {
+        if (makeSkinImagePathExistScale(&paths[i], skinName, *names.getItem(i), resolved) <= 0) continue;
+        pixelCounts[i] = kavo::pngPixels(paths[i]);
+        total += pixelCounts[i];
+    }
+    skinRefused = total > kavo::kMaxSkinPixels;
+    if (skinRefused) {
+        refuseSkin(skinName, resolved, total);
+        return false;
+    }
 
     if (skin->name.cmp(skinName) != 0 || skin->scalePercent != resolved) {
         // The other instances' editors keep showing what the shared record holds.
@@ -154,12 +174,10 @@ bool kavoVSTEditor::loadImages(const kavoStr& skinName, int percent) {
 
     // Every image gets the record's factor, whichever variant was found for it.
     const double factor = skin->scalePercent / 100.0;
-    kavoStr path;
     for (int i = 0; i < count; ++i) {
-        if (makeSkinImagePathExistScale(&path, skinName, *names.getItem(i), skin->scalePercent) <= 0)
-            continue;
-        IPlatformBitmap* pixels =
-            kavo::pngSizeAllowed(path) ? IPlatformBitmap::createFromPath(path.c()) : nullptr;
+        if (pixelCounts[i] < 0) continue;
+        const kavoStr& path = paths[i];
+        IPlatformBitmap* pixels = pixelCounts[i] > 0 ? IPlatformBitmap::createFromPath(path.c()) : nullptr;
         if (!pixels) {
             __log(4, true, "kavoVSTEditor: failed to load image file : %s", path.c());
             continue;
@@ -176,6 +194,28 @@ bool kavoVSTEditor::loadImages(const kavoStr& skinName, int percent) {
     return true;
 }
 
+void kavoVSTEditor::refuseSkin(const kavoStr& skinName, int percent, int64_t pixels) {
+    const kavoStr folder = skinsRoot + skinName;
+    kavoStr detail;
+    detail.format("Its images hold %lld pixels at %d %%, more than the %lld pixels a skin may hold. "
+                  "It was not loaded.",
+                  static_cast<long long>(pixels), percent, static_cast<long long>(kavo::kMaxSkinPixels));
+    // Without a window (the editor being built) the log alone tells; the window's open shows it.
+    if (!frame) {
+        __log(4, true, "%s - %s", folder.c(), detail.c());
+        return;
+    }
+    char vendor[kVstVendorTextSize] = {};
+    char product[kVstVendorTextSize] = {};
+    if (auto* shell = dynamic_cast<AudioEffectX*>(kavoVSTEditorBase::effect)) {
+        shell->getVendorString(vendor);
+        shell->getProductString(product);
+    }
+    kavoStr title;
+    title.format("%s %s", vendor, product);
+    kavoErrorBox(folder, detail, title, window);
+}
+
 bool kavoVSTEditor::loadSkin(const kavoStr& name, int percent) {
     kavoStr used = name;
     const kavoStr folder = skinsRoot + name;
@@ -184,12 +224,18 @@ bool kavoVSTEditor::loadSkin(const kavoStr& name, int percent) {
         used = kFallbackSkin;
     }
     __log(1, false, "kavoVSTEditor:loadSkin(  %s %d%%)", used.c(), percent);
-    if (!loadImages(used, percent) || !loadColors() || !frame) return false;
+    bool loaded = loadImages(used, percent);
+    // A skin refused whole leaves the images shown; with none shown yet, the fallback skin comes.
+    if (!loaded && skinRefused && !skin->images && used.cmp(kFallbackSkin) != 0)
+        loaded = loadImages(kFallbackSkin, percent);
+    if (!loaded || !loadColors() || !frame) return false;
     frame->invalid();
     return true;
 }
 
 void kavoVSTEditor::setSkin(const kavoStr& name, int percent) {
+    kavo::tVGSkin* const record = skin;
+    const kavoStr shown = skin->name;
     if (!name.isEmpty()) skin->name = name;
     if (percent >= 1) scalePercent = percent;
     setScale(scalePercent, 0, 0, nullptr);
@@ -197,6 +243,8 @@ void kavoVSTEditor::setSkin(const kavoStr& name, int percent) {
     // falls just below it (2.3 x 100 is 229.99...).
     const int loaded = static_cast<int>(std::lround(scale * 100.0));
     loadSkin(skin->name, loaded);
+    // A refused skin left the record's images as they were: it keeps the name they belong to.
+    if (skinRefused && skin == record) record->name = shown;
     applySkin(loaded);
 }
 
