@@ -43,19 +43,24 @@ VSTGUI::CColor colorFromHex(const kavoStr& value) {
 }
 
 bool pngSizeAllowed(const kavoStr& path) {
+    return pngPixels(path) > 0;
+}
+
+int64_t pngPixels(const kavoStr& path) {
     // The signature, then the first chunk, which must be the header: length, type, width, height.
     static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     unsigned char head[24];
     kavoFile file(path, kavoFile::kRead);
-    if (file.getError() != 0 || file.read(head, 1, sizeof head) != sizeof head) return false;
+    if (file.getError() != 0 || file.read(head, 1, sizeof head) != sizeof head) return 0;
     file.close();
     if (std::memcmp(head, kSignature, sizeof kSignature) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0)
-        return false;
+        return 0;
     const uint32_t width = bigEndian32(head + 16);
     const uint32_t height = bigEndian32(head + 20);
-    if (width < 1 || height < 1) return false;
-    if (width > uint32_t(kMaxImageSide) || height > uint32_t(kMaxImageSide)) return false;
-    return int64_t{width} * int64_t{height} <= kMaxImagePixels;
+    if (width < 1 || height < 1) return 0;
+    if (width > uint32_t(kMaxImageSide) || height > uint32_t(kMaxImageSide)) return 0;
+    const int64_t pixels = int64_t{width} * int64_t{height};
+    return pixels <= kMaxImagePixels ? pixels : 0;
 }
 
 } // namespace kavo

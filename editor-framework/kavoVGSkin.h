@@ -11,6 +11,7 @@
 
 #include "framework/core/ferolArray.h"
 #include "framework/core/kavoStr.h"
+#include "framework/files/kavoNameList.h"
 #include "platform/gui/guiTypes.h"
 
 #include <cstdint>
@@ -44,21 +45,30 @@ ferolSortableArray<kavoStr>& vgFnameImages();
 // The record every editor starts with, built on first use.
 tVGSkin& vgSkin();
 
-// Bounds on a skin's files, which are outside data like any other file. Longer lines of the image
-// list and names beyond the count are refused; an image larger than either bound is refused from
+// Bounds on a skin's files, which are outside data like any other file. An image list larger than
+// its byte bound is refused whole (the default skin's lists 139 names in about 2 KiB); longer lines
+// of it and names beyond the count are left out; an image larger than either bound is refused from
 // its header, before anything is decoded.
+inline constexpr unsigned long long kMaxImageListBytes = 1024 * 1024;
 inline constexpr int kMaxImageListLine = 1024;
 inline constexpr int kMaxImageNames = 4096;
+inline constexpr tNameListBounds kImageListBounds{kMaxImageListBytes, kMaxImageListLine, kMaxImageNames};
 inline constexpr int32_t kMaxImageSide = 32767;
 inline constexpr int64_t kMaxImagePixels = int64_t{16} * 1024 * 1024;
+// The pixels of all the images a skin loads at its scale, read from their headers before anything
+// is decoded: a skin over it is refused whole. The default skin holds about 9 M pixels at 200 %
+// (the largest variant it has) and would hold about 20 M at 300 %.
+inline constexpr int64_t kMaxSkinPixels = int64_t{64} * 1024 * 1024;
 
 // The colour of a colour file's value: its leading hexadecimal digits (up to the first other
 // character) as RRGGBBAA, fewer digits counting from the right as if led by zeros and more than
 // eight keeping the last eight. The instrument editor reads its palette keys the same way.
 VSTGUI::CColor colorFromHex(const kavoStr& value);
 
-// True when the file begins with a PNG header whose size lies within the bounds above; false for
-// a file that cannot be read or is no PNG.
+// The pixels of the image when the file begins with a PNG header whose size lies within the bounds
+// above; 0 for a file that cannot be read, is no PNG or is larger.
+int64_t pngPixels(const kavoStr& path);
+// pngPixels(path) > 0.
 bool pngSizeAllowed(const kavoStr& path);
 
 } // namespace kavo

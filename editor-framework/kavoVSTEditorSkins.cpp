@@ -12,11 +12,13 @@
 #include "framework/files/kavoFileCFG.h"
 #include "framework/files/kavoFileFind.h"
 #include "framework/files/kavoFileUtil.h"
+#include "framework/platform/kavoMsgBox.h"
 #include "framework/shell/kavoVST.h"
 #include "platform/gui/CBitmap.h"
 #include "platform/gui/bitmapFiles.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -31,7 +33,6 @@ using VSTGUI::IPlatformBitmap;
 
 namespace {
 
-constexpr const char* kBlanks = " \t\r\n";
 constexpr const char* kImageList = "images.lst";
 constexpr const char* kColorFile = "colors.txt";
 constexpr const char* kFallbackSkin = "Default";
@@ -58,45 +59,23 @@ bool kavoVSTEditor::loadImageList() {
     ferolSortableArray<kavoStr>& names = kavo::vgFnameImages();
     if (names.len() > 0) return false;
     const kavoStr path = skinsRoot + kImageList;
-    kavoFile file(path, kavoFile::kRead | kavoFile::kText);
-    if (file.getError() != 0 || !file.isOpened()) {
+    // One pass over a list of bounded size: a list past the bound is refused whole.
+    std::vector<kavoStr> read;
+    bool leftOut = false;
+    const int error = kavoNameListLoad(path, kavo::kImageListBounds, &read, &leftOut);
+    if (error == EFBIG) {
+        __log(4, true, "kavoVSTEditor: image list refused (larger than %llu bytes) : %s",
+              kavo::kMaxImageListBytes, path.c());
+        return false;
+    }
+    if (error != 0) {
         __log(4, true, "kavoVSTEditor: failed to load image list : %s", path.c());
         return false;
     }
-
-    // Counting first sizes the list once; the count stops mattering beyond the names kept.
-    int lines = 0;
-    while (!file.eof()) {
-        file.read1line(nullptr);
-        if (lines < kavo::kMaxImageNames) ++lines;
-    }
-    names.expand(lines);
-
-    // A line is measured before it is read, so that no line longer than the bound is ever held.
-    bool refused = false;
-    file.rewind();
-    kavoStr line;
-    while (!file.eof()) {
-        const unsigned long long start = file.pos();
-        const long long length = file.read1line(nullptr);
-        if (length == 0) continue;
-        if (length > kavo::kMaxImageListLine) {
-            refused = true;
-            continue;
-        }
-        file.seek(static_cast<long long>(start), kavoFile::seekStart);
-        file.read1line(&line);
-        line.ltrims(kBlanks);
-        line.rtrims(kBlanks);
-        if (line.isEmpty()) continue;
-        if (names.len() >= kavo::kMaxImageNames) {
-            refused = true;
-            break;
-        }
-        names.addItem(line);
-    }
-    file.close();
-    if (refused)
+    names.expand(static_cast<int>(read.size()));
+    for (const kavoStr& name : read)
+        names.addItem(name);
+    if (leftOut)
         __log(4, true,
               "kavoVSTEditor: image list lines refused (longer than %d bytes or beyond %d names) : %s",
               kavo::kMaxImageListLine, kavo::kMaxImageNames, path.c());
@@ -157,6 +136,7 @@ int kavoVSTEditor::makeSkinImagePathExistScale(kavoStr* out, const kavoStr& skin
 // ---- Loading -----------------------------------------------------------------------------------------
 
 bool kavoVSTEditor::loadImages(const kavoStr& skinName, int percent) {
+    skinRefused = false;
     const int count = listedImageCount();
     if (count <= 0) return false;
     const ferolSortableArray<kavoStr>& names = kavo::vgFnameImages();
@@ -166,6 +146,24 @@ bool kavoVSTEditor::loadImages(const kavoStr& skinName, int percent) {
     const int requested = static_cast<int>(std::clamp<long long>(asked, INT_MIN, INT_MAX));
     int resolved = makeSkinImagePathExistScale(nullptr, skinName, *names.getItem(0), requested);
     if (resolved < 101) resolved = 100;
+
+    // Every image's file at that scale and the pixels its header claims: the images together must
+    // fit the skin's budget before the record changes or anything is decoded. A file that is no
+    // PNG, or larger than one image may be, counts no pixels and is not decoded (its slot keeps
+    // what it had).
+    std::vector<kavoStr> paths(static_cast<std::size_t>(count));
+    std::vector<int64_t> pixelCounts(static_cast<std::size_t>(count), -1);
+    int64_t total = 0;
+    for (int i = 0; i < count; ++i) {
+        if (makeSkinImagePathExistScale(&paths[i], skinName, *names.getItem(i), resolved) <= 0) continue;
+        pixelCounts[i] = kavo::pngPixels(paths[i]);
+        total += pixelCounts[i];
+    }
+    skinRefused = total > kavo::kMaxSkinPixels;
+    if (skinRefused) {
+        refuseSkin(skinName, resolved, total);
+        return false;
+    }
 
     if (skin->name.cmp(skinName) != 0 || skin->scalePercent != resolved) {
         // The other instances' editors keep showing what the shared record holds.
@@ -178,23 +176,17 @@ bool kavoVSTEditor::loadImages(const kavoStr& skinName, int percent) {
 
     // Every image gets the record's factor, whichever variant was found for it.
     const double factor = skin->scalePercent / 100.0;
-    // Every file is found first and then all are decoded side by side: decoding is nearly all of
-    // the time an open takes. An image without a file keeps what it showed.
-    std::vector<std::string> files(static_cast<std::size_t>(count));
-    std::vector<std::string> decodable(files.size());
-    kavoStr path;
-    for (int i = 0; i < count; ++i) {
-        if (makeSkinImagePathExistScale(&path, skinName, *names.getItem(i), skin->scalePercent) <= 0)
-            continue;
-        files[i] = path.c();
-        if (kavo::pngSizeAllowed(path)) decodable[i] = files[i];
-    }
+    // The images are decoded side by side: decoding is nearly all of the time an open takes.
+    std::vector<std::string> decodable(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        if (pixelCounts[i] > 0) decodable[i] = paths[i].c();
     const std::vector<IPlatformBitmap*> decoded = VSTGUI::createBitmapsFromPaths(decodable);
     for (int i = 0; i < count; ++i) {
-        if (files[i].empty()) continue;
+        if (pixelCounts[i] < 0) continue;
+        const kavoStr& path = paths[i];
         IPlatformBitmap* pixels = decoded[i];
         if (!pixels) {
-            __log(4, true, "kavoVSTEditor: failed to load image file : %s", files[i].c_str());
+            __log(4, true, "kavoVSTEditor: failed to load image file : %s", path.c());
             continue;
         }
         pixels->setScaleFactor(factor);
@@ -209,6 +201,28 @@ bool kavoVSTEditor::loadImages(const kavoStr& skinName, int percent) {
     return true;
 }
 
+void kavoVSTEditor::refuseSkin(const kavoStr& skinName, int percent, int64_t pixels) {
+    const kavoStr folder = skinsRoot + skinName;
+    kavoStr detail;
+    detail.format("Its images hold %lld pixels at %d %%, more than the %lld pixels a skin may hold. "
+                  "It was not loaded.",
+                  static_cast<long long>(pixels), percent, static_cast<long long>(kavo::kMaxSkinPixels));
+    // Without a window (the editor being built) the log alone tells; the window's open shows it.
+    if (!frame) {
+        __log(4, true, "%s - %s", folder.c(), detail.c());
+        return;
+    }
+    char vendor[kVstVendorTextSize] = {};
+    char product[kVstVendorTextSize] = {};
+    if (auto* shell = dynamic_cast<AudioEffectX*>(kavoVSTEditorBase::effect)) {
+        shell->getVendorString(vendor);
+        shell->getProductString(product);
+    }
+    kavoStr title;
+    title.format("%s %s", vendor, product);
+    kavoErrorBox(folder, detail, title, window);
+}
+
 bool kavoVSTEditor::loadSkin(const kavoStr& name, int percent) {
     kavoStr used = name;
     const kavoStr folder = skinsRoot + name;
@@ -217,12 +231,18 @@ bool kavoVSTEditor::loadSkin(const kavoStr& name, int percent) {
         used = kFallbackSkin;
     }
     __log(1, false, "kavoVSTEditor:loadSkin(  %s %d%%)", used.c(), percent);
-    if (!loadImages(used, percent) || !loadColors() || !frame) return false;
+    bool loaded = loadImages(used, percent);
+    // A skin refused whole leaves the images shown; with none shown yet, the fallback skin comes.
+    if (!loaded && skinRefused && !skin->images && used.cmp(kFallbackSkin) != 0)
+        loaded = loadImages(kFallbackSkin, percent);
+    if (!loaded || !loadColors() || !frame) return false;
     frame->invalid();
     return true;
 }
 
 void kavoVSTEditor::setSkin(const kavoStr& name, int percent) {
+    kavo::tVGSkin* const record = skin;
+    const kavoStr shown = skin->name;
     if (!name.isEmpty()) skin->name = name;
     if (percent >= 1) scalePercent = percent;
     setScale(scalePercent, 0, 0, nullptr);
@@ -230,6 +250,8 @@ void kavoVSTEditor::setSkin(const kavoStr& name, int percent) {
     // falls just below it (2.3 x 100 is 229.99...).
     const int loaded = static_cast<int>(std::lround(scale * 100.0));
     loadSkin(skin->name, loaded);
+    // A refused skin left the record's images as they were: it keeps the name they belong to.
+    if (skinRefused && skin == record) record->name = shown;
     applySkin(loaded);
 }
 
@@ -353,8 +375,8 @@ bool kavoVSTEditor::loadColors() {
 
 bool kavoVSTEditor::loadColors(const kavoStr& path) {
     kavoFileCFG file(path, kavoFile::kRead | kavoFile::kText);
-    if (file.getError() != 0 || !file.isOpened()) return false;
-    file.load();
+    // A file past the reader's bounds counts as one that cannot be read.
+    if (file.getError() != 0 || !file.isOpened() || !file.load()) return false;
     auto* colors = new CColor[kavo::tVGSkin::kColorCount];
     std::fill(colors, colors + kavo::tVGSkin::kColorCount, kOpaqueWhite);
     kavoStr key;

@@ -40,8 +40,7 @@ void showLabel(VSTGUI::CControl* control, const char* text) {
 bool Ondrix_Editor::loadColors(const kavoStr& path) {
     if (!kavoVSTEditor::loadColors(path)) return false;
     kavoFileCFG file(path, kavoFile::kRead | kavoFile::kText);
-    if (file.getError() != 0 || !file.isOpened()) return false;
-    file.load();
+    if (file.getError() != 0 || !file.isOpened() || !file.load()) return false;
     kavoStr value;
     for (std::size_t i = 0; i < std::size(kPaletteKeys); ++i) {
         // A skin without the key keeps what the start or an earlier skin set.

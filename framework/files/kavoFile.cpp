@@ -43,6 +43,20 @@ unsigned long long kavoFile::read(void* buffer, unsigned long long itemSize, uns
     return bytes;
 }
 
+bool kavoFile::readAtMost(std::string* out, unsigned long long limit) {
+    out->clear();
+    char piece[16384];
+    for (unsigned long long got = 0; (got = read(piece, 1, sizeof piece)) > 0;) {
+        if (got > limit - out->size()) {
+            fail(EFBIG);
+            out->clear();
+            return false;
+        }
+        out->append(piece, static_cast<std::size_t>(got));
+    }
+    return true;
+}
+
 unsigned long long kavoFile::write(const void* buffer, unsigned long long itemSize,
                                    unsigned long long count) {
     const unsigned long long bytes = kavoFileBase::write(buffer, itemSize, count);

@@ -6,6 +6,8 @@
 
 #include "framework/files/kavoFileBase.h"
 
+#include <string>
+
 class kavoFile : public kavoFileBase {
 public:
     // Any other value counts from the current position.
@@ -31,6 +33,11 @@ public:
     virtual unsigned long long rewind();
     // The stream's offset plus the bytes waiting in the write cache.
     virtual unsigned long long pos();
+    // Reads from the position to the end of the file in one pass, for the readers of small text
+    // files of outside data: true with the bytes in out. False with EFBIG, having read no more than
+    // limit + 1 bytes, when more than limit bytes follow; the size the file claims is not trusted.
+    // A failed read ends the bytes there, with its error stored.
+    bool readAtMost(std::string* out, unsigned long long limit);
     // True once a read met the end of the file or failed; false for a file not open for reading;
     // true with kErrNotOpen for a closed file.
     virtual bool eof();

@@ -1,5 +1,8 @@
 #include "framework/files/kavoFileCFG.h"
 
+#include "framework/files/kavoTextLines.h"
+
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -23,6 +26,10 @@ kavoStr textOf(std::string_view bytes) {
 // Exact: natural order would also do, but letter case and every byte must count here.
 bool sameKey(const kavoStr& a, const kavoStr& b) {
     return a.clen() == b.clen() && std::memcmp(a.c(), b.c(), static_cast<std::size_t>(a.clen())) == 0;
+}
+
+std::string keyBytes(const kavoStr& key) {
+    return std::string(key.c(), static_cast<std::size_t>(key.clen()));
 }
 
 ferolListNode<ferolPairString>* findKey(ferolList<ferolPairString>& list, const kavoStr& key) {
@@ -51,20 +58,39 @@ void kavoFileCFG::comment(char character, bool strip) {
 
 bool kavoFileCFG::load(ferolList<ferolPairString>* list) {
     if (!readable()) return false;
-    ferolList<ferolPairString>& target = listOf(list);
-    kavoStr line;
-    while (!eof()) {
-        if (read1line(&line) == 0) continue;
-        std::string_view text = trimmed(std::string_view(line.c(), static_cast<std::size_t>(line.clen())));
-        if (text.empty() || text.front() == commentChar) continue;
-        if (stripComments) {
-            const std::size_t cut = text.find(commentChar, 1);
-            if (cut != std::string_view::npos) text = text.substr(0, cut);
-        }
-        const std::size_t equals = text.find('=');
-        if (equals == std::string_view::npos) continue;
-        setValue(textOf(trimmed(text.substr(0, equals))), textOf(trimmed(text.substr(equals + 1))), &target);
+    std::string text;
+    if (!readAtMost(&text, kMaxFileBytes)) return false;
+    // Measured before any pair is taken, so that a refused file leaves the list as it was.
+    if (kavoHasLineLongerThan(text, kMaxLineBytes)) {
+        fail(EFBIG);
+        return false;
     }
+
+    ferolList<ferolPairString>& target = listOf(list);
+    tKeyIndex listIndex;
+    tKeyIndex* index = &entryIndex;
+    if (&target != &entries) {
+        index = &listIndex;
+        for (tNode* node = target.head; node; node = node->next)
+            listIndex.try_emplace(keyBytes(node->item.key), node);
+    }
+    kavoStr line;
+    kavoForEachLine(text, [&](std::string_view bytes) {
+        if (bytes.empty()) return true;
+        line.clear();
+        line.c(bytes.data(), static_cast<int>(bytes.size()));
+        std::string_view content = trimmed(std::string_view(line.c(), static_cast<std::size_t>(line.clen())));
+        if (content.empty() || content.front() == commentChar) return true;
+        if (stripComments) {
+            const std::size_t cut = content.find(commentChar, 1);
+            if (cut != std::string_view::npos) content = content.substr(0, cut);
+        }
+        const std::size_t equals = content.find('=');
+        if (equals != std::string_view::npos)
+            setIndexed(*index, target, textOf(trimmed(content.substr(0, equals))),
+                       textOf(trimmed(content.substr(equals + 1))));
+        return true;
+    });
     return true;
 }
 
@@ -90,18 +116,35 @@ bool kavoFileCFG::save(ferolList<ferolPairString>* list) {
 }
 
 bool kavoFileCFG::getValue(const kavoStr& key, kavoStr* out, ferolList<ferolPairString>* list) {
-    const auto* node = findKey(listOf(list), key);
+    const tNode* node = nullptr;
+    if (list) {
+        node = findKey(*list, key);
+    } else if (const auto at = entryIndex.find(keyBytes(key)); at != entryIndex.end()) {
+        node = at->second;
+    }
     if (!node) return false;
     if (out) *out = node->item.value;
     return true;
 }
 
 bool kavoFileCFG::setValue(const kavoStr& key, const kavoStr& value, ferolList<ferolPairString>* list) {
-    ferolList<ferolPairString>& target = listOf(list);
-    if (auto* node = findKey(target, key)) {
+    if (!list) return setIndexed(entryIndex, entries, key, value);
+    if (auto* node = findKey(*list, key)) {
         node->item.value = value;
         return true;
     }
-    target.append(ferolPairString(&key, &value));
+    list->append(ferolPairString(&key, &value));
+    return false;
+}
+
+bool kavoFileCFG::setIndexed(tKeyIndex& index, ferolList<ferolPairString>& list, const kavoStr& key,
+                             const kavoStr& value) {
+    const auto [at, added] = index.try_emplace(keyBytes(key), nullptr);
+    if (!added) {
+        at->second->item.value = value;
+        return true;
+    }
+    list.append(ferolPairString(&key, &value));
+    at->second = list.tail;
     return false;
 }

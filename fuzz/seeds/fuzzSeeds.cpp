@@ -6,9 +6,11 @@
 // every harness reaching its reader's refusal paths.
 //
 //   ondrix-fuzz-seeds CORPUS REGRESSIONS      (each root holds <target>/<input>)
+#include "editor-framework/kavoVGSkin.h"
 #include "editor/files/drumSlotFile.h"
 #include "editor/files/patternFiles.h"
 #include "editor/files/scalaFile.h"
+#include "framework/files/kavoFileCFG.h"
 #include "fuzz/support/fuzzProcess.h"
 #include "instrument/Ondrix.h"
 #include "instrument/files/automationMap.h"
@@ -440,6 +442,32 @@ void scalaSeeds() {
     putBad("scala", "long-line.scl", fromText("! long.scl\nLong\n1\n" + std::string(66000, '7') + ".0\n"));
 }
 
+// Skin colour files: the keys a skin sets, with comments, CR LF line ends, blanks and a repeated
+// key. The regression holds a line one byte past the reader's bound.
+void skinColourSeeds() {
+    put("skin_colors", "skin.txt",
+        fromText("; colours of a skin\nfont-default=FFFFFFFF\nfont-second=C0C0C0FF\nfont-glossy=FFFFFFFF\n"
+                 "font-highlight=FFD000FF\nfont-disabled=808080FF\nback-default=101820FF\n"
+                 "back-second=202830FF\nback-glossy=00000000\nback-highlight=303840FF\n"
+                 "back-disabled=181818FF\ngray=7788AAFF\nred=EE1100FF\nolive=707010FF\n"));
+    put("skin_colors", "comments-and-repeats.txt",
+        fromText("\t font-default = 00FF00FF ; inline\r\n;back-default = 0\r\n\r\nno pair\r\n"
+                 "a=b=c\r\n=empty key\r\nfont-default = 123\r\nlast=without line feed"));
+    putBad("skin_colors", "line-past-the-bound.txt",
+           fromText("font-default = " + std::string(kavoFileCFG::kMaxLineBytes, 'F') + "\n"));
+}
+
+// Image lists: a few names as a skins root lists them, with a shared "$" image, blanks, CR LF line
+// ends and an empty line. The regression holds a line past the line bound and names past the count.
+void imageListSeeds() {
+    put("image_list", "images.lst", fromText("01-back-keyboard\n02-back-channel\n$logo\nknob-small\n"));
+    put("image_list", "blanks.lst", fromText("  knob \r\n\r\n\t$logo\r\nfader@2x"));
+    std::string many = std::string(kavo::kMaxImageListLine + 1, 'x') + "\n";
+    for (int i = 0; i <= kavo::kMaxImageNames; ++i)
+        many += std::to_string(i) + "\n";
+    putBad("image_list", "long-line-and-too-many-names.lst", fromText(many));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -462,6 +490,8 @@ int main(int argc, char** argv) {
     smfSeeds();
     midiSeeds();
     scalaSeeds();
+    skinColourSeeds();
+    imageListSeeds();
     seqFileSeeds();
     httpResponseSeeds();
     return 0;

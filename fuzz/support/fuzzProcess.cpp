@@ -109,6 +109,14 @@ void writeFile(const std::string& path, const uint8_t* data, std::size_t size) {
     if (!out) fail(("cannot write " + path).c_str());
 }
 
+std::optional<std::string> paddedToBound(const std::string& text, unsigned long long bound) {
+    const std::size_t size = text.size();
+    if (size >= bound || (size % 16 != 1 && size % 64 != 0)) return std::nullopt;
+    std::string padded = text;
+    padded.resize(static_cast<std::size_t>(bound) + (size % 16 == 1 ? 1 : 0), '\n');
+    return padded;
+}
+
 void emptyFolder(const std::string& folder) {
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, error))

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class Ondrix;
@@ -42,6 +43,11 @@ const std::string& userFolder();
 void writeFile(const std::string& path, const uint8_t* data, std::size_t size);
 // Removes every file and folder inside the folder, keeping the folder.
 void emptyFolder(const std::string& folder);
+
+// For a reader that refuses a text past a byte bound: the text with line feeds added up to one
+// byte past the bound (inputs of every 16th size) or up to it (every 64th size), else nothing. Not
+// for every input: a whole megabyte each is slow in the sanitizer build.
+std::optional<std::string> paddedToBound(const std::string& text, unsigned long long bound);
 
 // One instrument built through the plug-in's entry point with a host of our own, as a host builds
 // one: opened, given a sample rate of 48,000 Hz and blocks of 64 samples, and resumed. Closed when

@@ -5,9 +5,11 @@
 #include "editor-framework/controls/vgcValueControls.h"
 #include "editor-framework/kavoVGSkin.h"
 #include "framework/core/kavoStr.h"
+#include "framework/files/kavoFileCFG.h"
 #include "framework/shell/kavoVSTInstrument.h"
 #include "platform/gui/CBitmap.h"
 #include "platform/os/osScreens.h"
+#include "tests/support/alertRecorder.h"
 #include "tests/support/editorHarness.h"
 #include "tests/support/guiHarness.h"
 #include "tests/support/logLines.h"
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,14 +43,8 @@ CColor pixelOf(CBitmap* bitmap, int x, int y) {
     return bitmap->getPlatformBitmap()->getPixel(x, y);
 }
 
-// The first bytes of a PNG whose header claims the size; nothing that could be decoded follows.
 std::string pngHeader(uint32_t width, uint32_t height) {
-    std::string bytes = "\x89PNG\r\n\x1A\n";
-    bytes += std::string("\0\0\0\x0D", 4) + "IHDR";
-    for (uint32_t value : {width, height})
-        for (int shift = 24; shift >= 0; shift -= 8)
-            bytes += char((value >> shift) & 0xFF);
-    return bytes + std::string("\x08\x06\0\0\0", 5);
+    return tTestSkinWriter::pngHeader(width, height);
 }
 
 OsScreen screenOfScale(int factor) {
@@ -136,6 +133,26 @@ TEST_F(Skins, ImageListRefusesOverlongLinesAndNamesBeyondTheBound) {
     EXPECT_EQ(names.front(), "n0");
     EXPECT_EQ(names[names.size() - 2], "n4094") << "the names after the bound are the ones refused";
     EXPECT_EQ(log.count(errorLine("image list lines refused")), 1);
+}
+
+TEST_F(Skins, AnImageListPastItsByteBoundIsRefusedWhole) {
+    const std::string list = skins.root() + "images.lst";
+    // Names, then a hole up to 1 GiB: read once and only up to the bound.
+    ASSERT_TRUE(skins.writeList(std::vector<std::string>{"knob", "panel"}));
+    std::filesystem::resize_file(list, 1ull << 30);
+    EXPECT_FALSE(editor->loadImageList());
+    EXPECT_TRUE(listedNames().empty());
+    EXPECT_EQ(log.count(errorLine("image list refused (larger than 1048576 bytes) : " + list)), 1);
+    EXPECT_EQ(log.count("[ERROR]"), 1);
+
+    // At the bound the list is taken.
+    std::string text = "knob\r\n panel\n";
+    text.resize(kavo::kMaxImageListBytes, '\n');
+    ASSERT_TRUE(skins.writeFile("images.lst", text));
+    log.clear();
+    EXPECT_TRUE(editor->loadImageList());
+    EXPECT_EQ(listedNames(), (std::vector<std::string>{"knob", "panel"}));
+    EXPECT_EQ(log.count("[ERROR]"), 0);
 }
 
 // ---- Finding the file for a scale ---------------------------------------------------------------------
@@ -291,6 +308,10 @@ TEST_F(Skins, ColourFileKeysAndValues) {
     const CColor* table = record->colors;
     EXPECT_FALSE(editor->loadColors(kavoStr((skins.root() + "C/none.txt").c_str())));
     EXPECT_FALSE(editor->loadColors(kavoStr((skins.root() + "C").c_str())));
+    // So does a file past the reader's bounds, whatever it holds.
+    ASSERT_TRUE(skins.writeFile("C/colors.txt",
+                                "font-highlight = FF\n" + std::string(kavoFileCFG::kMaxFileBytes, '\n')));
+    EXPECT_FALSE(editor->loadColors());
     EXPECT_EQ(record->colors, table);
     EXPECT_EQ(record->colorCount, 10);
     EXPECT_EQ(record->colors[3], expected[3]);
@@ -452,6 +473,52 @@ TEST_F(Skins, AReloadSwapsThePixelsInsideTheSameImages) {
     EXPECT_EQ(record->images[1], before[1]);
     EXPECT_EQ(pixelOf(before[1], 0, 0), tTestSkinWriter::frameColor("B", "b"));
     EXPECT_EQ(pixelOf(before[0], 0, 0), tTestSkinWriter::frameColor("A", "a-first"));
+}
+
+TEST_F(Skins, ASkinOverThePixelBudgetIsRefusedAndTheSkinShownStays) {
+    const std::vector<tTestImage> images = {{"a-first", 8, 6}, {"b", 6, 4}, {"c"}, {"d"}, {"e"}};
+    writeSkin("Default", images);
+    ASSERT_TRUE(skins.writeColors("Default", {{"font-default", "102030FF"}}));
+    // Each image within its own bound; five of them hold 80 M pixels, four exactly the budget.
+    for (const char* name : {"a-first", "b", "c", "d", "e"}) {
+        ASSERT_TRUE(skins.writeFile(std::string("Huge/") + name + ".png", pngHeader(4096, 4096)));
+        if (name[0] == 'e') continue;
+        ASSERT_TRUE(skins.writeFile(std::string("Full/") + name + ".png", pngHeader(4096, 4096)));
+    }
+    for (const char* skin : {"Huge", "Full"})
+        ASSERT_TRUE(skins.writeColors(skin, {{"font-default", "FFFFFFFF"}}));
+    tAlertRecorder alerts;
+    ASSERT_TRUE(editor->loadImageList());
+    ASSERT_TRUE(first.open());
+    const std::string refusal = skins.root() +
+                                "Huge - Its images hold 83886080 pixels at 100 %, more than the "
+                                "67108864 pixels a skin may hold. It was not loaded.";
+
+    // With no skin shown yet the default one comes instead.
+    EXPECT_TRUE(editor->loadSkin("Huge", 100));
+    kavo::tVGSkin* record = editor->getCurrentSkin();
+    EXPECT_STREQ(record->name.c(), "Default");
+    ASSERT_NE(record->images[1], nullptr);
+    EXPECT_EQ(pixelOf(record->images[1], 0, 0), tTestSkinWriter::frameColor("Default", "b"));
+    EXPECT_EQ(record->colors[0], (CColor{0x10, 0x20, 0x30, 0xFF}));
+    ASSERT_EQ(alerts.alerts().size(), 1u);
+    EXPECT_EQ(alerts.alerts()[0].style, OsAlertStyle::critical);
+    EXPECT_NE(alerts.alerts()[0].informative.find("Its images hold 83886080 pixels"), std::string::npos);
+    EXPECT_EQ(log.count("[ERROR] " + refusal), 1);
+
+    // A skin shown stays, under its own name, when another one is refused.
+    CBitmap* shown = record->images[1];
+    editor->setSkin("Huge", 0);
+    EXPECT_EQ(editor->getCurrentSkin(), record);
+    EXPECT_STREQ(record->name.c(), "Default");
+    EXPECT_EQ(record->images[1], shown);
+    EXPECT_EQ(pixelOf(shown, 0, 0), tTestSkinWriter::frameColor("Default", "b"));
+    EXPECT_EQ(alerts.alerts().size(), 2u);
+
+    // Exactly the budget is taken (the headers alone decode to nothing, so the slots keep theirs).
+    editor->setSkin("Full", 0);
+    EXPECT_STREQ(record->name.c(), "Full");
+    EXPECT_EQ(alerts.alerts().size(), 2u);
 }
 
 TEST(SkinImages, PngHeaderBoundsTable) {

@@ -3,7 +3,9 @@
 #include "editor-framework/controls/vgcTextLabel.h"
 #include "editor-framework/controls/vgcValueControls.h"
 #include "editor-framework/kavoVGSkin.h"
+#include "framework/files/kavoFileCFG.h"
 #include "instrument/Ondrix.h"
+#include "platform/gui/CBitmap.h"
 #include "platform/gui/CScrollView.h"
 #include "platform/os/osScreens.h"
 #include "tests/support/editor/editorFixture.h"
@@ -84,6 +86,12 @@ TEST_F(SkinColors, AnUnreadableColourFileChangesNoColour) {
     const long before = applyColorsCount();
 
     EXPECT_FALSE(base().loadColors(kavoStr((skinsRoot() + "/Missing/colors.txt").c_str())));
+    // A file past the reader's bounds is refused like one that cannot be read.
+    const std::string oversized = skinsRoot() + "/Oversized/colors.txt";
+    ASSERT_TRUE(tTestSkinWriter(skinsRoot())
+                    .writeFile("Oversized/colors.txt", "red = 00FF00FF\nfont-default = 00FF00FF\n" +
+                                                           std::string(kavoFileCFG::kMaxFileBytes, '\n')));
+    EXPECT_FALSE(base().loadColors(kavoStr(oversized.c_str())));
 
     EXPECT_EQ(std::vector<VSTGUI::CColor>(skin->colors, skin->colors + skin->colorCount), colours);
     for (int i = 0; i < Ondrix_Editor::numPaletteColours; ++i)
@@ -206,6 +214,44 @@ TEST_F(SkinColors, TheSetupPageNamesTheSystemScale) {
     base().setSkin(kavoStr(""), 150);
     EXPECT_EQ(labelText(page.scaleLabel), "150%");
     osResetScreens();
+}
+
+TEST_F(SkinColors, ASkinOverThePixelBudgetIsRefusedAndTheEditorOpensWithTheDefaultSkin) {
+    // A copy of the default skin whose first five images claim 4096 x 4096 pixels each: every one
+    // within its own bound, 80 M pixels together.
+    copySkin("Huge", {{"font-default", "FFFFFFFF"}});
+    tTestSkinWriter skins(skinsRoot());
+    const auto& names = kavo::vgFnameImages();
+    int oversized = 0;
+    for (int i = 0; i < names.len() && oversized < 5; ++i) {
+        const std::string name = names.getItem(i)->c();
+        if (name[0] == '$') continue;
+        ASSERT_TRUE(skins.writeFile("Huge/" + name + ".png", tTestSkinWriter::pngHeader(4096, 4096)));
+        ++oversized;
+    }
+    ed.closeWindow();
+    ed.engine().setSkin(kavoStr("Huge"), 0);
+    ASSERT_TRUE(ed.openWindow());
+    ed.settle();
+
+    ASSERT_EQ(ed.alerts.alerts().size(), 1u);
+    EXPECT_NE(ed.alerts.alerts()[0].informative.find("more than the 67108864 pixels a skin may hold"),
+              std::string::npos);
+    kavo::tVGSkin* now = base().getCurrentSkin();
+    EXPECT_STREQ(now->name.c(), "Default");
+    EXPECT_EQ(labelText(ed.editor().pageControls().skinLabel), "Default");
+    int panelsSeen = 0;
+    for (int n = 0; n < Ondrix_Editor::numPanels; ++n) {
+        VSTGUI::CViewContainer* panel = ed.editor().panel(n);
+        if (!panel || !panel->getBackground()) continue;
+        const int at = base().findImageIndex(panel->getBackground(), now);
+        ASSERT_GE(at, 0) << "panel " << n;
+        EXPECT_EQ(panel->getBackground()->getPlatformBitmap()->getPixel(0, 0),
+                  tTestSkinWriter::frameColor("Default", names.getItem(at)->c()))
+            << "panel " << n;
+        ++panelsSeen;
+    }
+    EXPECT_GE(panelsSeen, 2);
 }
 
 TEST_F(SkinColors, AnUnsafeSkinNameShowsTheDefaultSkin) {

@@ -100,6 +100,15 @@ std::string tTestSkinWriter::imagePath(const std::string& skin, const std::strin
     return path + ".png";
 }
 
+std::string tTestSkinWriter::pngHeader(uint32_t width, uint32_t height) {
+    std::string bytes = "\x89PNG\r\n\x1A\n";
+    bytes += std::string("\0\0\0\x0D", 4) + "IHDR";
+    for (uint32_t value : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            bytes += char((value >> shift) & 0xFF);
+    return bytes + std::string("\x08\x06\0\0\0", 5);
+}
+
 VSTGUI::CColor tTestSkinWriter::frameColor(const std::string& skin, const std::string& name, int frame,
                                            int factor) {
     // FNV-1a over what tells the files and frames apart, folded into three bytes.

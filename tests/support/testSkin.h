@@ -32,6 +32,7 @@
 
 #include "platform/gui/guiTypes.h"
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -75,6 +76,8 @@ public:
     // The path of one file of an image: "<root><skin>/<name>[@<f>x].png", or "<root><name>..." for
     // a "$" name.
     std::string imagePath(const std::string& skin, const std::string& name, int factor = 1) const;
+    // The first bytes of a PNG whose header claims the size; nothing that could be decoded follows.
+    static std::string pngHeader(uint32_t width, uint32_t height);
     // The flat colour of one frame of one file. A "$" image's colour does not depend on the skin.
     static VSTGUI::CColor frameColor(const std::string& skin, const std::string& name, int frame = 0,
                                      int factor = 1);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -69,6 +70,105 @@ TEST(KavoFileCFG, Load) {
         EXPECT_TRUE(file.load(&list));
         EXPECT_EQ(pairsOf(list), c.pairs);
     }
+}
+
+// A skin's colour file is outside data: a file past the bounds is refused whole, in one bounded
+// pass, and leaves the list as it was.
+TEST(KavoFileCFG, LoadRefusesAFilePastItsBoundsWhole) {
+    const auto keys = [](int count) {
+        std::string text;
+        char line[40];
+        for (int i = 0; i < count; ++i)
+            text.append(line,
+                        static_cast<std::size_t>(std::snprintf(line, sizeof line, "key%d = %08X\n", i, i)));
+        return text;
+    };
+    const std::size_t lineBound = kavoFileCFG::kMaxLineBytes;
+    const std::size_t fileBound = kavoFileCFG::kMaxFileBytes;
+    struct Case {
+        const char* label;
+        std::string text;
+        unsigned long long sparseSize; // a hole up to this size after the text; 0 for none
+        bool refused;
+    };
+    const Case cases[] = {
+        {"200,000 keys", keys(200000), 0, true},
+        {"one line of 10 MB", "k = " + std::string(10 << 20, 'v'), 0, true},
+        {"a sparse file of 1 GiB", "k = v\n", 1ull << 30, true},
+        {"a line one byte past the bound", "a = 1\nk = " + std::string(lineBound - 3, 'v') + "\n", 0, true},
+        {"a line at the bound", "a = 1\nk = " + std::string(lineBound - 4, 'v') + "\n", 0, false},
+        {"a file at the bound",
+         [&] {
+             std::string text = "a = 1\n";
+             while (text.size() + lineBound + 1 <= fileBound)
+                 text += "k = " + std::string(lineBound - 4, 'v') + "\n";
+             return text + std::string(fileBound - text.size(), '\n');
+         }(),
+         0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        tTempFolder temp;
+        const std::string path = temp.file("colors.txt");
+        spill(path, c.text);
+        if (c.sparseSize) std::filesystem::resize_file(path, c.sparseSize);
+        kavoFileCFG file(path.c_str(), 0x201);
+        ASSERT_EQ(file.getError(), 0);
+        ferolList<ferolPairString> list;
+        fill(list, {{"a", "old"}});
+        EXPECT_EQ(file.load(&list), !c.refused);
+        if (c.refused) {
+            EXPECT_EQ(file.getError(), EFBIG);
+            EXPECT_EQ(pairsOf(list), (tPairs{{"a", "old"}}));
+        } else {
+            EXPECT_EQ(file.getError(), 0);
+            ASSERT_EQ(pairsOf(list).size(), 2u);
+            EXPECT_EQ(pairsOf(list)[0], (std::pair<std::string, std::string>{"a", "1"}));
+            EXPECT_EQ(pairsOf(list)[1].second.size(), lineBound - 4);
+        }
+    }
+}
+
+// Tens of thousands of keys within the bounds: each in the place of its first line with the value
+// of its last, found in the object's own entries and in a list of the caller's alike.
+TEST(KavoFileCFG, ManyKeysKeepTheirPlaceAndLastValue) {
+    constexpr int count = 50000;
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += "k" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+    for (int i = 0; i < count; i += 1000)
+        text += "k" + std::to_string(i) + "=again\n";
+    tTempFolder temp;
+    const std::string path = temp.file("colors.txt");
+    spill(path, text);
+    ASSERT_LE(text.size(), kavoFileCFG::kMaxFileBytes);
+    const auto expected = [](int i) { return i % 1000 == 0 ? std::string("again") : std::to_string(i); };
+
+    kavoFileCFG own(path.c_str(), 0x201);
+    ASSERT_TRUE(own.load());
+    for (int i = 0; i < count; ++i) {
+        kavoStr value;
+        ASSERT_TRUE(own.getValue(kavoStr(("k" + std::to_string(i)).c_str()), &value)) << i;
+        ASSERT_EQ(std::string(value.c()), expected(i)) << i;
+    }
+    EXPECT_FALSE(own.getValue("k50000", nullptr));
+    EXPECT_TRUE(own.setValue("k7", "set"));
+    EXPECT_FALSE(own.setValue("new", "1"));
+    kavoStr value;
+    EXPECT_TRUE(own.getValue("k7", &value));
+    EXPECT_STREQ(value.c(), "set");
+
+    kavoFileCFG file(path.c_str(), 0x201);
+    ferolList<ferolPairString> list;
+    fill(list, {{"k3", "before"}, {"first", "1"}});
+    ASSERT_TRUE(file.load(&list));
+    const tPairs pairs = pairsOf(list);
+    ASSERT_EQ(pairs.size(), std::size_t(count) + 1);
+    EXPECT_EQ(pairs[0], (std::pair<std::string, std::string>{"k3", "3"}))
+        << "a key of the list keeps its place";
+    EXPECT_EQ(pairs[1], (std::pair<std::string, std::string>{"first", "1"}));
+    EXPECT_EQ(pairs[2], (std::pair<std::string, std::string>{"k0", "again"}));
+    EXPECT_EQ(pairs.back(), (std::pair<std::string, std::string>{"k49999", "49999"}));
 }
 
 TEST(KavoFileCFG, SaveFormatAndRoundTrip) {

@@ -1,5 +1,6 @@
 // The generated default skin as the editor reads it: every image it looks up at every scale, the
 // image list, the colour file, the generator's determinism and its refusals.
+#include "editor-framework/kavoVGSkin.h"
 #include "framework/files/kavoFileCFG.h"
 #include "tests/support/processRun.h"
 #include "tests/support/tempFolder.h"
@@ -334,6 +335,18 @@ TEST(SkinGen, ColourFileGivesTheNineteenColours) {
     // The palette's start values: a skin that keeps them looks as the editor does without a skin.
     EXPECT_EQ(skinColors()[10].rgba, 0x7788AAFFu);
     EXPECT_EQ(skinColors()[18].rgba, 0x707010FFu);
+}
+
+// The editor's bounds on a skin's files, which are outside data, leave the default skin far
+// inside them: its colour file and image list, and its pixels at 300 % (the factor 2 it has, and
+// the factor 3 a larger skin of the same table would have).
+TEST(SkinGen, TheDefaultSkinLiesWellWithinTheReadersBounds) {
+    EXPECT_LE(fs::file_size(kSkinFolder / "colors.txt") * 100, kavoFileCFG::kMaxFileBytes);
+    EXPECT_LE(fs::file_size(kSkinsRoot / "images.lst") * 100, kavo::kMaxImageListBytes);
+    long long pixels = 0;
+    for (const tSkinImage& image : skinImages())
+        pixels += 1LL * image.width * image.height;
+    EXPECT_LE(pixels * 3 * 3 * 3, kavo::kMaxSkinPixels) << "room for three times the 300 % skin";
 }
 
 TEST(SkinGen, TwoRunsWriteIdenticalBytesAndTheBuildTreeHoldsThem) {
