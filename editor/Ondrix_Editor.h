@@ -282,6 +282,10 @@ private:
 public:
     // The pages the engine's page parameter selects (global 6, `prmGetMode`).
     enum tPage { pageMixer, pagePreset, pageSeq, pageEdit, pageSetup, numPages };
+    // The page parameter holds a page as page / (numPages - 1). The page keys and buttons write it
+    // through these, and its report and the rebuild read the page back through them, so all agree.
+    static float pageValue(int page);
+    static tPage pageOf(float value);
     static constexpr int numCategoryRows = prm::browserPatches - prm::browserCategories;
     // The direct-input areas beside the send knobs and level faders, by tag 9 .. 16.
     static constexpr int numSendAreas = 2 * prm::sfxParams;
