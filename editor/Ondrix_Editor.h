@@ -206,6 +206,11 @@ public:
     // The tuning page's scale menu at its button: the 16 scales, and Scala files in and out.
     virtual void tuningScaleMenu();
 
+    // ---- The host's size request -----------------------------------------------------------------
+    // While the window is closed: the size at the scale its open will apply. A host makes its
+    // window from this answer before the open, and a smaller window would crop the editor.
+    bool getRect(ERect** rect) override;
+
     // ---- Read-outs ------------------------------------------------------------------------------
     Ondrix* instrument() const { return engine; }
     int getCurChan() const { return curChan; }
@@ -583,7 +588,7 @@ public:
     bool loadColors(const kavoStr& path) override;
     using kavoVSTEditor::loadColors;
     // Percent 11 makes the current scale (1 for the system scale) the configured default and
-    // changes nothing else; otherwise as the base's.
+    // changes nothing else; otherwise as the base's, and a new size goes to the host.
     void setSkin(const kavoStr& name, int percent) override;
     // The setup page's skin and scale texts; on a new record the panel backgrounds and the
     // handles move to its images; then the base's.
