@@ -619,7 +619,8 @@ public:
     // setCurCtg, setCurPth, navigatePatch, savePatch, loadPatch (chan) and patchColorMenu are
     // declared with the dispatch's calls above. A category without patches shows the version
     // error box each time it is selected; navigatePatch does nothing without a selected patch of a
-    // category that holds it.
+    // category that holds it, passes over the "<empty>" placeholders of unused user slots (and so
+    // over categories without a filled patch), and stays where no filled patch lies further.
     // The browser follows the patch loaded into the channel, without loading; only for the channel
     // being edited (negative: it).
     virtual void updateCtgPth(int chan);
