@@ -635,6 +635,10 @@ public:
     virtual void getProgramName(char* out, std::size_t size);
     // The program-name field, and the keyboard strip's category line when categoryName is not null.
     virtual void setProgramName(const char* name, const char* categoryName);
+    // The keyboard strip names the category and the patch loaded into the channel being edited
+    // (empty lines for a channel without one). For channel 1 the patch line is the program's name,
+    // which a load into channel 1 sets to the patch's and the host may change.
+    void showChanPatch();
     // The channel list's name field of the channel.
     virtual void setChanName(int chan, const char* name);
 

@@ -352,6 +352,7 @@ void Ondrix_Editor::loadPatch(int chan) {
         engine->resetChanParams(chan, -1);
         engine->updateChanParams(chan, true, false);
         updateChanColor(chan);
+        if (chan == curChan) showChanPatch();
     } else {
         const int k = static_cast<int>((id - patchIdBase) / maxPatches);
         const int p = static_cast<int>((id - patchIdBase) % maxPatches);
@@ -513,6 +514,23 @@ void Ondrix_Editor::getProgramName(char* out, std::size_t size) {
 void Ondrix_Editor::setProgramName(const char* name, const char* categoryName) {
     setLabelText(browser.programName, name ? name : "");
     if (categoryName) setLabelText(browser.categoryLine, categoryName);
+}
+
+void Ondrix_Editor::showChanPatch() {
+    if (!engine) return;
+    int ctg = -1, pth = -1;
+    const bool loaded = engine->getCurPatch(curChan, &ctg, &pth);
+    char ctgName[bankNameSize] = {};
+    if (loaded) categoryName(ctg, ctgName, sizeof ctgName);
+    if (curChan == 0) {
+        char name[Ondrix::tProgram::nameSize] = {};
+        engine->getProgramName(name);
+        setProgramName(name, ctgName);
+        return;
+    }
+    tPatchCategorySummary category;
+    const bool named = loaded && copyPatchCategory(ctg, &category) && pth < category.numPatches;
+    setProgramName(named ? category.patches[pth].name : "", ctgName);
 }
 
 void Ondrix_Editor::setChanName(int chan, const char* name) {

@@ -4,6 +4,7 @@
 #include "editor/Ondrix_Editor.h"
 #include "instrument/files/patchList.h"
 #include "instrument/state/paramSpace.h"
+#include "platform/gui/CTextLabel.h"
 #include "tests/support/editor/editorFixture.h"
 #include "tests/support/editorBanks.h"
 #include "tests/support/signalAnalysis.h"
@@ -388,6 +389,52 @@ TEST_F(Browser, TheColourMenuSetsResetsAndMakesTheInitialPreset) {
 }
 
 // ---- Names -------------------------------------------------------------------------------------------
+
+TEST_F(Browser, TheKeyboardStripShowsThePatchOfTheChannelBeingEdited) {
+    const auto text = [](VSTGUI::CControl* control) -> std::string {
+        auto* label = dynamic_cast<VSTGUI::CTextLabel*>(control);
+        return label ? label->getText() : "<no label>";
+    };
+    const auto names = [](int ctg, int pth) -> std::pair<std::string, std::string> {
+        tPatchCategorySummary category;
+        if (!copyPatchCategory(ctg, &category)) return {"<none>", "<none>"};
+        return {category.name, category.patches[pth].name};
+    };
+    browser().setCurChan(0);
+    browser().loadPatch(0, forty, 5);
+    browser().loadPatch(9, ten, 2);
+    ed.settle();
+    const struct {
+        int chan;
+        std::pair<std::string, std::string> shown;
+    } rows[] = {
+        {9, names(ten, 2)},
+        {0, names(forty, 5)},
+        {4, {"", ""}},
+        {9, names(ten, 2)},
+    };
+    ASSERT_EQ(loadedIn(4), Place(-1, -1));
+    auto& strip = ed.editor().browserControls();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.chan);
+        browser().setCurChan(row.chan);
+        ed.settle();
+        EXPECT_EQ(text(strip.categoryLine), row.shown.first);
+        EXPECT_EQ(text(strip.programName), row.shown.second);
+    }
+    // A load into the channel being edited shows at once; one into another channel does not.
+    browser().loadPatch(9, forty, 7);
+    browser().loadPatch(0, forty, 9);
+    ed.settle();
+    EXPECT_EQ(text(strip.categoryLine), names(forty, 7).first);
+    EXPECT_EQ(text(strip.programName), names(forty, 7).second);
+    // The channel menu's "<empty>" leaves the channel without a patch.
+    ed.chooser.chooseId(1);
+    browser().loadPatch(9);
+    ed.settle();
+    EXPECT_EQ(text(strip.categoryLine), "");
+    EXPECT_EQ(text(strip.programName), "");
+}
 
 TEST_F(Browser, TheProgramNameIsCutAtACharacterBoundary) {
     ed.editor().placeBrowserControls();
