@@ -207,6 +207,11 @@ public:
     // The tuning page's scale menu at its button: the 16 scales, and Scala files in and out.
     virtual void tuningScaleMenu();
 
+    // ---- The host's size request -----------------------------------------------------------------
+    // While the window is closed: the size at the scale its open will apply. A host makes its
+    // window from this answer before the open, and a smaller window would crop the editor.
+    bool getRect(ERect** rect) override;
+
     // ---- Read-outs ------------------------------------------------------------------------------
     Ondrix* instrument() const { return engine; }
     int getCurChan() const { return curChan; }
@@ -286,6 +291,10 @@ private:
 public:
     // The pages the engine's page parameter selects (global 6, `prmGetMode`).
     enum tPage { pageMixer, pagePreset, pageSeq, pageEdit, pageSetup, numPages };
+    // The page parameter holds a page as page / (numPages - 1). The page keys and buttons write it
+    // through these, and its report and the rebuild read the page back through them, so all agree.
+    static float pageValue(int page);
+    static tPage pageOf(float value);
     static constexpr int numCategoryRows = prm::browserPatches - prm::browserCategories;
     // The direct-input areas beside the send knobs and level faders, by tag 9 .. 16.
     static constexpr int numSendAreas = 2 * prm::sfxParams;
@@ -584,7 +593,7 @@ public:
     bool loadColors(const kavoStr& path) override;
     using kavoVSTEditor::loadColors;
     // Percent 11 makes the current scale (1 for the system scale) the configured default and
-    // changes nothing else; otherwise as the base's.
+    // changes nothing else; otherwise as the base's, and a new size goes to the host.
     void setSkin(const kavoStr& name, int percent) override;
     // The setup page's skin and scale texts; on a new record the panel backgrounds and the
     // handles move to its images; then the base's.
@@ -615,7 +624,8 @@ public:
     // setCurCtg, setCurPth, navigatePatch, savePatch, loadPatch (chan) and patchColorMenu are
     // declared with the dispatch's calls above. A category without patches shows the version
     // error box each time it is selected; navigatePatch does nothing without a selected patch of a
-    // category that holds it.
+    // category that holds it, passes over the "<empty>" placeholders of unused user slots (and so
+    // over categories without a filled patch), and stays where no filled patch lies further.
     // The browser follows the patch loaded into the channel, without loading; only for the channel
     // being edited (negative: it).
     virtual void updateCtgPth(int chan);
@@ -630,6 +640,10 @@ public:
     virtual void getProgramName(char* out, std::size_t size);
     // The program-name field, and the keyboard strip's category line when categoryName is not null.
     virtual void setProgramName(const char* name, const char* categoryName);
+    // The keyboard strip names the category and the patch loaded into the channel being edited
+    // (empty lines for a channel without one). For channel 1 the patch line is the program's name,
+    // which a load into channel 1 sets to the patch's and the host may change.
+    void showChanPatch();
     // The channel list's name field of the channel.
     virtual void setChanName(int chan, const char* name);
 

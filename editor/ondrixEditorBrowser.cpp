@@ -62,6 +62,15 @@ bool isUserCategory(const tPatchCategorySummary& ctg) {
     return ctg.number >= firstUserNumber;
 }
 
+// The patch of the category nearest to `from` that is no placeholder of an unused user slot (a
+// load of one resets the channel), searching in the direction of `step` (+1 or -1) and `from`
+// included; -1 when there is none.
+int filledPatchFrom(const tPatchCategorySummary& ctg, int from, int step) {
+    for (int p = from; p >= 0 && p < ctg.numPatches; p += step)
+        if (std::strcmp(ctg.patches[p].name, emptyPatchName) != 0) return p;
+    return -1;
+}
+
 void setLabelColours(CControl* control, const CColor& text, const CColor& back) {
     if (auto* label = dynamic_cast<vgcTextLabel*>(control))
         label->setFontColor(text, 0);
@@ -237,34 +246,41 @@ void Ondrix_Editor::navigatePatch(int delta, bool load) {
     const int count = numPatchCategories();
     // Only a patch that the selected category holds is a place to step from.
     if (k < 0 || k >= count || p < 0) return;
+    // A full copy: the patches' names tell the placeholders of unused user slots.
     tPatchCategorySummary here;
-    if (!copyPatchCategory(k, &here, false) || p >= here.numPatches) return;
+    if (!copyPatchCategory(k, &here) || p >= here.numPatches) return;
 
     const auto select = [&](int category, int target) {
         if (category != k) setCurCtg(category, -1);
         setCurPth(target, -1, load, !load);
     };
-    const auto lastPatchOf = [](int category) {
-        tPatchCategorySummary other;
-        return copyPatchCategory(category, &other, false) ? other.numPatches - 1 : -1;
-    };
+    if (delta == 0) {
+        select(k, p);
+        return;
+    }
+    // Steps pass over the placeholders as if they were not there: the category's ends are its
+    // first and last filled patches, and a step beyond the end that the selection already stands
+    // on goes to the nearest filled patch of the neighbouring categories. Where none lies further
+    // the selection stays, rather than land on a placeholder whose load would silence the channel.
+    const int step = delta > 0 ? 1 : -1;
+    const int end = filledPatchFrom(here, step > 0 ? here.numPatches - 1 : 0, -step);
     const long long t = static_cast<long long>(p) + delta;
-    const int last = here.numPatches - 1;
-    if (t < 0) {
-        if (p > 0)
-            select(k, 0);
-        else if (k > 0)
-            select(k - 1, lastPatchOf(k - 1));
-        else
-            select(0, 0);
-    } else if (t <= last) {
-        select(k, static_cast<int>(t));
-    } else if (p < last) {
-        select(k, last);
-    } else if (k < count - 1) {
-        select(k + 1, 0);
-    } else {
-        select(k, last);
+    if (end >= 0 && (step > 0 ? t <= end : t >= end)) {
+        select(k, filledPatchFrom(here, static_cast<int>(t), step));
+        return;
+    }
+    if (end >= 0 && (step > 0 ? p < end : p > end)) {
+        select(k, end);
+        return;
+    }
+    tPatchCategorySummary other;
+    for (int c = k + step; c >= 0 && c < count; c += step) {
+        if (!copyPatchCategory(c, &other)) continue;
+        const int target = filledPatchFrom(other, step > 0 ? 0 : other.numPatches - 1, step);
+        if (target >= 0) {
+            select(c, target);
+            return;
+        }
     }
 }
 
@@ -336,6 +352,7 @@ void Ondrix_Editor::loadPatch(int chan) {
         engine->resetChanParams(chan, -1);
         engine->updateChanParams(chan, true, false);
         updateChanColor(chan);
+        if (chan == curChan) showChanPatch();
     } else {
         const int k = static_cast<int>((id - patchIdBase) / maxPatches);
         const int p = static_cast<int>((id - patchIdBase) % maxPatches);
@@ -497,6 +514,23 @@ void Ondrix_Editor::getProgramName(char* out, std::size_t size) {
 void Ondrix_Editor::setProgramName(const char* name, const char* categoryName) {
     setLabelText(browser.programName, name ? name : "");
     if (categoryName) setLabelText(browser.categoryLine, categoryName);
+}
+
+void Ondrix_Editor::showChanPatch() {
+    if (!engine) return;
+    int ctg = -1, pth = -1;
+    const bool loaded = engine->getCurPatch(curChan, &ctg, &pth);
+    char ctgName[bankNameSize] = {};
+    if (loaded) categoryName(ctg, ctgName, sizeof ctgName);
+    if (curChan == 0) {
+        char name[Ondrix::tProgram::nameSize] = {};
+        engine->getProgramName(name);
+        setProgramName(name, ctgName);
+        return;
+    }
+    tPatchCategorySummary category;
+    const bool named = loaded && copyPatchCategory(ctg, &category) && pth < category.numPatches;
+    setProgramName(named ? category.patches[pth].name : "", ctgName);
 }
 
 void Ondrix_Editor::setChanName(int chan, const char* name) {

@@ -82,6 +82,7 @@ void Ondrix_Editor::setCurChan(int chan) {
     updateKeyboardWheels();
     updateKeyboards();
     updateChanColor(-1);
+    showChanPatch();
     resetParamIndicator();
     indicatorEnabled = true;
 }

@@ -29,13 +29,6 @@ constexpr int upperNoteOffset = 12;
 // The browser's arrow keys: a row of the patch grid is 32 patches.
 constexpr int patchRow = 32;
 
-// The engine's page parameter.
-constexpr float pageMixer = 0.0f;
-constexpr float pageBrowser = 0.25f;
-constexpr float pageSeq = 0.5f;
-constexpr float pageEdit = 0.75f;
-constexpr float pageSetup = 1.0f;
-
 // The mixer's '9' and '0' keys scale the volumes by this.
 constexpr float volumeStep = 0.995f;
 
@@ -218,29 +211,29 @@ bool Ondrix_Editor::shortcutKeyDown(const VstKeyCode& key) {
         engine->setParam(prm::priorityMode, 1.0f - engine->getParam(prm::priorityMode));
         return true;
     case 'e':
-        engine->setParam(prm::editorPage, pageEdit);
+        engine->setParam(prm::editorPage, pageValue(pageEdit));
         return true;
     case 'i':
         toggleAutomationMap();
         updateSetup();
         return true;
     case 'm':
-        engine->setParam(prm::editorPage, pageMixer);
+        engine->setParam(prm::editorPage, pageValue(pageMixer));
         return true;
     case 'p':
-        engine->setParam(prm::editorPage, pageBrowser);
+        engine->setParam(prm::editorPage, pageValue(pagePreset));
         return true;
     case 'q':
         engine->setParam(seqOn, 1.0f - engine->getParam(seqOn));
         return true;
     case 's':
-        engine->setParam(prm::editorPage, pageSeq);
+        engine->setParam(prm::editorPage, pageValue(pageSeq));
         return true;
     case 't':
         engine->setParam(prm::masterIFXOn, engine->getMasterIFXOn() ? 0.0f : 1.0f);
         return true;
     case 'u':
-        engine->setParam(prm::editorPage, pageSetup);
+        engine->setParam(prm::editorPage, pageValue(pageSetup));
         return true;
     case 'v':
         savePatch();

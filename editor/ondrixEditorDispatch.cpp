@@ -507,7 +507,7 @@ private:
         }
         if (index >= tagPageButtons && index < tagPageButtons + numPageButtons) {
             // The engine's report of the page parameter opens the page.
-            engine.setParam(prm::editorPage, static_cast<float>(index - tagPageButtons) * 0.25f);
+            engine.setParam(prm::editorPage, Ondrix_Editor::pageValue(index - tagPageButtons));
             return kButtonPressed;
         }
         if (index >= firstSetupTag && index <= lastSetupTag) {

@@ -41,8 +41,6 @@ constexpr int modeDrum = 1;
 constexpr int stageAttack = 0;
 constexpr int stageDecay = 1;
 constexpr int stageSustain = 2;
-// The engine's page parameter: 0 mixer, 1 browser, 2 sequencer, 3 edit page, 4 setup page.
-constexpr int numPages = 5;
 // Steps of a lane shown at once: the sequencer part chooses which 16 of the 64.
 constexpr int stepsPerPart = prm::laneSteps / Ondrix_Editor::numSeqParts;
 // The send effects' parameters: three knobs, then the level fader.
@@ -199,17 +197,17 @@ void Ondrix_Editor::showGlobal(int local, float value) {
         updateChanColor(-1);
         break;
     case prm::editorPage:
-        switch (displayForm::scaled(value, numPages - 1)) {
-        case 1:
+        switch (pageOf(value)) {
+        case pagePreset:
             openPreset();
             break;
-        case 2:
+        case pageSeq:
             openSeq();
             break;
-        case 3:
+        case pageEdit:
             openEdit(true);
             break;
-        case 4:
+        case pageSetup:
             openSetup();
             break;
         default:

@@ -254,8 +254,7 @@ int Ondrix_Editor::storedPage() {
     // user chose last is the one it holds (the program record's separate page number is written by
     // nothing the editor does).
     if (!engine) return pageMixer;
-    return static_cast<int>(
-        std::lround(std::clamp(engine->getParam(prm::editorPage), 0.0f, 1.0f) * (numPages - 1)));
+    return pageOf(engine->getParam(prm::editorPage));
 }
 
 void Ondrix_Editor::openView() {

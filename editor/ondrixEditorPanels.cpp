@@ -6,6 +6,7 @@
 // mixer, melody and drum pages at once; only the page shown draws it.
 #include "editor/Ondrix_Editor.h"
 
+#include "editor/displayForms.h"
 #include "instrument/Ondrix.h"
 #include "instrument/files/patchList.h"
 #include "instrument/syncConfig.h"
@@ -162,6 +163,14 @@ void Ondrix_Editor::releaseControls(int (&range)[2]) {
 }
 
 // ---- Opening and closing pages ---------------------------------------------------------------------------
+
+float Ondrix_Editor::pageValue(int page) {
+    return static_cast<float>(std::clamp(page, 0, numPages - 1)) / (numPages - 1);
+}
+
+Ondrix_Editor::tPage Ondrix_Editor::pageOf(float value) {
+    return static_cast<tPage>(displayForm::scaled(value, numPages - 1));
+}
 
 VSTGUI::CControl* Ondrix_Editor::pageButtonOf(int n) const {
     switch (n) {

@@ -97,6 +97,9 @@ void Ondrix_Editor::applyColors() {
 void Ondrix_Editor::setSkin(const kavoStr& name, int percent) {
     if (percent != scaleDefaultCode) {
         kavoVSTEditor::setSkin(name, percent);
+        // The host sizes its window only when asked; the window wrapper alone would leave the
+        // grown editor cropped by it. An unchanged size asks nothing.
+        updateWindowSize();
         return;
     }
     // One field through the engine: a whole copy would undo what other instances changed since
@@ -104,6 +107,13 @@ void Ondrix_Editor::setSkin(const kavoStr& name, int percent) {
     const int stored = scalePercent >= 2 ? scalePercent : 1;
     configCopy.uiScale = stored;
     if (engine) engine->changeConfigValue([stored](tConfig& config) { config.uiScale = stored; });
+}
+
+bool Ondrix_Editor::getRect(ERect** out) {
+    // Without a window the limits are the ones the open starts from (no monitor yet); the open
+    // then tells the host of any other size its monitor allows.
+    if (!frame) setScale(scalePercent, 0, 0, nullptr);
+    return kavoVSTEditor::getRect(out);
 }
 
 void Ondrix_Editor::applySkin(int percent) {

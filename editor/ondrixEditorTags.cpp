@@ -146,8 +146,15 @@ void Ondrix_Editor::applyParamChange(int id, void* payload) {
         break;
     case evPatchLoaded:
         if (isChannel(payloadByte(payload, 2))) updateCtgPth(payloadByte(payload, 2));
+        // While channel 1 is edited its patch reaches the strip as the program's name, below.
+        if (curChan != 0) showChanPatch();
         break;
     case evProgramName: {
+        // The program's name is the strip's patch line only while channel 1 is edited.
+        if (curChan != 0) {
+            showChanPatch();
+            return;
+        }
         char name[Ondrix::tProgram::nameSize] = {};
         engine->getProgramName(name);
         const uint32_t category = payloadInteger(payload);

@@ -4,6 +4,7 @@
 #include "editor/Ondrix_Editor.h"
 #include "instrument/files/patchList.h"
 #include "instrument/state/paramSpace.h"
+#include "platform/gui/CTextLabel.h"
 #include "tests/support/editor/editorFixture.h"
 #include "tests/support/editorBanks.h"
 #include "tests/support/signalAnalysis.h"
@@ -38,6 +39,21 @@ protected:
         browser().setCurPth(pth, -1, false, true);
     }
     Place selection() { return {browser().currentCategory(), browser().currentPatch()}; }
+    // Each step from its selection, without loading, ends on its place.
+    struct Step {
+        Place from;
+        int delta;
+        Place to;
+    };
+    void takeSteps(const std::vector<Step>& steps) {
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.from.first * 1000 + step.from.second);
+            select(step.from.first, step.from.second);
+            ASSERT_EQ(selection(), step.from);
+            browser().navigatePatch(step.delta, false);
+            EXPECT_EQ(selection(), step.to);
+        }
+    }
     Place loadedIn(int chan) {
         int k = -1, p = -1;
         ed.engine().getCurPatch(chan, &k, &p);
@@ -79,12 +95,7 @@ TEST_F(Browser, StepsStopAtTheCategorysEndsBeforeCrossingAndLoadOnlyWhenAsked) {
     ASSERT_EQ(next, forty + 1);
     const Place before = loadedIn(0);
 
-    struct Step {
-        Place from;
-        int delta;
-        Place to;
-    };
-    const Step steps[] = {
+    const std::vector<Step> steps = {
         {{forty, 5}, 32, {forty, 37}},
         {{forty, 37}, 32, {forty, 39}},
         {{forty, 39}, 32, {next, 0}},
@@ -93,13 +104,7 @@ TEST_F(Browser, StepsStopAtTheCategorysEndsBeforeCrossingAndLoadOnlyWhenAsked) {
         {{0, 0}, -1, {0, 0}},
         {{last, patchesOf(last) - 1}, 1, {last, patchesOf(last) - 1}},
     };
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.from.first * 1000 + step.from.second);
-        select(step.from.first, step.from.second);
-        ASSERT_EQ(selection(), step.from);
-        browser().navigatePatch(step.delta, false);
-        EXPECT_EQ(selection(), step.to);
-    }
+    takeSteps(steps);
     EXPECT_EQ(loadedIn(0), before) << "nothing loads when not asked";
 
     select(forty, 5);
@@ -125,6 +130,47 @@ TEST_F(Browser, NoStepAndNoLoadWithoutAPatchTheCategoryHolds) {
     browser().loadPatch(0, forty, -1);
     browser().loadPatch(0, -1, 0);
     EXPECT_EQ(loadedIn(0), loaded);
+}
+
+TEST_F(Browser, StepsPassOverEmptyUserSlotsAndStayWhereNoFilledPatchLiesFurther) {
+    // The user banks after "Ten" are empty: 128 placeholders each, the last of them the last
+    // category. Two patches stored into the first of them, at 5 and 9.
+    const int user = ten + 1;
+    ASSERT_EQ(patchesOf(user), 128);
+    ASSERT_EQ(numPatchCategories() - 1, ten + 3);
+    ed.engine().prmSetCurChan(0);
+    browser().loadPatch(0, forty, 4);
+    ASSERT_EQ(ed.engine().savePatch(user, 5, false), 0);
+    browser().loadPatch(0, forty, 8);
+    ASSERT_EQ(ed.engine().savePatch(user, 9, false), 0);
+
+    const std::vector<Step> steps = {
+        {{ten, 9}, 1, {user, 5}},
+        {{user, 5}, 1, {user, 9}},
+        {{user, 9}, -1, {user, 5}},
+        {{user, 5}, -1, {ten, 9}},
+        {{user, 5}, 32, {user, 9}},
+        {{user, 9}, 1, {user, 9}},
+        {{user, 9}, 32, {user, 9}},
+        // From a placeholder the user clicked.
+        {{user, 7}, 1, {user, 9}},
+        {{user, 7}, -32, {user, 5}},
+        {{ten + 2, 40}, 1, {ten + 2, 40}},
+        {{ten + 2, 40}, -1, {user, 9}},
+        // A category without patches is passed over too.
+        {{forty, 0}, -1, {noPatches - 1, patchesOf(noPatches - 1) - 1}},
+    };
+    takeSteps(steps);
+    EXPECT_TRUE(ed.alerts.alerts().empty()) << "no category without patches was selected";
+
+    // A step with loading on where no filled patch lies further loads nothing: the channel keeps
+    // its patch (the stored one, which the channel points at since the save).
+    select(user, 9);
+    browser().navigatePatch(1, true);
+    EXPECT_EQ(loadedIn(0), Place(user, 9));
+    select(ten + 3, 127);
+    browser().navigatePatch(1, true);
+    EXPECT_EQ(loadedIn(0), Place(user, 9));
 }
 
 TEST_F(Browser, ACategoryWithoutPatchesWarnsEachTimeAndItsRowsTakeNoClicks) {
@@ -343,6 +389,52 @@ TEST_F(Browser, TheColourMenuSetsResetsAndMakesTheInitialPreset) {
 }
 
 // ---- Names -------------------------------------------------------------------------------------------
+
+TEST_F(Browser, TheKeyboardStripShowsThePatchOfTheChannelBeingEdited) {
+    const auto text = [](VSTGUI::CControl* control) -> std::string {
+        auto* label = dynamic_cast<VSTGUI::CTextLabel*>(control);
+        return label ? label->getText() : "<no label>";
+    };
+    const auto names = [](int ctg, int pth) -> std::pair<std::string, std::string> {
+        tPatchCategorySummary category;
+        if (!copyPatchCategory(ctg, &category)) return {"<none>", "<none>"};
+        return {category.name, category.patches[pth].name};
+    };
+    browser().setCurChan(0);
+    browser().loadPatch(0, forty, 5);
+    browser().loadPatch(9, ten, 2);
+    ed.settle();
+    const struct {
+        int chan;
+        std::pair<std::string, std::string> shown;
+    } rows[] = {
+        {9, names(ten, 2)},
+        {0, names(forty, 5)},
+        {4, {"", ""}},
+        {9, names(ten, 2)},
+    };
+    ASSERT_EQ(loadedIn(4), Place(-1, -1));
+    auto& strip = ed.editor().browserControls();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.chan);
+        browser().setCurChan(row.chan);
+        ed.settle();
+        EXPECT_EQ(text(strip.categoryLine), row.shown.first);
+        EXPECT_EQ(text(strip.programName), row.shown.second);
+    }
+    // A load into the channel being edited shows at once; one into another channel does not.
+    browser().loadPatch(9, forty, 7);
+    browser().loadPatch(0, forty, 9);
+    ed.settle();
+    EXPECT_EQ(text(strip.categoryLine), names(forty, 7).first);
+    EXPECT_EQ(text(strip.programName), names(forty, 7).second);
+    // The channel menu's "<empty>" leaves the channel without a patch.
+    ed.chooser.chooseId(1);
+    browser().loadPatch(9);
+    ed.settle();
+    EXPECT_EQ(text(strip.categoryLine), "");
+    EXPECT_EQ(text(strip.programName), "");
+}
 
 TEST_F(Browser, TheProgramNameIsCutAtACharacterBoundary) {
     ed.editor().placeBrowserControls();

@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
@@ -62,13 +63,15 @@ protected:
         if (!displayAvailable()) GTEST_SKIP() << "needs an X server (DISPLAY is not set)";
         ASSERT_EQ(writeShippedData(temp), "");
         // The computer keyboard plays notes only when the configuration says so.
-        tConfig record;
         record.computerKeyboard = 1;
-        const std::string user = temp.file("user/Kestrova/Ondrix/");
-        fs::create_directories(user);
-        ASSERT_EQ(writeConfigFile(kavoStr((user + configFileName).c_str()), record), 0);
+        ASSERT_EQ(writeConfig(), 0);
         fs::create_directories(temp.file("run"));
         fs::create_directories(temp.file("xdo"));
+    }
+    int writeConfig() {
+        const std::string user = temp.file("user/Kestrova/Ondrix/");
+        fs::create_directories(user);
+        return writeConfigFile(kavoStr((user + configFileName).c_str()), record);
     }
     void TearDown() override {
         // The server is shared by the other x11 tests: Caps Lock goes off again.
@@ -86,7 +89,72 @@ protected:
         return run;
     }
 
+    // The host with the editor open, rendering "take", on a thread joined on every way out: the
+    // host ends by itself after its length, or by the time limit. The options come before the
+    // plug-in's path.
+    std::jthread startHost(tProcessRun& host, const std::vector<std::string>& options) {
+        std::vector<std::string> args = {kTimeout,   "-k",    "5",    kHostLimitSeconds, ONDRIX_HOST_PATH,
+                                         "--editor", "--out", "take", "--quiet"};
+        args.insert(args.end(), options.begin(), options.end());
+        args.push_back(ondrixPluginPath());
+        return std::jthread([this, &host, args] { host = runProcess(args, temp.file("run")); });
+    }
+    // The host's window once the editor's own window shows inside it at the unscaled size and has
+    // had its first idle (which builds the pages): input sent before that would reach nobody.
+    // Empty when it did not open.
+    std::string openedEditor() {
+        const std::string window = hostWindow();
+        if (window.empty()) return "";
+        if (!eventually(
+                [&] { return editorWindowShown(window, Ondrix_Editor::kWidth, Ondrix_Editor::kHeight); }))
+            return "";
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return window;
+    }
+    // The host's window, named after the plug-in: empty when none appeared.
+    std::string hostWindow() {
+        const tProcessRun found = xdotool({"search", "--sync", "--name", "^Ondrix$"});
+        EXPECT_EQ(found.status, 0) << "no window named Ondrix: " << found.err;
+        return found.out.substr(0, found.out.find('\n'));
+    }
+    // "WIDTHxHEIGHT" of a window.
+    std::string geometry(const std::string& id) {
+        const std::string out = xdotool({"getwindowgeometry", id}).out;
+        const std::string::size_type at = out.find("Geometry: ");
+        return at == std::string::npos ? "" : out.substr(at + 10, out.find('\n', at) - at - 10);
+    }
+    // Whether the editor's own window shows inside the host's at that size: it is the other
+    // visible window of that size.
+    bool editorWindowShown(const std::string& window, int width, int height) {
+        const std::string size = std::to_string(width) + "x" + std::to_string(height);
+        std::istringstream ids(xdotool({"search", "--maxdepth", "3", "--onlyvisible", "--name", ""}).out);
+        for (std::string id; std::getline(ids, id);)
+            if (!id.empty() && id != window && geometry(id) == size) return true;
+        return false;
+    }
+    // The sizes of the visible windows, for a failure's message.
+    std::string shownGeometries() {
+        std::string all;
+        std::istringstream ids(xdotool({"search", "--maxdepth", "3", "--onlyvisible", "--name", ""}).out);
+        for (std::string id; std::getline(ids, id);)
+            all += " " + geometry(id);
+        return all;
+    }
+    // Polls until the condition holds, at most kStartLimit.
+    static bool eventually(const std::function<bool()>& condition) {
+        const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return true;
+    }
+    void move(const std::string& window, double x, double y) {
+        xdotoolChecked({"mousemove", "--window", window, std::to_string(int(x)), std::to_string(int(y))});
+    }
+
     tTempFolder temp;
+    tConfig record;
     bool capsLockOn = false;
 };
 
@@ -108,49 +176,19 @@ const tSkinImage& skinImage(const std::string& name) {
 
 TEST_F(HostEditorSmoke, ClicksWheelAndKeysReachTheEditorInARealWindow) {
     tProcessRun host;
-    // Joined on every way out: the host ends by itself after its length, or by the time limit.
-    std::jthread running([&] {
-        host = runProcess({kTimeout, "-k", "5", kHostLimitSeconds, ONDRIX_HOST_PATH, "--editor", "--length",
-                           kLengthSeconds, "--screenshot", "shot.png", "--save-chunk", "after.bin", "--out",
-                           "take", "--quiet", ondrixPluginPath()},
-                          temp.file("run"));
-    });
-
-    // The host's window, then the editor's own window inside it: input sent before that exists
-    // would reach nobody. The editor's window is the other visible one of the editor's size.
-    const tProcessRun found = xdotool({"search", "--sync", "--name", "^Ondrix$"});
-    ASSERT_EQ(found.status, 0) << "no window named Ondrix: " << found.err;
-    const std::string window = found.out.substr(0, found.out.find('\n'));
-    const auto editorWindowShown = [&] {
-        std::istringstream ids(xdotool({"search", "--maxdepth", "3", "--onlyvisible", "--name", ""}).out);
-        for (std::string id; std::getline(ids, id);) {
-            if (id.empty() || id == window) continue;
-            const std::string geometry = xdotool({"getwindowgeometry", id}).out;
-            if (geometry.find(std::to_string(Ondrix_Editor::kWidth) + "x" +
-                              std::to_string(Ondrix_Editor::kHeight)) != std::string::npos)
-                return true;
-        }
-        return false;
-    };
-    const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
-    bool shown = false;
-    while (!(shown = editorWindowShown()) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_TRUE(shown) << "the editor's window did not open";
-    // Its first idle call builds the pages.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::jthread running = startHost(
+        host, {"--length", kLengthSeconds, "--screenshot", "shot.png", "--save-chunk", "after.bin"});
+    const std::string window = openedEditor();
+    ASSERT_FALSE(window.empty()) << "the editor's window did not open";
     const auto started = std::chrono::steady_clock::now();
 
     // The mixer page shows first: the wheel over channel 1's chorus send knob turns it up.
-    const auto move = [&](double x, double y) {
-        xdotoolChecked({"mousemove", "--window", window, std::to_string(int(x)), std::to_string(int(y))});
-    };
     const tSkinImage& knob = skinImage("knob2-small-left");
-    move(157 + 276 + knob.frameWidth() / 2, 27 + knob.frameHeight() / 2);
+    move(window, 157 + 276 + knob.frameWidth() / 2, 27 + knob.frameHeight() / 2);
     xdotoolChecked({"click", "--repeat", "3", "4"});
     // The browser page's button on the keyboard strip.
     const tSkinImage& button = skinImage("keyboard-button");
-    move(447 + 30 + button.frameWidth() / 2, 446 + 45 + button.frameHeight() / 2);
+    move(window, 447 + 30 + button.frameWidth() / 2, 446 + 45 + button.frameHeight() / 2);
     xdotoolChecked({"click", "1"});
     // A note from the computer keyboard: Caps Lock on, then 'z' held for a moment.
     xdotoolChecked({"key", "Caps_Lock"});
@@ -219,6 +257,56 @@ TEST_F(HostEditorSmoke, ClicksWheelAndKeysReachTheEditorInARealWindow) {
     if (const char* folder = std::getenv("KAVO_TEST_PNG_DIR"); folder && *folder)
         fs::copy_file(temp.file("run/shot.png"), std::string(folder) + "/x11-smoke-screenshot.png",
                       fs::copy_options::overwrite_existing);
+}
+
+// 150 % of the editor's 745 x 595 pixels; the display of 1920 x 1080 allows up to 182 %.
+constexpr int kWidth150 = 1117;
+constexpr int kHeight150 = 892;
+
+TEST_F(HostEditorSmoke, TheScaleChosenInTheMenuSizesTheHostsWindow) {
+    tProcessRun host;
+    // Long enough for the input and the checks on a busy machine.
+    std::jthread running = startHost(host, {"--length", "10"});
+    const std::string window = openedEditor();
+    ASSERT_FALSE(window.empty()) << "the editor's window did not open";
+
+    // The setup page's button, then its scale field, which opens the scale menu; its third item
+    // is 150 %.
+    const tSkinImage& button = skinImage("keyboard-button");
+    move(window, 447 + 4 * 30 + button.frameWidth() / 2, 446 + 45 + button.frameHeight() / 2);
+    xdotoolChecked({"click", "1"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    move(window, 157 + 203 + 97 / 2, 85 + 11 / 2);
+    xdotoolChecked({"click", "1"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    xdotoolChecked({"key", "Down", "Down", "Down", "Return"});
+
+    // The host's window and the editor's inside it, both grown.
+    const std::string scaled = std::to_string(kWidth150) + "x" + std::to_string(kHeight150);
+    std::string seen;
+    EXPECT_TRUE(eventually([&] {
+        seen = shownGeometries();
+        return geometry(window) == scaled && editorWindowShown(window, kWidth150, kHeight150);
+    })) << "the host's window is "
+        << geometry(window) << "; the windows shown:" << seen;
+    running.join();
+    EXPECT_EQ(host.status, 0) << host.err;
+    EXPECT_EQ(host.err.find("Sanitizer"), std::string::npos) << host.err;
+}
+
+TEST_F(HostEditorSmoke, AStoredScaleOpensTheHostsWindowAtItsSize) {
+    record.uiScale = 150;
+    ASSERT_EQ(writeConfig(), 0);
+    tProcessRun host;
+    std::jthread running = startHost(host, {"--length", "2"});
+    // The host makes its window at the size the plug-in answers before the editor opens.
+    const std::string window = hostWindow();
+    ASSERT_FALSE(window.empty());
+    EXPECT_EQ(geometry(window), std::to_string(kWidth150) + "x" + std::to_string(kHeight150));
+    EXPECT_TRUE(eventually([&] { return editorWindowShown(window, kWidth150, kHeight150); }))
+        << "no editor window of " << kWidth150 << "x" << kHeight150;
+    running.join();
+    EXPECT_EQ(host.status, 0) << host.err;
 }
 
 } // namespace

@@ -148,6 +148,34 @@ TEST_F(Keys, WithoutCapsLockTheKeysAreShortcuts) {
     EXPECT_EQ(engine().getParam(volume), 1.0f);
 }
 
+TEST_F(Keys, PageKeysOpenTheirPages) {
+    // Through the engine's page parameter and its report, as a musician's key press goes; the page
+    // button of the page opened is the one lit.
+    const struct {
+        char c;
+        Ondrix_Editor::tPanel panel;
+        Ondrix_Editor::tPage page;
+    } rows[] = {{'m', Ondrix_Editor::panelMixer, Ondrix_Editor::pageMixer},
+                {'p', Ondrix_Editor::panelBrowser, Ondrix_Editor::pagePreset},
+                {'s', Ondrix_Editor::panelSeq, Ondrix_Editor::pageSeq},
+                {'e', Ondrix_Editor::panelMelody, Ondrix_Editor::pageEdit},
+                {'u', Ondrix_Editor::panelSetup, Ondrix_Editor::pageSetup},
+                {'m', Ondrix_Editor::panelMixer, Ondrix_Editor::pageMixer}};
+    ed.settle();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.c);
+        EXPECT_EQ(ed.key(row.c), 1);
+        ed.settle();
+        for (int n = Ondrix_Editor::panelMixer; n < Ondrix_Editor::numPanels; ++n) {
+            if (n == Ondrix_Editor::panelCategories) continue;
+            EXPECT_EQ(editor().isPanelOpen(n), n == row.panel) << "panel " << n;
+        }
+        for (int page = 0; page < Ondrix_Editor::numPages; ++page)
+            EXPECT_EQ(editor().lifeControls().pageButton[page]->getValue(), page == row.page ? 1.0f : 0.0f)
+                << "page button " << page;
+    }
+}
+
 TEST_F(Keys, KeyStateIsKeptPerChannelAndShownForTheChannelBeingEdited) {
     VSTGUI::CControl* key60 = keyControl(60);
     // The same screen key pressed twice plays one note.

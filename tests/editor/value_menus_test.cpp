@@ -22,6 +22,7 @@
 #include <functional>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -323,6 +324,64 @@ TEST_F(ValueMenus, TheScaleMenuOffersWhatTheScreenHoldsAndOpensWhereTheMouseIs) 
     // The skin menu lists the skin folders with the one shown ticked.
     editor().skinMenu(nullptr);
     EXPECT_EQ(tickedPath(lastMenu().items), "Default");
+}
+
+using Size = std::pair<int32_t, int32_t>;
+
+Size editorRect(InProcessHost& host) {
+    ERect* rect = nullptr;
+    if (host.dispatch(effEditGetRect, 0, 0, &rect) != 1 || !rect) return {0, 0};
+    return {rect->right - rect->left, rect->bottom - rect->top};
+}
+
+TEST_F(ValueMenus, EveryScaleChosenAsksTheHostOnceForTheScaledWindow) {
+    // The default screen, 1920 x 1080, holds up to 182 %.
+    ASSERT_EQ(editor().getScalePercent(), 100);
+    ed.host().clearRecord();
+    const struct {
+        int percent;
+        Size size;
+    } choices[] = {{125, {931, 743}}, {150, {1117, 892}}, {175, {1303, 1041}}, {100, {745, 595}}};
+    std::vector<Size> asked;
+    for (const auto& choice : choices) {
+        SCOPED_TRACE(choice.percent);
+        ed.chooser.chooseId(choice.percent);
+        editor().uiScaleMenu(nullptr);
+        ed.settle();
+        asked.push_back(choice.size);
+        EXPECT_EQ(ed.host().windowSizes(), asked);
+        EXPECT_EQ(editorRect(ed.host()), choice.size);
+    }
+    // Another skin at the same scale keeps the window's size: nothing more to tell.
+    engine().setSkin(kavoStr("Default"), 0);
+    ed.settle();
+    EXPECT_EQ(ed.host().windowSizes(), asked);
+}
+
+TEST_F(ValueMenus, BeforeTheWindowOpensTheHostIsToldTheSizeAtTheScaleItOpensWith) {
+    // A stored default of 150 %: a new instance's editor opens at it, and a host makes its window
+    // from the size it is told before the open.
+    engine().changeConfigValue([](tConfig& record) { record.uiScale = 150; });
+    auto other = ed.makeInstance();
+    ASSERT_TRUE(other->built());
+    EXPECT_EQ(editorRect(other->host), Size(1117, 892));
+    int parent = 0;
+    ASSERT_EQ(other->host.dispatch(effEditOpen, 0, 0, &parent), 1);
+    EXPECT_EQ(editorRect(other->host), Size(1117, 892));
+    for (const Size& size : other->host.windowSizes())
+        EXPECT_EQ(size, Size(1117, 892));
+    other->host.dispatch(effEditClose);
+
+    // A scale chosen in an open window is the one its next open applies.
+    ed.chooser.chooseId(175);
+    editor().uiScaleMenu(nullptr);
+    ed.settle();
+    ed.closeWindow();
+    EXPECT_EQ(editorRect(ed.host()), Size(1303, 1041));
+    ed.host().clearRecord();
+    ASSERT_TRUE(ed.openWindow());
+    EXPECT_EQ(editorRect(ed.host()), Size(1303, 1041));
+    EXPECT_TRUE(ed.host().windowSizes().empty()) << "the host's window has that size already";
 }
 
 } // namespace

@@ -57,6 +57,11 @@ std::vector<int32_t> InProcessHost::edits(int32_t opcode) const {
     return opcode == audioMasterBeginEdit ? beginEdits : endEdits;
 }
 
+std::vector<std::pair<int32_t, int32_t>> InProcessHost::windowSizes() const {
+    std::lock_guard guard(lock);
+    return windowSizeRecord;
+}
+
 void InProcessHost::clearRecord() {
     for (auto& count : callCounts)
         count = 0;
@@ -65,6 +70,7 @@ void InProcessHost::clearRecord() {
     automationRecord.clear();
     beginEdits.clear();
     endEdits.clear();
+    windowSizeRecord.clear();
 }
 
 intptr_t InProcessHost::hostCall(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
@@ -101,8 +107,11 @@ intptr_t InProcessHost::hostCall(int32_t opcode, int32_t index, intptr_t value, 
         (opcode == audioMasterBeginEdit ? beginEdits : endEdits).push_back(index);
         return editAnswer;
     }
-    case audioMasterSizeWindow:
+    case audioMasterSizeWindow: {
+        std::lock_guard guard(lock);
+        windowSizeRecord.emplace_back(index, static_cast<int32_t>(value));
         return editAnswer;
+    }
     case audioMasterGetVendorString:
         vstCopyText(static_cast<char*>(ptr), "Kestrova", kVstVendorTextSize);
         return 1;

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The built test synthesizer (tests/support/testSynth).
@@ -52,6 +53,8 @@ public:
     int32_t lastTimeFilter() const { return timeFilter; }
     std::vector<Automation> automation() const;
     std::vector<int32_t> edits(int32_t opcode) const; // parameter indexes of begin-edit or end-edit calls
+    // Width and height of every window-size request, in order.
+    std::vector<std::pair<int32_t, int32_t>> windowSizes() const;
     void clearRecord();
 
     // ---- Driving the plug-in ----------------------------------------------------------------------
@@ -114,6 +117,7 @@ private:
     std::vector<bool> disconnectedOutputs;
     std::vector<Automation> automationRecord;
     std::vector<int32_t> beginEdits, endEdits;
+    std::vector<std::pair<int32_t, int32_t>> windowSizeRecord;
 
     VstEventList events;
     std::vector<uint8_t> sysexBytes;
