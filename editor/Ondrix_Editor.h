@@ -42,6 +42,7 @@ struct tControlRow;
 struct tWavetableID;
 class vgcTextEdit;
 class vgcTextLabel;
+class vgcLabelOverlay;
 
 namespace VSTGUI {
 class CControl;
@@ -232,6 +233,8 @@ protected:
     VSTGUI::CColor palette[numPaletteColours]{};
     // The transparent area under every panel (a right click on free space opens the scale menu).
     VSTGUI::CControl* rootArea = nullptr;
+    // Above every panel: the overlay labels of the controls, drawn last so no neighbour covers them.
+    vgcLabelOverlay* labelOverlay = nullptr;
     VSTGUI::CViewContainer* panels[numPanels]{};
     // Per panel, the first and the one-past-last registry index of the controls it shows.
     int panelControls[numPanels][2]{};
@@ -375,6 +378,8 @@ protected:
     virtual void prepareSeq();
     virtual void prepareEdit();
     virtual void prepareSetup();
+    // Moves an overlay label that would meet an earlier label of its panel to a free place.
+    void separateAssignLabels();
     // An edit page's common block (mode 0 melody, 1 drum); returns the registry size before it.
     int prepareEditCommon(int mode);
     // Makes one control per row, in order, and keeps each where its row says.
@@ -607,6 +612,8 @@ public:
     // The assignment overlay of the open pages: the attached label of every assignable control of
     // the keyboard strip, the send block and the open page (ondrixEditorAssign.cpp).
     virtual void updateAutomationMap(bool withMIDI);
+    // Makes the label overlay the window's last view again after a panel came in.
+    void raiseLabelOverlay();
     // One control's overlay label: line 0 the controller code of the parameter the control edits
     // ("%03d", the short name of the codes 128..131, or "---"), left as it is with withMIDI false;
     // line 1 its host slot ("%03d" or "---"). Empty while showAssignMap is 0; a label of a tag

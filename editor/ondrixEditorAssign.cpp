@@ -354,6 +354,15 @@ void Ondrix_Editor::setAutomationMap(bool withMIDI, vgcTextLabel* label) {
     label->setText(slot >= 0 ? textf("%03d", slot).c() : "---", 1);
 }
 
+void Ondrix_Editor::raiseLabelOverlay() {
+    if (!frame || !labelOverlay) return;
+    const int32_t count = frame->getNbViews();
+    if (count > 0 && frame->getView(count - 1) == labelOverlay) return;
+    // The frame's reference moves with the view; the editor keeps its own.
+    frame->removeView(labelOverlay, true);
+    frame->addView(labelOverlay);
+}
+
 void Ondrix_Editor::updateAutomationMap(bool withMIDI) {
     if (!frame || !windowIsOpen) return;
     const auto refresh = [&](const int(&range)[2]) {

@@ -46,12 +46,10 @@ constexpr unsigned long long initialPresetId = 11;
 constexpr const char* kColourNames[Ondrix_Editor::numPatchColours] = {
     "Gray", "Black", "Blue", "Green", "Red", "Orange", "Purple", "Cyan", "Olive"};
 
-// The palette's two colours of the rows' numbers.
-constexpr int rowNumberColour = Ondrix_Editor::numPatchColours;
-constexpr int selectedNumberColour = Ondrix_Editor::numPatchColours + 1;
-// The skin's background colours of even and odd rows: "back-default" and "back-second".
-constexpr int skinBackDefault = 5;
-constexpr int skinBackSecond = 6;
+// The palette's background colours of even and odd rows, and the colour of an unselected row's
+// number (the patch colour "Gray").
+constexpr int firstRowColour = Ondrix_Editor::numPatchColours;
+constexpr int rowNumberColour = 0;
 
 // A colour read from the patch list, kept within the palette's patch colours.
 int paletteIndex(int colour) {
@@ -102,9 +100,9 @@ void copyWholeCharacters(char* out, std::size_t size, const char* text) {
 // ---- Rows ------------------------------------------------------------------------------------------
 
 void Ondrix_Editor::colourRow(CControl* number, CControl* name, int row, int colour, tRowState state) {
-    const bool haveSkinColours = skin && skin->colors && skin->colorCount > skinBackSecond;
-    const CColor back = haveSkinColours ? skin->colors[row % 2 == 0 ? skinBackDefault : skinBackSecond]
-                                        : kavo::kTextControlBackColour;
+    // The rows are light whatever the skin's fields are: a patch colour names a hue, and only on a
+    // light row can every hue, "Black" among them, be read (a selected row turns the pair round).
+    const CColor& back = palette[firstRowColour + row % 2];
     const CColor& patch = palette[paletteIndex(colour)];
     switch (state) {
     case tRowState::unselected:
@@ -113,7 +111,7 @@ void Ondrix_Editor::colourRow(CControl* number, CControl* name, int row, int col
         break;
     case tRowState::selected:
         setLabelColours(name, back, patch);
-        setLabelColours(number, palette[selectedNumberColour], patch);
+        setLabelColours(number, back, patch);
         break;
     case tRowState::empty:
         setLabelText(name, nullptr);

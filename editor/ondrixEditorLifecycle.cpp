@@ -35,6 +35,20 @@ constexpr int modeDrum = 1;
 constexpr int firstKeyTag = evKey + firstKeyNote;
 constexpr int lastKeyTag = evKey + lastKeyNote;
 
+// The control under a point of the window, as the frame finds it but passing over the label
+// overlay: it lies above every panel only to draw.
+CControl* controlAt(const VSTGUI::CFrame& frame, const VSTGUI::CView* overlay, const CPoint& where) {
+    const CPoint local = where - frame.childOrigin();
+    for (int32_t i = frame.getNbViews() - 1; i >= 0; --i) {
+        VSTGUI::CView* view = frame.getView(i);
+        if (view == overlay || !view->isVisible() || !view->getViewSize().pointInside(local)) continue;
+        if (auto* container = dynamic_cast<VSTGUI::CViewContainer*>(view))
+            if (VSTGUI::CView* inner = container->getViewAt(local, true)) view = inner;
+        return dynamic_cast<CControl*>(view);
+    }
+    return nullptr;
+}
+
 } // namespace
 
 // ---- Construction and destruction ------------------------------------------------------------------
@@ -42,6 +56,7 @@ constexpr int lastKeyTag = evKey + lastKeyNote;
 void Ondrix_Editor::build() {
     // Made from the images the first open loaded just before.
     rootArea = mkArea(0, 0, kWidth, kHeight, tagRootArea, VSTGUI::kTransparentCColor);
+    labelOverlay = new vgcLabelOverlay(VSTGUI::CRect(0, 0, kWidth, kHeight));
 
     prepareMain();
     prepareMixer();
@@ -53,6 +68,7 @@ void Ondrix_Editor::build() {
     paramValueField = dynamic_cast<vgcTextEdit*>(ctl.indicatorValue);
     for (int n = 0; n < numPanels; ++n)
         attachPanel(n, kPanelImages[n]);
+    separateAssignLabels();
 
     applyColors();
     onCreated();
@@ -72,6 +88,8 @@ Ondrix_Editor::~Ondrix_Editor() {
         rootArea->forget();
         rootArea = nullptr;
     }
+    if (labelOverlay) labelOverlay->forget();
+    labelOverlay = nullptr;
     onCreated();
     vgcCustomClose();
 }
@@ -115,6 +133,7 @@ void Ondrix_Editor::doClose() {
         closePanels(-1);
         // The frame's reference goes; the editor keeps its own for the next open.
         if (rootArea) frame->removeView(rootArea, true);
+        if (labelOverlay) frame->removeView(labelOverlay, true);
     }
     windowIsOpen = false;
 }
@@ -189,7 +208,7 @@ void Ondrix_Editor::followMouse() {
     CPoint where;
     if (!frame || !frame->getCurrentMouseLocation(where)) return;
     getMousePos(where);
-    auto* control = dynamic_cast<CControl*>(frame->getViewAt(where, true));
+    auto* control = controlAt(*frame, labelOverlay, where);
     if (!control) return;
     const int tag = control->getTag();
 

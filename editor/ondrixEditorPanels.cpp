@@ -230,6 +230,7 @@ void Ondrix_Editor::showPage(int n) {
         panelOpen[panelCategories] = true;
     }
     if (frame && panels[n]) frame->addView(panels[n]);
+    raiseLabelOverlay();
     setShown(pageButtonOf(n), 1.0f);
     panelOpen[n] = true;
 }
@@ -239,6 +240,7 @@ void Ondrix_Editor::openMain() {
         if (frame && panels[n]) frame->addView(panels[n]);
         panelOpen[n] = true;
     }
+    raiseLabelOverlay();
     if (engine) engine->getCurPatch(curChan, &curCategory, &curPatch);
 }
 
@@ -272,6 +274,7 @@ void Ondrix_Editor::openEdit(bool update) {
     if (mode == modeMelody || mode == modeDrum) closePanels(n);
     indicatorEnabled = false;
     if (frame && panels[n]) frame->addView(panels[n]);
+    raiseLabelOverlay();
     setShown(pageButtonOf(n), 1.0f);
     panelOpen[n] = true;
     editPageMode = mode;

@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <vector>
 
 using VSTGUI::CControl;
 
@@ -783,6 +784,13 @@ void giveAssignLabels(CControl* control) {
         giveAssignLabels<vgcTextEdit>(control);
 }
 
+// A label's whole place: its lines one under the other.
+VSTGUI::CRect wholePlace(const vgcTextLabel& label) {
+    VSTGUI::CRect place = label.getViewSize();
+    place.bottom = place.top + place.getHeight() * static_cast<double>(label.getNumLines());
+    return place;
+}
+
 const char* imageOf(const std::string& name) {
     return name.empty() ? nullptr : name.c_str();
 }
@@ -894,6 +902,37 @@ void Ondrix_Editor::prepareMain() {
                 }));
     std::copy(std::begin(life.key), std::end(life.key), playCtl.key);
     std::copy(std::begin(ctl.clipLamp), std::end(ctl.clipLamp), clipLamps);
+}
+
+void Ondrix_Editor::separateAssignLabels() {
+    for (const int(&range)[2] : panelControls) {
+        // The labels of one panel share its space.
+        std::vector<VSTGUI::CRect> taken;
+        for (int i = range[0]; i < range[1] && i < controls.len(); ++i) {
+            CControl* control = controls.getItem(i)->getControl();
+            vgcTextLabel* label = vgcAttachedLabel(control);
+            if (!label) continue;
+            const VSTGUI::CRect place = wholePlace(*label);
+            const auto free = [&](const VSTGUI::CRect& at) {
+                return std::none_of(taken.begin(), taken.end(),
+                                    [&](const VSTGUI::CRect& other) { return other.rectOverlap(at); });
+            };
+            // Where it sits, else moved left wholly over its control's corner, else above that.
+            const VSTGUI::CRect& own = control->getViewSize();
+            const double inside = std::max(own.left, own.right - place.getWidth()) - place.left;
+            VSTGUI::CRect chosen = place;
+            for (const VSTGUI::CPoint by : {VSTGUI::CPoint(0, 0), VSTGUI::CPoint(inside, 0),
+                                            VSTGUI::CPoint(inside, -place.getHeight())}) {
+                chosen = VSTGUI::CRect(place).offset(by.x, by.y);
+                if (free(chosen)) break;
+            }
+            if (!(chosen == place)) {
+                VSTGUI::CRect size = label->getViewSize();
+                label->setViewSize(size.offset(chosen.left - place.left, chosen.top - place.top));
+            }
+            taken.push_back(chosen);
+        }
+    }
 }
 
 void Ondrix_Editor::prepareMixer() {

@@ -92,7 +92,6 @@ void vgcOnOffSwitch::draw(CDrawContext* context) {
         context->drawBitmap(strip, size, CPoint(0, static_cast<double>(shown) * frameHeight));
     }
     drawCaption(context);
-    drawAttachedLabel(context);
     setDirty(false);
 }
 
@@ -176,11 +175,6 @@ CMouseEventResult vgcPlayOnOffButton::onMouseUp(CPoint& where, const CButtonStat
 vgcKickButton::vgcKickButton(const CRect& rect, IControlListener* listener, long tag, CBitmap* background)
     : vgcMixin(listener, static_cast<int32_t>(tag), rect, listener, static_cast<int32_t>(tag), background,
                rect.getHeight(), CPoint()) {}
-
-void vgcKickButton::draw(CDrawContext* context) {
-    CKickButton::draw(context);
-    drawAttachedLabel(context);
-}
 
 CMouseEventResult vgcKickButton::onMouseDown(CPoint& where, const CButtonState& buttons) {
     if (takeSharedClick(buttons)) return kMouseDownEventHandledButDontNeedMovedOrUpEvents;

@@ -76,7 +76,6 @@ public:
     vgcKickButton(const VSTGUI::CRect& rect, VSTGUI::IControlListener* listener, long tag,
                   VSTGUI::CBitmap* background);
 
-    void draw(VSTGUI::CDrawContext* context) override;
     VSTGUI::CMouseEventResult onMouseDown(VSTGUI::CPoint& where,
                                           const VSTGUI::CButtonState& buttons) override;
 };

@@ -6,6 +6,7 @@
 #include "editor-framework/controls/vgcTextLabel.h"
 #include "editor-framework/controls/vgcValueControls.h"
 #include "framework/shell/kavoVST.h"
+#include "platform/gui/CDrawContext.h"
 #include "platform/gui/CFontDesc.h"
 
 #include <algorithm>
@@ -116,6 +117,41 @@ void vgcReleaseLabel(vgcTextLabel* label) {
 
 void vgcDrawLabel(vgcTextLabel* label, CDrawContext* context) {
     if (label) label->draw(context);
+}
+
+namespace {
+
+// Draws the labels of the container's controls and of the containers inside it; `shift` takes a
+// point of the container's children's space into the overlay's drawing space.
+void drawLabelsIn(const CViewContainer& container, const CView& overlay, CDrawContext* context,
+                  CPoint shift) {
+    for (int32_t i = 0; i < container.getNbViews(); ++i) {
+        CView* view = container.getView(i);
+        if (!view || view == &overlay || !view->isVisible()) continue;
+        // A container draws its views moved by its children's origin (a scroll view by its offset too).
+        if (auto* inner = dynamic_cast<CViewContainer*>(view)) {
+            drawLabelsIn(*inner, overlay, context, shift + inner->childOrigin());
+            continue;
+        }
+        vgcTextLabel* label = vgcAttachedLabel(dynamic_cast<CControl*>(view));
+        if (!label) continue;
+        context->saveGlobalState();
+        context->translate(shift);
+        label->draw(context);
+        context->restoreGlobalState();
+    }
+}
+
+} // namespace
+
+vgcLabelOverlay::vgcLabelOverlay(const CRect& size) : CView(size) {
+    setMouseEnabled(false);
+}
+
+void vgcLabelOverlay::draw(CDrawContext* context) {
+    // The overlay draws in its parent's children's space, the space of the parent's own controls.
+    if (const CViewContainer* parent = getParentView()) drawLabelsIn(*parent, *this, context, CPoint());
+    setDirty(false);
 }
 
 vgcControl::vgcControl(const CRect& rect, IControlListener* listener, long tag, CBitmap* background)

@@ -59,14 +59,25 @@ void vgcCustomInit();
 // more than one plug-in instance is left.
 void vgcCustomClose();
 
-// The attached label of a control: made for the control's rectangle and tag, drawn by the control,
-// released with it.
+// The attached label of a control: made for the control's rectangle and tag, drawn by the label
+// overlay (vgcLabelOverlay), released with the control.
 vgcTextLabel* vgcMakeAttachedLabel(const VSTGUI::CRect& control, int32_t tag, long lines, long width,
                                    long height);
 void vgcReleaseLabel(vgcTextLabel* label);
 // The attached label of any editor control that can carry one; null for none or no control.
 vgcTextLabel* vgcAttachedLabel(VSTGUI::CControl* control);
 void vgcDrawLabel(vgcTextLabel* label, VSTGUI::CDrawContext* context);
+
+// Draws the attached labels of every shown control of its parent's views, above all of them: a
+// label reaches past its control's corner over the neighbours, which would otherwise draw over
+// its digits. Its owner keeps it the parent's last view, as large as the parent; it takes no
+// mouse.
+class vgcLabelOverlay : public VSTGUI::CView {
+public:
+    explicit vgcLabelOverlay(const VSTGUI::CRect& size);
+
+    void draw(VSTGUI::CDrawContext* context) override;
+};
 
 // The shared part of every editor control over the kit control KitBase. The kit base is built
 // with the remaining arguments; listener and tag are set afterwards so that kit bases that take
@@ -151,8 +162,6 @@ protected:
         this->value = before;
     }
 
-    void drawAttachedLabel(VSTGUI::CDrawContext* context) { vgcDrawLabel(label, context); }
-
 private:
     // Reports the coded value and takes the code off again unless the listener replaced it.
     void reportAndTake(float coded, float code) {
@@ -167,7 +176,7 @@ private:
 
 // The controls the kit drags or switches (knobs, sliders, multi-position switches): the family's
 // clicks and a left double click reported as value + 5; any other press is the kit's. They draw as
-// the kit does, then their attached label.
+// the kit does.
 template <class KitBase> class vgcValueMixin : public vgcMixin<KitBase> {
 public:
     using vgcMixin<KitBase>::vgcMixin;
@@ -177,10 +186,6 @@ public:
         if (this->takeSharedClick(buttons) || this->takeDoubleClick(buttons))
             return VSTGUI::kMouseDownEventHandledButDontNeedMovedOrUpEvents;
         return KitBase::onMouseDown(where, buttons);
-    }
-    void draw(VSTGUI::CDrawContext* context) override {
-        KitBase::draw(context);
-        this->drawAttachedLabel(context);
     }
 };
 

@@ -142,6 +142,5 @@ void vgcEnvAR::draw(CDrawContext* context) {
 
     for (vgcMultiFaderComponent* component : components)
         if (component) component->draw(context);
-    drawAttachedLabel(context);
     setDirty(false);
 }

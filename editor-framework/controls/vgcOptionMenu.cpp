@@ -37,7 +37,6 @@ void vgcOptionMenu::drawBack(CDrawContext* context) {
 
 void vgcOptionMenu::draw(CDrawContext* context) {
     vgcDrawTextBox(*this, context, box, getEntry(getCurrentIndex()), size, fontColor, true);
-    drawAttachedLabel(context);
     setDirty(false);
 }
 

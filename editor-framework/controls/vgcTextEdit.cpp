@@ -96,6 +96,5 @@ void vgcTextEdit::draw(CDrawContext* context) {
         faint.alpha = static_cast<uint8_t>(faint.alpha / 2);
         vgcDrawTextBox(*this, context, box, getPlaceholderString().c_str(), size, faint, true);
     }
-    drawAttachedLabel(context);
     setDirty(false);
 }

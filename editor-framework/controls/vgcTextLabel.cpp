@@ -131,7 +131,6 @@ void vgcTextLabel::draw(CDrawContext* context) {
         if (!*shown) continue;
         drawString(context, shown, CRect(size).offset(0, static_cast<double>(i) * height), lineColours[i]);
     }
-    drawAttachedLabel(context);
     setDirty(false);
 }
 

@@ -116,7 +116,6 @@ void vgcFader::draw(CDrawContext* context) {
                                            : CPoint(size.left + offsetHandle.x, size.top + along);
         context->drawBitmap(handle, CRect(corner, extent));
     }
-    drawAttachedLabel(context);
     setDirty(false);
 }
 
@@ -170,7 +169,6 @@ void vgcLvMeter::draw(CDrawContext* context) {
         context->drawBitmap(strip, off, offFrom);
         context->drawBitmap(strip, on, onFrom);
     }
-    drawAttachedLabel(context);
     setDirty(false);
 }
 
@@ -183,11 +181,6 @@ vgcMovieBitmap::vgcMovieBitmap(const CRect& rect, IControlListener* listener, lo
                                long n)
     : vgcMixin(listener, static_cast<int32_t>(tag), rect, listener, static_cast<int32_t>(tag), stripFrames(n),
                stripFrameHeight(background, stripFrames(n)), background, CPoint()) {}
-
-void vgcMovieBitmap::draw(CDrawContext* context) {
-    CMovieBitmap::draw(context);
-    drawAttachedLabel(context);
-}
 
 CMouseEventResult vgcMovieBitmap::onMouseDown(CPoint& where, const CButtonState& buttons) {
     (void)where;

@@ -80,7 +80,6 @@ public:
     vgcMovieBitmap(const VSTGUI::CRect& rect, VSTGUI::IControlListener* listener, long tag,
                    VSTGUI::CBitmap* background, long n);
 
-    void draw(VSTGUI::CDrawContext* context) override;
     VSTGUI::CMouseEventResult onMouseDown(VSTGUI::CPoint& where,
                                           const VSTGUI::CButtonState& buttons) override;
 };

@@ -185,7 +185,6 @@ void vgcXYPad::draw(CDrawContext* context) {
     drawAfterGrid(context);
     drawHandles(context);
     context->restoreGlobalState();
-    drawAttachedLabel(context);
     setDirty(false);
 }
 

@@ -15,6 +15,7 @@
 #include "instrument/state/editorEvents.h"
 #include "instrument/state/paramLocals.h"
 #include "instrument/syncConfig.h"
+#include "tests/editor/shippedSkinEditor.h"
 #include "tests/support/editor/editorFixture.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <memory>
 #include <random>
@@ -471,6 +473,72 @@ TEST_F(AssignMenus, TheOverlayShowsCodesAndSlotsOfTheOpenPages) {
         }
     }
     EXPECT_GT(labelled, 0);
+}
+
+// A label's whole place in frame coordinates: every line, one under the other.
+VSTGUI::CRect labelPlace(const CControl& control, const vgcTextLabel& label) {
+    VSTGUI::CRect r = label.getViewSize();
+    r.bottom = r.top + r.getHeight() * static_cast<double>(label.getNumLines());
+    VSTGUI::CPoint topLeft = r.getTopLeft(), bottomRight(r.right, r.bottom);
+    // The label lies in its control's space, which is the control's parent's.
+    control.localToFrame(topLeft);
+    control.localToFrame(bottomRight);
+    return VSTGUI::CRect(topLeft.x, topLeft.y, bottomRight.x, bottomRight.y);
+}
+
+TEST_F(AssignMenus, OverlayLabelsLieInsideTheWindowAndMeetNoOther) {
+    showOverlay(true);
+    const VSTGUI::CRect window(0, 0, Ondrix_Editor::kWidth, Ondrix_Editor::kHeight);
+    const auto page = [&](const char* name, int chan, const std::function<void()>& open) {
+        SCOPED_TRACE(name);
+        editor().setCurChan(chan);
+        open();
+        ed.settle();
+        std::vector<std::pair<VSTGUI::CRect, int>> places;
+        forEachShownControl(*editor().getFrame(), [&](CControl& control) {
+            if (const vgcTextLabel* label = vgcAttachedLabel(&control))
+                places.emplace_back(labelPlace(control, *label), control.getTag());
+        });
+        EXPECT_GT(places.size(), 10u);
+        for (size_t i = 0; i < places.size(); ++i) {
+            const auto& [place, tag] = places[i];
+            EXPECT_TRUE(place.left >= window.left && place.top >= window.top && place.right <= window.right &&
+                        place.bottom <= window.bottom)
+                << "the label of the tag " << tag;
+            for (size_t j = i + 1; j < places.size(); ++j)
+                EXPECT_FALSE(place.rectOverlap(places[j].first))
+                    << "the labels of the tags " << tag << " and " << places[j].second << " at " << place.left
+                    << "," << place.top << " and " << places[j].first.left << "," << places[j].first.top;
+        }
+    };
+    page("mixer", 0, [&] { editor().openMixer(); });
+    // Channel 1's reverb send shows the factory set's code "091"; its label reaches right of the
+    // knob over the fields beside it, which must not cover the last digit. The code line is
+    // yellow.
+    CControl* send = editor().shown().mixer[0].send[1];
+    ASSERT_NE(send, nullptr);
+    ASSERT_EQ(line(send, 0), "091");
+    ed.idle();
+    const VSTGUI::CRect place = labelPlace(*send, *vgcAttachedLabel(send));
+    int yellow = 0, neighbours = 0;
+    forEachShownControl(*editor().getFrame(), [&](CControl& other) {
+        VSTGUI::CRect shared = frameRectOf(other);
+        // The neighbours beside the knob; not the window-wide area under every panel.
+        if (&other == send || shared.getWidth() > 100 || !shared.rectOverlap(place)) return;
+        ++neighbours;
+        shared.bound(place);
+        for (double y = shared.top; y < shared.bottom; y += 0.5)
+            for (double x = shared.left; x < shared.right; x += 0.5) {
+                const VSTGUI::CColor c = tFramePixel(*editor().getFrame(), VSTGUI::CPoint(x, y));
+                if (c.red > 160 && c.green > 160 && c.blue < 96) ++yellow;
+            }
+    });
+    EXPECT_GT(neighbours, 0);
+    EXPECT_GT(yellow, 0) << "the code's digits where the label lies over the neighbours";
+    page("sequencer", 0, [&] { editor().openSeq(); });
+    page("melody", 0, [&] { editor().openEdit(true); });
+    ASSERT_EQ(engine().getChanMode(9), modeDrum);
+    page("drum", 9, [&] { editor().openEdit(true); });
 }
 
 TEST_F(AssignMenus, KeyIStoresTheOverlaySwitchAndFillsTheLabels) {

@@ -9,11 +9,13 @@
 //
 // Each editor costs a whole construction under the sanitizers, so each skin has one test that
 // walks every page at both scales.
+#include "editor-framework/controls/vgcTextLabel.h"
 #include "editor/Ondrix_Editor.h"
 #include "instrument/files/patchList.h"
 #include "instrument/state/editorEvents.h"
 #include "instrument/state/paramLocals.h"
 #include "instrument/state/paramSpace.h"
+#include "platform/gui/CTextLabel.h"
 #include "tests/editor/shippedSkinEditor.h"
 #include "tests/support/editor/editorFixture.h"
 #include "tests/support/logLines.h"
@@ -22,8 +24,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -178,16 +183,16 @@ private:
         static tPatchCategorySummary category;
         ASSERT_TRUE(copyPatchCategory(ctg, &category));
         common(page, kMelodyChannel, category.patches[pth].numChs);
-        // The selected row's background is its palette colour; a row beside it keeps the skin's
-        // alternating background. The probe lies right of the name, whose text is left aligned;
+        // The selected row's background is its palette colour; a row beside it keeps the browser's
+        // alternating row colour. The probe lies right of the name, whose text is left aligned;
         // an empty row draws no name at all, but its number (written in its back colour).
         const auto rowBack = [&](int tag, bool name = true) {
             CControl* label = rowLabel(frame(), tag, name);
             EXPECT_NE(label, nullptr) << "no row of the tag " << tag;
             return label ? at(CPoint(frameRectOf(*label).right - 2, frameRectOf(*label).top + 1)) : CColor();
         };
-        const auto alternate = [](int row) {
-            return skinColour(row % 2 == 0 ? "back-default" : "back-second");
+        const auto alternate = [&](int row) {
+            return ed.editor().paletteColour(E::numPatchColours + row % 2);
         };
         const auto palette = [](int index) {
             static const char* const names[] = {"gray",   "black",  "blue", "green", "red",
@@ -338,6 +343,140 @@ TEST(EndToEndRender, EveryPageOfTheDefaultSkinShowsAllItsImagesAt100And200Percen
         if (line.find("image") != std::string::npos || line.find("not found") != std::string::npos)
             missing += line;
     EXPECT_EQ(missing, "");
+}
+
+// ---- Legibility ------------------------------------------------------------------------------------
+
+// Relative luminance of an sRGB colour, each channel linearised.
+double luminance(const CColor& c) {
+    const auto linear = [](uint8_t v) {
+        const double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c.red) + 0.7152 * linear(c.green) + 0.0722 * linear(c.blue);
+}
+
+double contrast(double a, double b) {
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+double contrast(const CColor& a, const CColor& b) {
+    return contrast(luminance(a), luminance(b));
+}
+
+std::string hex(const CColor& c) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02X%02X%02X", c.red, c.green, c.blue);
+    return text;
+}
+
+// Normal text must reach 4.5 : 1 against what lies under it, greyed text 3 : 1.
+constexpr double kReadable = 4.5, kReadableDisabled = 3.0;
+
+bool blank(const char* text) {
+    return !text || std::string_view(text).find_first_not_of(' ') == std::string_view::npos;
+}
+
+// The colours a text control draws its text in: a label's lines that hold text, else its one
+// font colour; none when it shows no text or hides it in its own back colour (an empty row).
+std::vector<CColor> shownTextColours(const CControl& control) {
+    const auto* display = dynamic_cast<const CParamDisplay*>(&control);
+    if (!display || !control.isVisible()) return {};
+    std::vector<CColor> colours;
+    if (const auto* lines = dynamic_cast<const vgcTextLabel*>(&control)) {
+        for (long line = 0; line < lines->getNumLines(); ++line) {
+            if (!blank(lines->getText(line))) colours.push_back(lines->getFontColor(line));
+        }
+    } else if (const auto* label = dynamic_cast<const CTextLabel*>(&control)) {
+        if (!blank(label->getText())) colours.push_back(display->getFontColor());
+    } else {
+        colours.push_back(display->getFontColor());
+    }
+    std::erase_if(colours, [&](const CColor& c) {
+        return c.alpha == 0 || (c == display->getBackColor() && !display->getBackground());
+    });
+    return colours;
+}
+
+// The median luminance of the frame's pixels under the rectangle (unzoomed frame coordinates):
+// the background a text is read against, its own strokes being the minority.
+double medianLuminance(const CFrame& frame, const CRect& r) {
+    std::vector<double> values;
+    const double zoom = frame.getZoom();
+    for (double y = std::floor(r.top * zoom); y < std::ceil(r.bottom * zoom); ++y)
+        for (double x = std::floor(r.left * zoom); x < std::ceil(r.right * zoom); ++x)
+            values.push_back(luminance(tFramePixel(frame, CPoint(x / zoom, y / zoom))));
+    if (values.empty()) return -1;
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
+// Every text control the window shows: its text colour against the median under its rectangle.
+// Returns how many were measured.
+int expectLegibleTexts(const CFrame& frame, const CColor& disabled) {
+    int measured = 0;
+    const CRect window(0, 0, frame.getWidth(), frame.getHeight());
+    forEachShownControl(frame, [&](CControl& control) {
+        const CRect r = frameRectOf(control);
+        if (r.getWidth() < 2 || r.getHeight() < 2 || r.left < window.left || r.top < window.top ||
+            r.right > window.right || r.bottom > window.bottom)
+            return;
+        const std::vector<CColor> colours = shownTextColours(control);
+        if (colours.empty()) return;
+        const double back = medianLuminance(frame, r);
+        for (const CColor& text : colours) {
+            ++measured;
+            const double needed = text == disabled ? kReadableDisabled : kReadable;
+            EXPECT_GE(contrast(luminance(text), back), needed)
+                << "text " << hex(text) << " of the control of the tag " << control.getTag() << " at "
+                << r.left << "," << r.top << " (" << r.getWidth() << " x " << r.getHeight() << ")";
+        }
+    });
+    return measured;
+}
+
+// The browser's colours as pairs, for the patch colours no shown row happens to wear: every patch
+// colour as a row's name (and an unselected number, in "Gray") on both row colours, and as a
+// selected row's background under that row's colour.
+void expectLegiblePalette(const Ondrix_Editor& editor) {
+    for (int row = 0; row < 2; ++row) {
+        const CColor& back = editor.paletteColour(E::numPatchColours + row);
+        SCOPED_TRACE("row " + hex(back));
+        for (int i = 0; i < E::numPatchColours; ++i) {
+            const CColor& patch = editor.paletteColour(i);
+            EXPECT_GE(contrast(patch, back), kReadable) << "patch colour " << i << " " << hex(patch);
+        }
+    }
+}
+
+// The skins a user can choose, each walked at both scales: one more row is one more skin.
+const char* const kSkins[] = {"Default"};
+
+TEST(EndToEndRender, EveryTextOfEverySkinReadsAgainstWhatLiesUnderIt) {
+    tTempFolder temp;
+    ASSERT_EQ(writeShippedData(temp), "");
+    tShippedSkinEditor ed;
+    ASSERT_TRUE(ed.ready()) << ed.error();
+    for (const char* skin : kSkins) {
+        SCOPED_TRACE(skin);
+        for (const int percent : {100, 200}) {
+            SCOPED_TRACE(testing::Message() << percent << " %");
+            ed.editor().setSkin(kavoStr(skin), percent);
+            ed.settle();
+            ASSERT_EQ(ed.editor().getScalePercent(), percent);
+            const kavo::tVGSkin* current = ed.editor().getCurrentSkin();
+            ASSERT_TRUE(current && current->colors && current->colorCount > 4);
+            const CColor disabled = current->colors[4];
+            expectLegiblePalette(ed.editor());
+            for (const tPage& page : kPages) {
+                SCOPED_TRACE(page.name);
+                ed.editor().setCurChan(&page == &kPages[4] ? kDrumChannel : kMelodyChannel);
+                ed.click(tagPageButtons + page.button, 1.0f);
+                ed.settle();
+                EXPECT_GT(expectLegibleTexts(ed.frame(), disabled), 10);
+            }
+        }
+    }
 }
 
 } // namespace

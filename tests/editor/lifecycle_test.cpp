@@ -93,7 +93,9 @@ TEST_F(Lifecycle, AnOpenShowsNothingUntilTheFirstIdleWhichOpensTheStoredPage) {
     ed.idle();
     EXPECT_FALSE(editor.rebuildIsRequested());
     EXPECT_EQ(openPanels(editor), (std::set<int>{E::panelChannels, E::panelKeyboard, E::panelSeq}));
-    EXPECT_EQ(frame.getNbViews(), 4);
+    // The root area, the three panels and the label overlay above them.
+    EXPECT_EQ(frame.getNbViews(), 5);
+    EXPECT_EQ(dynamic_cast<CControl*>(frame.getView(4)), nullptr);
     for (int page = 0; page < E::numPages; ++page)
         EXPECT_EQ(pageButton(editor, page), page == E::pageSeq ? 1.0f : 0.0f) << "page " << page;
 

@@ -107,8 +107,10 @@ void paintPanel(cairo_t* cr, const tFrameBox& frame, const tPainter& painter) {
 }
 
 void paintField(cairo_t* cr, const tFrameBox& frame, const tPainter& painter) {
-    static const uint32_t fill[] = {0x142029, 0x1A2A36, 0x1D3442, 0x1E2A34, 0x283642, 0x2F4A66,
-                                    0x7A5418, 0x0E1318, 0x3C4856, 0x1A232C, 0x2F4A66, 0x3A3864};
+    // Dark enough under every text: the greyed note of a lane switched off still reads at 3 : 1 on
+    // the selection and on the play column.
+    static const uint32_t fill[] = {0x142029, 0x1A2A36, 0x1D3442, 0x1E2A34, 0x283642, 0x223A52,
+                                    0x503810, 0x0E1318, 0x3C4856, 0x1A232C, 0x2F4A66, 0x3A3864};
     const int look = std::clamp(painter.variant, 0, int(std::size(fill)) - 1);
     const double w = frame.width, h = frame.height;
     if (look == kFieldGlossy) {

@@ -229,14 +229,17 @@ std::vector<std::string> ambiguousSkinNames(const std::vector<tSkinImage>& image
 }
 
 const std::vector<tSkinColor>& skinColors() {
+    // Text on the dark fields is light; the patch colours are dark tones of their hues, for the
+    // browser draws them on light rows (and light text on them when a row is selected). Every text
+    // pair reaches 4.5 : 1, the greyed text on its own field 3 : 1.
     static const std::vector<tSkinColor> colors = {
         {"font-default", 0xE0E8F0FF},   {"font-second", 0xFFC850FF},   {"font-glossy", 0x9CE0FFFF},
-        {"font-highlight", 0xFFFFFFFF}, {"font-disabled", 0x6A7682FF}, {"back-default", 0x142029FF},
+        {"font-highlight", 0xFFFFFFFF}, {"font-disabled", 0x808C9AFF}, {"back-default", 0x142029FF},
         {"back-second", 0x1E2A34FF},    {"back-glossy", 0x1D3442FF},   {"back-highlight", 0x2F4A66FF},
-        {"back-disabled", 0x3A4654FF},  {"gray", 0x7788AAFF},          {"black", 0x0A1647FF},
-        {"blue", 0x0033EEFF},           {"green", 0x057705FF},         {"red", 0xEE1100FF},
-        {"orange", 0xCC6010FF},         {"purple", 0x6111CBFF},        {"cyan", 0x1177BBFF},
-        {"olive", 0x707010FF},
+        {"back-disabled", 0x1E2630FF},  {"gray", 0x525C6AFF},          {"black", 0x0A1647FF},
+        {"blue", 0x0033EEFF},           {"green", 0x046A04FF},         {"red", 0xB80D00FF},
+        {"orange", 0x9A4200FF},         {"purple", 0x6111CBFF},        {"cyan", 0x08608EFF},
+        {"olive", 0x5C5C00FF},
     };
     return colors;
 }

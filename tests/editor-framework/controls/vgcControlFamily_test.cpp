@@ -264,7 +264,7 @@ TEST(ControlFamily, DecodingReadsTheCodesBackInOrder) {
     }
 }
 
-TEST(ControlFamily, AttachedLabelSitsAtTheCornerAndDrawsAfterTheControl) {
+TEST(ControlFamily, AttachedLabelSitsAtTheCornerAndTheOverlayDrawsItAboveEveryView) {
     tRecordingListener listener;
     tGuiFrame gui(300, 200);
     CBitmap* strip = makeStrip(60, 30, 2, [](int32_t frame) {
@@ -272,6 +272,11 @@ TEST(ControlFamily, AttachedLabelSitsAtTheCornerAndDrawsAfterTheControl) {
     });
     auto* kick = gui.add(new vgcKickButton(CRect(100, 50, 160, 80), &listener, 9, strip));
     strip->forget();
+    // A neighbour added after the button covers the label's right half.
+    CBitmap* plain = makeStrip(60, 30, 1, [](int32_t) { return CColor{0, 0, 200, 255}; });
+    auto* neighbour = gui.add(new vgcKickButton(CRect(160, 50, 220, 80), &listener, 10, plain));
+    plain->forget();
+    gui.add(new vgcLabelOverlay(CRect(0, 0, 300, 200)));
 
     kick->setNumLabels(2, 40, 12);
     vgcTextLabel* label = kick->getLabel();
@@ -292,9 +297,11 @@ TEST(ControlFamily, AttachedLabelSitsAtTheCornerAndDrawsAfterTheControl) {
     size_t bitmapAt = log.size();
     std::vector<std::string> texts;
     for (size_t i = 0; i < log.size(); ++i) {
-        if (log[i].operation == "bitmap" && log[i].rect == kick->getViewSize()) bitmapAt = i;
+        if (log[i].operation == "bitmap" &&
+            (log[i].rect == kick->getViewSize() || log[i].rect == neighbour->getViewSize()))
+            bitmapAt = i;
         if (log[i].operation == "string") {
-            EXPECT_GT(i, bitmapAt) << "the label draws after the control";
+            EXPECT_GT(i, bitmapAt) << "the label draws after the control and its neighbour";
             texts.push_back(log[i].text);
         }
     }

@@ -333,8 +333,8 @@ TEST(SkinGen, ColourFileGivesTheNineteenColours) {
         EXPECT_STREQ(skinColors()[i].key, keys[i]);
     }
     // The palette's start values: a skin that keeps them looks as the editor does without a skin.
-    EXPECT_EQ(skinColors()[10].rgba, 0x7788AAFFu);
-    EXPECT_EQ(skinColors()[18].rgba, 0x707010FFu);
+    EXPECT_EQ(skinColors()[10].rgba, 0x525C6AFFu);
+    EXPECT_EQ(skinColors()[18].rgba, 0x5C5C00FFu);
 }
 
 // The editor's bounds on a skin's files, which are outside data, leave the default skin far
