@@ -71,45 +71,51 @@ namespace {
     }
 }
 
-// A group of `active` drum voices (1..4), each added into its own pair and the send buses in their
-// order. Read forward in lanes unless a lane reads backwards. A lane whose sample has been played
-// through stops before that sample's filter step, as the one-voice loop does.
-template <bool Sends, bool Forward, bool Wide>
-[[gnu::always_inline]] inline void renderDrumGroup(tDrumVoiceJob* jobs, int active, int count) {
+// A group of drum voices in lanes: the oscillator, the filter, and the ramps of the envelope's
+// level, the gain, the pan and the send levels.
+struct tDrumLanes {
     tOscLanes osc;
     tFilterLanes<2> filter;
     bool sweep = false;
     vf level{}, levelStep{}, gain{}, gainStep{}, pan{}, panStep{};
     vf send[2]{}, sendStep[2]{};
+};
+
+// The lanes of `active` drum voices (1..4) from their voices and runs; an empty lane reads silence.
+template <bool Sends>
+[[gnu::always_inline]] inline void loadDrumLanes(tDrumLanes& g, const tDrumVoiceJob* jobs, int active) {
     for (int l = 0; l < lanes; ++l) {
         if (l >= active) {
-            osc.set(l, &silentLane, 1.0, 0.0f);
-            filter.clear(l);
+            g.osc.set(l, &silentLane, 1.0, 0.0f);
+            g.filter.clear(l);
             continue;
         }
         const tDrumVoiceJob& job = jobs[l];
         const tDrumVoiceRun& run = job.run;
         const tPoly& v = *job.voice;
-        osc.set(l, v.sample[0], oscPosition(v.position[0]), v.increment[0]);
-        filter.set(l, run.coef, run.coefStep, job.sweep, v.filterState);
-        sweep = sweep || job.sweep;
-        level[l] = v.ampEnv.level;
-        levelStep[l] = v.ampEnv.step;
-        gain[l] = run.gain;
-        gainStep[l] = run.gainStep;
-        pan[l] = run.pan;
-        panStep[l] = run.panStep;
+        g.osc.set(l, v.sample[0], oscPosition(v.position[0]), v.increment[0]);
+        g.filter.set(l, run.coef, run.coefStep, job.sweep, v.filterState);
+        g.sweep = g.sweep || job.sweep;
+        g.level[l] = v.ampEnv.level;
+        g.levelStep[l] = v.ampEnv.step;
+        g.gain[l] = run.gain;
+        g.gainStep[l] = run.gainStep;
+        g.pan[l] = run.pan;
+        g.panStep[l] = run.panStep;
         if constexpr (Sends)
             for (int b = 0; b < 2; ++b) {
-                send[b][l] = run.send[b];
-                sendStep[b][l] = run.sendStep[b];
+                g.send[b][l] = run.send[b];
+                g.sendStep[b][l] = run.sendStep[b];
             }
     }
-    // Three passes, as for melody voices: the reads, then the filter and the gains, then each lane
-    // into its pair and the send buses. A voice whose sample has been played through is silent from
-    // that sample on, its filter's memories kept as they stood before it; one may start so.
-    vi end{count, count, count, count};
-    vf o[maxSubBlock];
+}
+
+// The reads of a sub-block into o, forward in lanes unless a lane reads backwards. A lane whose
+// sample has been played through reads nothing more: end[l] is the sample it ended on (it stays
+// `count` for a lane that sounds through).
+template <bool Forward, bool Wide>
+[[gnu::always_inline]] inline void readDrumLanes(tOscLanes& osc, const tDrumVoiceJob* jobs, int active,
+                                                 int count, vf (&o)[maxSubBlock], vi& end) {
     bool mayEnd = true;
     for (int k = 0; k < count; ++k) {
         if constexpr (Forward) {
@@ -150,39 +156,53 @@ template <bool Sends, bool Forward, bool Wide>
             }
         }
     }
+}
+
+// The reads through the filter, the level, the gain and the pan into each lane's left and right
+// output, and with `Sends` into its share of the send buses. A lane that ended keeps its filter's
+// memories as they stood before its last read.
+template <bool Sends>
+[[gnu::always_inline]] inline void filterDrumLanes(tDrumLanes& g, const tDrumVoiceJob* jobs, int active,
+                                                   int count, const vf (&o)[maxSubBlock], const vi& end,
+                                                   vf (&left)[maxSubBlock], vf (&right)[maxSubBlock],
+                                                   vf (&sendOut)[2][2][maxSubBlock]) {
     int firstEnd = count;
     for (int l = 0; l < active; ++l)
         firstEnd = std::min(firstEnd, end[l]);
-    vf left[maxSubBlock], right[maxSubBlock];
-    vf sendOut[2][2][maxSubBlock]; // chorus, reverb; left, right
     for (int k = 0; k < count; ++k) {
         if (k >= firstEnd) [[unlikely]] {
             for (int l = 0; l < active; ++l)
-                if (end[l] == k) filter.store(l, jobs[l].voice->filterState);
+                if (end[l] == k) g.filter.store(l, jobs[l].voice->filterState);
         }
         vd f = __builtin_convertvector(o[k], vd);
-        if (sweep)
-            filter.template run<true>(f);
+        if (g.sweep)
+            g.filter.template run<true>(f);
         else
-            filter.template run<false>(f);
-        level += levelStep;
-        level = level < 0.0f ? vf{} : level;
-        gain += gainStep;
-        pan += panStep;
-        const vf x = level * gain * __builtin_convertvector(f, vf);
-        right[k] = pan * x;
+            g.filter.template run<false>(f);
+        g.level += g.levelStep;
+        g.level = g.level < 0.0f ? vf{} : g.level;
+        g.gain += g.gainStep;
+        g.pan += g.panStep;
+        const vf x = g.level * g.gain * __builtin_convertvector(f, vf);
+        right[k] = g.pan * x;
         left[k] = x - right[k];
         if constexpr (Sends)
             for (int b = 0; b < 2; ++b) {
-                send[b] += sendStep[b];
-                sendOut[b][0][k] = left[k] * send[b];
-                sendOut[b][1][k] = right[k] * send[b];
+                g.send[b] += g.sendStep[b];
+                sendOut[b][0][k] = left[k] * g.send[b];
+                sendOut[b][1][k] = right[k] * g.send[b];
             }
     }
-    // Every output into its buses, each bus taking the lanes in their order. Each output is added
-    // in registers when every lane sounds through a sub-block of whole groups of four samples (the
-    // common case); otherwise it is turned into a row per lane, and each lane's rows are added into
-    // its buses in order.
+}
+
+// Every output into its buses, each bus taking the lanes in their order. Each output is added in
+// registers when every lane sounds through a sub-block of whole groups of four samples (the common
+// case); otherwise it is turned into a row per lane, and each lane's rows are added into its buses
+// in order.
+template <bool Sends, bool Wide>
+[[gnu::always_inline]] inline void
+addDrumOutputs(const tDrumVoiceJob* jobs, int active, int count, const vi& end, vf (&left)[maxSubBlock],
+               vf (&right)[maxSubBlock], vf (&sendOut)[2][2][maxSubBlock]) {
     bool whole = count % 4 == 0;
     for (int l = 0; l < active; ++l)
         whole = whole && end[l] == count;
@@ -225,16 +245,34 @@ template <bool Sends, bool Forward, bool Wide>
                         addRow(run.sendBus[b][side], rows[2 + 2 * b + side][l], sounding);
         }
     }
+}
+
+// A group of `active` drum voices (1..4), each added into its own pair and the send buses in their
+// order. Read forward in lanes unless a lane reads backwards. A lane whose sample has been played
+// through stops before that sample's filter step, as the one-voice loop does.
+template <bool Sends, bool Forward, bool Wide>
+[[gnu::always_inline]] inline void renderDrumGroup(tDrumVoiceJob* jobs, int active, int count) {
+    tDrumLanes g;
+    loadDrumLanes<Sends>(g, jobs, active);
+    // Three passes, as for melody voices: the reads, then the filter and the gains, then each lane
+    // into its pair and the send buses. A voice whose sample has been played through is silent from
+    // that sample on, its filter's memories kept as they stood before it; one may start so.
+    vi end{count, count, count, count};
+    vf o[maxSubBlock];
+    readDrumLanes<Forward, Wide>(g.osc, jobs, active, count, o, end);
+    vf left[maxSubBlock], right[maxSubBlock];
+    vf sendOut[2][2][maxSubBlock]; // chorus, reverb; left, right
+    filterDrumLanes<Sends>(g, jobs, active, count, o, end, left, right, sendOut);
+    addDrumOutputs<Sends, Wide>(jobs, active, count, end, left, right, sendOut);
     for (int l = 0; l < active; ++l) {
-        const int sounding = end[l];
         tPoly& v = *jobs[l].voice;
-        v.position[0] = oscPosition(osc.position[l]);
-        v.increment[0] = osc.incrementOf(l);
-        if (sounding < count) {
+        v.position[0] = oscPosition(g.osc.position[l]);
+        v.increment[0] = g.osc.incrementOf(l);
+        if (end[l] < count) {
             killVoice(v);
         } else {
-            filter.store(l, v.filterState);
-            v.ampEnv.level = level[l];
+            g.filter.store(l, v.filterState);
+            v.ampEnv.level = g.level[l];
         }
     }
 }

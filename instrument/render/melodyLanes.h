@@ -19,6 +19,166 @@ struct tMelodyKind {
 
 namespace {
 
+// A group of melody voices in lanes: the oscillators (the second one read only with both), the
+// filter, the envelope's level and the velocity factor with their steps.
+template <int Stages> struct tMelodyLanes {
+    tOscLanes a;
+    tOscLanes b;
+    tFilterLanes<Stages> filter;
+    vd other{}; // with one oscillator, the other one's increment: the voice ends when both are 0
+    vf level{}, envStep{}, velFactor{}, velStep{};
+};
+
+// The lanes of `active` melody voices (1..4) from their voices and runs; an empty lane reads
+// silence.
+template <int Stages, bool Both>
+[[gnu::always_inline]] inline void loadMelodyLanes(tMelodyLanes<Stages>& g,
+                                                   const tMelodyVoiceJob* const* jobs, int active) {
+    for (int l = 0; l < lanes; ++l) {
+        if (l >= active) {
+            g.a.set(l, &silentLane, 1.0, 0.0f);
+            g.b.set(l, &silentLane, 1.0, 0.0f);
+            g.filter.clear(l);
+            continue;
+        }
+        const tMelodyVoiceRun& run = jobs[l]->run;
+        const tPoly& v = *run.voice;
+        const int i0 = run.oscillators[0];
+        g.a.set(l, run.samples[0], oscPosition(v.position[i0]), v.increment[i0]);
+        if constexpr (Both) {
+            const int i1 = run.oscillators[1];
+            g.b.set(l, run.samples[1], oscPosition(v.position[i1]), v.increment[i1]);
+        } else {
+            g.other[l] = v.increment[1 - i0];
+        }
+        g.filter.set(l, run.coef, run.coefStep, jobs[l]->ramp, v.filterState);
+        g.level[l] = v.ampEnv.level;
+        g.envStep[l] = v.ampEnv.step;
+        g.velFactor[l] = run.velFactor;
+        g.velStep[l] = run.velFactorStep;
+    }
+}
+
+// The lead of a group of `steps` oscillator steps per output sample: its first `lead` steps leave
+// out the lanes of fewer steps, on step s a lane of n steps taking part when s >= steps - n, and
+// on[s] has the lanes that take part. Empty lanes take part in all.
+[[gnu::always_inline]] inline int leadLanes(const tMelodyVoiceJob* const* jobs, int active, int steps,
+                                            vl (&on)[maxSubVoices]) {
+    int fewest = steps;
+    for (int l = 0; l < active; ++l)
+        fewest = std::min(fewest, std::clamp(jobs[l]->run.subVoices, 1, steps));
+    const int lead = steps - fewest;
+    for (int s = 0; s < lead; ++s)
+        for (int l = 0; l < lanes; ++l)
+            on[s][l] = l >= active || s >= steps - std::clamp(jobs[l]->run.subVoices, 1, steps) ? -1 : 0;
+    return lead;
+}
+
+// The reads of a sub-block, both oscillators mixed or the first alone, `steps` per output sample
+// into m. A voice whose oscillators have all stopped has played out: end[l] is the sample on which
+// they did (it stays `count` for a voice that sounds through).
+template <int Stages, bool Both, bool Multi>
+[[gnu::always_inline]] inline void readMelodyLanes(tMelodyLanes<Stages>& g, int active, int count, int steps,
+                                                   int lead, const vl (&on)[maxSubVoices],
+                                                   const float* oscMix, vf (&m)[maxSubBlock * maxSubVoices],
+                                                   vi& end) {
+    bool mayEnd = true;
+    for (int k = 0, i = 0; k < count; ++k) {
+        const float mix = oscMix[k];
+        int s = 0;
+        if constexpr (Multi)
+            for (; s < lead; ++s, ++i) {
+                if constexpr (Both) {
+                    vf second;
+                    readLanePair<true>(g.a, g.b, mayEnd, m[i], second, on[s]);
+                    m[i] += (second - m[i]) * mix;
+                } else {
+                    m[i] = readLanes<true>(g.a, mayEnd, on[s]);
+                }
+            }
+        for (; s < steps; ++s, ++i) {
+            if constexpr (Both) {
+                vf second;
+                readLanePair(g.a, g.b, mayEnd, m[i], second);
+                m[i] += (second - m[i]) * mix;
+            } else {
+                m[i] = readLanes(g.a, mayEnd);
+            }
+        }
+        if (mayEnd) [[unlikely]] {
+            mayEnd = false;
+            const auto stopped = (g.a.increment == 0.0) & ((Both ? g.b.increment : g.other) == 0.0);
+            for (int l = 0; l < active; ++l)
+                if (end[l] == count && stopped[l]) end[l] = k;
+        }
+    }
+}
+
+// The reads through the filter, the filter mix, the envelope and the velocity into each lane's
+// output y, silent from the sample on which a voice ended. The filter's memories of a voice that
+// ended are kept as they stood after its last sample.
+template <int Stages, bool Ramp, bool Multi>
+[[gnu::always_inline]] inline void
+filterMelodyLanes(tMelodyLanes<Stages>& g, const tMelodyVoiceJob* const* jobs, int active, int count,
+                  int steps, int lead, const vl (&on)[maxSubVoices],
+                  const vf (&m)[maxSubBlock * maxSubVoices], const float* filterMix, const vi& end,
+                  vf (&y)[maxSubBlock]) {
+    int firstEnd = count;
+    for (int l = 0; l < active; ++l)
+        firstEnd = std::min(firstEnd, end[l]);
+    for (int k = 0, i = 0; k < count; ++k) {
+        vd f{};
+        int s = 0;
+        if constexpr (Multi)
+            for (; s < lead; ++s, ++i) {
+                f = __builtin_convertvector(m[i], vd);
+                g.filter.template run<Ramp, true>(f, on[s]);
+            }
+        for (; s < steps; ++s, ++i) {
+            f = __builtin_convertvector(m[i], vd);
+            g.filter.template run<Ramp>(f);
+        }
+        if (k >= firstEnd) [[unlikely]] {
+            for (int l = 0; l < active; ++l)
+                if (end[l] == k) g.filter.store(l, jobs[l]->run.voice->filterState);
+        }
+        const vf filtered = __builtin_convertvector(f, vf);
+        const vf value = filtered + (m[i - 1] - 2.0f * filtered) * filterMix[k];
+        g.level += g.envStep;
+        g.level = g.level < 0.0f ? vf{} : g.level;
+        g.velFactor += g.velStep;
+        const vf out = g.level * g.velFactor * value;
+        const vi sounding = vi{k, k, k, k} < end;
+        y[k] = sounding ? out : vf{};
+    }
+}
+
+// Each lane back into its voice: the oscillators, and the filter's memories and the envelope's
+// level of a voice that goes on; a voice that ended is killed.
+template <int Stages, bool Both>
+[[gnu::always_inline]] inline void storeMelodyLanes(const tMelodyLanes<Stages>& g,
+                                                    const tMelodyVoiceJob* const* jobs, int active, int count,
+                                                    const vi& end) {
+    for (int l = 0; l < active; ++l) {
+        const tMelodyVoiceRun& run = jobs[l]->run;
+        tPoly& v = *run.voice;
+        const int i0 = run.oscillators[0];
+        v.position[i0] = oscPosition(g.a.position[l]);
+        v.increment[i0] = g.a.incrementOf(l);
+        if constexpr (Both) {
+            const int i1 = run.oscillators[1];
+            v.position[i1] = oscPosition(g.b.position[l]);
+            v.increment[i1] = g.b.incrementOf(l);
+        }
+        if (end[l] < count) {
+            killVoice(v);
+        } else {
+            g.filter.store(l, v.filterState);
+            v.ampEnv.level = g.level[l];
+        }
+    }
+}
+
 // A group of `active` melody voices (1..4), both oscillators or one. The group runs `subVoices`
 // oscillator steps per output sample, the most of its voices; a voice of fewer steps takes the
 // last of them, so that every voice's last step, whose read and filter output make the sample,
@@ -28,147 +188,28 @@ namespace {
 template <int Stages, bool Both, bool Ramp, bool Multi>
 [[gnu::always_inline]] inline void renderMelodyGroup(const tMelodyVoiceJob* const* jobs, int active,
                                                      int subVoices, float* const* rows, int count) {
-    tOscLanes a;
-    tOscLanes b;
-    tFilterLanes<Stages> filter;
-    vd other{}; // with one oscillator, the other one's increment: the voice ends when both are 0
-    vf level{}, envStep{}, velFactor{}, velStep{};
-    for (int l = 0; l < lanes; ++l) {
-        if (l >= active) {
-            a.set(l, &silentLane, 1.0, 0.0f);
-            b.set(l, &silentLane, 1.0, 0.0f);
-            filter.clear(l);
-            continue;
-        }
-        const tMelodyVoiceRun& run = jobs[l]->run;
-        const tPoly& v = *run.voice;
-        const int i0 = run.oscillators[0];
-        a.set(l, run.samples[0], oscPosition(v.position[i0]), v.increment[i0]);
-        if constexpr (Both) {
-            const int i1 = run.oscillators[1];
-            b.set(l, run.samples[1], oscPosition(v.position[i1]), v.increment[i1]);
-        } else {
-            other[l] = v.increment[1 - i0];
-        }
-        filter.set(l, run.coef, run.coefStep, jobs[l]->ramp, v.filterState);
-        level[l] = v.ampEnv.level;
-        envStep[l] = v.ampEnv.step;
-        velFactor[l] = run.velFactor;
-        velStep[l] = run.velFactorStep;
-    }
-    const float* oscMix = jobs[0]->run.oscMix;
-    const float* filterMix = jobs[0]->run.filterMix;
-
-    // Writes a lane's oscillators back into its voice.
-    const auto storeOscillators = [&](int l) {
-        const tMelodyVoiceRun& run = jobs[l]->run;
-        tPoly& v = *run.voice;
-        const int i0 = run.oscillators[0];
-        v.position[i0] = oscPosition(a.position[l]);
-        v.increment[i0] = a.incrementOf(l);
-        if constexpr (Both) {
-            const int i1 = run.oscillators[1];
-            v.position[i1] = oscPosition(b.position[l]);
-            v.increment[i1] = b.incrementOf(l);
-        }
-    };
-
+    tMelodyLanes<Stages> g;
+    loadMelodyLanes<Stages, Both>(g, jobs, active);
     // Two passes: the reads of the whole sub-block first, then the filter and the output. Each pass
     // keeps its samples independent of each other but for the positions and the filter's memories,
     // so the processor overlaps many of them; in one pass the long chain from the read through the
     // filter to the output of every sample held it back.
     const int steps = Multi ? subVoices : 1;
-    // The first `lead` steps of every sample leave out the lanes of fewer steps: on step s a lane of
-    // n steps takes part when s >= steps - n. Empty lanes take part in all.
     int lead = 0;
     vl on[maxSubVoices];
-    if constexpr (Multi) {
-        int fewest = steps;
-        for (int l = 0; l < active; ++l)
-            fewest = std::min(fewest, std::clamp(jobs[l]->run.subVoices, 1, steps));
-        lead = steps - fewest;
-        for (int s = 0; s < lead; ++s)
-            for (int l = 0; l < lanes; ++l)
-                on[s][l] = l >= active || s >= steps - std::clamp(jobs[l]->run.subVoices, 1, steps) ? -1 : 0;
-    }
+    if constexpr (Multi) lead = leadLanes(jobs, active, steps, on);
     vf m[maxSubBlock * maxSubVoices];
-    // A voice whose oscillators have all stopped has played out: silent from the sample on which they
-    // did, and removed after this sub-block. One may start so.
+    // One may start played out.
     vi end{count, count, count, count};
-    bool mayEnd = true;
-    for (int k = 0, i = 0; k < count; ++k) {
-        const float mix = oscMix[k];
-        int s = 0;
-        if constexpr (Multi)
-            for (; s < lead; ++s, ++i) {
-                if constexpr (Both) {
-                    vf second;
-                    readLanePair<true>(a, b, mayEnd, m[i], second, on[s]);
-                    m[i] += (second - m[i]) * mix;
-                } else {
-                    m[i] = readLanes<true>(a, mayEnd, on[s]);
-                }
-            }
-        for (; s < steps; ++s, ++i) {
-            if constexpr (Both) {
-                vf second;
-                readLanePair(a, b, mayEnd, m[i], second);
-                m[i] += (second - m[i]) * mix;
-            } else {
-                m[i] = readLanes(a, mayEnd);
-            }
-        }
-        if (mayEnd) [[unlikely]] {
-            mayEnd = false;
-            const auto stopped = (a.increment == 0.0) & ((Both ? b.increment : other) == 0.0);
-            for (int l = 0; l < active; ++l)
-                if (end[l] == count && stopped[l]) end[l] = k;
-        }
-    }
-    // The filter's memories of a voice that ended are kept as they stood after its last sample.
-    int firstEnd = count;
-    for (int l = 0; l < active; ++l)
-        firstEnd = std::min(firstEnd, end[l]);
+    readMelodyLanes<Stages, Both, Multi>(g, active, count, steps, lead, on, jobs[0]->run.oscMix, m, end);
     vf y[maxSubBlock];
-    for (int k = 0, i = 0; k < count; ++k) {
-        vd f{};
-        int s = 0;
-        if constexpr (Multi)
-            for (; s < lead; ++s, ++i) {
-                f = __builtin_convertvector(m[i], vd);
-                filter.template run<Ramp, true>(f, on[s]);
-            }
-        for (; s < steps; ++s, ++i) {
-            f = __builtin_convertvector(m[i], vd);
-            filter.template run<Ramp>(f);
-        }
-        if (k >= firstEnd) [[unlikely]] {
-            for (int l = 0; l < active; ++l)
-                if (end[l] == k) filter.store(l, jobs[l]->run.voice->filterState);
-        }
-        const vf filtered = __builtin_convertvector(f, vf);
-        const vf value = filtered + (m[i - 1] - 2.0f * filtered) * filterMix[k];
-        level += envStep;
-        level = level < 0.0f ? vf{} : level;
-        velFactor += velStep;
-        const vf out = level * velFactor * value;
-        const vi sounding = vi{k, k, k, k} < end;
-        y[k] = sounding ? out : vf{};
-    }
+    filterMelodyLanes<Stages, Ramp, Multi>(g, jobs, active, count, steps, lead, on, m, jobs[0]->run.filterMix,
+                                           end, y);
     float spare[maxSubBlock];
     float* const laneRows[lanes] = {rows[0], active > 1 ? rows[1] : spare, active > 2 ? rows[2] : spare,
                                     active > 3 ? rows[3] : spare};
     lanesToRows(y, count, laneRows);
-    for (int l = 0; l < active; ++l) {
-        tPoly& v = *jobs[l]->run.voice;
-        storeOscillators(l);
-        if (end[l] < count) {
-            killVoice(v);
-        } else {
-            filter.store(l, v.filterState);
-            v.ampEnv.level = level[l];
-        }
-    }
+    storeMelodyLanes<Stages, Both>(g, jobs, active, count, end);
 }
 
 template <int Stages, bool Both, bool Multi>
