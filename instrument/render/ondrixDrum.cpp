@@ -11,6 +11,7 @@
 #include "instrument/render/chanMix.h"
 #include "instrument/render/drumDsp.h"
 #include "instrument/render/melodyDsp.h"
+#include "instrument/render/renderLimits.h"
 #include "instrument/render/voiceLanes.h"
 #include "instrument/voices/voiceFade.h"
 
@@ -23,7 +24,6 @@
 
 namespace {
 
-constexpr int maxSubBlock = 16;
 // The pairs of a drum channel: no insert, insert 1, insert 2.
 constexpr int numDrumPairs = 3;
 // A drum voice's filter is always the 24 dB pair of stages.

@@ -8,6 +8,7 @@
 #include "instrument/files/config.h"
 #include "instrument/render/chanMix.h"
 #include "instrument/render/melodyDsp.h"
+#include "instrument/render/renderLimits.h"
 #include "instrument/render/slew.h"
 #include "instrument/render/voiceLanes.h"
 #include "instrument/syncConfig.h"
@@ -25,8 +26,6 @@
 
 namespace {
 
-constexpr int maxSubBlock = 16;
-constexpr int maxSubVoices = 16;
 constexpr float sampleScale = 1.0f / 32768.0f; // 16-bit samples to -1..1
 constexpr int maxSemitone = 48;
 constexpr int maxBendRange = 24;
@@ -599,8 +598,8 @@ bool Ondrix::setOscWavetable(int ch, int index, int number) {
     kavoSyncScope holdConfig(syncConfig);
     tChanState& chan = stateLive.chan[ch];
     tWavetableID* target = nullptr;
-    if (chan.mode == 0 && index >= 0 && index < 2) target = &chan.melody.osc[index].wave;
-    if (chan.mode == 1 && index >= 0 && index < numDrumSlots) target = &chan.drum.slot[index].wave;
+    if (chan.mode == chanModeMelody && index >= 0 && index < 2) target = &chan.melody.osc[index].wave;
+    if (chan.mode == chanModeDrum && index >= 0 && index < numDrumSlots) target = &chan.drum.slot[index].wave;
     if (!target) return false;
     // The voices read the old wave's samples: they stop before it changes.
     if (target->wavetable != 0 && chan.voiceCount > 0) allSoundOff(ch, false);
@@ -612,7 +611,8 @@ void Ondrix::getOscWavetableM(int ch, int osc, tWavetableID* out) {
     if (!out) return;
     kavoSyncScope hold(instanceLock);
     *out = {0, 0};
-    if (ch < 0 || ch >= numChannels || osc < 0 || osc >= 2 || stateLive.chan[ch].mode != 0) return;
+    if (ch < 0 || ch >= numChannels || osc < 0 || osc >= 2 || stateLive.chan[ch].mode != chanModeMelody)
+        return;
     *out = stateLive.chan[ch].melody.osc[osc].wave;
 }
 
@@ -620,7 +620,8 @@ void Ondrix::getOscWavetableD(int ch, int slot, tWavetableID* out) {
     if (!out) return;
     kavoSyncScope hold(instanceLock);
     *out = {0, 0};
-    if (ch < 0 || ch >= numChannels || slot < 0 || slot >= numDrumSlots || stateLive.chan[ch].mode != 1)
+    if (ch < 0 || ch >= numChannels || slot < 0 || slot >= numDrumSlots ||
+        stateLive.chan[ch].mode != chanModeDrum)
         return;
     *out = stateLive.chan[ch].drum.slot[slot].wave;
 }
