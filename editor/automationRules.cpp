@@ -1,5 +1,6 @@
 #include "editor/automationRules.h"
 
+#include "instrument/chanState.h"
 #include "instrument/state/paramLocals.h"
 #include "instrument/state/paramSpace.h"
 
@@ -13,8 +14,6 @@ namespace {
 constexpr int groupKeyboardStrip = 11;
 constexpr int firstStripAssign = prm::editorFirst;    // 28,641
 constexpr int lastStripAssign = prm::editorFirst + 2; // 28,643
-constexpr int modeMelody = 0;
-constexpr int modeDrum = 1;
 
 bool isOneOf(int value, std::initializer_list<int> refused) {
     return std::find(refused.begin(), refused.end(), value) != refused.end();
@@ -56,8 +55,8 @@ bool acceptsAutomationMenu(int index, int mode) {
         return getParamInfoSeq(local, nullptr, nullptr, &field) == kindLane && field == fieldLaneOn;
     }
     case groupMode:
-        if (mode == modeMelody) return melodyAccepts(local);
-        if (mode == modeDrum) return drumAccepts(local);
+        if (mode == chanModeMelody) return melodyAccepts(local);
+        if (mode == chanModeDrum) return drumAccepts(local);
         return false;
     case groupKeyboardStrip:
         return index >= firstStripAssign && index <= lastStripAssign;
@@ -83,8 +82,8 @@ bool assignEntryOf(int index, int mode, tAssignEntry* out) {
         found = {learnSQ, local - assignBaseSQ, local};
         break;
     case groupMode:
-        if (mode != modeMelody && mode != modeDrum) return false;
-        found = {mode == modeMelody ? learnMelody : learnDrum, local - assignBaseMD, local};
+        if (mode != chanModeMelody && mode != chanModeDrum) return false;
+        found = {mode == chanModeMelody ? learnMelody : learnDrum, local - assignBaseMD, local};
         break;
     case groupKeyboardStrip:
         if (index < firstStripAssign || index > lastStripAssign) return false;

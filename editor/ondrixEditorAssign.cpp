@@ -58,8 +58,6 @@ constexpr unsigned groupItem = kavoMenuBreak | kavoMenuDisabled | kavoMenuDisabl
 
 // The panic and audition buttons are the last tags that take the menu.
 constexpr int tagAssignLimit = prm::editorFirst + 3;
-constexpr int modeMelody = 0;
-constexpr int modeDrum = 1;
 
 const char* const boxTitle = "Kestrova Ondrix";
 
@@ -91,10 +89,10 @@ void registerEntry(Ondrix& engine, const tAssignEntry& at, int code, float minim
         engine.regMIDIassignSQ(source, at.index, minimum, maximum, reversed);
         break;
     case learnMelody:
-        engine.regMIDIassignMD(modeMelody, source, at.index, minimum, maximum, reversed);
+        engine.regMIDIassignMD(chanModeMelody, source, at.index, minimum, maximum, reversed);
         break;
     case learnDrum:
-        engine.regMIDIassignMD(modeDrum, source, at.index, minimum, maximum, reversed);
+        engine.regMIDIassignMD(chanModeDrum, source, at.index, minimum, maximum, reversed);
         break;
     case learnCT:
         engine.regMIDIassignCT(source, at.index, minimum, maximum, reversed);
@@ -232,7 +230,7 @@ void Ondrix_Editor::automationMenu(int index, int x, int y) {
     if (!acceptsAutomationMenu(index)) return;
     int chan = 0;
     const int group = getParamInfo(index, &chan, nullptr);
-    const int mode = group == prm::groupMode ? engine->getChanMode(chan) : modeMelody;
+    const int mode = group == prm::groupMode ? engine->getChanMode(chan) : chanModeMelody;
     tAssignEntry at;
     if (!assignEntryOf(index, mode, &at)) return;
     const bool hostable = index >= 0 && index < prm::numParams;
@@ -331,7 +329,7 @@ void Ondrix_Editor::setAutomationMap(bool withMIDI, vgcTextLabel* label) {
     if (index < 0 || index >= tagAssignLimit) return;
     int chan = 0;
     const int group = tag2index(&index, &chan, nullptr, nullptr, nullptr, nullptr, nullptr);
-    const int mode = group == prm::groupMode ? engine->getChanMode(chan) : modeMelody;
+    const int mode = group == prm::groupMode ? engine->getChanMode(chan) : chanModeMelody;
     tAssignEntry at;
     const bool hasEntry = assignEntryOf(index, mode, &at);
     const bool hostable = index >= 0 && index < prm::numParams;

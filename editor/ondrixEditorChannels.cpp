@@ -25,8 +25,6 @@ constexpr int fontDefault = 0;
 constexpr int fontSecond = 1;
 constexpr int fontHighlight = 3;
 constexpr int fontDisabled = 4;
-constexpr int modeMelody = 0;
-constexpr int modeDrum = 1;
 // "Chan.Link": a paste or a swap leaves it where it is, on the channel and in the clipboard.
 constexpr int linkValue = prm::chanLink - prm::chanMode;
 // The channel's output bus 1 is the sub output, which has no send effects.
@@ -67,10 +65,10 @@ void Ondrix_Editor::setCurChan(int chan) {
     } else if (panelOpen[panelSeq] || panelOpen[panelMelody] || panelOpen[panelDrum]) {
         engine->updateChanParams(chan, false, false);
         if (panelOpen[panelMelody] || panelOpen[panelDrum]) {
-            if (mode == modeDrum) {
+            if (mode == chanModeDrum) {
                 resetDrumSlots();
                 setCurDrumSlot(engine->prmGetCurDrumSlot(chan), false, 0.0f);
-            } else if (mode == modeMelody) {
+            } else if (mode == chanModeMelody) {
                 // The arpeggiator stands aside while the sequencer plays the channel.
                 const int colour = engine->getSeqOn(chan) ? fontDisabled : fontDefault;
                 for (const int arp : {prm::arpPatternIndex, prm::arpRate, prm::arpOctave})
@@ -131,7 +129,7 @@ void Ondrix_Editor::updateChanColor(int chan) {
         const bool current = k == curChan;
         const bool on = engine->getChanOn(k);
         const bool combi = k > curChan && k < curChan + browsed;
-        std::string row = engine->getChanMode(k) == modeDrum ? "channel-drum" : "channel-melody";
+        std::string row = engine->getChanMode(k) == chanModeDrum ? "channel-drum" : "channel-melody";
         row += current ? "-selected" : on ? "-normal" : "-off";
         if (combi) row += "-combi";
         setControlImage(ctl.chanSeq[k], row.c_str());

@@ -45,9 +45,8 @@ constexpr int stepOff = codeOff - stepNoteZero;
 constexpr float stepCodeScale = 100.0f;
 constexpr float laneBaseFirstHeldKey = 128.0f / 132.0f;
 // A grid of 16 columns shows one of the four parts of a lane's 64 steps.
-constexpr int gridColumns = prm::laneSteps / 4;
-constexpr int numSeqParts = 4;
-constexpr float lastSeqPart = numSeqParts - 1;
+constexpr int gridColumns = prm::laneSteps / Ondrix_Editor::numSeqParts;
+constexpr float lastSeqPart = Ondrix_Editor::numSeqParts - 1;
 // The octave that Alt adds to a transposition.
 constexpr int octave = 12;
 

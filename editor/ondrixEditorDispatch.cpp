@@ -16,6 +16,7 @@
 #include "editor/automationRules.h"
 #include "editor/controlEvent.h"
 #include "editor/typedText.h"
+#include "effects/ifxType.h"
 #include "framework/files/kavoFileUtil.h"
 #include "framework/platform/kavoCocoa.h"
 #include "framework/platform/kavoMsgBox.h"
@@ -53,9 +54,8 @@ constexpr int chanLamps = prm::chanList + prm::numChans;
 // The sequencer page's buttons.
 constexpr int tagPatternLoad = prm::seqPageButtons; // 28,934
 constexpr int tagPatternSave = prm::seqPageButtons + 1;
-constexpr int tagSeqParts = prm::seqPageButtons + 2; // + part 0..3
-constexpr int numSeqParts = 4;
-constexpr int tagLaneLoads = tagSeqParts + numSeqParts; // + lane
+constexpr int tagSeqParts = prm::seqPageButtons + 2;                   // + part 0..3
+constexpr int tagLaneLoads = tagSeqParts + Ondrix_Editor::numSeqParts; // + lane
 constexpr int tagLaneSaves = tagLaneLoads + prm::numLanes;
 // The melody page's arrows, two of each kind, one per oscillator.
 constexpr int tagWaveLeft = prm::melodyPageButtons; // 28,950
@@ -85,7 +85,7 @@ constexpr int lastSetupTag = tagTuningCents + numTuningCents - 1; // 29,258
 constexpr int firstInsertParam = prm::ifxParam;
 constexpr int lastInsertParam = prm::ifxParamLocal(1, prm::ifxParams - 1);
 // Insert types: 0 is "OFF", the others are effects.
-constexpr int lastInsertType = 33;
+constexpr int lastInsertType = numIFXTypes - 1;
 
 // Step notes: a code -48 .. 48 is a note offset, 49 .. 52 the special steps; a step stores
 // (code + 48) / 100.
@@ -97,8 +97,6 @@ constexpr float stepNoteValue(int code) {
 constexpr float kDragUpAbove = 0.75f;
 
 constexpr float kButtonPressed = 1.0f;
-constexpr int modeMelody = 0;
-constexpr int modeDrum = 1;
 
 // The value 0..1 (NaN as 0) times n, rounded to the nearest whole number.
 int nearestStep(float value, int n) {
@@ -374,7 +372,7 @@ private:
     // ---- Melody and drum parameters --------------------------------------------------------------
     void modeValue() {
         const int mode = engine.getChanMode(chan);
-        if (mode == modeMelody) {
+        if (mode == chanModeMelody) {
             switch (local) {
             case prm::keyLow:
             case prm::keyHigh:
@@ -396,7 +394,7 @@ private:
                 defaultPath();
                 break;
             }
-        } else if (mode == modeDrum) {
+        } else if (mode == chanModeDrum) {
             // The local index is the field of the drum slot, or the drum channel's common value.
             if (kind == prm::kindDrumSlot && local == prm::drumWave)
                 ed.setOscWavetable(drumSlot);
@@ -433,9 +431,9 @@ private:
     }
 
     void seqPageButton() {
-        if (index >= tagSeqParts && index < tagSeqParts + numSeqParts) {
+        if (index >= tagSeqParts && index < tagSeqParts + Ondrix_Editor::numSeqParts) {
             engine.setParam(prm::chanIndex(ed.curChan, prm::seqPart),
-                            static_cast<float>(index - tagSeqParts) / (numSeqParts - 1));
+                            static_cast<float>(index - tagSeqParts) / (Ondrix_Editor::numSeqParts - 1));
             return;
         }
         if (!isButtonPress()) return;

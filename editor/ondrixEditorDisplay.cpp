@@ -35,8 +35,6 @@ constexpr int fontDefault = 0;
 constexpr int fontDisabled = 4;
 // Seconds a channel's MIDI lamp stays lit; the idle call counts it down.
 constexpr float kChanLampTime = 0.099f;
-constexpr int modeMelody = 0;
-constexpr int modeDrum = 1;
 // The stages of a melody envelope, in the order of their parameters.
 constexpr int stageAttack = 0;
 constexpr int stageDecay = 1;
@@ -68,7 +66,7 @@ template <std::size_t N> void lightOne(CControl* const (&buttons)[N], int n) {
 }
 
 bool editMode(int mode) {
-    return mode == modeMelody || mode == modeDrum;
+    return mode == chanModeMelody || mode == chanModeDrum;
 }
 
 } // namespace
@@ -361,7 +359,7 @@ void Ondrix_Editor::showEditPage(int group, int chan, int local, float value) {
         if (local == prm::chanMode) {
             if (mode != editPageMode) {
                 // The other mode's page takes the place of the one shown.
-                const int panel = mode == modeDrum ? panelDrum : panelMelody;
+                const int panel = mode == chanModeDrum ? panelDrum : panelMelody;
                 if (panelOpen[panel]) closePanel(panel);
                 openEdit(false);
             }
@@ -376,7 +374,7 @@ void Ondrix_Editor::showEditPage(int group, int chan, int local, float value) {
             showCommon(common.strip, chan, local, value);
         }
     } else if (group == prm::groupMode) {
-        if (mode == modeDrum)
+        if (mode == chanModeDrum)
             showDrumSlot(chan, local, value);
         else
             showMelody(local, value);

@@ -31,7 +31,6 @@ constexpr const char* kPanelImages[Ondrix_Editor::numPanels] = {
 constexpr double kKeyboardTop = 446.0;
 // Seconds between two idle calls when the host's clock went backwards.
 constexpr float kIdleStep = 0.033f;
-constexpr int modeDrum = 1;
 constexpr int firstKeyTag = evKey + firstKeyNote;
 constexpr int lastKeyTag = evKey + lastKeyNote;
 
@@ -255,7 +254,7 @@ void Ondrix_Editor::doIdleAfter(float elapsed) {
 
     // The pads flash only where they are seen.
     if (!engine || !(panelOpen[panelMelody] || panelOpen[panelDrum])) return;
-    if (engine->getChanMode(curChan) != modeDrum) return;
+    if (engine->getChanMode(curChan) != chanModeDrum) return;
     for (int slot = 0; slot < prm::numDrumSlots; ++slot) {
         float& timer = padFlashTimers[curChan][slot];
         if (timer <= 0.0f) continue;

@@ -43,9 +43,6 @@ constexpr int32_t kCategoryListStyle =
 // The skin's colour of the scroller: the tenth, "back-disabled".
 constexpr int kScrollerColour = 9;
 
-constexpr int modeMelody = 0;
-constexpr int modeDrum = 1;
-
 void setShown(CControl* control, float value) {
     if (!control) return;
     control->setValue(value);
@@ -268,10 +265,10 @@ void Ondrix_Editor::openSeq() {
 }
 
 void Ondrix_Editor::openEdit(bool update) {
-    const int mode = engine ? engine->getChanMode(curChan) : modeMelody;
-    const int n = mode == modeDrum ? panelDrum : panelMelody;
+    const int mode = engine ? engine->getChanMode(curChan) : chanModeMelody;
+    const int n = mode == chanModeDrum ? panelDrum : panelMelody;
     if (panelOpen[n]) closePanel(n);
-    if (mode == modeMelody || mode == modeDrum) closePanels(n);
+    if (mode == chanModeMelody || mode == chanModeDrum) closePanels(n);
     indicatorEnabled = false;
     if (frame && panels[n]) frame->addView(panels[n]);
     raiseLabelOverlay();
@@ -282,7 +279,7 @@ void Ondrix_Editor::openEdit(bool update) {
     retagEditCommon();
     if (update && engine) {
         engine->updateChanCommonParams(curChan, false);
-        if (mode == modeDrum) {
+        if (mode == chanModeDrum) {
             resetDrumSlots();
         } else {
             // The display greys the arpeggiator's selectors while the sequencer plays the channel;

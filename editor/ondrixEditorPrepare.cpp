@@ -15,6 +15,7 @@
 #include "editor/panelRows.h"
 #include "effects/efxTables.h"
 #include "framework/core/kavoTime.h"
+#include "instrument/chanState.h"
 #include "instrument/files/patchList.h"
 #include "instrument/files/sampleList.h"
 #include "instrument/ondrixIdentity.h"
@@ -1000,9 +1001,7 @@ vgcEnvAR* makeEnvelope(int x0, int y0, int x1, int y1, VSTGUI::CBitmap* back, CC
 } // namespace
 
 void Ondrix_Editor::prepareEdit() {
-    constexpr int modeMelody = 0;
-    constexpr int modeDrum = 1;
-    panelControls[panelMelody][0] = prepareEditCommon(modeMelody);
+    panelControls[panelMelody][0] = prepareEditCommon(chanModeMelody);
     // Every melody value but the key and velocity ranges, the bend range and the waves.
     makeRows(withAssignLabels(melodyRows(ctl), [](int tag) {
         return tag >= prm::modeFirst && tag <= prm::melodyLast && tag > prm::velHigh &&
@@ -1026,7 +1025,7 @@ void Ondrix_Editor::prepareEdit() {
         panelViews[panelMelody].push_back(release);
     }
 
-    panelControls[panelDrum][0] = prepareEditCommon(modeDrum);
+    panelControls[panelDrum][0] = prepareEditCommon(chanModeDrum);
     // MIDI select and every slot value but the wave, the mute group and the insert choice.
     makeRows(withAssignLabels(drumRows(ctl, playCtl), [](int tag) {
         return tag == prm::drumMIDISelect || (tag > prm::drumWave && tag <= prm::drumSendReverb &&

@@ -43,8 +43,6 @@ constexpr int actionReset = 1;
 // The insert-effect settings of a channel's common block: one set of controls edits them for the
 // channel being edited, while every channel has its own controls for the locals before them.
 constexpr int firstInsertLocal = prm::ifxOn;
-constexpr int modeMelody = 0;
-constexpr int modeDrum = 1;
 
 } // namespace
 
@@ -85,7 +83,7 @@ int Ondrix_Editor::tag2index(int* tag, int* chan, int* local, int* kind, int* dr
     case prm::groupMode: {
         c = curChan;
         const int mode = engine->getChanMode(curChan);
-        if (mode == modeDrum) {
+        if (mode == chanModeDrum) {
             index += curChan * prm::chanBlockSize;
             int field = 0;
             k = engine->getParamInfoDrumSlot(l, nullptr, &field);
@@ -95,7 +93,7 @@ int Ondrix_Editor::tag2index(int* tag, int* chan, int* local, int* kind, int* dr
                 slot = engine->prmGetCurDrumSlot(curChan);
                 index += slot * prm::drumSlotSize;
             }
-        } else if (mode == modeMelody) {
+        } else if (mode == chanModeMelody) {
             index += curChan * prm::chanBlockSize;
         }
         break;

@@ -27,9 +27,6 @@ using VSTGUI::CControl;
 
 namespace {
 
-constexpr int modeMelody = 0;
-constexpr int modeDrum = 1;
-
 // "Master.Voice Limit" stores (n - 1) / 1,023; its menu's ids are n + 1.
 constexpr int masterVoiceScale = 1023;
 constexpr int masterVoiceLimits[] = {16, 32, 48, 64, 96, 128, 160, 256, 512, 768, 1024};
@@ -130,7 +127,7 @@ void Ondrix_Editor::voiceMenu(CControl* label, int index, int chan) {
     const auto add = [&](unsigned long long id, const kavoStr& title) {
         menu.append(id == ticked ? kavoMenuTicked : 0, id, title);
     };
-    if (engine->getChanMode(chan) == modeDrum) {
+    if (engine->getChanMode(chan) == chanModeDrum) {
         // A drum channel has no mono modes: one voice is simply "1".
         add(monoRetriggerId, kavoStr("1"));
     } else {
@@ -206,8 +203,8 @@ void Ondrix_Editor::setOscWavetable(int osc) {
     if (!windowIsOpen) return;
     const int chan = curChan;
     const int mode = engine->getChanMode(chan);
-    const bool drum = mode == modeDrum;
-    if (mode != modeMelody && !drum) return;
+    const bool drum = mode == chanModeDrum;
+    if (mode != chanModeMelody && !drum) return;
     if (osc < 0 || osc >= (drum ? prm::numDrumSlots : 2)) return;
     tWavetableID current{};
     CControl* field = nullptr;
@@ -258,8 +255,8 @@ void Ondrix_Editor::setOscWavetable(int osc) {
 void Ondrix_Editor::navigateWavetable(int osc, int delta) {
     const int chan = curChan;
     const int mode = engine->getChanMode(chan);
-    const bool drum = mode == modeDrum;
-    if ((mode != modeMelody && !drum) || osc < 0 || osc >= (drum ? prm::numDrumSlots : 2)) return;
+    const bool drum = mode == chanModeDrum;
+    if ((mode != chanModeMelody && !drum) || osc < 0 || osc >= (drum ? prm::numDrumSlots : 2)) return;
     tWavetableID current{};
     int index = 0;
     if (drum) {
@@ -309,9 +306,9 @@ void Ondrix_Editor::setOscSemitone(int osc, int delta) {
     const int chan = curChan;
     const int mode = engine->getChanMode(chan);
     int index = 0;
-    if (mode == modeDrum && osc >= 0 && osc < prm::numDrumSlots)
+    if (mode == chanModeDrum && osc >= 0 && osc < prm::numDrumSlots)
         index = prm::chanIndex(chan, prm::drumSlotLocal(osc, prm::drumSemitone));
-    else if (mode == modeMelody && osc >= 0 && osc < 2)
+    else if (mode == chanModeMelody && osc >= 0 && osc < 2)
         index = prm::chanIndex(chan, prm::oscSemitone + osc);
     else
         return;

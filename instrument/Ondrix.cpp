@@ -12,6 +12,7 @@
 #include "instrument/files/backupFile.h"
 #include "instrument/files/config.h"
 #include "instrument/files/dataFileHeader.h"
+#include "instrument/files/ondrixLog.h"
 #include "instrument/files/patchColor.h"
 #include "instrument/files/patchList.h"
 #include "instrument/files/userBanks.h"
@@ -79,7 +80,7 @@ Ondrix::~Ondrix() {
 
     {
         tInstanceRegistry::tLeave leaving(this, instanceLock);
-        __log(1, false, "%s:%s: closing... #%d", Kestrova::vendorName, kOndrixProduct, kavoVSTNumInstances);
+        ondrixLog(1, false, "closing... #%d", kavoVSTNumInstances);
         if (leaving.count() == 0) {
             // An instance that was never built completely holds nothing worth keeping; it may
             // still be the one that frees.

@@ -18,6 +18,9 @@
 #include <functional>
 
 struct tWavetable;
+struct tDrumChanRun;
+struct tMelodyChanRun;
+struct tDrumVoiceJob;
 class kavoFile;
 struct tConfig;
 struct tMIDIMessage;
@@ -628,6 +631,14 @@ private:
         double sampleRate = 0.0;
     };
     tMelodyFilterMemo melodyFilterMemo[numChannels];
+    // The melody renderer's steps (render/ondrixMelody.cpp): a channel's envelope rates, pitch terms
+    // and filter terms for a sub-block into `run`, and its output after its voices and inserts into
+    // the bus and the send buses.
+    void melodyEnvRatesOf(int ch, tMelodyChanRun& run);
+    void melodyPitchTerms(int ch, tMelodyChanRun& run);
+    void melodyFilterTerms(int ch, tMelodyChanRun& run);
+    void addMelodyOutput(int ch, const tMelodyChanRun& run, const float* left, const float* right,
+                         const float* ramp, float** bus, float** chorus, float** reverb);
     // The drum channels (one bit each) whose current slots were found to be the live ones byte for
     // byte since the block began or its last event ran: within a block only its events write the
     // live state (the block holds the instance lock), so such a kit need not be compared again
@@ -660,6 +671,15 @@ private:
     bool drumCacheOn = true;
     tDrumChanCache drumChanCache[numChannels];
     tDrumVoiceCache drumVoiceCache[numChannels][maxChanVoices]{};
+    // The drum renderer's steps (render/ondrixDrum.cpp): the channel's set-up for a sub-block, the
+    // ramps of a voice of a slot, one voice's sub-block with what its loop reads in `job` (false for
+    // a voice that adds nothing; `releases` when its release steps are to be aimed at the curve), and
+    // the pairs through the inserts into the bus.
+    void setUpDrumChan(int ch, tDrumChanRun& run, bool knownSettled);
+    static void drumVoiceRamps(const tDrumChanRun& run, int slot, float velCube, bool release,
+                               tDrumVoiceCache& out);
+    bool prepareDrumVoice(int ch, int vi, const tDrumChanRun& run, tDrumVoiceJob& job, bool& releases);
+    void mixDrumPairs(int ch, const tDrumChanRun& run, float** bus);
     // The channel being edited, read without a lock for the classification.
     int editedChan() const;
     // A field of channel ch's live state read under the instance lock; `outside` when the channel

@@ -21,13 +21,17 @@ inline bool sharedFlag(const bool& flag) {
     return byte != 0;
 }
 
+// What a channel plays, the value of tChanState::mode: melody voices or a drum kit. Programs and
+// patches store it as a number, and other numbers stand for no mode.
+enum tChanMode : int32_t { chanModeMelody = 0, chanModeDrum = 1 };
+
 struct tChanState {
     struct tSeqKey {
         int16_t key;
         int16_t velocity;
     };
 
-    int32_t mode; // 0 melody, 1 drum
+    int32_t mode; // a tChanMode
     bool on;
     bool link; // joined to the channel before it, forming a layer
     float volume;

@@ -31,8 +31,7 @@ constexpr const char* initialPresetKey = "Initial Preset";
 constexpr unsigned scopeMachine = 0;
 constexpr unsigned scopeUser = 1;
 
-// The engine's vendor commands, all under the index "host".
-constexpr int32_t hostIndex = vstFourCC('h', 'o', 's', 't');
+// The engine's vendor commands, all under the index "host" (hostCommandIndex).
 constexpr int32_t cmdSetVolume = vstFourCC('S', 'e', 't', 'V');
 constexpr int32_t cmdPolyphony = vstFourCC('p', 'o', 'l', 'y');
 constexpr int32_t cmdGSReset = vstFourCC('G', 'S', 'r', 's');
@@ -159,7 +158,7 @@ bool Ondrix::getOutputProperties(int32_t index, VstPinProperties* properties) {
 }
 
 intptr_t Ondrix::doVendorSpecific(int32_t index, int32_t value, void* ptr, float opt) {
-    if (index != hostIndex) return 0;
+    if (index != hostCommandIndex) return 0;
     if (value == cmdFreeSamples) {
         freeSampleData();
         return 0;

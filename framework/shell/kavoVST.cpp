@@ -25,7 +25,6 @@ namespace {
 // The framework's vendor commands: an index and a command in the value, four characters each.
 constexpr int32_t kWheelIndex = vstFourCC('s', 't', 'C', 'A');
 constexpr int32_t kWheelCommand = vstFourCC('W', 'h', 'e', 'e');
-constexpr int32_t kHostIndex = vstFourCC('h', 'o', 's', 't');
 constexpr int32_t kStringToValue = vstFourCC('c', 'S', '2', 'V');
 constexpr int32_t kValueToString = vstFourCC('c', 'V', '2', 'S');
 constexpr int32_t kRegisterSetParam = vstFourCC('p', 'S', 'P', 'r');
@@ -317,7 +316,7 @@ intptr_t kavoVST::vendorSpecific(int32_t index, intptr_t value, void* ptr, float
         own = editor && editor->onWheel(opt) ? 1 : 0;
     } else {
         kavoSyncScope hold(instanceLock);
-        if (index == kHostIndex) own = hostCommand(command, ptr, opt);
+        if (index == hostCommandIndex) own = hostCommand(command, ptr, opt);
     }
     const intptr_t answer = doVendorSpecific(index, command, ptr, opt);
     return answer != 0 ? answer : own;

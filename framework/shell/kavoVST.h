@@ -140,6 +140,8 @@ protected:
     // Every hook but the text and vendor ones runs under the instance lock.
     virtual void doOpen() {}
     virtual void doClose() {}
+    // The index "host" of the vendor commands that the shell and the product answer.
+    static constexpr int32_t hostCommandIndex = vstFourCC('h', 'o', 's', 't');
     // Runs without the instance lock; its non-zero answer replaces the shell's own.
     virtual intptr_t doVendorSpecific(int32_t index, int32_t value, void* ptr, float opt);
     virtual void doSuspend() {}

@@ -2,7 +2,6 @@
 
 #include "framework/files/kavoFileFind.h"
 #include "framework/platform/kavoMsgBox.h"
-#include "framework/shell/KestrovaVST.h"
 #include "instrument/ondrixIdentity.h"
 
 #include <algorithm>
@@ -21,9 +20,7 @@ void bankFileErrorBox(const char* message, const kavoStr& path, tHeldBoxes* held
         held->add(message, path);
         return;
     }
-    kavoStr title;
-    title.format("%s %s", Kestrova::vendorName, kOndrixProduct);
-    kavoErrorBox(message, path, title);
+    kavoErrorBox(message, path, kOndrixErrorTitle);
 }
 
 int listBankFiles(const kavoStr& folder, const char* extension, kavoStr (&names)[maxBankFiles]) {

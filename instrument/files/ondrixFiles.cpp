@@ -110,7 +110,6 @@ void Ondrix::setConfigValue(tConfig& record) {
 }
 
 void Ondrix::endTransposedDrumNotes() {
-    constexpr int modeDrum = 1;
     // The setting is the process's: every instance's drum channels play by it. The registry's gate
     // comes before any instance lock.
     const tInstanceRegistry::tFrozen frozen;
@@ -119,7 +118,8 @@ void Ondrix::endTransposedDrumNotes() {
         if (each->stateLive.masterTranspose == 0) continue;
         for (int ch = 0; ch < numChannels; ++ch) {
             const tChanState& c = each->stateLive.chan[ch];
-            if (c.mode == modeDrum && (c.voiceCount > 0 || c.heldKeyCount > 0)) each->allNotesOff(ch, 0.0f);
+            if (c.mode == chanModeDrum && (c.voiceCount > 0 || c.heldKeyCount > 0))
+                each->allNotesOff(ch, 0.0f);
         }
     }
 }

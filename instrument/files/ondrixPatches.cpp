@@ -81,7 +81,7 @@ int Ondrix::loadPatch(int ch, int c, int p) {
         // The layer the patch goes into stays as it is.
         if (loaded == 0) program.setParamValue(prm::chanIndex(t, prm::chanLink), live.link ? 1.0f : 0.0f);
         const long mode = storedMode(program.paramValue(prm::chanIndex(t, prm::chanMode)));
-        if (mode == 0 && live.mode == 0 && config.keepBendRange)
+        if (mode == chanModeMelody && live.mode == chanModeMelody && config.keepBendRange)
             program.setParamValue(prm::chanIndex(t, prm::bendRange),
                                   static_cast<float>(live.melody.bendRange) / 24.0f);
         program.setParamValue(prm::chanIndex(t, prm::seqPart), static_cast<float>(live.seqPart) / 3.0f);
@@ -95,7 +95,7 @@ int Ondrix::loadPatch(int ch, int c, int p) {
             if (!sounding(live)) continue;
             if (live.seqOn) {
                 allNotesOff(k, 0.0f);
-            } else if (live.mode == 0) {
+            } else if (live.mode == chanModeMelody) {
                 if (sharedFlag(live.melody.arpActive)) allNotesOff(k, 0.0f);
                 live.melody.lfoPhase = 0;
             }
@@ -191,7 +191,9 @@ int Ondrix::savePatch(int c, int p, bool all) {
             const int ch = first + k;
             tPatchChan& chan = stored.chans[k];
             const long mode = storedMode(program.paramValue(prm::chanIndex(ch, prm::chanMode)));
-            chan.numValues = mode == 0 ? patchValuesMelody : mode == 1 ? patchValuesDrum : patchValuesNoMode;
+            chan.numValues = mode == chanModeMelody ? patchValuesMelody
+                             : mode == chanModeDrum ? patchValuesDrum
+                                                    : patchValuesNoMode;
             copyName(chan.name, program.chan[ch].name);
             for (int i = 0; i < chan.numValues; ++i)
                 chan.values[i] = program.paramValue(prm::chanIndex(ch, prm::firstChanLocal + i));

@@ -3,10 +3,10 @@
 // patch or gives one a colour.
 #include "framework/core/kavoLog.h"
 #include "framework/files/kavoFileUtil.h"
-#include "framework/shell/KestrovaVST.h"
 #include "instrument/Ondrix.h"
 #include "instrument/files/bankFiles.h"
 #include "instrument/files/dataFileReader.h"
+#include "instrument/files/ondrixLog.h"
 #include "instrument/files/patchColor.h"
 #include "instrument/files/patchList.h"
 #include "instrument/files/userBanks.h"
@@ -262,13 +262,12 @@ bool Ondrix::loadUser() {
         for (int p = 0; p < ctg.numPatches; ++p)
             bankCombis += ctg.patches[p].numChs > 1 ? 1 : 0;
         const int bankSingles = ctg.numPatches - bankCombis;
-        __log(1, false, "%s:%s: User[%03d] %3d Patches (Combi %d, Single %d) [%s]", Kestrova::vendorName,
-              kOndrixProduct, ctg.number, ctg.numPatches, bankCombis, bankSingles, ctg.name);
+        ondrixLog(1, false, "User[%03d] %3d Patches (Combi %d, Single %d) [%s]", ctg.number, ctg.numPatches,
+                  bankCombis, bankSingles, ctg.name);
         combis += bankCombis;
         singles += bankSingles;
     }
-    __log(1, false, "%s:%s: Total User %d Patches (Combi %d, Single %d)", Kestrova::vendorName,
-          kOndrixProduct, combis + singles, combis, singles);
+    ondrixLog(1, false, "Total User %d Patches (Combi %d, Single %d)", combis + singles, combis, singles);
     // Written only once every file is read: the name of an empty bank may be that of a later
     // file, which the writer then knows and moves to its own name first.
     for (const int position : recovered)

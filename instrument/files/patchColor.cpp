@@ -2,10 +2,10 @@
 
 #include "framework/core/kavoLog.h"
 #include "framework/files/kavoFileAtomic.h"
-#include "framework/shell/KestrovaVST.h"
 #include "instrument/files/bankFiles.h"
 #include "instrument/files/byteWriter.h"
 #include "instrument/files/dataFileReader.h"
+#include "instrument/files/ondrixLog.h"
 #include "instrument/files/patchList.h"
 #include "instrument/ondrixIdentity.h"
 
@@ -47,8 +47,8 @@ int recordCategory(uint32_t number, const bool (&coloured)[maxPatchCategories]) 
 }
 
 bool corrupted(uint32_t number, int32_t numColors) {
-    __log(4, true, "%s:%s: Patch Color file corrupted. ([%03d] numPatches = %d)", Kestrova::vendorName,
-          kOndrixProduct, static_cast<int>(number), numColors);
+    ondrixLog(4, true, "Patch Color file corrupted. ([%03d] numPatches = %d)", static_cast<int>(number),
+              numColors);
     return false;
 }
 
@@ -67,8 +67,7 @@ bool readPatchColorFile(const kavoStr& path) {
         bankFileErrorBox("Patch Color file ID is not correct.", path);
         return false;
     }
-    if (in.isSwapping())
-        __log(1, false, "%s:%s: Patch Color endian doesn't matched.", Kestrova::vendorName, kOndrixProduct);
+    if (in.isSwapping()) ondrixLog(1, false, "Patch Color endian doesn't matched.");
     if (header != fileOK) {
         bankFileErrorBox("Patch Color file version is not supported.", path);
         return false;
@@ -77,8 +76,8 @@ bool readPatchColorFile(const kavoStr& path) {
     int32_t numRecords = 0;
     if (!in.value(numRecords)) return false;
     if (numRecords < 0) {
-        __log(4, true, "%s:%s: Patch Color file invalid data. (%d:numCtgs = %d)", Kestrova::vendorName,
-              kOndrixProduct, patchList.numCategories, numRecords);
+        ondrixLog(4, true, "Patch Color file invalid data. (%d:numCtgs = %d)", patchList.numCategories,
+                  numRecords);
         return false;
     }
     numRecords = std::min(numRecords, maxRecords);
@@ -88,15 +87,13 @@ bool readPatchColorFile(const kavoStr& path) {
         uint32_t number = 0;
         if (!in.value(number)) return false;
         if (number >= static_cast<uint32_t>(numCategoryNumbers)) {
-            __log(4, true, "%s:%s: Patch Color file corrupted. (%d:absn = %d)", Kestrova::vendorName,
-                  kOndrixProduct, r, static_cast<int>(number));
+            ondrixLog(4, true, "Patch Color file corrupted. (%d:absn = %d)", r, static_cast<int>(number));
             return false;
         }
         const int position = recordCategory(number, coloured);
         if (position < 0)
-            __log(3, true, "%s:%s: Patch Color file data out of range. ([%03d]seqn = %d/%d)",
-                  Kestrova::vendorName, kOndrixProduct, static_cast<int>(number), seqnPatch[number],
-                  patchList.numCategories);
+            ondrixLog(3, true, "Patch Color file data out of range. ([%03d]seqn = %d/%d)",
+                      static_cast<int>(number), seqnPatch[number], patchList.numCategories);
 
         int32_t numColors = 0;
         if (!in.value(numColors)) return false;

@@ -1,9 +1,9 @@
 #include "instrument/files/patchList.h"
 
 #include "framework/core/kavoLog.h"
-#include "framework/shell/KestrovaVST.h"
 #include "instrument/files/dataFileHeader.h"
 #include "instrument/files/dataFileReader.h"
+#include "instrument/files/ondrixLog.h"
 #include "instrument/files/patchColor.h"
 #include "instrument/files/patchRecord.h"
 #include "instrument/ondrixIdentity.h"
@@ -169,8 +169,7 @@ bool loadPatchBanks(const kavoStr& folder) {
         for (int p = 0; p < ctg.numPatches; ++p)
             (ctg.patches[p].numChs > 1 ? combis : singles) += 1;
     }
-    __log(1, false, "%s:%s: Total %d Patches (Combi %d, Single %d)", Kestrova::vendorName, kOndrixProduct,
-          combis + singles, combis, singles);
+    ondrixLog(1, false, "Total %d Patches (Combi %d, Single %d)", combis + singles, combis, singles);
     return true;
 }
 

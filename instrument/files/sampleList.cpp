@@ -2,9 +2,9 @@
 
 #include "framework/core/kavoLog.h"
 #include "framework/core/kavoSyncCritical.h"
-#include "framework/shell/KestrovaVST.h"
 #include "instrument/files/dataFileHeader.h"
 #include "instrument/files/dataFileReader.h"
+#include "instrument/files/ondrixLog.h"
 #include "instrument/files/wavetableList.h"
 #include "instrument/ondrixIdentity.h"
 
@@ -24,7 +24,7 @@ constexpr unsigned long long sampleHeaderBytes = 12; // rate, loop start, byte s
 constexpr uint32_t acceptedVersions[] = {1};
 
 void logBank(int level, bool toFile, int position, const char* name, const char* text) {
-    __log(level, toFile, "%s:%s: [%03d %s] %s", Kestrova::vendorName, kOndrixProduct, position, name, text);
+    ondrixLog(level, toFile, "[%03d %s] %s", position, name, text);
 }
 
 // Checks the header of a bank file just opened. False after the box of what is wrong; the
@@ -90,15 +90,15 @@ private:
 
         if (rate < minSampleRate || rate > maxSampleRate) {
             const uint32_t limited = std::clamp(rate, minSampleRate, maxSampleRate);
-            __log(3, true, "%s:%s: [%03d %s] sample %d: rate %u Hz limited to %u Hz", Kestrova::vendorName,
-                  kOndrixProduct, position, bank.name, index, rate, limited);
+            ondrixLog(3, true, "[%03d %s] sample %d: rate %u Hz limited to %u Hz", position, bank.name, index,
+                      rate, limited);
             rate = limited;
         }
         // A loop must start on one of the frames; any other value would send the oscillator
         // outside the data, and a loop over no frames would never advance.
         if (loopStart > frames) {
-            __log(3, true, "%s:%s: [%03d %s] sample %d: loop start %u outside its %u frames, played once",
-                  Kestrova::vendorName, kOndrixProduct, position, bank.name, index, loopStart, frames);
+            ondrixLog(3, true, "[%03d %s] sample %d: loop start %u outside its %u frames, played once",
+                      position, bank.name, index, loopStart, frames);
             loopStart = 0;
         }
 
@@ -239,8 +239,7 @@ bool loadSampleBanks(const kavoStr& folder) {
         const kavoStr path = folder + sampleFileList[i];
         if (!tBankReader(bank, i, path).read(looped, oneShot)) return false;
     }
-    __log(1, false, "%s:%s: Total %d Samples (Loop %d, 1shot %d)", Kestrova::vendorName, kOndrixProduct,
-          looped + oneShot, looped, oneShot);
+    ondrixLog(1, false, "Total %d Samples (Loop %d, 1shot %d)", looped + oneShot, looped, oneShot);
     return true;
 }
 

@@ -1,9 +1,9 @@
 #include "instrument/files/wavetableList.h"
 
 #include "framework/core/kavoLog.h"
-#include "framework/shell/KestrovaVST.h"
 #include "instrument/files/dataFileHeader.h"
 #include "instrument/files/dataFileReader.h"
+#include "instrument/files/ondrixLog.h"
 #include "instrument/files/sampleList.h"
 #include "instrument/ondrixIdentity.h"
 
@@ -75,8 +75,8 @@ private:
             return invalid();
         wavetable.keyFollow = keyFollow != 0;
         if (count < 0 || count > maxWaves) {
-            __log(4, true, "%s:%s: [%03d %s] (%03d %s) too many waves in wavetables", Kestrova::vendorName,
-                  kOndrixProduct, position, ctg.name, index, wavetable.name);
+            ondrixLog(4, true, "[%03d %s] (%03d %s) too many waves in wavetables", position, ctg.name, index,
+                      wavetable.name);
             return fail("Too many waves in a wavetables.");
         }
         if (static_cast<unsigned long long>(count) * regionBytes > in.left()) return invalid();
@@ -96,8 +96,8 @@ private:
             }
         }
         if (silent) {
-            __log(3, true, "%s:%s: [%03d %s] (%03d %s) %d key region(s) without a sample stay silent",
-                  Kestrova::vendorName, kOndrixProduct, position, ctg.name, index, wavetable.name, silent);
+            ondrixLog(3, true, "[%03d %s] (%03d %s) %d key region(s) without a sample stay silent", position,
+                      ctg.name, index, wavetable.name, silent);
         }
         wavetable.waves = regions;
         wavetable.numWaves = count;
@@ -105,8 +105,7 @@ private:
     }
 
     void logCategory(int level, bool toFile, const char* text) {
-        __log(level, toFile, "%s:%s: [%03d %s] %s", Kestrova::vendorName, kOndrixProduct, position, ctg.name,
-              text);
+        ondrixLog(level, toFile, "[%03d %s] %s", position, ctg.name, text);
     }
     // A count that does not fit into the file, or a file that ends inside a record.
     bool invalid() {
@@ -149,8 +148,7 @@ bool loadWavetableBanks(const kavoStr& folder) {
         const tWavetableCategory& ctg = wavetableList.categories[i];
         (ctg.kind == 0 ? melody : drum) += ctg.numWvTbls;
     }
-    __log(1, false, "%s:%s: Total %d Wavetables (Melody %d, Drum %d)", Kestrova::vendorName, kOndrixProduct,
-          melody + drum, melody, drum);
+    ondrixLog(1, false, "Total %d Wavetables (Melody %d, Drum %d)", melody + drum, melody, drum);
     return true;
 }
 

@@ -14,8 +14,6 @@
 namespace {
 
 constexpr int noNumber = 0x7F7F; // no RPN or NRPN selected
-constexpr int modeMelody = 0;
-constexpr int modeDrum = 1;
 
 constexpr int firstDrumNote = 24;
 constexpr int lastDrumNote = firstDrumNote + prm::numDrumSlots - 1; // 88
@@ -46,31 +44,36 @@ struct tEntryRow {
 };
 
 constexpr tEntryRow rpnRows[] = {
-    {0x0000, modeMelody, prm::bendRange, tLaw::msbOver24},
+    {0x0000, chanModeMelody, prm::bendRange, tLaw::msbOver24},
     {0x0002, -1, prm::chanTranspose, tLaw::coarse},
-    {0x0005, modeMelody, prm::oscLFOAmount, tLaw::modDepth},
+    {0x0005, chanModeMelody, prm::oscLFOAmount, tLaw::modDepth},
 };
 
 constexpr tEntryRow nrpnMelodyRows[] = {
-    {0x0108, modeMelody, prm::lfoRate, tLaw::msb},
-    {0x0109, modeMelody, prm::oscLFOAmount, tLaw::vibratoDepth},
-    {0x010A, modeMelody, prm::lfoDelayTime, tLaw::msb},
-    {0x0120, modeMelody, prm::filterCutoff, tLaw::msb},
-    {0x0121, modeMelody, prm::filterResonance, tLaw::msb},
-    {0x0163, modeMelody, prm::ampEnvAttack, tLaw::msb},
-    {0x0164, modeMelody, prm::ampEnvDecay, tLaw::msb},
-    {0x0165, modeMelody, prm::ampEnvSustain, tLaw::msb},
-    {0x0166, modeMelody, prm::ampEnvRelease, tLaw::msb},
+    {0x0108, chanModeMelody, prm::lfoRate, tLaw::msb},
+    {0x0109, chanModeMelody, prm::oscLFOAmount, tLaw::vibratoDepth},
+    {0x010A, chanModeMelody, prm::lfoDelayTime, tLaw::msb},
+    {0x0120, chanModeMelody, prm::filterCutoff, tLaw::msb},
+    {0x0121, chanModeMelody, prm::filterResonance, tLaw::msb},
+    {0x0163, chanModeMelody, prm::ampEnvAttack, tLaw::msb},
+    {0x0164, chanModeMelody, prm::ampEnvDecay, tLaw::msb},
+    {0x0165, chanModeMelody, prm::ampEnvSustain, tLaw::msb},
+    {0x0166, chanModeMelody, prm::ampEnvRelease, tLaw::msb},
 };
 
 // Drum rows: the NRPN's MSB names the field, its LSB the note of the slot. `local` is the field
 // of slot 0.
 constexpr tEntryRow nrpnDrumRows[] = {
-    {0x14, modeDrum, prm::drumCutoff, tLaw::msb},      {0x15, modeDrum, prm::drumResonance, tLaw::msb},
-    {0x16, modeDrum, prm::drumAttack, tLaw::msb},      {0x17, modeDrum, prm::drumRelease, tLaw::msb},
-    {0x18, modeDrum, prm::drumSemitone, tLaw::coarse}, {0x19, modeDrum, prm::drumFinetone, tLaw::msb},
-    {0x1A, modeDrum, prm::drumVolume, tLaw::msb},      {0x1C, modeDrum, prm::drumPan, tLaw::msb},
-    {0x1D, modeDrum, prm::drumSendReverb, tLaw::msb},  {0x1E, modeDrum, prm::drumSendChorus, tLaw::msb},
+    {0x14, chanModeDrum, prm::drumCutoff, tLaw::msb},
+    {0x15, chanModeDrum, prm::drumResonance, tLaw::msb},
+    {0x16, chanModeDrum, prm::drumAttack, tLaw::msb},
+    {0x17, chanModeDrum, prm::drumRelease, tLaw::msb},
+    {0x18, chanModeDrum, prm::drumSemitone, tLaw::coarse},
+    {0x19, chanModeDrum, prm::drumFinetone, tLaw::msb},
+    {0x1A, chanModeDrum, prm::drumVolume, tLaw::msb},
+    {0x1C, chanModeDrum, prm::drumPan, tLaw::msb},
+    {0x1D, chanModeDrum, prm::drumSendReverb, tLaw::msb},
+    {0x1E, chanModeDrum, prm::drumSendChorus, tLaw::msb},
 };
 
 struct tRange {
@@ -328,7 +331,7 @@ void tInterpreter::dispatch(tRange range, int code, float v) {
     if (codeCount(learnSQ, code) > 0) perChannel(MIDIASSIGN_SQ, numAssignSQ, assignBaseSQ);
     // The first channel of the range whose mode has entries for the code picks the row for all.
     for (int ch = range.first; ch <= range.last; ++ch) {
-        const int row = live.chan[ch].mode == modeDrum ? 1 : 0;
+        const int row = live.chan[ch].mode == chanModeDrum ? 1 : 0;
         if (codeCount(row == 0 ? learnMelody : learnDrum, code) <= 0) continue;
         perChannel(MIDIASSIGN_MD[row], numAssignMD, assignBaseMD);
         break;

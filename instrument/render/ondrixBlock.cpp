@@ -7,6 +7,7 @@
 #include "effects/CSFX.h"
 #include "instrument/files/config.h"
 #include "instrument/render/denormalGuard.h"
+#include "instrument/render/renderLimits.h"
 #include "instrument/render/slew.h"
 #include "instrument/state/editorEvents.h"
 #include "instrument/syncConfig.h"
@@ -21,8 +22,6 @@
 
 namespace {
 
-// Samples per sub-block: the grain of event timing and of every slew.
-constexpr int subBlockSize = 16;
 // Meters fall by this share of their level per second, and read 0 below the floor.
 constexpr float meterDecayRate = 20.0f;
 constexpr float meterFloor = 1e-6f;
@@ -62,9 +61,9 @@ void decayMeter(float& level, float decay) {
 } // namespace
 
 struct Ondrix::tBlockBuses {
-    float main[2][subBlockSize];
-    float sub[2][subBlockSize];
-    float send[2][2][subBlockSize]; // chorus, reverb; left, right
+    float main[2][maxSubBlock];
+    float sub[2][maxSubBlock];
+    float send[2][2][maxSubBlock]; // chorus, reverb; left, right
 };
 
 void Ondrix::doProcessReplacing(float** inputs, float** outputs, int32_t sampleFrames) {
@@ -90,7 +89,7 @@ bool Ondrix::chanAtRest(const tChanState& chan) const {
     if (!restIdle || chan.voiceCount > 0) return false;
     // A running arpeggiator follows the song position and may start a note in the sub-block; a
     // sequencer has had its tick before the renderer, so a note it starts is a voice here already.
-    if (chan.mode == 0 && !chan.seqOn && sharedFlag(chan.melody.arpActive)) return false;
+    if (chan.mode == chanModeMelody && !chan.seqOn && sharedFlag(chan.melody.arpActive)) return false;
     if (!stateLive.masterIFXOn) return true;
     for (const tIFX& slot : chan.ifx)
         if (slot.on && slot.effect) return false;
@@ -218,7 +217,7 @@ void Ondrix::executeMidi(const kavoEvent& event) {
 void Ondrix::renderSamples(float** outputs, int32_t at, int32_t count, bool replacing, bool mixDown,
                            double beatsPerSample) {
     while (count > 0) {
-        const int length = std::min(count, subBlockSize);
+        const int length = std::min(count, maxSubBlock);
         renderSubBlock(outputs, at, length, replacing, mixDown);
         timePPQ += length * beatsPerSample;
         if (detectMode) runDetectPasses(length);
@@ -252,7 +251,7 @@ void Ondrix::renderSubBlock(float** outputs, int32_t at, int count, bool replaci
         float** bus = onSub ? subPair : mainPair;
         float** chorus = onSub ? nullptr : chorusBus;
         float** reverb = onSub ? nullptr : reverbBus;
-        if (live.mode == 0)
+        if (live.mode == chanModeMelody)
             doProcessMelody(ch, bus, count, chorus, reverb);
         else
             doProcessDrum(ch, bus, count, chorus, reverb);
@@ -291,7 +290,7 @@ void Ondrix::renderSubBlock(float** outputs, int32_t at, int count, bool replaci
     const float gainFrom = 2.0f * volume * volume;
     const float gainTo = 2.0f * nextVolume * nextVolume;
     // Linear across the sub-block, reaching the new gain on its last sample.
-    float gain[subBlockSize];
+    float gain[maxSubBlock];
     if (gainFrom == gainTo)
         std::fill_n(gain, count, gainFrom);
     else
@@ -300,7 +299,7 @@ void Ondrix::renderSubBlock(float** outputs, int32_t at, int count, bool replaci
 
     // The main pair with the sends' returns added, then the sub pair, each times the gain; one
     // output at a time over the sub-block, so that every loop runs in vector lanes.
-    float out[4][subBlockSize];
+    float out[4][maxSubBlock];
     for (int side = 0; side < 2; ++side) {
         float* main = out[side];
         std::copy_n(buses.main[side], count, main);
@@ -335,8 +334,8 @@ void Ondrix::renderSubBlock(float** outputs, int32_t at, int count, bool replaci
 // costs about six times the send effects' work, and their internal clocks (the reverb's tail, the
 // chorus's LFO) run six times as fast while it is on.
 void Ondrix::runDetectPasses(int count) {
-    float left[subBlockSize];
-    float right[subBlockSize];
+    float left[maxSubBlock];
+    float right[maxSubBlock];
     for (tSFX& slot : stateLive.sfx) {
         if (!slot.effect) continue;
         for (int pass = 0; pass < 5; ++pass) {
@@ -357,7 +356,7 @@ void Ondrix::sendBlockNotifications() {
     for (int ch = 0; ch < numChannels; ++ch) {
         sendParamChange(evChanLevel + ch, std::sqrt(chanLevel[ch]));
         const tChanState& chan = stateLive.chan[ch];
-        if (chan.mode != 0) continue;
+        if (chan.mode != chanModeMelody) continue;
         for (int k = 0; k < 2; ++k)
             sendParamChange(evChanLFO + 2 * ch + k, std::clamp((chan.lfoOut[k] + 1.0f) / 2.0f, 0.0f, 1.0f));
     }

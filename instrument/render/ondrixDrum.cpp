@@ -11,6 +11,7 @@
 #include "instrument/render/chanMix.h"
 #include "instrument/render/drumDsp.h"
 #include "instrument/render/melodyDsp.h"
+#include "instrument/render/renderLimits.h"
 #include "instrument/render/voiceLanes.h"
 #include "instrument/voices/voiceFade.h"
 
@@ -23,7 +24,6 @@
 
 namespace {
 
-constexpr int maxSubBlock = 16;
 // The pairs of a drum channel: no insert, insert 1, insert 2.
 constexpr int numDrumPairs = 3;
 // A drum voice's filter is always the 24 dB pair of stages.
@@ -122,9 +122,271 @@ void setRamp(float& value, float& step, float from, float to, float n) {
 
 } // namespace
 
+// What every voice of a drum channel reads in one sub-block, worked out once by the channel's set-up.
+struct tDrumChanRun {
+    tDrumChan* smoothed; // the current slots: the smoothed values the voices ramp from
+    const tDrumChan* live;
+    int count;
+    float n;    // count as a float
+    float step; // the slew of this sub-block
+    double rate;
+    float pan; // the channel's smoothed pan
+    tMidiMix midi;
+    // The channel gain and send levels at the start of the sub-block and moved toward the live ones.
+    float gain[2];
+    float chanSend[2][2]; // chorus, reverb
+    // The send buses, null where not given, and a spare pair of silence for a voice's share of one
+    // that is not given while the other one is.
+    float** sendBus[2];
+    bool sends;
+    float (*spare)[maxSubBlock];
+    // The pairs the voices are added into: no insert, insert 1, insert 2.
+    float (*pairs)[2][maxSubBlock];
+    // The slots whose smoothed values move in this sub-block, and where they move to.
+    bool moving[numDrumSlots];
+    tSlotEnd next[numDrumSlots];
+    bool anyMoving;
+    // The MIDI pan stands, as it does in most sub-blocks: a slot that does not move then pans its
+    // voices alike at both ends.
+    bool midiPanStands;
+    // The generation of the channel's share of the values the voices' ramps come from; 0 while it
+    // moves or the reuse is off, and then every voice works its ramps out.
+    uint64_t generation;
+};
+
+namespace {
+
+// The voice's filter for the sub-block into its run; true when it sweeps. The cutoff follows the
+// hit's strength, not an envelope. The filter starts from the set it ended the last sub-block with,
+// and keeps it while its control and resonance stay: the same control and resonance give the same
+// set.
+bool setDrumVoiceFilter(tPoly& v, const tDrumChanRun& c, int s, float u, tDrumVoiceRun& run) {
+    const tDrumSlot& cs = c.smoothed->slot[s];
+    const tDrumSlot& ls = c.live->slot[s];
+    if (v.firstRender) {
+        v.filterControl = drumFilterControl(cs.cutoff, cs.filterVelAmount, u);
+        designDrumFilter(v, v.filterControl, cs.resonance, c.rate);
+        v.firstRender = 0;
+    }
+    std::copy_n(v.filterCoef, numFilterCoefs, run.coef);
+    const float control =
+        moveToward(v.filterControl, drumFilterControl(ls.cutoff, ls.filterVelAmount, u), c.step);
+    const float resonance = c.moving[s] ? c.next[s].resonance : cs.resonance;
+    const bool sweep = control != v.filterControl || resonance != cs.resonance;
+    // The steps only when the filter sweeps: the loops read them then alone.
+    if (sweep) {
+        v.filterControl = control;
+        designDrumFilter(v, control, resonance, c.rate);
+        for (int j = 0; j < numFilterCoefs; ++j)
+            run.coefStep[j] = (v.filterCoef[j] - run.coef[j]) / c.count;
+    }
+    return sweep;
+}
+
+} // namespace
+
 void Ondrix::setDrumVoiceCache(bool on) {
     kavoSyncScope hold(instanceLock);
     drumCacheOn = on;
+}
+
+void Ondrix::setUpDrumChan(int ch, tDrumChanRun& c, bool knownSettled) {
+    const tChanState& live = stateLive.chan[ch];
+    const tChanState& current = stateCurrent.chan[ch];
+    tDrumChan& cd = *c.smoothed;
+    const tDrumChan& ld = *c.live;
+    const float step = c.step;
+    c.pan = current.pan;
+    c.midi = midiMix(chanMIDI[ch], config, step);
+    const float chanVolume[2] = {current.volume, moveToward(current.volume, live.volume, step)};
+    c.chanSend[0][0] = current.sendChorus;
+    c.chanSend[0][1] = moveToward(current.sendChorus, live.sendChorus, step);
+    c.chanSend[1][0] = current.sendReverb;
+    c.chanSend[1][1] = moveToward(current.sendReverb, live.sendReverb, step);
+    for (int e = 0; e < 2; ++e)
+        c.gain[e] = chanGain(c.midi.expression[e], c.midi.volume[e], chanVolume[e]);
+    c.sends = c.sendBus[0] || c.sendBus[1];
+
+    // Which slots move; a kit found to stand is noted, so that the next sub-blocks know it at once.
+    const uint32_t kitBit = 1u << static_cast<unsigned>(ch);
+    c.anyMoving = false;
+    if (knownSettled || slotsSettled(cd, ld)) {
+        std::fill_n(c.moving, numDrumSlots, false);
+        settledKits |= kitBit;
+    } else {
+        for (int s = 0; s < numDrumSlots; ++s) {
+            c.moving[s] = !settled(cd.slot[s], ld.slot[s]);
+            if (c.moving[s]) c.next[s] = slotEnd(cd.slot[s], ld.slot[s], step);
+            c.anyMoving = c.anyMoving || c.moving[s];
+        }
+        if (!c.anyMoving) {
+            copySettledSlots(cd, ld);
+            settledKits |= kitBit;
+        }
+    }
+    c.midiPanStands = c.midi.pan[0] == c.midi.pan[1];
+
+    // A channel whose pan, MIDI pan, gain and sends stand to the bit gives a voice of a slot that
+    // does not move the same ramps as in the sub-block before, from the same values.
+    const bool chanStands = bitsOf(c.midi.pan[0]) == bitsOf(c.midi.pan[1]) &&
+                            bitsOf(c.gain[0]) == bitsOf(c.gain[1]) &&
+                            bitsOf(c.chanSend[0][0]) == bitsOf(c.chanSend[0][1]) &&
+                            bitsOf(c.chanSend[1][0]) == bitsOf(c.chanSend[1][1]);
+    c.generation = 0;
+    if (chanStands && drumCacheOn) {
+        const tDrumChanInputs inputs{.bits = {bitsOf(current.pan), bitsOf(c.midi.pan[0]), bitsOf(c.gain[0]),
+                                              bitsOf(c.chanSend[0][0]), bitsOf(c.chanSend[1][0])},
+                                     .buses = (c.sendBus[0] ? 1 : 0) | (c.sendBus[1] ? 2 : 0),
+                                     .count = c.count,
+                                     .sampleRate = c.rate};
+        tDrumChanCache& chanCache = drumChanCache[ch];
+        if (chanCache.generation == 0 || std::memcmp(&chanCache.inputs, &inputs, sizeof inputs) != 0) {
+            chanCache.inputs = inputs;
+            ++chanCache.generation;
+        }
+        c.generation = chanCache.generation;
+    }
+}
+
+void Ondrix::drumVoiceRamps(const tDrumChanRun& c, int s, float u, bool release, tDrumVoiceCache& out) {
+    const tDrumSlot& cs = c.smoothed->slot[s];
+    // The slot's smoothed values at the end of the sub-block: where they move to, or where they
+    // stand.
+    const tSlotEnd* moved = c.moving[s] ? &c.next[s] : nullptr;
+    const auto endOf = [&](float tSlotEnd::*endField, float tDrumSlot::*slotField) {
+        return moved ? moved->*endField : cs.*slotField;
+    };
+    // A slot that does not move gives the same gain and pan at both ends.
+    const float gainFrom = drumVoiceGain(cs.volume, cs.ampVelAmount, u);
+    const float panFrom = drumVoicePan(cs.pan, c.pan, c.midi.pan[0]);
+    setRamp(out.gain, out.gainStep, gainFrom,
+            moved ? drumVoiceGain(moved->volume, moved->ampVelAmount, u) : gainFrom, c.n);
+    setRamp(out.pan, out.panStep, panFrom,
+            moved || !c.midiPanStands
+                ? drumVoicePan(endOf(&tSlotEnd::pan, &tDrumSlot::pan), c.pan, c.midi.pan[1])
+                : panFrom,
+            c.n);
+    if (c.sends) {
+        const float slotSend[2][2] = {{cs.sendChorus, endOf(&tSlotEnd::sendChorus, &tDrumSlot::sendChorus)},
+                                      {cs.sendReverb, endOf(&tSlotEnd::sendReverb, &tDrumSlot::sendReverb)}};
+        for (int b = 0; b < 2; ++b) {
+            float from = 0.0f, to = 0.0f;
+            if (c.sendBus[b]) {
+                from = c.gain[0] * slotSend[b][0] * slotSend[b][0] * c.chanSend[b][0] * c.chanSend[b][0];
+                to = c.gain[1] * slotSend[b][1] * slotSend[b][1] * c.chanSend[b][1] * c.chanSend[b][1];
+            }
+            setRamp(out.send[b], out.sendStep[b], from, to, c.n);
+        }
+    }
+    if (release) out.releaseRate = envReleaseRate(cs.release, c.count, c.rate);
+}
+
+bool Ondrix::prepareDrumVoice(int ch, int vi, const tDrumChanRun& c, tDrumVoiceJob& job, bool& releases) {
+    tPoly& v = stateLive.chan[ch].poly[vi];
+    const int s = std::clamp<int>(v.glideNote, 0, numDrumSlots - 1);
+    const tDrumSlot& cs = c.smoothed->slot[s];
+    const tDrumSlot& ls = c.live->slot[s];
+    releases = false;
+
+    // A slot without a playable wave: removed at once.
+    if (!sampleHasData(v.sample[0])) {
+        v.ampEnv.state = envRelease;
+        v.ampEnv.position = 0.0;
+        return false;
+    }
+    const float u = velocityCube(v.targetVelGain);
+    const bool keyHeld = (v.flags & tPoly::keyHeld) != 0;
+    const int32_t state = v.ampEnv.state;
+    // The release speed only for the segments this sub-block can step: an attack, or a release
+    // (which an attack or a let-go hold may start); a held hold needs none.
+    const bool fades = (v.flags & (tPoly::fadeRequest | tPoly::fading)) != 0;
+    const bool needRelease = !fades && (state != envHold || !keyHeld);
+    // The ramps of the gain, pan and send levels, and the release speed: the entry of the voice
+    // record while neither the channel nor the slot moves and the values match it, else worked out.
+    tDrumVoiceCache fresh;
+    const tDrumVoiceCache* ramps = &fresh;
+    if (c.generation != 0 && !c.moving[s]) {
+        const uint32_t inputs[7] = {bitsOf(cs.volume),      bitsOf(cs.ampVelAmount), bitsOf(cs.pan),
+                                    bitsOf(cs.sendChorus),  bitsOf(cs.sendReverb),   bitsOf(cs.release),
+                                    bitsOf(v.targetVelGain)};
+        tDrumVoiceCache& entry = drumVoiceCache[ch][vi];
+        if (entry.generation != c.generation || std::memcmp(entry.inputs, inputs, sizeof inputs) != 0) {
+            drumVoiceRamps(c, s, u, true, entry);
+            std::memcpy(entry.inputs, inputs, sizeof inputs);
+            entry.generation = c.generation;
+        }
+        ramps = &entry;
+    } else {
+        drumVoiceRamps(c, s, u, needRelease, fresh);
+    }
+
+    if (fades) {
+        fadeVoiceProcess(v, c.count);
+    } else {
+        // The time law of the attack only while it runs.
+        const tDrumEnvInput env{.attack = cs.attack,
+                                .attackRate =
+                                    state == envAttack ? envAttackRate(cs.attack, c.count, c.rate) : 0.0,
+                                .releaseRate = needRelease ? ramps->releaseRate : 0.0,
+                                .hold = sharedFlag(ls.hold),
+                                .keyHeld = keyHeld};
+        releases = drumEnvAdvance(v.ampEnv, env, c.count);
+    }
+
+    // Only what the loops read is set: the filter's steps when it sweeps, the send levels and buses
+    // when there are sends.
+    tDrumVoiceRun& run = job.run;
+    run.gain = ramps->gain;
+    run.gainStep = ramps->gainStep;
+    run.pan = ramps->pan;
+    run.panStep = ramps->panStep;
+    const bool sweep = setDrumVoiceFilter(v, c, s, u, run);
+    auto& pair = c.pairs[std::clamp<int>(ls.toIFX, 0, numDrumPairs - 1)];
+    run.pair[0] = pair[0];
+    run.pair[1] = pair[1];
+    if (c.sends)
+        for (int b = 0; b < 2; ++b) {
+            run.send[b] = ramps->send[b];
+            run.sendStep[b] = ramps->sendStep[b];
+            run.sendBus[b][0] = c.sendBus[b] ? c.sendBus[b][0] : c.spare[0];
+            run.sendBus[b][1] = c.sendBus[b] ? c.sendBus[b][1] : c.spare[1];
+        }
+    job.voice = &v;
+    job.reverse = sharedFlag(ls.reverse);
+    job.sweep = sweep;
+    return true;
+}
+
+void Ondrix::mixDrumPairs(int ch, const tDrumChanRun& c, float** bus) {
+    tChanState& live = stateLive.chan[ch];
+    float(*pairs)[2][maxSubBlock] = c.pairs;
+    const int count = c.count;
+    // Insert k processes pair k while inserts run at all.
+    if (stateLive.masterIFXOn)
+        for (int k = 0; k < 2; ++k)
+            runInsert(live.ifx[k], pairs[k + 1][0], pairs[k + 1][1], count, static_cast<float>(c.rate),
+                      timeBPM, timePPQ);
+    // Without a voice, the pairs hold only what the inserts give back; below the floor they add
+    // nothing worth the mix.
+    bool silent = true;
+    for (int p = 0; p < numDrumPairs; ++p)
+        silent = silent && chanOutputSilent(live, pairs[p][0], pairs[p][1], count);
+    if (silent) return;
+
+    // The pairs summed, with the channel gain; the channel pan has already placed each voice. The
+    // meter takes the plain sum, before the gain.
+    float meter = chanLevel[ch];
+    float g = c.gain[0];
+    const float gainStep = (c.gain[1] - c.gain[0]) / c.n;
+    for (int k = 0; k < count; ++k) {
+        g += gainStep;
+        const float left = pairs[0][0][k] + pairs[1][0][k] + pairs[2][0][k];
+        const float right = pairs[0][1][k] + pairs[1][1][k] + pairs[2][1][k];
+        bus[0][k] += left * g;
+        bus[1][k] += right * g;
+        meter = std::max(meter, left + right);
+    }
+    chanLevel[ch] = meter;
 }
 
 void Ondrix::doProcessDrum(int ch, float** bus, int count, float** chorus, float** reverb) {
@@ -136,21 +398,16 @@ void Ondrix::doProcessDrum(int ch, float** bus, int count, float** chorus, float
     assert(count >= 1 && count <= maxSubBlock);
     if (count < 1 || count > maxSubBlock || ch < 0 || ch >= numChannels) return;
     tChanState& live = stateLive.chan[ch];
-    tChanState& current = stateCurrent.chan[ch];
-    tDrumChan& ld = live.drum;
-    tDrumChan& cd = current.drum;
+    tDrumChan& cd = stateCurrent.chan[ch].drum;
     const float n = static_cast<float>(count);
     const float step = maxSlewPerSample * n;
-    const double rate = getSampleRate();
-
-    // Whether the kit is known to stand, and noting that it does.
-    const uint32_t kitBit = 1u << static_cast<unsigned>(ch);
-    const bool knownSettled = !hook && (settledKits & kitBit) != 0;
-    const auto noteSettled = [&] { settledKits |= kitBit; };
+    // Whether the kit is known to stand.
+    const bool knownSettled = !hook && (settledKits & (1u << static_cast<unsigned>(ch))) != 0;
 
     // At rest only the slots' smoothed values move.
     if (chanAtRest(live)) {
-        if (!knownSettled && slewDrumSlots(cd, ld, step)) noteSettled();
+        if (!knownSettled && slewDrumSlots(cd, live.drum, step))
+            settledKits |= 1u << static_cast<unsigned>(ch);
         return;
     }
 
@@ -159,235 +416,40 @@ void Ondrix::doProcessDrum(int ch, float** bus, int count, float** chorus, float
     for (auto& pair : pairs)
         for (float* side : pair)
             std::copy_n(antiDenormalWN, count, side);
-
-    const tMidiMix midi = midiMix(chanMIDI[ch], config, step);
-    // The channel's volume and sends at the start of the sub-block and moved toward the live ones.
-    const float chanVolume[2] = {current.volume, moveToward(current.volume, live.volume, step)};
-    const float chanSend[2][2] = {
-        {current.sendChorus, moveToward(current.sendChorus, live.sendChorus, step)},
-        {current.sendReverb, moveToward(current.sendReverb, live.sendReverb, step)},
-    };
-    const float gain[2] = {chanGain(midi.expression[0], midi.volume[0], chanVolume[0]),
-                           chanGain(midi.expression[1], midi.volume[1], chanVolume[1])};
-    // A send bus that is not given gets nothing; a voice still adds its share (times 0) somewhere
-    // harmless when only the other one is given, into silence rather than whatever the stack held.
     float spare[2][maxSubBlock] = {};
-    float** sendBus[2] = {chorus, reverb};
-    const bool sends = chorus || reverb;
+    // The set-up fills in the rest.
+    tDrumChanRun c;
+    c.smoothed = &cd;
+    c.live = &live.drum;
+    c.count = count;
+    c.n = n;
+    c.step = step;
+    c.rate = getSampleRate();
+    c.sendBus[0] = chorus;
+    c.sendBus[1] = reverb;
+    c.spare = spare;
+    c.pairs = pairs;
+    setUpDrumChan(ch, c, knownSettled);
 
-    bool moving[numDrumSlots];
-    tSlotEnd next[numDrumSlots];
-    const bool allSettled = knownSettled || slotsSettled(cd, ld);
-    bool anyMoving = false;
-    if (allSettled) {
-        std::fill_n(moving, numDrumSlots, false);
-        noteSettled();
-    } else {
-        for (int s = 0; s < numDrumSlots; ++s) {
-            moving[s] = !settled(cd.slot[s], ld.slot[s]);
-            if (moving[s]) next[s] = slotEnd(cd.slot[s], ld.slot[s], step);
-            anyMoving = anyMoving || moving[s];
-        }
-        if (!anyMoving) {
-            copySettledSlots(cd, ld);
-            noteSettled();
-        }
-    }
-    // Every slot's smoothed values move toward the live ones, whether it sounds or not.
-    const auto moveSlots = [&] {
-        if (anyMoving)
-            for (int s = 0; s < numDrumSlots; ++s)
-                if (moving[s]) applySlotEnd(cd.slot[s], next[s]);
-    };
-    // The MIDI pan stands in most sub-blocks; then a slot that does not move pans its voices alike
-    // at both ends.
-    const bool midiPanStands = midi.pan[0] == midi.pan[1];
-
-    // A channel whose pan, MIDI pan, gain and sends stand to the bit gives a voice of a slot that
-    // does not move the same ramps as in the sub-block before, from the same values.
-    const bool chanStands =
-        bitsOf(midi.pan[0]) == bitsOf(midi.pan[1]) && bitsOf(gain[0]) == bitsOf(gain[1]) &&
-        bitsOf(chanSend[0][0]) == bitsOf(chanSend[0][1]) && bitsOf(chanSend[1][0]) == bitsOf(chanSend[1][1]);
-    uint64_t generation = 0;
-    if (chanStands && drumCacheOn) {
-        const tDrumChanInputs inputs{.bits = {bitsOf(current.pan), bitsOf(midi.pan[0]), bitsOf(gain[0]),
-                                              bitsOf(chanSend[0][0]), bitsOf(chanSend[1][0])},
-                                     .buses = (chorus ? 1 : 0) | (reverb ? 2 : 0),
-                                     .count = count,
-                                     .sampleRate = rate};
-        tDrumChanCache& chanCache = drumChanCache[ch];
-        if (chanCache.generation == 0 || std::memcmp(&chanCache.inputs, &inputs, sizeof inputs) != 0) {
-            chanCache.inputs = inputs;
-            ++chanCache.generation;
-        }
-        generation = chanCache.generation;
-    }
-
-    // Every voice's sub-block first, then their samples side by side, in record order.
+    // Every voice's sub-block first, then their samples side by side, in record order. The
+    // releasing envelopes' steps are aimed at the curve together once all have moved.
     const int voices = std::clamp(live.voiceCount, 0, maxChanVoices);
     tDrumVoiceJob jobs[maxChanVoices];
     int numJobs = 0;
-    // The releasing envelopes, whose steps are aimed at the curve together once all have moved.
     tEnvFollower* releasing[maxChanVoices];
     int numReleasing = 0;
     for (int vi = 0; vi < voices; ++vi) {
-        tPoly& v = live.poly[vi];
-        const int s = std::clamp<int>(v.glideNote, 0, numDrumSlots - 1);
-        const tDrumSlot& cs = cd.slot[s];
-        const tDrumSlot& ls = ld.slot[s];
-        // The slot's smoothed values at the end of the sub-block: where they move to, or where they
-        // stand.
-        const tSlotEnd* moved = moving[s] ? &next[s] : nullptr;
-        const auto endOf = [&](float tSlotEnd::*endField, float tDrumSlot::*slotField) {
-            return moved ? moved->*endField : cs.*slotField;
-        };
-
-        // A slot without a playable wave: removed at once.
-        if (!sampleHasData(v.sample[0])) {
-            v.ampEnv.state = envRelease;
-            v.ampEnv.position = 0.0;
-            continue;
-        }
-        const float u = velocityCube(v.targetVelGain);
-        // The ramps of the gain, pan and send levels, and the release speed.
-        const auto workOut = [&](tDrumVoiceCache& out, bool release) {
-            // A slot that does not move gives the same gain and pan at both ends.
-            const float gainFrom = drumVoiceGain(cs.volume, cs.ampVelAmount, u);
-            const float panFrom = drumVoicePan(cs.pan, current.pan, midi.pan[0]);
-            setRamp(out.gain, out.gainStep, gainFrom,
-                    moved ? drumVoiceGain(moved->volume, moved->ampVelAmount, u) : gainFrom, n);
-            setRamp(out.pan, out.panStep, panFrom,
-                    moved || !midiPanStands
-                        ? drumVoicePan(endOf(&tSlotEnd::pan, &tDrumSlot::pan), current.pan, midi.pan[1])
-                        : panFrom,
-                    n);
-            if (sends) {
-                const float slotSend[2][2] = {
-                    {cs.sendChorus, endOf(&tSlotEnd::sendChorus, &tDrumSlot::sendChorus)},
-                    {cs.sendReverb, endOf(&tSlotEnd::sendReverb, &tDrumSlot::sendReverb)}};
-                for (int b = 0; b < 2; ++b) {
-                    float from = 0.0f, to = 0.0f;
-                    if (sendBus[b]) {
-                        from = gain[0] * slotSend[b][0] * slotSend[b][0] * chanSend[b][0] * chanSend[b][0];
-                        to = gain[1] * slotSend[b][1] * slotSend[b][1] * chanSend[b][1] * chanSend[b][1];
-                    }
-                    setRamp(out.send[b], out.sendStep[b], from, to, n);
-                }
-            }
-            if (release) out.releaseRate = envReleaseRate(cs.release, count, rate);
-        };
-        const bool keyHeld = (v.flags & tPoly::keyHeld) != 0;
-        const int32_t state = v.ampEnv.state;
-        // The release speed only for the segments this sub-block can step: an attack, or a release
-        // (which an attack or a let-go hold may start); a held hold needs none.
-        const bool fades = (v.flags & (tPoly::fadeRequest | tPoly::fading)) != 0;
-        const bool needRelease = !fades && (state != envHold || !keyHeld);
-        tDrumVoiceCache fresh;
-        const tDrumVoiceCache* ramps = &fresh;
-        if (generation != 0 && !moved) {
-            const uint32_t inputs[7] = {bitsOf(cs.volume),      bitsOf(cs.ampVelAmount), bitsOf(cs.pan),
-                                        bitsOf(cs.sendChorus),  bitsOf(cs.sendReverb),   bitsOf(cs.release),
-                                        bitsOf(v.targetVelGain)};
-            tDrumVoiceCache& entry = drumVoiceCache[ch][vi];
-            if (entry.generation != generation || std::memcmp(entry.inputs, inputs, sizeof inputs) != 0) {
-                workOut(entry, true);
-                std::memcpy(entry.inputs, inputs, sizeof inputs);
-                entry.generation = generation;
-            }
-            ramps = &entry;
-        } else {
-            workOut(fresh, needRelease);
-        }
-
-        if (fades) {
-            fadeVoiceProcess(v, count);
-        } else {
-            // The time law of the attack only while it runs.
-            const tDrumEnvInput env{.attack = cs.attack,
-                                    .attackRate =
-                                        state == envAttack ? envAttackRate(cs.attack, count, rate) : 0.0,
-                                    .releaseRate = needRelease ? ramps->releaseRate : 0.0,
-                                    .hold = sharedFlag(ls.hold),
-                                    .keyHeld = keyHeld};
-            if (drumEnvAdvance(v.ampEnv, env, count)) releasing[numReleasing++] = &v.ampEnv;
-        }
-
-        tDrumVoiceJob& job = jobs[numJobs];
-        tDrumVoiceRun& run = job.run;
-        run.gain = ramps->gain;
-        run.gainStep = ramps->gainStep;
-        run.pan = ramps->pan;
-        run.panStep = ramps->panStep;
-
-        // The cutoff follows the hit's strength, not an envelope. The filter starts from the set it
-        // ended the last sub-block with, and keeps it while its control and resonance stay: the
-        // same control and resonance give the same set.
-        if (v.firstRender) {
-            v.filterControl = drumFilterControl(cs.cutoff, cs.filterVelAmount, u);
-            designDrumFilter(v, v.filterControl, cs.resonance, rate);
-            v.firstRender = 0;
-        }
-        std::copy_n(v.filterCoef, numFilterCoefs, run.coef);
-        const float control =
-            moveToward(v.filterControl, drumFilterControl(ls.cutoff, ls.filterVelAmount, u), step);
-        const float resonance = endOf(&tSlotEnd::resonance, &tDrumSlot::resonance);
-        const bool sweep = control != v.filterControl || resonance != cs.resonance;
-        // Only what the loops read is set: the steps when the filter sweeps, the send levels and
-        // buses when there are sends.
-        if (sweep) {
-            v.filterControl = control;
-            designDrumFilter(v, control, resonance, rate);
-            for (int j = 0; j < numFilterCoefs; ++j)
-                run.coefStep[j] = (v.filterCoef[j] - run.coef[j]) / count;
-        }
-
-        auto& pair = pairs[std::clamp<int>(ls.toIFX, 0, numDrumPairs - 1)];
-        run.pair[0] = pair[0];
-        run.pair[1] = pair[1];
-        if (sends)
-            for (int b = 0; b < 2; ++b) {
-                run.send[b] = ramps->send[b];
-                run.sendStep[b] = ramps->sendStep[b];
-                run.sendBus[b][0] = sendBus[b] ? sendBus[b][0] : spare[0];
-                run.sendBus[b][1] = sendBus[b] ? sendBus[b][1] : spare[1];
-            }
-        job.voice = &v;
-        job.reverse = sharedFlag(ls.reverse);
-        job.sweep = sweep;
-        ++numJobs;
+        bool releases = false;
+        const bool sounds = prepareDrumVoice(ch, vi, c, jobs[numJobs], releases);
+        if (releases) releasing[numReleasing++] = &live.poly[vi].ampEnv;
+        if (sounds) ++numJobs;
     }
     drumReleaseSteps(releasing, numReleasing, count);
-    renderDrumVoices(jobs, numJobs, sends, count);
+    renderDrumVoices(jobs, numJobs, c.sends, count);
+    mixDrumPairs(ch, c, bus);
 
-    // Insert k processes pair k while inserts run at all.
-    if (stateLive.masterIFXOn)
-        for (int k = 0; k < 2; ++k)
-            runInsert(live.ifx[k], pairs[k + 1][0], pairs[k + 1][1], count, static_cast<float>(rate), timeBPM,
-                      timePPQ);
-    // Without a voice, the pairs hold only what the inserts give back; below the floor they add
-    // nothing worth the mix.
-    bool silent = true;
-    for (auto& pair : pairs)
-        silent = silent && chanOutputSilent(live, pair[0], pair[1], count);
-    if (silent) {
-        moveSlots();
-        return;
-    }
-
-    // The pairs summed, with the channel gain; the channel pan has already placed each voice. The
-    // meter takes the plain sum, before the gain.
-    float meter = chanLevel[ch];
-    float g = gain[0];
-    const float gainStep = (gain[1] - gain[0]) / n;
-    for (int k = 0; k < count; ++k) {
-        g += gainStep;
-        const float left = pairs[0][0][k] + pairs[1][0][k] + pairs[2][0][k];
-        const float right = pairs[0][1][k] + pairs[1][1][k] + pairs[2][1][k];
-        bus[0][k] += left * g;
-        bus[1][k] += right * g;
-        meter = std::max(meter, left + right);
-    }
-    chanLevel[ch] = meter;
-
-    moveSlots();
+    // Every slot's smoothed values move toward the live ones, whether it sounds or not.
+    if (c.anyMoving)
+        for (int s = 0; s < numDrumSlots; ++s)
+            if (c.moving[s]) applySlotEnd(cd.slot[s], c.next[s]);
 }

@@ -8,6 +8,7 @@
 #include "instrument/files/config.h"
 #include "instrument/render/chanMix.h"
 #include "instrument/render/melodyDsp.h"
+#include "instrument/render/renderLimits.h"
 #include "instrument/render/slew.h"
 #include "instrument/render/voiceLanes.h"
 #include "instrument/syncConfig.h"
@@ -25,8 +26,6 @@
 
 namespace {
 
-constexpr int maxSubBlock = 16;
-constexpr int maxSubVoices = 16;
 constexpr float sampleScale = 1.0f / 32768.0f; // 16-bit samples to -1..1
 constexpr int maxSemitone = 48;
 constexpr int maxBendRange = 24;
@@ -130,6 +129,8 @@ float filterControl(const tFilterDrive& d, float pitch, float envLevel, float lf
     return std::clamp(control, 0.0f, 1.0f);
 }
 
+} // namespace
+
 // What every voice of a melody channel shares in one sub-block.
 struct tMelodyChanRun {
     tMelodyChan* smoothed; // the channel's smoothed settings, whose envelope times the voices step by
@@ -169,16 +170,12 @@ struct tMelodyChanRun {
     bool sostenutoHolds;
 };
 
-// One voice of a melody channel for one sub-block: its envelopes (or its fade), glide, filter and
-// oscillator steps, and in `job` what its per-sample loop reads. False for a voice with nothing
-// left to read: it enters its release and adds nothing.
-bool prepareMelodyVoice(tPoly& v, const tMelodyChanRun& c, tMelodyVoiceJob& job) {
-    tMelodyChan& cm = *c.smoothed;
-    const int count = c.count;
-    const float n = c.n;
-    const bool fade = (v.flags & (tPoly::fadeRequest | tPoly::fading)) != 0;
+namespace {
 
-    // A released key enters the release of both envelopes, unless a pedal holds it.
+// A voice's envelopes for one sub-block, or its fade in place of the amplitude envelope. A released
+// key enters the release of both envelopes, unless a pedal holds it.
+void stepMelodyEnvelopes(tPoly& v, const tMelodyChanRun& c, bool fade) {
+    tMelodyChan& cm = *c.smoothed;
     if (!fade && !(v.flags & tPoly::keyHeld) && v.ampEnv.state != envRelease &&
         !(c.sustainHolds || (c.sostenutoHolds && v.sostenutoHeld))) {
         for (tEnvFollower* env : {&v.ampEnv, &v.filterEnv}) {
@@ -189,14 +186,83 @@ bool prepareMelodyVoice(tPoly& v, const tMelodyChanRun& c, tMelodyVoiceJob& job)
     }
     // The amplitude envelope, or the 16-sample fade in its place; a sustain at silence ends.
     if (fade) {
-        fadeVoiceProcess(v, count);
+        fadeVoiceProcess(v, c.count);
     } else if (v.ampEnv.state == envSustain && v.ampEnv.level <= 0.0f) {
         v.ampEnv.state = envRelease;
         v.ampEnv.position = 0.0;
     } else {
-        envADSRStep(&cm.ampEnv, &v.ampEnv, c.ampRates, count);
+        envADSRStep(&cm.ampEnv, &v.ampEnv, c.ampRates, c.count);
     }
-    envADSRStep(&cm.filterEnv, &v.filterEnv, c.filterRates, count);
+    envADSRStep(&cm.filterEnv, &v.filterEnv, c.filterRates, c.count);
+}
+
+// The voice's filter control and set at the end of the sub-block, and in `coef` the set at its
+// start; true when the filter stands through the sub-block.
+bool setMelodyVoiceFilter(tPoly& v, const tMelodyChanRun& c, bool glides, float controlStart,
+                          float velCubeEnd, int subVoices, double (&coef)[numFilterCoefs]) {
+    const float levelBefore = v.filterEnv.level;
+    v.filterEnv.level = std::clamp(v.filterEnv.level + v.filterEnv.step * c.n, 0.0f, 1.0f);
+    if (!glides && v.filterEpoch == c.filterEpoch &&
+        std::bit_cast<uint32_t>(v.filterEnv.level) == std::bit_cast<uint32_t>(levelBefore)) {
+        // The last sub-block ended on its stored set with a steady filter, and its control came from
+        // the same pitch, velocity, envelope level and channel terms: this one's comes out the same
+        // and stands too.
+        std::copy_n(v.filterCoef, numFilterCoefs, coef);
+        return true;
+    }
+    const float controlEnd = moveToward(
+        controlStart,
+        filterControl(c.drive, static_cast<float>(v.pitch), v.filterEnv.level, c.lfoTerm[1], velCubeEnd),
+        c.step);
+    v.filterControl = controlEnd;
+    const double oscRate = c.rate * subVoices;
+    // The stored set serves the start when it was designed for the same inputs, as it is for a
+    // filter that stood still in the last sub-block.
+    const tPoly::tFilterKey& key = v.filterKey;
+    const bool stored = key.control == controlStart && key.resonance == c.resonanceStart &&
+                        key.slope == c.slope && key.oscRate == oscRate;
+    // A steady filter keeps its set and moves by nothing; the stored set is then the voice's
+    // already.
+    const bool steady = controlEnd == controlStart && c.resonanceEnd == c.resonanceStart;
+    if (stored)
+        std::copy_n(v.filterCoef, numFilterCoefs, coef);
+    else
+        filterDesign(controlStart, c.resonanceStart, c.slope, oscRate, coef);
+    if (!steady)
+        filterDesign(controlEnd, c.resonanceEnd, c.slope, oscRate, v.filterCoef);
+    else if (!stored)
+        std::copy_n(coef, numFilterCoefs, v.filterCoef);
+    if (!steady || !stored) v.filterKey = {controlEnd, c.resonanceEnd, c.slope, oscRate};
+    v.filterEpoch = steady ? c.filterEpoch : 0;
+    return steady;
+}
+
+// The oscillators' steps for this sub-block: the channel's terms and the voice's key, summed as
+// oscIncrement sums them. Steps worked out from the same channel terms, for a pitch that has not
+// moved since, are what the sums would give again: a held note keeps them.
+void setMelodyVoiceSteps(tPoly& v, const tMelodyChanRun& c, bool glides) {
+    if (!glides && v.incrementEpoch == c.pitchEpoch) return;
+    // Whole octaves above the lowest note a record holds first: the remainder of a number that
+    // cannot be negative takes no sign test.
+    constexpr int32_t octavesUp = (-INT16_MIN / numPitchClasses + 1) * numPitchClasses;
+    const float* factors = c.cents + 2 * (static_cast<uint32_t>(v.note + octavesUp) % numPitchClasses);
+    const tCentsFactor cents{factors[0], factors[1]};
+    const double played = static_cast<double>(static_cast<float>(v.pitch)) + c.bend;
+    for (int i = 0; i < 2; ++i) {
+        if (v.increment[i] == 0.0f) continue;
+        const double keyPitch = c.keyFollow[i] ? played : static_cast<double>(v.rootKey[i]) * pitchUnit;
+        v.increment[i] = oscIncrementAt(v.baseIncrement[i], c.pitchTerms[i] + keyPitch, cents);
+    }
+    v.incrementEpoch = c.pitchEpoch;
+}
+
+// One voice of a melody channel for one sub-block: its envelopes (or its fade), glide, filter and
+// oscillator steps, and in `job` what its per-sample loop reads. False for a voice with nothing
+// left to read: it enters its release and adds nothing.
+bool prepareMelodyVoice(tPoly& v, const tMelodyChanRun& c, tMelodyVoiceJob& job) {
+    const int count = c.count;
+    const float n = c.n;
+    stepMelodyEnvelopes(v, c, (v.flags & (tPoly::fadeRequest | tPoly::fading)) != 0);
 
     // The velocity factor, the filter control and the filter at the start of the sub-block. A
     // voice's first sub-block computes its control; later ones go on from where the last ended.
@@ -229,59 +295,8 @@ bool prepareMelodyVoice(tPoly& v, const tMelodyChanRun& c, tMelodyVoiceJob& job)
     const float velCubeEnd = glides ? cube(v.velGain) : velCubeStart;
     const float velEnd =
         !glides && c.velAmountSteady ? velStart : velocityFactor(c.velAmountEnd, velCubeEnd) * sampleScale;
-    const float levelBefore = v.filterEnv.level;
-    v.filterEnv.level = std::clamp(v.filterEnv.level + v.filterEnv.step * n, 0.0f, 1.0f);
-    bool steady = true;
-    if (!glides && v.filterEpoch == c.filterEpoch &&
-        std::bit_cast<uint32_t>(v.filterEnv.level) == std::bit_cast<uint32_t>(levelBefore)) {
-        // The last sub-block ended on its stored set with a steady filter, and its control came from
-        // the same pitch, velocity, envelope level and channel terms: this one's comes out the same
-        // and stands too.
-        std::copy_n(v.filterCoef, numFilterCoefs, run.coef);
-    } else {
-        const float controlEnd = moveToward(
-            controlStart,
-            filterControl(c.drive, static_cast<float>(v.pitch), v.filterEnv.level, c.lfoTerm[1], velCubeEnd),
-            c.step);
-        v.filterControl = controlEnd;
-        const double oscRate = c.rate * subVoices;
-        // The stored set serves the start when it was designed for the same inputs, as it is for a
-        // filter that stood still in the last sub-block.
-        const tPoly::tFilterKey& key = v.filterKey;
-        const bool stored = key.control == controlStart && key.resonance == c.resonanceStart &&
-                            key.slope == c.slope && key.oscRate == oscRate;
-        // A steady filter keeps its set and moves by nothing; the stored set is then the voice's
-        // already.
-        steady = controlEnd == controlStart && c.resonanceEnd == c.resonanceStart;
-        if (stored)
-            std::copy_n(v.filterCoef, numFilterCoefs, run.coef);
-        else
-            filterDesign(controlStart, c.resonanceStart, c.slope, oscRate, run.coef);
-        if (!steady)
-            filterDesign(controlEnd, c.resonanceEnd, c.slope, oscRate, v.filterCoef);
-        else if (!stored)
-            std::copy_n(run.coef, numFilterCoefs, v.filterCoef);
-        if (!steady || !stored) v.filterKey = {controlEnd, c.resonanceEnd, c.slope, oscRate};
-        v.filterEpoch = steady ? c.filterEpoch : 0;
-    }
-
-    // The oscillators' steps for this sub-block: the channel's terms and the voice's key, summed as
-    // oscIncrement sums them. Steps worked out from the same channel terms, for a pitch that has
-    // not moved since, are what the sums would give again: a held note keeps them.
-    if (glides || v.incrementEpoch != c.pitchEpoch) {
-        // Whole octaves above the lowest note a record holds first: the remainder of a number that
-        // cannot be negative takes no sign test.
-        constexpr int32_t octavesUp = (-INT16_MIN / numPitchClasses + 1) * numPitchClasses;
-        const float* factors = c.cents + 2 * (static_cast<uint32_t>(v.note + octavesUp) % numPitchClasses);
-        const tCentsFactor cents{factors[0], factors[1]};
-        const double played = static_cast<double>(static_cast<float>(v.pitch)) + c.bend;
-        for (int i = 0; i < 2; ++i) {
-            if (v.increment[i] == 0.0f) continue;
-            const double keyPitch = c.keyFollow[i] ? played : static_cast<double>(v.rootKey[i]) * pitchUnit;
-            v.increment[i] = oscIncrementAt(v.baseIncrement[i], c.pitchTerms[i] + keyPitch, cents);
-        }
-        v.incrementEpoch = c.pitchEpoch;
-    }
+    const bool steady = setMelodyVoiceFilter(v, c, glides, controlStart, velCubeEnd, subVoices, run.coef);
+    setMelodyVoiceSteps(v, c, glides);
 
     // Render what plays. A voice with nothing to read is removed.
     const bool has[2] = {sampleHasData(v.sample[0]), sampleHasData(v.sample[1])};
@@ -354,6 +369,135 @@ void slewMelodySettings(tMelodyChan& cm, const tMelodyChan& lm, float step) {
 
 } // namespace
 
+void Ondrix::melodyEnvRatesOf(int ch, tMelodyChanRun& run) {
+    // Envelope rates from the smoothed times, worked out again only when a time, the length or the
+    // output rate moved.
+    const tMelodyChan& cm = *run.smoothed;
+    tMelodyEnvRates& rates = melodyEnvRates[ch];
+    if (rates.count != run.count || rates.sampleRate != run.rate ||
+        std::memcmp(&rates.amp, &cm.ampEnv, sizeof rates.amp) != 0 ||
+        std::memcmp(&rates.filter, &cm.filterEnv, sizeof rates.filter) != 0) {
+        envRates(cm.ampEnv, run.count, run.rate, rates.ampRates);
+        envRates(cm.filterEnv, run.count, run.rate, rates.filterRates);
+        rates.amp = cm.ampEnv;
+        rates.filter = cm.filterEnv;
+        rates.count = run.count;
+        rates.sampleRate = run.rate;
+    }
+    run.ampRates = rates.ampRates;
+    run.filterRates = rates.filterRates;
+}
+
+void Ondrix::melodyPitchTerms(int ch, tMelodyChanRun& run) {
+    const tMelodyChan& cm = *run.smoothed;
+    const tMelodyChan& lm = *run.live;
+    const tChanMIDI& midi = chanMIDI[ch];
+    run.bend = bendPitch(midi.pitchBend, std::clamp(lm.bendRange, 0, maxBendRange));
+    const float tune = tunePitch(stateLive.masterTune);
+    const float lfoPitchEnd = lfoPitch(run.lfo.end, cm.oscLFOAmount);
+    for (int i = 0; i < 2; ++i) {
+        const float detune =
+            detunePitch(std::clamp(lm.osc[i].semitone, -maxSemitone, maxSemitone), lm.osc[i].finetone);
+        run.pitchTerms[i] = static_cast<double>(lfoPitchEnd) + tune + detune;
+        run.keyFollow[i] = lm.oscKeyFollow[i] != 0;
+    }
+    // The epoch of these terms: the memo's, moved on when the tuning or any term differs from the
+    // memo's to the bit (the memo then takes them).
+    {
+        tMelodyPitchMemo& memo = melodyPitchMemo[ch];
+        if (!memo.tuned || std::memcmp(memo.tuning, program.tuningCents, sizeof memo.tuning) != 0) {
+            std::memcpy(memo.tuning, program.tuningCents, sizeof memo.tuning);
+            for (int p = 0; p < numPitchClasses; ++p) {
+                const tCentsFactor factor = centsFactor(limitTuningCents(memo.tuning[p]));
+                memo.cents[2 * p] = factor.up;
+                memo.cents[2 * p + 1] = factor.down;
+            }
+            memo.tuned = true;
+            ++memo.epoch;
+        }
+        const int32_t keyFollow[2] = {run.keyFollow[0], run.keyFollow[1]};
+        if (std::memcmp(memo.terms, run.pitchTerms, sizeof memo.terms) != 0 || memo.bend != run.bend ||
+            memo.keyFollow[0] != keyFollow[0] || memo.keyFollow[1] != keyFollow[1]) {
+            std::memcpy(memo.terms, run.pitchTerms, sizeof memo.terms);
+            memo.bend = run.bend;
+            std::copy_n(keyFollow, 2, memo.keyFollow);
+            ++memo.epoch;
+        }
+        run.cents = memo.cents;
+        run.pitchEpoch = memo.epoch;
+    }
+}
+
+void Ondrix::melodyFilterTerms(int ch, tMelodyChanRun& run) {
+    const tMelodyChan& cm = *run.smoothed;
+    const tMelodyChan& lm = *run.live;
+    const float step = run.step;
+    const double rate = run.rate;
+    run.velAmountStart = cm.ampEnvVelAmount;
+    run.velAmountEnd = moveToward(cm.ampEnvVelAmount, lm.ampEnvVelAmount, step);
+    run.velAmountSteady =
+        std::bit_cast<uint32_t>(run.velAmountStart) == std::bit_cast<uint32_t>(run.velAmountEnd);
+    run.resonanceStart = cm.filterResonance;
+    run.resonanceEnd = moveToward(cm.filterResonance, lm.filterResonance, step);
+    run.slope = lm.filterSlope == 1 ? 1 : 2;
+    run.drive = {2.0f * lm.filterKbdTracking - 1.0f, lm.filterLFOAmount * lm.filterLFOAmount,
+                 2.0f * lm.filterEnvAmount - 1.0f, lm.filterEnvVelAmount, lm.filterCutoff};
+    run.lfoTerm[0] = run.lfo.start * run.drive.lfoAmount;
+    run.lfoTerm[1] = run.lfo.end * run.drive.lfoAmount;
+    // The epoch of the filter's channel terms: the memo's, moved on when any differs from the memo's
+    // to the bit (the memo then takes them).
+    {
+        tMelodyFilterMemo& memo = melodyFilterMemo[ch];
+        const float terms[9] = {run.drive.kbdTracking,  run.drive.lfoAmount, run.drive.envAmount,
+                                run.drive.envVelAmount, run.drive.cutoff,    run.lfoTerm[1],
+                                run.resonanceStart,     run.resonanceEnd,    step};
+        static_assert(sizeof terms == sizeof memo.terms);
+        if (std::memcmp(memo.terms, terms, sizeof terms) != 0 || memo.slope != run.slope ||
+            std::bit_cast<uint64_t>(memo.sampleRate) != std::bit_cast<uint64_t>(rate)) {
+            std::memcpy(memo.terms, terms, sizeof terms);
+            memo.slope = run.slope;
+            memo.sampleRate = rate;
+            ++memo.epoch;
+        }
+        run.filterEpoch = memo.epoch;
+    }
+}
+
+void Ondrix::addMelodyOutput(int ch, const tMelodyChanRun& run, const float* left, const float* right,
+                             const float* ramp, float** bus, float** chorus, float** reverb) {
+    const tChanState& live = stateLive.chan[ch];
+    const tChanState& current = stateCurrent.chan[ch];
+    const tChanMIDI& midi = chanMIDI[ch];
+    const int count = run.count;
+    const float step = run.step;
+    // The channel's MIDI volume, expression and pan, each at the start and moved on.
+    const tMidiMix mix = midiMix(midi, config, step);
+
+    // Gain and pan, from the smoothed values to the ones slewed toward the live.
+    const float chanVolume[2] = {current.volume, moveToward(current.volume, live.volume, step)};
+    float gain[2];
+    for (int e = 0; e < 2; ++e)
+        gain[e] = chanGain(mix.expression[e], mix.volume[e], chanVolume[e]);
+    const float pan[2] = {shiftPan(current.pan, mix.pan[0]),
+                          shiftPan(moveToward(current.pan, live.pan, step), mix.pan[1])};
+
+    // Into the output pair, with the channel meter.
+    chanLevel[ch] = addChannelOutput(left, right, ramp, gain, pan, bus, count, chanLevel[ch]);
+
+    // The sends take the signal after the inserts and the volume, before the pan.
+    const float sendLevel[2][2] = {
+        {current.sendChorus, moveToward(current.sendChorus, live.sendChorus, step)},
+        {current.sendReverb, moveToward(current.sendReverb, live.sendReverb, step)},
+    };
+    float** sends[2] = {chorus, reverb};
+    for (int s = 0; s < 2; ++s) {
+        if (!sends[s]) continue;
+        const float from = gain[0] * sendLevel[s][0] * sendLevel[s][0];
+        const float to = gain[1] * sendLevel[s][1] * sendLevel[s][1];
+        addSend(left, right, ramp, from, to, sends[s], count);
+    }
+}
+
 void Ondrix::doProcessMelody(int ch, float** bus, int count, float** chorus, float** reverb) {
     // The block loop hands over 1..16 samples; the ramps divide by the count.
     assert(count >= 1 && count <= maxSubBlock);
@@ -394,61 +538,9 @@ void Ondrix::doProcessMelody(int ch, float** bus, int count, float** chorus, flo
     run.lfo = lfoProcess(ch, count);
     doArp(ch, count);
 
-    // Envelope rates from the smoothed times, worked out again only when a time, the length or the
-    // output rate moved.
-    {
-        tMelodyEnvRates& rates = melodyEnvRates[ch];
-        if (rates.count != count || rates.sampleRate != rate ||
-            std::memcmp(&rates.amp, &cm.ampEnv, sizeof rates.amp) != 0 ||
-            std::memcmp(&rates.filter, &cm.filterEnv, sizeof rates.filter) != 0) {
-            envRates(cm.ampEnv, count, rate, rates.ampRates);
-            envRates(cm.filterEnv, count, rate, rates.filterRates);
-            rates.amp = cm.ampEnv;
-            rates.filter = cm.filterEnv;
-            rates.count = count;
-            rates.sampleRate = rate;
-        }
-        run.ampRates = rates.ampRates;
-        run.filterRates = rates.filterRates;
-    }
-
-    // The channel's pitch terms.
-    const tChanMIDI& midi = chanMIDI[ch];
-    run.bend = bendPitch(midi.pitchBend, std::clamp(lm.bendRange, 0, maxBendRange));
-    const float tune = tunePitch(stateLive.masterTune);
-    const float lfoPitchEnd = lfoPitch(run.lfo.end, cm.oscLFOAmount);
-    for (int i = 0; i < 2; ++i) {
-        const float detune =
-            detunePitch(std::clamp(lm.osc[i].semitone, -maxSemitone, maxSemitone), lm.osc[i].finetone);
-        run.pitchTerms[i] = static_cast<double>(lfoPitchEnd) + tune + detune;
-        run.keyFollow[i] = lm.oscKeyFollow[i] != 0;
-    }
-    // The epoch of these terms: the memo's, moved on when the tuning or any term differs from the
-    // memo's to the bit (the memo then takes them).
-    {
-        tMelodyPitchMemo& memo = melodyPitchMemo[ch];
-        if (!memo.tuned || std::memcmp(memo.tuning, program.tuningCents, sizeof memo.tuning) != 0) {
-            std::memcpy(memo.tuning, program.tuningCents, sizeof memo.tuning);
-            for (int p = 0; p < numPitchClasses; ++p) {
-                const tCentsFactor factor = centsFactor(limitTuningCents(memo.tuning[p]));
-                memo.cents[2 * p] = factor.up;
-                memo.cents[2 * p + 1] = factor.down;
-            }
-            memo.tuned = true;
-            ++memo.epoch;
-        }
-        const int32_t keyFollow[2] = {run.keyFollow[0], run.keyFollow[1]};
-        if (std::memcmp(memo.terms, run.pitchTerms, sizeof memo.terms) != 0 || memo.bend != run.bend ||
-            memo.keyFollow[0] != keyFollow[0] || memo.keyFollow[1] != keyFollow[1]) {
-            std::memcpy(memo.terms, run.pitchTerms, sizeof memo.terms);
-            memo.bend = run.bend;
-            std::copy_n(keyFollow, 2, memo.keyFollow);
-            ++memo.epoch;
-        }
-        run.cents = memo.cents;
-        run.pitchEpoch = memo.epoch;
-    }
-
+    // The envelope rates and the pitch terms, then the mixes and the filter's terms.
+    melodyEnvRatesOf(ch, run);
+    melodyPitchTerms(ch, run);
     // The mixes, ramped over the sub-block to the values slewed toward the live ones.
     float ramp[maxSubBlock];
     rampShares(count, n, ramp);
@@ -467,37 +559,11 @@ void Ondrix::doProcessMelody(int ch, float** bus, int count, float** chorus, flo
     run.oscMix = oscMix;
     run.filterMix = filterMix;
 
-    run.velAmountStart = cm.ampEnvVelAmount;
-    run.velAmountEnd = moveToward(cm.ampEnvVelAmount, lm.ampEnvVelAmount, step);
-    run.velAmountSteady =
-        std::bit_cast<uint32_t>(run.velAmountStart) == std::bit_cast<uint32_t>(run.velAmountEnd);
-    run.resonanceStart = cm.filterResonance;
-    run.resonanceEnd = moveToward(cm.filterResonance, lm.filterResonance, step);
-    run.slope = lm.filterSlope == 1 ? 1 : 2;
-    run.drive = {2.0f * lm.filterKbdTracking - 1.0f, lm.filterLFOAmount * lm.filterLFOAmount,
-                 2.0f * lm.filterEnvAmount - 1.0f, lm.filterEnvVelAmount, lm.filterCutoff};
-    run.lfoTerm[0] = run.lfo.start * run.drive.lfoAmount;
-    run.lfoTerm[1] = run.lfo.end * run.drive.lfoAmount;
-    // The epoch of the filter's channel terms: the memo's, moved on when any differs from the memo's
-    // to the bit (the memo then takes them).
-    {
-        tMelodyFilterMemo& memo = melodyFilterMemo[ch];
-        const float terms[9] = {run.drive.kbdTracking,  run.drive.lfoAmount, run.drive.envAmount,
-                                run.drive.envVelAmount, run.drive.cutoff,    run.lfoTerm[1],
-                                run.resonanceStart,     run.resonanceEnd,    step};
-        static_assert(sizeof terms == sizeof memo.terms);
-        if (std::memcmp(memo.terms, terms, sizeof terms) != 0 || memo.slope != run.slope ||
-            std::bit_cast<uint64_t>(memo.sampleRate) != std::bit_cast<uint64_t>(rate)) {
-            std::memcpy(memo.terms, terms, sizeof terms);
-            memo.slope = run.slope;
-            memo.sampleRate = rate;
-            ++memo.epoch;
-        }
-        run.filterEpoch = memo.epoch;
-    }
+    melodyFilterTerms(ch, run);
     run.glideOff = cm.glideTime <= 0.0f;
     run.glideSamples = static_cast<float>(rate) * cube(cm.glideTime) * 5.0f;
     // The pedals hold released keys, unless the sequencer plays the channel.
+    const tChanMIDI& midi = chanMIDI[ch];
     run.sustainHolds = !live.seqOn && midi.sustain != 0 && (config.rxSustain & 1);
     run.sostenutoHolds = !live.seqOn && midi.sostenuto != 0 && (config.rxSostenuto & 1);
 
@@ -519,33 +585,8 @@ void Ondrix::doProcessMelody(int ch, float** bus, int count, float** chorus, flo
         return;
     }
 
-    // The channel's MIDI volume, expression and pan, each at the start and moved on.
-    const tMidiMix mix = midiMix(midi, config, step);
-
-    // Gain and pan, from the smoothed values to the ones slewed toward the live.
-    const float chanVolume[2] = {current.volume, moveToward(current.volume, live.volume, step)};
-    float gain[2];
-    for (int e = 0; e < 2; ++e)
-        gain[e] = chanGain(mix.expression[e], mix.volume[e], chanVolume[e]);
-    const float pan[2] = {shiftPan(current.pan, mix.pan[0]),
-                          shiftPan(moveToward(current.pan, live.pan, step), mix.pan[1])};
-
-    // Into the output pair, with the channel meter.
-    chanLevel[ch] = addChannelOutput(left, right, ramp, gain, pan, bus, count, chanLevel[ch]);
-
-    // The sends take the signal after the inserts and the volume, before the pan.
-    const float sendLevel[2][2] = {
-        {current.sendChorus, moveToward(current.sendChorus, live.sendChorus, step)},
-        {current.sendReverb, moveToward(current.sendReverb, live.sendReverb, step)},
-    };
-    float** sends[2] = {chorus, reverb};
-    for (int s = 0; s < 2; ++s) {
-        if (!sends[s]) continue;
-        const float from = gain[0] * sendLevel[s][0] * sendLevel[s][0];
-        const float to = gain[1] * sendLevel[s][1] * sendLevel[s][1];
-        addSend(left, right, ramp, from, to, sends[s], count);
-    }
-
+    // The channel's gain, pan and sends into the output pair and the send buses.
+    addMelodyOutput(ch, run, left, right, ramp, bus, chorus, reverb);
     slewMelodySettings(cm, lm, step);
 }
 
@@ -557,8 +598,8 @@ bool Ondrix::setOscWavetable(int ch, int index, int number) {
     kavoSyncScope holdConfig(syncConfig);
     tChanState& chan = stateLive.chan[ch];
     tWavetableID* target = nullptr;
-    if (chan.mode == 0 && index >= 0 && index < 2) target = &chan.melody.osc[index].wave;
-    if (chan.mode == 1 && index >= 0 && index < numDrumSlots) target = &chan.drum.slot[index].wave;
+    if (chan.mode == chanModeMelody && index >= 0 && index < 2) target = &chan.melody.osc[index].wave;
+    if (chan.mode == chanModeDrum && index >= 0 && index < numDrumSlots) target = &chan.drum.slot[index].wave;
     if (!target) return false;
     // The voices read the old wave's samples: they stop before it changes.
     if (target->wavetable != 0 && chan.voiceCount > 0) allSoundOff(ch, false);
@@ -570,7 +611,8 @@ void Ondrix::getOscWavetableM(int ch, int osc, tWavetableID* out) {
     if (!out) return;
     kavoSyncScope hold(instanceLock);
     *out = {0, 0};
-    if (ch < 0 || ch >= numChannels || osc < 0 || osc >= 2 || stateLive.chan[ch].mode != 0) return;
+    if (ch < 0 || ch >= numChannels || osc < 0 || osc >= 2 || stateLive.chan[ch].mode != chanModeMelody)
+        return;
     *out = stateLive.chan[ch].melody.osc[osc].wave;
 }
 
@@ -578,7 +620,8 @@ void Ondrix::getOscWavetableD(int ch, int slot, tWavetableID* out) {
     if (!out) return;
     kavoSyncScope hold(instanceLock);
     *out = {0, 0};
-    if (ch < 0 || ch >= numChannels || slot < 0 || slot >= numDrumSlots || stateLive.chan[ch].mode != 1)
+    if (ch < 0 || ch >= numChannels || slot < 0 || slot >= numDrumSlots ||
+        stateLive.chan[ch].mode != chanModeDrum)
         return;
     *out = stateLive.chan[ch].drum.slot[slot].wave;
 }

@@ -10,7 +10,6 @@ namespace {
 
 constexpr int32_t numRates = static_cast<int32_t>(std::size(arpRateTime));
 constexpr int32_t numPatterns = static_cast<int32_t>(std::size(lenArpPattern));
-constexpr int32_t modeMelody = 0;
 
 // Turn kinds of lenArpPattern: back without the end notes, or back with them.
 constexpr int32_t turnWithoutEnds = 1;
@@ -63,7 +62,7 @@ double arpStepBeats(const tMelodyChan& m) {
 }
 
 bool arpChanRunning(const tChanState& ch) {
-    if (!ch.on || ch.mode != modeMelody) return false;
+    if (!ch.on || ch.mode != chanModeMelody) return false;
     const tMelodyChan& m = ch.melody;
     return sharedFlag(m.arpActive) && m.arpKeyCount > 0 && m.arpStep != -1 &&
            (sharedFlag(m.arpLatch) || ch.heldKeyCount > 0);

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int modeMelody = 0;
-
 // The steps of the channel being edited: read from the live state, written as parameters.
 class tLiveStepStore final : public tSeqStepStore {
 public:
@@ -178,7 +176,7 @@ void Ondrix::doSeq(int chan, int count) {
 }
 
 void Ondrix::doArp(int chan, int count) {
-    if (chan < 0 || chan >= numChannels || stateLive.chan[chan].mode != modeMelody) return;
+    if (chan < 0 || chan >= numChannels || stateLive.chan[chan].mode != chanModeMelody) return;
     tPlayerVoices voices(*this);
     arpTick(stateLive.chan[chan], chan, playClock(), count, voices);
 }

@@ -19,7 +19,6 @@ constexpr int32_t orderDown = 2;
 // Mono legato and mono retrigger: one voice, which noteOn itself moves or replaces.
 constexpr int32_t voiceLimitLegato = 0;
 constexpr int32_t voiceLimitMono = 1;
-constexpr int32_t modeDrum = 1;
 
 void sortKeys(tChanState& ch) {
     ch.seqKeysSorted = 1;
@@ -91,7 +90,7 @@ void playLaneNote(tChanState& ch, tSeqLane& lane, const tSeqStep& step, int chan
     const int played = stepVelocity(step, velocity);
     if (played <= 0) return;
     if (ch.voiceLimit == voiceLimitLegato && note == lane.lastNote) return;
-    if (ch.mode == modeDrum && ch.voiceLimit == voiceLimitMono && lane.laneSerial >= 0)
+    if (ch.mode == chanModeDrum && ch.voiceLimit == voiceLimitMono && lane.laneSerial >= 0)
         voices.polyRelease(chan, lane.laneSerial);
     const int32_t serial = voices.noteOn(chan, note, played, transpose);
     // A polyphonic channel lets the old note ring until the new one has started. On a monophonic

@@ -211,9 +211,9 @@ void Ondrix::doSetProgram(int32_t n) {
     // A bulk update skips the range checks of the single values, so each channel gets one here.
     for (int ch = 0; ch < prm::numChans; ++ch) {
         tChanState& chan = stateLive.chan[ch];
-        if (chan.mode == 0) {
+        if (chan.mode == chanModeMelody) {
             checkChanRange(ch, &chan.melody);
-        } else if (chan.mode == 1) {
+        } else if (chan.mode == chanModeDrum) {
             checkChanRange(ch, &chan.drum);
         }
     }

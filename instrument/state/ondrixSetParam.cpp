@@ -54,9 +54,9 @@ public:
             applyParam(engine.stateLive, forms, *this, true, i,
                        gateParamValue(defaultProgram, i, engine.program.paramValue(i)));
         tChanState& c = engine.stateLive.chan[chan];
-        if (c.mode == 0)
+        if (c.mode == chanModeMelody)
             engine.checkChanRange(chan, &c.melody);
-        else if (c.mode == 1)
+        else if (c.mode == chanModeDrum)
             engine.checkChanRange(chan, &c.drum);
     }
     bool setOscWavetable(int chan, int index, int number) override {
@@ -202,7 +202,7 @@ void Ondrix::updateChanMDParams(int ch, bool toEngine, bool keepDrumView) {
     for (int c = range.first; c <= range.last; ++c) {
         const bool old = setUpdatingParams(true);
         tChanState& chan = stateLive.chan[c];
-        if (chan.mode == 0) {
+        if (chan.mode == chanModeMelody) {
             resendParams(prm::chanIndex(c, prm::modeFirst), prm::chanIndex(c, prm::melodyLast), toEngine);
         } else if (c == prmGetCurChan() && !keepDrumView) {
             const int slot = prmGetCurDrumSlot(c);
@@ -221,9 +221,9 @@ void Ondrix::updateChanMDParams(int ch, bool toEngine, bool keepDrumView) {
             resendParams(prm::chanIndex(c, prm::modeFirst), prm::chanIndex(c, prm::lastChanLocal), toEngine);
         }
         setUpdatingParams(old);
-        if (chan.mode == 0)
+        if (chan.mode == chanModeMelody)
             checkChanRange(c, &chan.melody);
-        else if (chan.mode == 1)
+        else if (chan.mode == chanModeDrum)
             checkChanRange(c, &chan.drum);
     }
 }

@@ -253,7 +253,7 @@ void applyParam(tEngineState& live, const tParamEnv& forms, tParamApplyEnv& inst
     const int group = getParamInfo(index, &a.chan, &a.local);
     const int mode = live.chan[a.chan].mode;
     // In any mode but melody and drum, the mode's values are only stored.
-    if (group == prm::groupMode && mode != 0 && mode != 1) return;
+    if (group == prm::groupMode && mode != chanModeMelody && mode != chanModeDrum) return;
     paramValue2param(forms, index, value, &a.f, &a.i, &a.b);
     if (const tParamStore store = paramStore(live, index)) {
         tParamTarget target{live, a.chan, 0, 0, 0};
@@ -273,7 +273,7 @@ void applyParam(tEngineState& live, const tParamEnv& forms, tParamApplyEnv& inst
         applySeq(a);
         break;
     case prm::groupMode:
-        if (mode == 0)
+        if (mode == chanModeMelody)
             applyMelody(a);
         else
             applyDrum(a);

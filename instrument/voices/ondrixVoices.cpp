@@ -20,8 +20,6 @@ namespace {
 constexpr int firstLampKey = 21; // the keys the editor's keyboard shows
 constexpr int lastLampKey = 108;
 
-constexpr int modeMelody = 0;
-constexpr int modeDrum = 1;
 constexpr int maxNote = 127;
 constexpr int maxVelocity = 127;
 constexpr int maxVelocityCurve = 6;
@@ -150,9 +148,9 @@ int32_t Ondrix::noteOn(int firstChan, int lastChan, int key, int velocity, bool 
     for (int ch = std::clamp(lastChan, 0, numChannels - 1); ch >= first; --ch) {
         const tChanState& c = stateLive.chan[ch];
         if (!c.on) continue;
-        if (c.mode == modeDrum)
+        if (c.mode == chanModeDrum)
             drumNote(ch, start);
-        else if (c.mode == modeMelody)
+        else if (c.mode == chanModeMelody)
             melodyNote(ch, start);
     }
     updateVoices(false);
@@ -556,7 +554,7 @@ void Ondrix::polyDelete(int ch, int voice) {
     const int count = voiceCount(c);
     if (count == 0 || voice < 0 || voice >= count) return;
     tPoly& v = c.poly[voice];
-    if (c.mode == modeDrum) playDrumSlot(ch, v.glideNote, false);
+    if (c.mode == chanModeDrum) playDrumSlot(ch, v.glideNote, false);
     // A voice without its entry is not the one the caller saw finish.
     if (!removeVoice(ch, v.serial)) return;
     if (v.subVoices > 1) c.subVoiceTotal -= v.subVoices - 1;
@@ -593,8 +591,9 @@ void Ondrix::updateProgressing() {
     kavoSyncScope instance(instanceLock);
     bool progressing = false;
     for (const tChanState& c : stateLive.chan)
-        if (c.on && ((c.seqOn && c.seqKeyCount > 0) ||
-                     (c.mode == modeMelody && sharedFlag(c.melody.arpActive) && c.melody.arpKeyCount > 0)))
+        if (c.on &&
+            ((c.seqOn && c.seqKeyCount > 0) ||
+             (c.mode == chanModeMelody && sharedFlag(c.melody.arpActive) && c.melody.arpKeyCount > 0)))
             progressing = true;
     timeProgressing = progressing;
 }
@@ -617,20 +616,20 @@ void Ondrix::noteOff(int firstChan, int lastChan, int key, bool fromSeqOrArp) {
                 continue;
             }
         }
-        const bool drum = c.mode == modeDrum;
+        const bool drum = c.mode == chanModeDrum;
         int note = key + c.transpose;
         if (!drum || (config.drumMasterTranspose & 1)) note += stateLive.masterTranspose;
         if (note < 0 || note > maxNote) continue;
         if (drum) {
             playKeyboard(ch, key, false);
             releaseFirst(c, note, tPoly::keyHeld | tPoly::fadeRequest | tPoly::fading);
-        } else if (c.mode == modeMelody && !sharedFlag(c.melody.arpActive)) {
+        } else if (c.mode == chanModeMelody && !sharedFlag(c.melody.arpActive)) {
             // A monophonic channel goes back to the newest key still held, once the key that sounds
             // is released: an earlier key, or one the channel did not play, leaves the note alone.
             if (releaseFirst(c, note, tPoly::keyHeld | tPoly::fadeRequest) && c.voiceLimit < 2 &&
                 heldKeyCount(c) > 0)
                 noteOn(ch, ch, newestHeldKey(c), -1, false, false, 0, -1);
-        } else if (c.mode == modeMelody) {
+        } else if (c.mode == chanModeMelody) {
             arpRelease(ch, key);
         }
     }
@@ -674,7 +673,7 @@ void Ondrix::allNotesOff(int ch, float meterValue) {
             lane.laneSerial = -1;
         }
 
-        if (c.mode == modeMelody) {
+        if (c.mode == chanModeMelody) {
             tMelodyChan& m = c.melody;
             c.lfoOut[0] = c.lfoOut[1] = 0.0f;
             c.lfoRandomValue = 0.0f;

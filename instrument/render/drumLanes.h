@@ -1,0 +1,296 @@
+#pragma once
+
+// Drum voices in lanes: a group's loops and the adds into the buses, for the units of the SSE2 and
+// the AVX2 path, each of which compiles them for its processor (see laneOps.h).
+
+#include "instrument/render/laneOps.h"
+
+namespace {
+
+// Adds the first `active` lanes of an output into their buses, lane after lane at each group of
+// four samples, so that every sample of a bus takes its lanes in their order, as adding one row
+// after another would: the lanes are turned into rows of four samples in registers and added
+// there. A bus that every lane shares is loaded and stored once per four samples. `count` is a
+// multiple of 4.
+[[gnu::always_inline]] inline void addDrumLanes(const vf (&y)[maxSubBlock], int count, int active,
+                                                float* const (&bus)[lanes]) {
+    bool shared = true;
+    for (int l = 1; l < active; ++l)
+        shared = shared && bus[l] == bus[0];
+    for (int k = 0; k < count; k += 4) {
+        __m128 r[lanes] = {std::bit_cast<__m128>(y[k]), std::bit_cast<__m128>(y[k + 1]),
+                           std::bit_cast<__m128>(y[k + 2]), std::bit_cast<__m128>(y[k + 3])};
+        _MM_TRANSPOSE4_PS(r[0], r[1], r[2], r[3]);
+        if (shared) {
+            __m128 sum = _mm_loadu_ps(bus[0] + k);
+            for (int l = 0; l < active; ++l)
+                sum = _mm_add_ps(sum, r[l]);
+            _mm_storeu_ps(bus[0] + k, sum);
+        } else {
+            for (int l = 0; l < active; ++l)
+                _mm_storeu_ps(bus[l] + k, _mm_add_ps(_mm_loadu_ps(bus[l] + k), r[l]));
+        }
+    }
+}
+
+// addDrumLanes eight samples at a time, for eight lanes (AVX2): samples k..k+3 and k+4..k+7 turned
+// side by side in the two halves of a register. `count` is a multiple of 8.
+[[gnu::always_inline]] inline void addDrumLanes8(const vf (&y)[maxSubBlock], int count, int active,
+                                                 float* const (&bus)[lanes]) {
+    bool shared = true;
+    for (int l = 1; l < active; ++l)
+        shared = shared && bus[l] == bus[0];
+    for (int k = 0; k < count; k += 8) {
+        vf8 a[lanes];
+        for (int j = 0; j < lanes; ++j)
+            a[j] = __builtin_shufflevector(y[k + j], y[k + 4 + j], 0, 1, 2, 3, 4, 5, 6, 7);
+        const vf8 t0 = __builtin_shufflevector(a[0], a[1], 0, 8, 1, 9, 4, 12, 5, 13);
+        const vf8 t1 = __builtin_shufflevector(a[0], a[1], 2, 10, 3, 11, 6, 14, 7, 15);
+        const vf8 t2 = __builtin_shufflevector(a[2], a[3], 0, 8, 1, 9, 4, 12, 5, 13);
+        const vf8 t3 = __builtin_shufflevector(a[2], a[3], 2, 10, 3, 11, 6, 14, 7, 15);
+        const vf8 r[lanes] = {__builtin_shufflevector(t0, t2, 0, 1, 8, 9, 4, 5, 12, 13),
+                              __builtin_shufflevector(t0, t2, 2, 3, 10, 11, 6, 7, 14, 15),
+                              __builtin_shufflevector(t1, t3, 0, 1, 8, 9, 4, 5, 12, 13),
+                              __builtin_shufflevector(t1, t3, 2, 3, 10, 11, 6, 7, 14, 15)};
+        // Vectors of eight lanes stay in this function: passed by value they would cross an
+        // interface without AVX.
+        if (shared) {
+            vf8 sum;
+            std::memcpy(&sum, bus[0] + k, sizeof sum);
+            for (int l = 0; l < active; ++l)
+                sum += r[l];
+            std::memcpy(bus[0] + k, &sum, sizeof sum);
+        } else {
+            for (int l = 0; l < active; ++l) {
+                vf8 sum;
+                std::memcpy(&sum, bus[l] + k, sizeof sum);
+                sum += r[l];
+                std::memcpy(bus[l] + k, &sum, sizeof sum);
+            }
+        }
+    }
+}
+
+// A group of drum voices in lanes: the oscillator, the filter, and the ramps of the envelope's
+// level, the gain, the pan and the send levels.
+struct tDrumLanes {
+    tOscLanes osc;
+    tFilterLanes<2> filter;
+    bool sweep = false;
+    vf level{}, levelStep{}, gain{}, gainStep{}, pan{}, panStep{};
+    vf send[2]{}, sendStep[2]{};
+};
+
+// The lanes of `active` drum voices (1..4) from their voices and runs; an empty lane reads silence.
+template <bool Sends>
+[[gnu::always_inline]] inline void loadDrumLanes(tDrumLanes& g, const tDrumVoiceJob* jobs, int active) {
+    for (int l = 0; l < lanes; ++l) {
+        if (l >= active) {
+            g.osc.set(l, &silentLane, 1.0, 0.0f);
+            g.filter.clear(l);
+            continue;
+        }
+        const tDrumVoiceJob& job = jobs[l];
+        const tDrumVoiceRun& run = job.run;
+        const tPoly& v = *job.voice;
+        g.osc.set(l, v.sample[0], oscPosition(v.position[0]), v.increment[0]);
+        g.filter.set(l, run.coef, run.coefStep, job.sweep, v.filterState);
+        g.sweep = g.sweep || job.sweep;
+        g.level[l] = v.ampEnv.level;
+        g.levelStep[l] = v.ampEnv.step;
+        g.gain[l] = run.gain;
+        g.gainStep[l] = run.gainStep;
+        g.pan[l] = run.pan;
+        g.panStep[l] = run.panStep;
+        if constexpr (Sends)
+            for (int b = 0; b < 2; ++b) {
+                g.send[b][l] = run.send[b];
+                g.sendStep[b][l] = run.sendStep[b];
+            }
+    }
+}
+
+// The reads of a sub-block into o, forward in lanes unless a lane reads backwards. A lane whose
+// sample has been played through reads nothing more: end[l] is the sample it ended on (it stays
+// `count` for a lane that sounds through).
+template <bool Forward, bool Wide>
+[[gnu::always_inline]] inline void readDrumLanes(tOscLanes& osc, const tDrumVoiceJob* jobs, int active,
+                                                 int count, vf (&o)[maxSubBlock], vi& end) {
+    bool mayEnd = true;
+    for (int k = 0; k < count; ++k) {
+        if constexpr (Forward) {
+            // With eight lanes (AVX2), two samples' cubics share a register. Two steps in which no
+            // lane reaches its sample's end are taken so; otherwise they are taken again one by
+            // one, so that a lane that stops is known by the sample it stopped on.
+            if constexpr (Wide)
+                if (!mayEnd && k + 2 <= count) {
+                    const vd position = osc.position;
+                    const vd increment = osc.increment;
+                    bool wrapped = false;
+                    readLanePair(osc, osc, wrapped, o[k], o[k + 1]);
+                    if (!wrapped) [[likely]] {
+                        ++k;
+                        continue;
+                    }
+                    osc.position = position;
+                    osc.increment = increment;
+                }
+            o[k] = readLanes(osc, mayEnd);
+            if (mayEnd) [[unlikely]] {
+                mayEnd = false;
+                for (int l = 0; l < active; ++l)
+                    if (end[l] == count && osc.increment[l] == 0.0) end[l] = k;
+            }
+        } else {
+            o[k] = vf{};
+            for (int l = 0; l < active; ++l) {
+                if (end[l] < count) continue;
+                bool ended = false;
+                double position = osc.position[l];
+                float increment = osc.incrementOf(l);
+                o[k][l] = jobs[l].reverse ? oscReadReverse(*osc.sample[l], position, increment, ended)
+                                          : oscRead(*osc.sample[l], position, increment);
+                osc.position[l] = position;
+                osc.increment[l] = increment;
+                if (jobs[l].reverse ? ended : increment == 0.0f) end[l] = k;
+            }
+        }
+    }
+}
+
+// The reads through the filter, the level, the gain and the pan into each lane's left and right
+// output, and with `Sends` into its share of the send buses. A lane that ended keeps its filter's
+// memories as they stood before its last read.
+template <bool Sends>
+[[gnu::always_inline]] inline void filterDrumLanes(tDrumLanes& g, const tDrumVoiceJob* jobs, int active,
+                                                   int count, const vf (&o)[maxSubBlock], const vi& end,
+                                                   vf (&left)[maxSubBlock], vf (&right)[maxSubBlock],
+                                                   vf (&sendOut)[2][2][maxSubBlock]) {
+    int firstEnd = count;
+    for (int l = 0; l < active; ++l)
+        firstEnd = std::min(firstEnd, end[l]);
+    for (int k = 0; k < count; ++k) {
+        if (k >= firstEnd) [[unlikely]] {
+            for (int l = 0; l < active; ++l)
+                if (end[l] == k) g.filter.store(l, jobs[l].voice->filterState);
+        }
+        vd f = __builtin_convertvector(o[k], vd);
+        if (g.sweep)
+            g.filter.template run<true>(f);
+        else
+            g.filter.template run<false>(f);
+        g.level += g.levelStep;
+        g.level = g.level < 0.0f ? vf{} : g.level;
+        g.gain += g.gainStep;
+        g.pan += g.panStep;
+        const vf x = g.level * g.gain * __builtin_convertvector(f, vf);
+        right[k] = g.pan * x;
+        left[k] = x - right[k];
+        if constexpr (Sends)
+            for (int b = 0; b < 2; ++b) {
+                g.send[b] += g.sendStep[b];
+                sendOut[b][0][k] = left[k] * g.send[b];
+                sendOut[b][1][k] = right[k] * g.send[b];
+            }
+    }
+}
+
+// Every output into its buses, each bus taking the lanes in their order. Each output is added in
+// registers when every lane sounds through a sub-block of whole groups of four samples (the common
+// case); otherwise it is turned into a row per lane, and each lane's rows are added into its buses
+// in order.
+template <bool Sends, bool Wide>
+[[gnu::always_inline]] inline void
+addDrumOutputs(const tDrumVoiceJob* jobs, int active, int count, const vi& end, vf (&left)[maxSubBlock],
+               vf (&right)[maxSubBlock], vf (&sendOut)[2][2][maxSubBlock]) {
+    bool whole = count % 4 == 0;
+    for (int l = 0; l < active; ++l)
+        whole = whole && end[l] == count;
+    if (whole) {
+        const auto add = [&](const vf(&y)[maxSubBlock], auto busOf) {
+            float* const bus[lanes] = {busOf(jobs[0].run), active > 1 ? busOf(jobs[1].run) : nullptr,
+                                       active > 2 ? busOf(jobs[2].run) : nullptr,
+                                       active > 3 ? busOf(jobs[3].run) : nullptr};
+            if (Wide && count % 8 == 0)
+                addDrumLanes8(y, count, active, bus);
+            else
+                addDrumLanes(y, count, active, bus);
+        };
+        add(left, [](const tDrumVoiceRun& run) { return run.pair[0]; });
+        add(right, [](const tDrumVoiceRun& run) { return run.pair[1]; });
+        if constexpr (Sends)
+            for (int b = 0; b < 2; ++b)
+                for (int side = 0; side < 2; ++side)
+                    add(sendOut[b][side],
+                        [b, side](const tDrumVoiceRun& run) { return run.sendBus[b][side]; });
+    } else {
+        float rows[6][lanes][maxSubBlock]; // left, right, then chorus and reverb, left and right
+        const auto turn = [&](vf(&y)[maxSubBlock], int r) {
+            lanesToRows(y, count, {rows[r][0], rows[r][1], rows[r][2], rows[r][3]});
+        };
+        turn(left, 0);
+        turn(right, 1);
+        if constexpr (Sends)
+            for (int b = 0; b < 2; ++b)
+                for (int side = 0; side < 2; ++side)
+                    turn(sendOut[b][side], 2 + 2 * b + side);
+        for (int l = 0; l < active; ++l) {
+            const tDrumVoiceRun& run = jobs[l].run;
+            const int sounding = end[l];
+            addRow(run.pair[0], rows[0][l], sounding);
+            addRow(run.pair[1], rows[1][l], sounding);
+            if constexpr (Sends)
+                for (int b = 0; b < 2; ++b)
+                    for (int side = 0; side < 2; ++side)
+                        addRow(run.sendBus[b][side], rows[2 + 2 * b + side][l], sounding);
+        }
+    }
+}
+
+// A group of `active` drum voices (1..4), each added into its own pair and the send buses in their
+// order. Read forward in lanes unless a lane reads backwards. A lane whose sample has been played
+// through stops before that sample's filter step, as the one-voice loop does.
+template <bool Sends, bool Forward, bool Wide>
+[[gnu::always_inline]] inline void renderDrumGroup(tDrumVoiceJob* jobs, int active, int count) {
+    tDrumLanes g;
+    loadDrumLanes<Sends>(g, jobs, active);
+    // Three passes, as for melody voices: the reads, then the filter and the gains, then each lane
+    // into its pair and the send buses. A voice whose sample has been played through is silent from
+    // that sample on, its filter's memories kept as they stood before it; one may start so.
+    vi end{count, count, count, count};
+    vf o[maxSubBlock];
+    readDrumLanes<Forward, Wide>(g.osc, jobs, active, count, o, end);
+    vf left[maxSubBlock], right[maxSubBlock];
+    vf sendOut[2][2][maxSubBlock]; // chorus, reverb; left, right
+    filterDrumLanes<Sends>(g, jobs, active, count, o, end, left, right, sendOut);
+    addDrumOutputs<Sends, Wide>(jobs, active, count, end, left, right, sendOut);
+    for (int l = 0; l < active; ++l) {
+        tPoly& v = *jobs[l].voice;
+        v.position[0] = oscPosition(g.osc.position[l]);
+        v.increment[0] = g.osc.incrementOf(l);
+        if (end[l] < count) {
+            killVoice(v);
+        } else {
+            g.filter.store(l, v.filterState);
+            v.ampEnv.level = g.level[l];
+        }
+    }
+}
+
+template <bool Wide>
+[[gnu::always_inline]] inline void renderDrumLanes(tDrumVoiceJob* jobs, int numJobs, bool sends, int count) {
+    for (int i = 0; i < numJobs; i += lanes) {
+        const int n = std::min(lanes, numJobs - i);
+        bool forward = true;
+        for (int l = 0; l < n; ++l)
+            forward = forward && !jobs[i + l].reverse;
+        if (sends)
+            forward ? renderDrumGroup<true, true, Wide>(jobs + i, n, count)
+                    : renderDrumGroup<true, false, Wide>(jobs + i, n, count);
+        else
+            forward ? renderDrumGroup<false, true, Wide>(jobs + i, n, count)
+                    : renderDrumGroup<false, false, Wide>(jobs + i, n, count);
+    }
+}
+
+} // namespace

@@ -1,0 +1,253 @@
+#pragma once
+
+// Voices side by side. A group holds up to four voices of one channel in the lanes of vector
+// registers, and the whole per-sample loop runs for the four at once: the oscillators' reads (the
+// four 16-bit values around each lane's position come in one load, and the index, the fraction,
+// the cubic and the step run for all lanes), the mix, the filter stages, the envelope and the
+// velocity. Only a step past a sample's end is handled lane by lane, through the same wrap as the
+// one-voice read. Each voice's output is kept apart and added into the channel in voice order.
+//
+// Four lanes on both paths: the filter stays in double precision (the coefficients the renderer
+// designs are the direct form's, whose poles come within 1e-7 of the unit circle at the lowest
+// cutoff at high oscillator rates, where float would put them on it), and eight double lanes need
+// more registers than AVX2 has; they spilled and ran slower. The oscillator positions stay double
+// too, so that long samples keep their phase. The read, the mix, the envelope and the velocity
+// are float.
+//
+// The building blocks that the melody and the drum lanes share: a register type per use, the
+// oscillators' reads, the filter, the turn from lanes into rows. Included by the lane units alone:
+// everything here has internal linkage, so that every unit inlines its own copy into code compiled
+// for its own processor, and none of it is merged across units of different paths.
+
+#include "instrument/render/voiceLanes.h"
+
+#include "instrument/render/drumDsp.h"
+#include "instrument/render/renderLimits.h"
+#include "instrument/voices/voiceFade.h"
+
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+constexpr int lanes = 4;
+
+typedef double vd __attribute__((vector_size(32)));
+typedef float vf __attribute__((vector_size(16)));
+typedef int32_t vi __attribute__((vector_size(16)));
+typedef int64_t vl __attribute__((vector_size(32))); // a lane mask for the double lanes
+typedef int16_t vh __attribute__((vector_size(16)));
+typedef int32_t vi8 __attribute__((vector_size(32)));
+typedef float vf8 __attribute__((vector_size(32)));
+
+// What an empty lane reads: one frame of silence that never moves.
+int16_t silentData[4] = {};
+const tSample silentLane = {.rate = 0,
+                            .loopStart = 0,
+                            .numFrames = 1,
+                            .data = silentData,
+                            .rootKey = 0,
+                            .fileOffset = 0,
+                            .fileLoopStart = 0,
+                            .fileFrames = 0};
+
+[[gnu::always_inline]] inline bool anyLane(vi mask) {
+    return _mm_movemask_epi8(std::bit_cast<__m128i>(mask)) != 0;
+}
+
+// One oscillator of every lane.
+struct tOscLanes {
+    vd position;
+    vd increment;
+    vi frames;
+    const tSample* sample[lanes];
+    const int16_t* data[lanes];
+
+    void set(int l, const tSample* s, double p, float inc) {
+        sample[l] = s;
+        data[l] = s->data;
+        position[l] = p;
+        increment[l] = inc;
+        frames[l] = s->numFrames;
+    }
+    float incrementOf(int l) const { return static_cast<float>(increment[l]); }
+};
+
+// The index and the fraction of every lane's position, the positions then moved on: oscRead's
+// step for all lanes. A lane past its sample's end goes through the wrap first; `wrapped` is set
+// then, the only time an increment can change. With `Masked`, only the lanes set in `on` move on;
+// the others read where they stand, and their read is thrown away. A wrap in such a lane brings
+// its position to where the wrap of its next step that counts would bring it, and a one-shot stops
+// there as it would then: the wrap depends on the position alone, which the step does not move.
+template <bool Masked = false>
+[[gnu::always_inline]] inline vi stepLanes(tOscLanes& o, vf& t, bool& wrapped, const vl& on = vl{}) {
+    vi idx = __builtin_convertvector(o.position, vi);
+    if (anyLane(idx > o.frames)) [[unlikely]] {
+        for (int l = 0; l < lanes; ++l) {
+            if (idx[l] <= o.frames[l]) continue;
+            int32_t i = idx[l];
+            double fraction = o.position[l] - i;
+            float increment = o.incrementOf(l);
+            oscWrap(*o.sample[l], i, fraction, increment);
+            o.position[l] = i + fraction;
+            o.increment[l] = increment;
+        }
+        idx = __builtin_convertvector(o.position, vi);
+        wrapped = true;
+    }
+    t = __builtin_convertvector(o.position - __builtin_convertvector(idx, vd), vf);
+    if constexpr (Masked)
+        o.position += __builtin_bit_cast(vd, __builtin_bit_cast(vl, o.increment) & on);
+    else
+        o.position += o.increment;
+    return idx;
+}
+
+// The four 16-bit values around each lane's index, one load per lane: values 0 and 1 of the four
+// lanes in `lo`, values 2 and 3 in `hi`.
+[[gnu::always_inline]] inline void loadFour(const tOscLanes& o, vi idx, vh& lo, vh& hi) {
+    // Frames count from 1, and an index is never below 1: taken as unsigned, it needs no widening.
+    __m128i q[lanes];
+    for (int l = 0; l < lanes; ++l)
+        q[l] =
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(o.data[l] + static_cast<uint32_t>(idx[l]) - 1));
+    const __m128i q01 = _mm_unpacklo_epi16(q[0], q[1]);
+    const __m128i q23 = _mm_unpacklo_epi16(q[2], q[3]);
+    lo = std::bit_cast<vh>(_mm_unpacklo_epi32(q01, q23));
+    hi = std::bit_cast<vh>(_mm_unpackhi_epi32(q01, q23));
+}
+
+// The cubic as catmullRom16 forms it: the combinations exactly in integers, then float. Vectors of
+// eight lanes go by reference: passed by value they would cross an interface without AVX.
+template <typename VI, typename VF>
+[[gnu::always_inline]] inline void cubicLanes(const VI& q0, const VI& q1, const VI& q2, const VI& q3,
+                                              const VF& t, VF& y) {
+    const VF c1 = __builtin_convertvector(q2 - q0, VF);
+    const VF c2 = __builtin_convertvector((q0 + q0) - ((q1 << 2) + q1) + (q2 << 2) - q3, VF);
+    const VI d = q1 - q2;
+    const VF c3 = __builtin_convertvector(d + d + d + q3 - q0, VF);
+    y = __builtin_convertvector(q1, VF) + 0.5f * t * (c1 + t * (c2 + t * c3));
+}
+
+// One oscillator step of every lane, as oscRead takes it (of the lanes in `on` with `Masked`).
+template <bool Masked = false>
+[[gnu::always_inline]] inline vf readLanes(tOscLanes& o, bool& wrapped, const vl& on = vl{}) {
+    vf t;
+    const vi idx = stepLanes<Masked>(o, t, wrapped, on);
+    vh lo, hi;
+    loadFour(o, idx, lo, hi);
+    const vi q0 = __builtin_convertvector(__builtin_shufflevector(lo, lo, 0, 1, 2, 3), vi);
+    const vi q1 = __builtin_convertvector(__builtin_shufflevector(lo, lo, 4, 5, 6, 7), vi);
+    const vi q2 = __builtin_convertvector(__builtin_shufflevector(hi, hi, 0, 1, 2, 3), vi);
+    const vi q3 = __builtin_convertvector(__builtin_shufflevector(hi, hi, 4, 5, 6, 7), vi);
+    vf y;
+    cubicLanes(q0, q1, q2, q3, t, y);
+    return y;
+}
+
+// One step of two oscillators of every lane, their cubics side by side in one register of eight
+// lanes where the processor has it (AVX2); the same work as two reads elsewhere.
+template <bool Masked = false>
+[[gnu::always_inline]] inline void readLanePair(tOscLanes& a, tOscLanes& b, bool& wrapped, vf& ma, vf& mb,
+                                                const vl& on = vl{}) {
+    vf ta, tb;
+    const vi idxA = stepLanes<Masked>(a, ta, wrapped, on);
+    const vi idxB = stepLanes<Masked>(b, tb, wrapped, on);
+    vh loA, hiA, loB, hiB;
+    loadFour(a, idxA, loA, hiA);
+    loadFour(b, idxB, loB, hiB);
+    // Lanes 0..3 for the first oscillator, 4..7 for the second.
+    const vi8 q0 = __builtin_convertvector(__builtin_shufflevector(loA, loB, 0, 1, 2, 3, 8, 9, 10, 11), vi8);
+    const vi8 q1 =
+        __builtin_convertvector(__builtin_shufflevector(loA, loB, 4, 5, 6, 7, 12, 13, 14, 15), vi8);
+    const vi8 q2 = __builtin_convertvector(__builtin_shufflevector(hiA, hiB, 0, 1, 2, 3, 8, 9, 10, 11), vi8);
+    const vi8 q3 =
+        __builtin_convertvector(__builtin_shufflevector(hiA, hiB, 4, 5, 6, 7, 12, 13, 14, 15), vi8);
+    const vf8 t = __builtin_shufflevector(ta, tb, 0, 1, 2, 3, 4, 5, 6, 7);
+    vf8 m;
+    cubicLanes(q0, q1, q2, q3, t, m);
+    ma = __builtin_shufflevector(m, m, 0, 1, 2, 3);
+    mb = __builtin_shufflevector(m, m, 4, 5, 6, 7);
+}
+
+// Lane l of y[0 .. count) into rows[l][0 .. count) for the four lanes, in blocks of four samples
+// turned in registers. The rows hold maxSubBlock samples: the last block may fill them past
+// `count` (with zeros), which nothing reads.
+[[gnu::always_inline]] inline void lanesToRows(vf (&y)[maxSubBlock], int count, float* const (&rows)[lanes]) {
+    for (int k = count; k % 4 != 0; ++k)
+        y[k] = vf{};
+    for (int k = 0; k < count; k += 4) {
+        __m128 r0 = std::bit_cast<__m128>(y[k]);
+        __m128 r1 = std::bit_cast<__m128>(y[k + 1]);
+        __m128 r2 = std::bit_cast<__m128>(y[k + 2]);
+        __m128 r3 = std::bit_cast<__m128>(y[k + 3]);
+        _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+        _mm_storeu_ps(rows[0] + k, r0);
+        _mm_storeu_ps(rows[1] + k, r1);
+        _mm_storeu_ps(rows[2] + k, r2);
+        _mm_storeu_ps(rows[3] + k, r3);
+    }
+}
+
+// Adds a row into a bus, `count` samples.
+[[gnu::always_inline]] inline void addRow(float* __restrict bus, const float* __restrict row, int count) {
+    for (int k = 0; k < count; ++k)
+        bus[k] += row[k];
+}
+
+// The filter of every lane: coefficients, their steps when they move, and the memories.
+template <int Stages> struct tFilterLanes {
+    vd coef[3 * Stages];
+    vd coefStep[3 * Stages];
+    vd state[2 * Stages];
+
+    // Lane l; an empty lane gets zeros.
+    void set(int l, const double* runCoef, const double* runStep, bool moves, const double* memories) {
+        for (int j = 0; j < 3 * Stages; ++j) {
+            coef[j][l] = runCoef[j];
+            coefStep[j][l] = moves ? runStep[j] : 0.0;
+        }
+        for (int j = 0; j < 2 * Stages; ++j)
+            state[j][l] = memories[j];
+    }
+    void clear(int l) {
+        for (int j = 0; j < 3 * Stages; ++j)
+            coef[j][l] = coefStep[j][l] = 0.0;
+        for (int j = 0; j < 2 * Stages; ++j)
+            state[j][l] = 0.0;
+    }
+    void store(int l, double* memories) const {
+        for (int j = 0; j < 2 * Stages; ++j)
+            memories[j] = state[j][l];
+    }
+
+    // The stages over every lane, with the coefficients moved on first when they ramp: the
+    // arithmetic of filterStage, in the same order. With `Masked`, only the lanes set in `on` step:
+    // the others keep their coefficients and memories, and their output is thrown away.
+    template <bool Ramp, bool Masked = false>
+    [[gnu::always_inline]] inline void run(vd& f, const vl& on = vl{}) {
+        if constexpr (Ramp)
+            for (int j = 0; j < 3 * Stages; ++j)
+                coef[j] +=
+                    Masked ? __builtin_bit_cast(vd, __builtin_bit_cast(vl, coefStep[j]) & on) : coefStep[j];
+        for (int s = 0; s < Stages; ++s) {
+            const vd* c = coef + 3 * s;
+            vd* w = state + 2 * s;
+            const vd x = (f - c[1] * w[1]) - c[0] * w[0];
+            f = c[2] * x + c[2] * (2.0 * w[0] + w[1]);
+            if constexpr (Masked) {
+                w[1] = on ? w[0] : w[1];
+                w[0] = on ? x : w[0];
+            } else {
+                w[1] = w[0];
+                w[0] = x;
+            }
+        }
+    }
+};
+
+} // namespace
