@@ -112,7 +112,14 @@ void Ondrix_Editor::setSkin(const kavoStr& name, int percent) {
 bool Ondrix_Editor::getRect(ERect** out) {
     // Without a window the limits are the ones the open starts from (no monitor yet); the open
     // then tells the host of any other size its monitor allows.
-    if (!frame) setScale(scalePercent, 0, 0, nullptr);
+    if (!frame) {
+        // Before the first open the scale is still the stored default's, which that open applies.
+        if (!rootArea) {
+            copyConfig();
+            scalePercent = static_cast<int>(configCopy.uiScale);
+        }
+        setScale(scalePercent, 0, 0, nullptr);
+    }
     return kavoVSTEditor::getRect(out);
 }
 
