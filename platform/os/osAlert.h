@@ -17,9 +17,6 @@ struct OsAlertRequest {
     std::string message;              // UTF-8: the bold first line (the title)
     std::string informative;          // UTF-8: the text below it
     std::vector<std::string> buttons; // in the order shown; empty: the platform's one default button
-    // Set by the handler when it found no program to show the alert with; the caller then writes
-    // one warning line, since the handler itself logs nothing.
-    mutable bool noProgram = false;
 };
 
 // The answer for the i-th button (0-based) is kOsAlertFirstButton + i; the default button shown

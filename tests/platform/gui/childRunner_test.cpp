@@ -149,7 +149,8 @@ protected:
     void SetUp() override {
         std::filesystem::create_directories(bin());
         environment.set("PATH", bin());
-        environment.set("DISPLAY", ":99");
+        // A display nobody serves: where the kit's own box runs it cannot open a window.
+        environment.set("DISPLAY", ":65000");
     }
 
     std::string bin() const { return folder.file("bin"); }
@@ -226,12 +227,27 @@ TEST_F(FakePrograms, NoProgramIsReportedOnTheRequest) {
     const OsFileDialogRequest request = dialog(OsFileDialogRequest::Kind::open, "/p", "");
     EXPECT_FALSE(runFileDialogProgram(request, nullptr));
     EXPECT_TRUE(request.noProgram);
-    const OsAlertRequest question = alert(OsAlertStyle::critical, {"OK"});
-    EXPECT_EQ(runAlertProgram(question), kOsAlertNoAnswer);
-    EXPECT_TRUE(question.noProgram);
     const OsLaunchRequest launch{OsLaunchRequest::Kind::url, "https://a.b"};
     EXPECT_FALSE(runLauncherProgram(launch));
     EXPECT_TRUE(launch.noProgram);
+}
+
+TEST_F(FakePrograms, RunnerFollowsPathAndDisplay) {
+    std::string path;
+    EXPECT_EQ(dialogRunner(&path), DialogRunner::kit) << "neither program on PATH";
+    EXPECT_EQ(path, "");
+    program("kdialog", "exit 0");
+    EXPECT_EQ(dialogRunner(&path), DialogRunner::kdialog);
+    EXPECT_EQ(path, bin() + "/kdialog");
+    program("zenity", "exit 0");
+    EXPECT_EQ(dialogRunner(&path), DialogRunner::zenity);
+    EXPECT_EQ(path, bin() + "/zenity");
+    {
+        vstAudioCallScope audio;
+        EXPECT_EQ(dialogRunner(), DialogRunner::none);
+    }
+    environment.set("DISPLAY", "");
+    EXPECT_EQ(dialogRunner(), DialogRunner::none);
 }
 
 // The state letter of a process ('Z' for a zombie), or 0 when there is no such process.
