@@ -6,6 +6,7 @@
 #include "platform/gui/x11Internal.h"
 #include "platform/gui/x11Keys.h"
 #include "platform/gui/x11Menu.h"
+#include "platform/os/osAlert.h"
 #include "platform/os/osEnvironment.h"
 #include "platform/os/osKeyModifiers.h"
 #include "platform/os/osMenu.h"
@@ -452,6 +453,9 @@ void X11PlatformFrame::pumpEvents() {
     reapLaunchedPrograms();
     if (x11::connectionLost(display)) return;
     const std::shared_ptr<bool> living = alive;
+    // The error boxes raised before any editor window could show them.
+    if (isShowing()) osShowHeldAlerts();
+    if (!*living || x11::connectionLost(display)) return;
     // The modifier keys as they are now, for whatever the editor does at this idle.
     Window root = 0, child = 0;
     int rootX = 0, rootY = 0, x = 0, y = 0;

@@ -2,6 +2,7 @@
 // (xdotool) answers it, it is transient for the host's window, and it ends with the editor.
 #include "platform/gui/kitMessageBox.h"
 #include "tests/platform/gui/x11Fixture.h"
+#include "tests/support/alertRecorder.h"
 #include "tests/support/processRun.h"
 #include "tests/support/tempFolder.h"
 
@@ -80,6 +81,22 @@ TEST_F(X11DialogTest, BoxEndsAsCancelWhenTheHostWindowGoes) {
     top = 0;
     ASSERT_FALSE(box.empty()) << "the box never showed";
     EXPECT_EQ(answer, kOsAlertFirstButton + 2) << "as CANCEL";
+}
+
+TEST_F(X11DialogTest, ErrorBoxesFromBeforeTheFirstWindowShowAtItsFirstIdleOnce) {
+    REQUIRE_DISPLAY();
+    const OsAlertHandler before = osSetAlertHandler({});
+    osRunAlert({OsAlertStyle::critical, "Title", "a damaged bank", {"OK"}});
+    {
+        tAlertRecorder user;
+        ASSERT_TRUE(open());
+        idle();
+        idle();
+        const std::vector<OsAlertRequest> alerts = user.alerts();
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0].informative, "a damaged bank");
+    }
+    osSetAlertHandler(before);
 }
 
 } // namespace
