@@ -1,5 +1,6 @@
 #include "platform/gui/childRunner.h"
 
+#include "platform/gui/kitFileChooser.h"
 #include "platform/gui/kitMessageBox.h"
 #include "platform/gui/x11Internal.h"
 #include "platform/os/osEnvironment.h"
@@ -348,14 +349,12 @@ bool runFileDialogProgram(const OsFileDialogRequest& request, std::vector<std::s
     std::string program;
     const DialogRunner runner = dialogRunner(&program);
     if (runner == DialogRunner::none) return false;
-    if (runner == DialogRunner::kit) {
-        request.noProgram = true;
-        return false;
-    }
+    if (runner == DialogRunner::kit) return runKitFileDialog(request, chosen);
     const bool zenity = runner == DialogRunner::zenity;
     const ProgramRun run =
         runAndWait(program, zenity ? zenityFileDialogArgs(request) : kdialogFileDialogArgs(request));
-    if (!run.started) request.noProgram = true;
+    // A program that could not be started: the kit's own chooser asks instead.
+    if (!run.started) return runKitFileDialog(request, chosen);
     if (run.status != 0) return false;
     std::string path = run.output;
     if (!path.empty() && path.back() == '\n') path.pop_back();

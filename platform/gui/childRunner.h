@@ -1,9 +1,9 @@
 // The programs behind the platform layer's file dialog, alerts and launcher on Linux, which has
 // none of its own: a dialog or an alert is shown by `zenity`, or by `kdialog` where zenity is
 // missing, so that users of those desktops get their own dialogs; where neither is installed the
-// kit draws its own alert (kitMessageBox.h). A file or web address is opened with `xdg-open`. The first X11
-// frame registers them (each only where nothing is registered yet); neither program is needed to build or
-// test.
+// kit draws its own (kitMessageBox.h, kitFileChooser.h). A file or web address is opened with `xdg-open`. The
+// first X11 frame registers them (each only where nothing is registered yet); neither program is needed to
+// build or test.
 //
 // A program is looked up on PATH as the platform's environment gives it (osEnvironment.h) and
 // started with posix_spawn from an argument vector, never through a shell; outside text (titles,
@@ -13,9 +13,9 @@
 // launcher does not wait, and the programs it started are reaped at a later idle of an X11 frame.
 //
 // Nothing is shown inside a host's audio call (vstInAudioCall) or without a display (DISPLAY unset
-// or empty): the dialog is cancelled, the alert unanswered, the launch refused. Without a program
-// the file dialog is cancelled and the launch refused, with the request's noProgram set for the
-// caller's warning line; the runner itself logs nothing.
+// or empty): the dialog is cancelled, the alert unanswered, the launch refused. Without xdg-open
+// the launch is refused, with the request's noProgram set for the caller's warning line; the
+// runner itself logs nothing.
 #pragma once
 
 #include "platform/os/osAlert.h"

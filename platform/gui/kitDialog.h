@@ -41,4 +41,16 @@ public:
 // it was.
 bool x11RunDialog(KitDialog& dialog, const std::string& title);
 
+// The dialogs' look: dark text on light grounds (well past 4.5 : 1), the focus a blue ring.
+namespace dialogLook {
+inline const CColor kBack = {246, 246, 246, 255};
+inline const CColor kText = {20, 20, 20, 255};
+inline const CColor kBorder = {112, 112, 112, 255};
+inline const CColor kFocus = {30, 90, 200, 255};
+// A button with its caption centred; `focus` rings it, `down` shows it pressed.
+void drawButton(CDrawContext& context, const CRect& box, const char* caption, bool focus, bool down);
+// A rectangle's outline inside it, thicker and blue with the focus.
+void drawOutline(CDrawContext& context, const CRect& box, bool focus, double focusWidth);
+} // namespace dialogLook
+
 } // namespace VSTGUI

@@ -11,13 +11,7 @@
 namespace VSTGUI {
 namespace {
 
-// Dark text on a light ground, well past 4.5 : 1 everywhere; the focus is a blue ring.
-const CColor kBackColor = {246, 246, 246, 255};
-const CColor kTextColor = {20, 20, 20, 255};
-const CColor kButtonColor = {228, 228, 228, 255};
-const CColor kButtonDownColor = {200, 200, 200, 255};
-const CColor kButtonBorder = {112, 112, 112, 255};
-const CColor kFocusColor = {30, 90, 200, 255};
+using namespace dialogLook;
 const CColor kScrollColor = {150, 150, 150, 255};
 const CColor kCriticalColor = {190, 32, 32, 255};
 const CColor kWarningColor = {232, 164, 0, 255};
@@ -235,7 +229,7 @@ void KitMessageBox::onWheel(const CPoint&, int lines) {
 
 void KitMessageBox::draw(CDrawContext& context) {
     dirty = false;
-    context.setFillColor(kBackColor);
+    context.setFillColor(kBack);
     context.drawRect(CRect(0, 0, boxSize.x, boxSize.y), kDrawFilled);
 
     // The icon: a red disc with "!" for errors, an amber triangle with "!" for warnings, a blue
@@ -248,7 +242,7 @@ void KitMessageBox::draw(CDrawContext& context) {
         context.drawPolygon({CPoint(icon.left + kIcon / 2, icon.top), CPoint(icon.right, icon.bottom),
                              CPoint(icon.left, icon.bottom)},
                             kDrawFilled);
-        markColor = kTextColor;
+        markColor = kText;
     } else {
         context.setFillColor(style == OsAlertStyle::critical ? kCriticalColor : kInfoColor);
         context.drawEllipse(icon, kDrawFilled);
@@ -260,7 +254,7 @@ void KitMessageBox::draw(CDrawContext& context) {
                                  ? CRect(icon.left, icon.top + 8, icon.right, icon.bottom)
                                  : icon);
 
-    context.setFontColor(kTextColor);
+    context.setFontColor(kText);
     if (!title.empty())
         context.drawString(title.c_str(), CRect(textArea.left, kPad, textArea.right, kPad + 20), kLeftText);
     context.setFont(textFont);
@@ -280,19 +274,8 @@ void KitMessageBox::draw(CDrawContext& context) {
     }
 
     context.setFont(titleFont);
-    for (std::size_t i = 0; i < buttons.size(); ++i) {
-        const CRect& box = buttonRects[i];
-        context.setFillColor(int(i) == pressed ? kButtonDownColor : kButtonColor);
-        context.drawRect(box, kDrawFilled);
-        const bool hasFocus = int(i) == focused;
-        context.setFrameColor(hasFocus ? kFocusColor : kButtonBorder);
-        context.setLineWidth(hasFocus ? 3 : 1);
-        const double inset = hasFocus ? 1.5 : 0.5;
-        context.drawRect(CRect(box.left + inset, box.top + inset, box.right - inset, box.bottom - inset),
-                         kDrawStroked);
-        context.setFontColor(kTextColor);
-        context.drawString(buttons[i].c_str(), box);
-    }
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        drawButton(context, buttonRects[i], buttons[i].c_str(), int(i) == focused, int(i) == pressed);
 }
 
 int runKitAlert(const OsAlertRequest& request) {

@@ -186,13 +186,11 @@ exit 1)");
     EXPECT_TRUE(runFileDialogProgram(saving, &chosen));
     EXPECT_EQ(chosen, Args({"/chosen/my song"}));
     EXPECT_NE(argsOf("zenity").find("--filename=/p/-x\n"), std::string::npos) << argsOf("zenity");
-    EXPECT_FALSE(saving.noProgram);
 
     chosen.clear();
     const OsFileDialogRequest opening = dialog(OsFileDialogRequest::Kind::open, "/p", "");
     EXPECT_FALSE(runFileDialogProgram(opening, &chosen));
     EXPECT_TRUE(chosen.empty());
-    EXPECT_FALSE(opening.noProgram);
 
     EXPECT_EQ(runAlertProgram(alert(OsAlertStyle::critical, {"YES", "NO", "CANCEL"})), 1001);
     EXPECT_EQ(runAlertProgram(alert(OsAlertStyle::critical, {"OK", "CANCEL"})), 1001);
@@ -220,13 +218,12 @@ TEST_F(FakePrograms, NothingStartsInAnAudioCallOrWithoutADisplay) {
     EXPECT_EQ(argsOf("xdg-open"), "");
 }
 
-TEST_F(FakePrograms, NoProgramIsReportedOnTheRequest) {
+TEST_F(FakePrograms, WithoutAProgramTheKitAsksAndOnlyTheLauncherReportsIt) {
     // A program in a relative folder of PATH does not count: it would depend on the current folder.
     environment.set("PATH", "bin::" + bin() + "-missing");
     program("zenity", "exit 0");
-    const OsFileDialogRequest request = dialog(OsFileDialogRequest::Kind::open, "/p", "");
-    EXPECT_FALSE(runFileDialogProgram(request, nullptr));
-    EXPECT_TRUE(request.noProgram);
+    EXPECT_FALSE(runFileDialogProgram(dialog(OsFileDialogRequest::Kind::open, "/p", ""), nullptr))
+        << "the kit's own chooser finds no display to show itself on";
     const OsLaunchRequest launch{OsLaunchRequest::Kind::url, "https://a.b"};
     EXPECT_FALSE(runLauncherProgram(launch));
     EXPECT_TRUE(launch.noProgram);

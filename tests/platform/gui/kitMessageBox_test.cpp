@@ -2,6 +2,8 @@
 #include "platform/gui/kitMessageBox.h"
 #include "platform/os/osAlert.h"
 
+#include "tests/platform/gui/dialogInput.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -13,14 +15,7 @@ namespace {
 using namespace VSTGUI;
 
 VstKeyCode key(uint8_t virt, uint8_t modifier = 0) {
-    VstKeyCode code{};
-    code.virt = virt;
-    code.modifier = modifier;
-    return code;
-}
-
-CPoint middleOf(const CRect& rect) {
-    return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+    return dialogKey(virt, modifier);
 }
 
 void click(KitMessageBox& box, std::size_t button) {

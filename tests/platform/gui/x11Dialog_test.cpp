@@ -1,5 +1,6 @@
 // The kit's own message box as a real window beside an open editor: the X server's input
 // (xdotool) answers it, it is transient for the host's window, and it ends with the editor.
+#include "platform/gui/kitFileChooser.h"
 #include "platform/gui/kitMessageBox.h"
 #include "tests/platform/gui/x11Fixture.h"
 #include "tests/support/alertRecorder.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -81,6 +83,30 @@ TEST_F(X11DialogTest, BoxEndsAsCancelWhenTheHostWindowGoes) {
     top = 0;
     ASSERT_FALSE(box.empty()) << "the box never showed";
     EXPECT_EQ(answer, kOsAlertFirstButton + 2) << "as CANCEL";
+}
+
+TEST_F(X11DialogTest, ChooserOpensAFileByKeys) {
+    REQUIRE_DISPLAY();
+    ASSERT_TRUE(open());
+    for (const char* name : {"a.ptn", "b.ptn", "c.txt"})
+        std::ofstream(temp.file(name)) << name;
+    OsFileDialogRequest request;
+    request.title = "Kit chooser keys";
+    request.initialFolder = temp.path();
+    request.types = {{"Sequencer Pattern", "ptn"}};
+    std::string shown;
+    std::thread user([&] {
+        shown = windowNamed("Kit chooser keys", temp.path());
+        if (shown.empty()) return;
+        xdotool({"windowfocus", "--sync", shown}, temp.path());
+        xdotool({"key", "b", "Return"}, temp.path());
+    });
+    std::vector<std::string> chosen;
+    const bool confirmed = runKitFileDialog(request, &chosen);
+    user.join();
+    ASSERT_FALSE(shown.empty()) << "the chooser never showed";
+    EXPECT_TRUE(confirmed);
+    EXPECT_EQ(chosen, std::vector<std::string>{temp.file("b.ptn")});
 }
 
 TEST_F(X11DialogTest, ErrorBoxesFromBeforeTheFirstWindowShowAtItsFirstIdleOnce) {
