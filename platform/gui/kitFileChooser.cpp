@@ -239,7 +239,10 @@ bool KitFileChooser::finishWith(const std::string& path) {
         question.message = request.title;
         question.informative = "\"" + path.substr(path.rfind('/') + 1) + "\" already exists. Replace it?";
         question.buttons = {"YES", "NO"};
-        if (ask(question) != kOsAlertFirstButton) return false;
+        const int answer = ask(question);
+        // The question's window lay over the chooser, whose exposures went unseen meanwhile.
+        dirty = true;
+        if (answer != kOsAlertFirstButton) return false;
     }
     result = path;
     done = true;
