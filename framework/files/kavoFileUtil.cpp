@@ -143,8 +143,6 @@ bool kavoFileSelect(bool save, kavoStr* result, const kavoStr& initialFolder, co
 
     std::vector<std::string> chosen;
     const bool confirmed = osRunFileDialog(request, &chosen);
-    if (request.noProgram)
-        __log(3, true, "kavoFileSelect: no program to show the file dialog (zenity or kdialog)");
     if (!confirmed || chosen.empty()) return false;
     if (result) {
         result->c(chosen.front().c_str());

@@ -86,8 +86,6 @@ unsigned int kavoCocoaNSAlert(void*, const kavoStr& informative, const kavoStr& 
           request.informative.c_str(), buttons.empty() ? "default button" : titles.c_str());
 
     const int index = osRunAlert(request) - kOsAlertFirstButton;
-    if (request.noProgram)
-        __log(3, true, "kavoCocoaNSAlert: no program to show the alert (zenity or kdialog)");
     if (buttons.empty()) return index == 0 ? unsigned(kOsAlertFirstButton) : 0;
     return index >= 0 && index < int(buttons.size()) ? buttons[std::size_t(index)].flag : 0;
 }

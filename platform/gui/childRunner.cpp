@@ -1,5 +1,7 @@
 #include "platform/gui/childRunner.h"
 
+#include "platform/gui/kitFileChooser.h"
+#include "platform/gui/kitMessageBox.h"
 #include "platform/gui/x11Internal.h"
 #include "platform/os/osEnvironment.h"
 #include "platform/vst24/vstAudioCall.h"
@@ -190,17 +192,21 @@ std::vector<pid_t>& launched() {
     return pids;
 }
 
-// The program to show a dialog or an alert with: zenity, else kdialog; false when neither is found.
-bool dialogProgram(std::string* path, bool* zenity) {
-    *zenity = findProgram("zenity", path);
-    return *zenity || findProgram("kdialog", path);
-}
-
 bool mayStart() {
     return !vstInAudioCall() && displaySet();
 }
 
 } // namespace
+
+DialogRunner dialogRunner(std::string* program) {
+    if (!mayStart()) return DialogRunner::none;
+    std::string path;
+    const DialogRunner runner = findProgram("zenity", &path)    ? DialogRunner::zenity
+                                : findProgram("kdialog", &path) ? DialogRunner::kdialog
+                                                                : DialogRunner::kit;
+    if (program) *program = path;
+    return runner;
+}
 
 bool findProgram(const std::string& name, std::string* path) {
     std::string folders;
@@ -340,16 +346,15 @@ int kdialogAlertAnswer(const OsAlertRequest& request, int status) {
 }
 
 bool runFileDialogProgram(const OsFileDialogRequest& request, std::vector<std::string>* chosen) {
-    if (!mayStart()) return false;
     std::string program;
-    bool zenity = false;
-    if (!dialogProgram(&program, &zenity)) {
-        request.noProgram = true;
-        return false;
-    }
+    const DialogRunner runner = dialogRunner(&program);
+    if (runner == DialogRunner::none) return false;
+    if (runner == DialogRunner::kit) return runKitFileDialog(request, chosen);
+    const bool zenity = runner == DialogRunner::zenity;
     const ProgramRun run =
         runAndWait(program, zenity ? zenityFileDialogArgs(request) : kdialogFileDialogArgs(request));
-    if (!run.started) request.noProgram = true;
+    // A program that could not be started: the kit's own chooser asks instead.
+    if (!run.started) return runKitFileDialog(request, chosen);
     if (run.status != 0) return false;
     std::string path = run.output;
     if (!path.empty() && path.back() == '\n') path.pop_back();
@@ -359,20 +364,16 @@ bool runFileDialogProgram(const OsFileDialogRequest& request, std::vector<std::s
 }
 
 int runAlertProgram(const OsAlertRequest& request) {
-    if (!mayStart()) return kOsAlertNoAnswer;
     std::string program;
-    bool zenity = false;
-    if (!dialogProgram(&program, &zenity)) {
-        request.noProgram = true;
-        return kOsAlertNoAnswer;
-    }
+    const DialogRunner runner = dialogRunner(&program);
+    if (runner == DialogRunner::none) return kOsAlertNoAnswer;
+    if (runner == DialogRunner::kit) return runKitAlert(request);
+    const bool zenity = runner == DialogRunner::zenity;
     const std::vector<std::string> args = zenity ? zenityAlertArgs(request) : kdialogAlertArgs(request);
     if (args.empty()) return kOsAlertNoAnswer;
     const ProgramRun run = runAndWait(program, args);
-    if (!run.started) {
-        request.noProgram = true;
-        return kOsAlertNoAnswer;
-    }
+    // A program that could not be started: the kit's own box asks instead.
+    if (!run.started) return runKitAlert(request);
     return zenity ? zenityAlertAnswer(request, run.status, run.output)
                   : kdialogAlertAnswer(request, run.status);
 }

@@ -1,7 +1,9 @@
 // The programs behind the platform layer's file dialog, alerts and launcher on Linux, which has
 // none of its own: a dialog or an alert is shown by `zenity`, or by `kdialog` where zenity is
-// missing, and a file or web address is opened with `xdg-open`. The first X11 frame registers
-// them (each only where nothing is registered yet); neither program is needed to build or test.
+// missing, so that users of those desktops get their own dialogs; where neither is installed the
+// kit draws its own (kitMessageBox.h, kitFileChooser.h). A file or web address is opened with `xdg-open`. The
+// first X11 frame registers them (each only where nothing is registered yet); neither program is needed to
+// build or test.
 //
 // A program is looked up on PATH as the platform's environment gives it (osEnvironment.h) and
 // started with posix_spawn from an argument vector, never through a shell; outside text (titles,
@@ -10,9 +12,9 @@
 // alert waits for the program while the open editor windows stay drawn (and take no input); the
 // launcher does not wait, and the programs it started are reaped at a later idle of an X11 frame.
 //
-// Nothing is started inside a host's audio call (vstInAudioCall), without a display (DISPLAY unset
-// or empty) or without a program: the dialog is cancelled, the alert unanswered, the launch
-// refused. Without a program the request's noProgram is set, for the caller's warning line; the
+// Nothing is shown inside a host's audio call (vstInAudioCall) or without a display (DISPLAY unset
+// or empty): the dialog is cancelled, the alert unanswered, the launch refused. Without xdg-open
+// the launch is refused, with the request's noProgram set for the caller's warning line; the
 // runner itself logs nothing.
 #pragma once
 
@@ -24,6 +26,11 @@
 #include <vector>
 
 namespace VSTGUI {
+
+// What shows a dialog or an alert now: nothing inside a host's audio call or without a display;
+// zenity, else kdialog, where PATH holds one (*program: its path); else the kit's own.
+enum class DialogRunner { none, zenity, kdialog, kit };
+DialogRunner dialogRunner(std::string* program = nullptr);
 
 // The argument vectors, the program's name first. Save dialogs ask before overwriting (zenity
 // with its option, kdialog by itself); an open dialog starts in the folder, a save dialog at the

@@ -12,6 +12,42 @@ class OsView;
 
 namespace VSTGUI::x11 {
 
+// The error handler is process-wide and belongs to the host: Xlib's default one ends the process.
+// Calls that may fail on a window we do not own (the parent, a window destroyed behind our back)
+// run under this trap, which records the error and puts the previous handler back at once.
+inline thread_local int trappedError = 0;
+
+class ErrorTrap {
+public:
+    explicit ErrorTrap(Display* display) : display(display) {
+        XSync(display, False);
+        trappedError = 0;
+        previous = XSetErrorHandler(record);
+    }
+    ~ErrorTrap() { release(); }
+    ErrorTrap(const ErrorTrap&) = delete;
+    ErrorTrap& operator=(const ErrorTrap&) = delete;
+    // Waits for the server's answers; true when none of the calls since the trap failed.
+    bool ok() {
+        XSync(display, False);
+        return trappedError == 0;
+    }
+    void release() {
+        if (!display) return;
+        XSync(display, False);
+        XSetErrorHandler(previous);
+        display = nullptr;
+    }
+
+private:
+    static int record(Display*, XErrorEvent* error) {
+        trappedError = error->error_code;
+        return 0;
+    }
+    Display* display;
+    XErrorHandler previous = nullptr;
+};
+
 // A connection to the display that DISPLAY names (read through the platform's environment);
 // null when it is unset, empty or unreachable. Where libX11 allows, a lost server leaves the
 // connection inert (connectionLost) instead of ending the process; the host's own I/O error
@@ -36,6 +72,10 @@ std::shared_ptr<Display> frameConnection(const OsView* view, double* zoom);
 // Whether that frame is still open and shows: false once it closed, went inert, or its window or
 // the host's window was unmapped. For the modal loops the frame started, which end then.
 bool frameShowing(const OsView* view);
+// The connection of the newest open frame that is not inert, with its native view and the
+// top-level window that holds it (the host's, or the window manager's frame around it, the child
+// of the root); null when no frame is open.
+std::shared_ptr<Display> newestFrame(const OsView** view, Window* topLevel);
 
 // For modal loops on the user-interface thread (a menu, a dialog that waits): every open frame
 // takes the pending events of its connection, shows exposed areas again and follows changes of

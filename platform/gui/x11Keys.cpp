@@ -65,14 +65,6 @@ constexpr VirtualKey kVirtualKeys[] = {
     {XK_KP_Equal, VKEY_EQUALS},
 };
 
-// The character of a printable key symbol, 0 for none: Latin-1 symbols are their own code,
-// other Unicode symbols carry the code point above 0x1000000.
-int32_t printableCharacter(unsigned long keysym) {
-    if ((keysym >= 0x20 && keysym <= 0x7e) || (keysym >= 0xa0 && keysym <= 0xff)) return int32_t(keysym);
-    if (keysym >= 0x1000100 && keysym <= 0x110ffff) return int32_t(keysym - 0x1000000);
-    return 0;
-}
-
 int32_t lowerCase(int32_t c) {
     if (c >= 'A' && c <= 'Z') return c + ('a' - 'A');
     // Latin-1 capitals, except the multiplication sign.
@@ -81,6 +73,14 @@ int32_t lowerCase(int32_t c) {
 }
 
 } // namespace
+
+// The character of a printable key symbol, 0 for none: Latin-1 symbols are their own code,
+// other Unicode symbols carry the code point above 0x1000000.
+int32_t x11Character(unsigned long keysym) {
+    if ((keysym >= 0x20 && keysym <= 0x7e) || (keysym >= 0xa0 && keysym <= 0xff)) return int32_t(keysym);
+    if (keysym >= 0x1000100 && keysym <= 0x110ffff) return int32_t(keysym - 0x1000000);
+    return 0;
+}
 
 VstKeyCode x11KeyCode(unsigned long keysym, unsigned state) {
     VstKeyCode code{};
@@ -103,7 +103,7 @@ VstKeyCode x11KeyCode(unsigned long keysym, unsigned state) {
             return code;
         }
     }
-    code.character = lowerCase(printableCharacter(keysym));
+    code.character = lowerCase(x11Character(keysym));
     return code;
 }
 

@@ -12,6 +12,8 @@ namespace VSTGUI {
 // Alt (Mod1), Super (Mod4) and Control are held. A key with neither (a modifier key itself, an
 // unknown function key) gives character 0 and virtual key 0.
 VstKeyCode x11KeyCode(unsigned long keysym, unsigned state);
+// The Unicode character of a printable key symbol as typed, 0 for none.
+int32_t x11Character(unsigned long keysym);
 
 // The platform modifier flags (kOsModifier*) of an X event's modifier mask.
 unsigned x11ModifierFlags(unsigned state);

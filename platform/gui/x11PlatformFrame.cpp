@@ -6,6 +6,7 @@
 #include "platform/gui/x11Internal.h"
 #include "platform/gui/x11Keys.h"
 #include "platform/gui/x11Menu.h"
+#include "platform/os/osAlert.h"
 #include "platform/os/osEnvironment.h"
 #include "platform/os/osKeyModifiers.h"
 #include "platform/os/osMenu.h"
@@ -34,40 +35,7 @@
 namespace VSTGUI {
 namespace {
 
-// The error handler is process-wide and belongs to the host: Xlib's default one ends the process.
-// Calls that may fail on a window we do not own (the parent, a window destroyed behind our back)
-// run under this trap, which records the error and puts the previous handler back at once.
-thread_local int trappedError = 0;
-
-int recordError(Display*, XErrorEvent* error) {
-    trappedError = error->error_code;
-    return 0;
-}
-
-class ErrorTrap {
-public:
-    explicit ErrorTrap(Display* display) : display(display) {
-        XSync(display, False);
-        trappedError = 0;
-        previous = XSetErrorHandler(recordError);
-    }
-    ~ErrorTrap() { release(); }
-    // Waits for the server's answers; true when none of the calls since the trap failed.
-    bool ok() {
-        XSync(display, False);
-        return trappedError == 0;
-    }
-    void release() {
-        if (!display) return;
-        XSync(display, False);
-        XSetErrorHandler(previous);
-        display = nullptr;
-    }
-
-private:
-    Display* display;
-    XErrorHandler previous = nullptr;
-};
+using x11::ErrorTrap;
 
 int32_t buttonState(unsigned button) {
     switch (button) {
@@ -509,6 +477,9 @@ void X11PlatformFrame::pumpEvents() {
     reapLaunchedPrograms();
     if (x11::connectionLost(display)) return;
     const std::shared_ptr<bool> living = alive;
+    // The error boxes raised before any editor window could show them.
+    if (isShowing()) osShowHeldAlerts();
+    if (!*living || x11::connectionLost(display)) return;
     if (modifierEvents < 0) {
         // The modifier keys as they are now, for whatever the editor does at this idle.
         Window root = 0, child = 0;
@@ -825,6 +796,44 @@ bool frameShowing(const OsView* view) {
     for (X11PlatformFrame* frame : openFrames())
         if (frame->getOsView() == view) return frame->isShowing();
     return false;
+}
+
+std::shared_ptr<Display> newestFrame(const OsView** view, Window* topLevel) {
+    if (std::this_thread::get_id() != framesThread()) return nullptr;
+    for (auto frame = openFrames().rbegin(); frame != openFrames().rend(); ++frame) {
+        if ((*frame)->isInert()) continue;
+        Display* display = (*frame)->getDisplay();
+        Window window = (*frame)->getWindow();
+        bool found = false;
+        // Up to the host's top-level window: the first one a window manager marked with WM_STATE,
+        // or without a window manager the one just below the root.
+        const Atom wmState = XInternAtom(display, "WM_STATE", False);
+        (*frame)->request([&] {
+            for (int depth = 0; depth < 64; ++depth) {
+                Atom type = None;
+                int format = 0;
+                unsigned long items = 0, left = 0;
+                unsigned char* data = nullptr;
+                XGetWindowProperty(display, window, wmState, 0, 0, False, AnyPropertyType, &type, &format,
+                                   &items, &left, &data);
+                if (data) XFree(data);
+                Window root = 0, parent = 0, *children = nullptr;
+                unsigned count = 0;
+                if (!XQueryTree(display, window, &root, &parent, &children, &count)) return;
+                if (children) XFree(children);
+                if (type != None || !parent || parent == root) {
+                    found = true;
+                    return;
+                }
+                window = parent;
+            }
+        });
+        if (!found) continue;
+        if (view) *view = (*frame)->getOsView();
+        if (topLevel) *topLevel = window;
+        return (*frame)->getConnection();
+    }
+    return nullptr;
 }
 
 void keepFramesDrawn(Display* except) {

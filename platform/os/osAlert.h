@@ -2,8 +2,10 @@
 //
 // This machine has no alert window of its own: whatever can show one (a window-system layer, a
 // test) registers itself as the one handler, which shows the request and answers it. With none
-// registered every request gets kOsAlertNoAnswer at once; a request never blocks the caller
-// beyond what the handler does.
+// registered every request gets kOsAlertNoAnswer at once, and a message with at most one button
+// (an error box: nothing to choose) is kept, the last 8, until osShowHeldAlerts shows them: the
+// window-system layer registers itself only when the first editor window opens, after the
+// errors of the first start. A request never blocks the caller beyond what the handler does.
 #pragma once
 
 #include <functional>
@@ -17,9 +19,6 @@ struct OsAlertRequest {
     std::string message;              // UTF-8: the bold first line (the title)
     std::string informative;          // UTF-8: the text below it
     std::vector<std::string> buttons; // in the order shown; empty: the platform's one default button
-    // Set by the handler when it found no program to show the alert with; the caller then writes
-    // one warning line, since the handler itself logs nothing.
-    mutable bool noProgram = false;
 };
 
 // The answer for the i-th button (0-based) is kOsAlertFirstButton + i; the default button shown
@@ -37,3 +36,6 @@ bool osHasAlertHandler();
 // Hands the request to the handler and returns its answer, or kOsAlertNoAnswer without one. No
 // lock of this layer is held while the handler runs.
 int osRunAlert(const OsAlertRequest& request);
+
+// Hands the kept messages to the handler, oldest first, once each; nothing without a handler.
+void osShowHeldAlerts();

@@ -21,9 +21,6 @@ struct OsFileDialogRequest {
     std::string defaultName;       // the name a save dialog proposes
     std::vector<OsFileType> types; // the first one is the default
     bool allFilesType = false;     // also offer a type that shows every file (open dialogs)
-    // Set by the handler when it found no program to show the dialog with; the caller then writes
-    // one warning line, since the handler itself logs nothing.
-    mutable bool noProgram = false;
 };
 
 // Fills *chosen with the chosen paths (UTF-8) and returns true when the user confirmed; false

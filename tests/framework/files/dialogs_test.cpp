@@ -108,25 +108,14 @@ TEST(KavoFileSelect, TheChooserAnswersWithAPathOrACancel) {
     EXPECT_TRUE(chooser.requests().empty()) << "no menu was asked for";
 }
 
-TEST(KavoFileSelect, NoProgramToShowTheDialogOrOpenTheFileWritesOneWarning) {
+TEST(KavoFileExecute, NoProgramToOpenTheFileWritesOneWarning) {
     tLogLines log;
-    const OsFileDialog dialogBefore =
-        osSetFileDialog([](const OsFileDialogRequest& request, std::vector<std::string>*) {
-            request.noProgram = true;
-            return false;
-        });
     const OsLauncher launcherBefore = osSetLauncher([](const OsLaunchRequest& request) {
         request.noProgram = true;
         return false;
     });
-    kavoStr result("before");
-    EXPECT_FALSE(kavoFileSelect(true, &result, "", ".ptn", "Sequencer Pattern", ""));
-    EXPECT_STREQ(result.c(), "before");
     EXPECT_FALSE(kavoFileExecute("https://a.b/manual"));
-    EXPECT_EQ(log.count("(warning) kavoFileSelect: no program to show the file dialog (zenity or kdialog)\n"),
-              1);
     EXPECT_EQ(log.count("(warning) kavoFileExecute: no program to open https://a.b/manual (xdg-open)\n"), 1);
-    osSetFileDialog(dialogBefore);
     osSetLauncher(launcherBefore);
 }
 

@@ -157,20 +157,6 @@ TEST(KavoErrorBox, TheErrorLineIsLoggedBeforeTheAlert) {
     }
 }
 
-TEST(KavoErrorBox, NoProgramToShowTheAlertWritesOneWarning) {
-    tLogLines log;
-    const OsAlertHandler before = osSetAlertHandler([](const OsAlertRequest& request) {
-        request.noProgram = true;
-        return kOsAlertNoAnswer;
-    });
-    EXPECT_FALSE(kavoErrorBoxOC("t", "d"));
-    EXPECT_EQ(log.count("(warning) kavoCocoaNSAlert: no program to show the alert (zenity or kdialog)\n"), 1);
-    osSetAlertHandler([](const OsAlertRequest&) { return kOsAlertNoAnswer; });
-    kavoErrorBox("t", "d");
-    EXPECT_EQ(log.count("no program"), 1) << "only when the handler says so";
-    osSetAlertHandler(before);
-}
-
 TEST(KavoError, TextAndComparisons) {
     kavoError a, b;
     a = 5;

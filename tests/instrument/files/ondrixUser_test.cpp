@@ -394,6 +394,27 @@ TEST_F(UserBanks, ADamagedBankIsMovedAsideMadeEmptyAndWrittenAndTheNextOneLoads)
     }
 }
 
+TEST_F(UserBanks, ADamagedBankAtTheFirstStartIsShownOnceWhenSomethingCanShowIt) {
+    // The first start of a process: nothing registered to show a box yet (the first editor
+    // window registers it).
+    const OsAlertHandler recorder = osSetAlertHandler({});
+    osShowHeldAlerts(); // nothing from earlier tests
+    tBankImage damaged = userBankFileImage(twoSingles);
+    damaged[22] = 'X';
+    putUser("125 Hurt.usr", damaged);
+    clear();
+    start();
+    EXPECT_EQ(logged("[ERROR] User file ID is not correct."), 1) << "in the log at once";
+    osSetAlertHandler(recorder);
+    EXPECT_EQ(boxes(), std::vector<std::string>{}) << "not shown before the window";
+    osShowHeldAlerts();
+    osShowHeldAlerts();
+    EXPECT_EQ(boxes(), std::vector<std::string>{
+                           userBox("User file ID is not correct.\nBackup and initialization will be "
+                                   "executed.",
+                                   "125 Hurt.usr")});
+}
+
 TEST_F(UserBanks, TheEmptyBankOfADamagedOneNeverTakesTheFileOfAnother) {
     // Renumbered after "050 Mine", the damaged second bank's empty replacement is named "122 User 3":
     // the file of the bank after it, which must keep its patches.

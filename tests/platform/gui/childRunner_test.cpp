@@ -149,7 +149,8 @@ protected:
     void SetUp() override {
         std::filesystem::create_directories(bin());
         environment.set("PATH", bin());
-        environment.set("DISPLAY", ":99");
+        // A display nobody serves: where the kit's own box runs it cannot open a window.
+        environment.set("DISPLAY", ":65000");
     }
 
     std::string bin() const { return folder.file("bin"); }
@@ -185,13 +186,11 @@ exit 1)");
     EXPECT_TRUE(runFileDialogProgram(saving, &chosen));
     EXPECT_EQ(chosen, Args({"/chosen/my song"}));
     EXPECT_NE(argsOf("zenity").find("--filename=/p/-x\n"), std::string::npos) << argsOf("zenity");
-    EXPECT_FALSE(saving.noProgram);
 
     chosen.clear();
     const OsFileDialogRequest opening = dialog(OsFileDialogRequest::Kind::open, "/p", "");
     EXPECT_FALSE(runFileDialogProgram(opening, &chosen));
     EXPECT_TRUE(chosen.empty());
-    EXPECT_FALSE(opening.noProgram);
 
     EXPECT_EQ(runAlertProgram(alert(OsAlertStyle::critical, {"YES", "NO", "CANCEL"})), 1001);
     EXPECT_EQ(runAlertProgram(alert(OsAlertStyle::critical, {"OK", "CANCEL"})), 1001);
@@ -219,19 +218,33 @@ TEST_F(FakePrograms, NothingStartsInAnAudioCallOrWithoutADisplay) {
     EXPECT_EQ(argsOf("xdg-open"), "");
 }
 
-TEST_F(FakePrograms, NoProgramIsReportedOnTheRequest) {
+TEST_F(FakePrograms, WithoutAProgramTheKitAsksAndOnlyTheLauncherReportsIt) {
     // A program in a relative folder of PATH does not count: it would depend on the current folder.
     environment.set("PATH", "bin::" + bin() + "-missing");
     program("zenity", "exit 0");
-    const OsFileDialogRequest request = dialog(OsFileDialogRequest::Kind::open, "/p", "");
-    EXPECT_FALSE(runFileDialogProgram(request, nullptr));
-    EXPECT_TRUE(request.noProgram);
-    const OsAlertRequest question = alert(OsAlertStyle::critical, {"OK"});
-    EXPECT_EQ(runAlertProgram(question), kOsAlertNoAnswer);
-    EXPECT_TRUE(question.noProgram);
+    EXPECT_FALSE(runFileDialogProgram(dialog(OsFileDialogRequest::Kind::open, "/p", ""), nullptr))
+        << "the kit's own chooser finds no display to show itself on";
     const OsLaunchRequest launch{OsLaunchRequest::Kind::url, "https://a.b"};
     EXPECT_FALSE(runLauncherProgram(launch));
     EXPECT_TRUE(launch.noProgram);
+}
+
+TEST_F(FakePrograms, RunnerFollowsPathAndDisplay) {
+    std::string path;
+    EXPECT_EQ(dialogRunner(&path), DialogRunner::kit) << "neither program on PATH";
+    EXPECT_EQ(path, "");
+    program("kdialog", "exit 0");
+    EXPECT_EQ(dialogRunner(&path), DialogRunner::kdialog);
+    EXPECT_EQ(path, bin() + "/kdialog");
+    program("zenity", "exit 0");
+    EXPECT_EQ(dialogRunner(&path), DialogRunner::zenity);
+    EXPECT_EQ(path, bin() + "/zenity");
+    {
+        vstAudioCallScope audio;
+        EXPECT_EQ(dialogRunner(), DialogRunner::none);
+    }
+    environment.set("DISPLAY", "");
+    EXPECT_EQ(dialogRunner(), DialogRunner::none);
 }
 
 // The state letter of a process ('Z' for a zombie), or 0 when there is no such process.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -39,6 +41,35 @@ TEST_F(OsAlertTest, TheHandlerSeesTheRequestAndAnswersIt) {
     EXPECT_EQ(osRunAlert(request), 7) << "the handler registered last answers";
     EXPECT_TRUE(osSetAlertHandler({}));
     EXPECT_EQ(osRunAlert(request), kOsAlertNoAnswer);
+}
+
+TEST_F(OsAlertTest, ErrorBoxesWithoutAHandlerWaitForOne) {
+    std::vector<std::string> shown;
+    const auto record = [&](const OsAlertRequest& request) {
+        shown.push_back(request.informative);
+        return kOsAlertFirstButton;
+    };
+    // Whatever earlier tests left behind goes first.
+    osSetAlertHandler(record);
+    osShowHeldAlerts();
+    osSetAlertHandler({});
+    shown.clear();
+
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(osRunAlert({OsAlertStyle::critical, "Title", "damaged " + std::to_string(i), {"OK"}}),
+                  kOsAlertNoAnswer);
+    EXPECT_EQ(osRunAlert({OsAlertStyle::critical, "Title", "a question", {"OK", "CANCEL"}}),
+              kOsAlertNoAnswer);
+    osShowHeldAlerts();
+    EXPECT_TRUE(shown.empty()) << "nobody to show them yet";
+
+    osSetAlertHandler(record);
+    osShowHeldAlerts();
+    const std::vector<std::string> last8 = {"damaged 2", "damaged 3", "damaged 4", "damaged 5",
+                                            "damaged 6", "damaged 7", "damaged 8", "damaged 9"};
+    EXPECT_EQ(shown, last8) << "the last 8, oldest first, no question";
+    osShowHeldAlerts();
+    EXPECT_EQ(shown.size(), last8.size()) << "each once";
 }
 
 } // namespace
