@@ -38,6 +38,7 @@ class kavoMenu;
 class kavoWnd;
 class vgcEnvAR;
 struct tControlRow;
+struct tCaptionBox;
 struct tWavetableID;
 class vgcTextEdit;
 class vgcTextLabel;
@@ -366,9 +367,20 @@ protected:
     int prepareEditCommon(int mode);
     // Makes one control per row, in order, and keeps each where its row says.
     void makeRows(const std::vector<tControlRow>& rows);
+    // A caption's label: the panel's text colour, no background, no click.
+    VSTGUI::CControl* makeCaption(const tCaptionBox& box);
     // makeRows, recording the registry range of the panel.
     void prepareRows(int panel, const std::vector<tControlRow>& rows);
 
+public:
+    // A control and the caption the editor wrote for it (shared by the controls of a group).
+    struct tCaptionLink {
+        VSTGUI::CControl* control;
+        VSTGUI::CControl* caption;
+    };
+    const std::vector<tCaptionLink>& captionLinks() const { return captions; }
+
+protected:
     tLifeControls life{};
 
 public:
@@ -423,6 +435,8 @@ protected:
     std::vector<VSTGUI::CView*> panelViews[numPanels];
     // The registry range of the read-out and the send block, which belongs to no one panel.
     int sendBlockControls[2]{};
+    // Every caption made, with its control; the captions are controls of their panel's range.
+    std::vector<tCaptionLink> captions;
     // Set by the host's suspend and resume on any thread, under the editor's lock; the next idle
     // carries them out.
     bool suspendRequested = false;
