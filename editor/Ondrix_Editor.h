@@ -714,6 +714,8 @@ private:
     void showDrumEnvelope(int stage, float value);
     // The wave's name on the label; an empty text for no wave or one that is not loaded.
     void showWaveName(VSTGUI::CControl* label, const tWavetableID& wave);
+    // Every pad's name from the channel's kit.
+    void showPadNames(int chan);
     // The insert type selectors and their parameter names in the skin's default or disabled text
     // colour.
     void colourInserts(tEditCommon& common, bool enabled);
@@ -839,6 +841,8 @@ public:
         VSTGUI::CControl* key[numScreenKeys];
         VSTGUI::CControl* drumPad[prm::numDrumSlots];
         VSTGUI::CControl* drumLamp[prm::numDrumSlots];
+        // Each pad's slot name in the loaded kit, drawn on the pad.
+        VSTGUI::CControl* padName[prm::numDrumSlots];
     };
 
 protected:

@@ -694,6 +694,11 @@ tRows drumRows(Ondrix_Editor::tShownControls& shown, Ondrix_Editor::tPlayControl
         tControlRow lamp = make(K::onoff4, "cell-drum-LED", -1, 29 + x, 394 + y, &play.drumLamp[k]);
         lamp.takesMouse = false;
         rows.push_back(std::move(lamp));
+        // The slot's name right of the lamp; the pad under it takes the click.
+        tControlRow name =
+            withText(sized(K::label, "", -1, 38 + x, 392 + y, 37, 13, &play.padName[k]), kVerySmall, kLeft);
+        name.takesMouse = false;
+        rows.push_back(std::move(name));
     }
     const auto keep = [&shown](int field) { return &shown.drumSlot[field - prm::modeFirst]; };
     // Knobs with their direct input below them are named there.

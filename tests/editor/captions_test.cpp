@@ -134,3 +134,30 @@ TEST_F(Captions, TheReadOutClearsItsNameWhenTheMouseLeavesAControlWithAParameter
 }
 
 } // namespace
+
+namespace {
+
+// The pads name their slots as the loaded kit does: each pad's name is its slot's wave, the one
+// the wave field shows for the slot chosen.
+TEST_F(Captions, TheDrumPadsShowTheNamesOfTheirSlotsInTheLoadedKit) {
+    tOndrixEditorProbe& editor = ed.editor();
+    constexpr int kDrumChannel = 9; // the rhythm part of a new instance
+    editor.setCurChan(kDrumChannel);
+    editor.openEdit(true);
+    ed.settle();
+    const E::tPlayControls& play = editor.playControls();
+    int named = 0;
+    for (int slot = 0; slot < prm::numDrumSlots; ++slot) {
+        auto* name = dynamic_cast<CTextLabel*>(play.padName[slot]);
+        ASSERT_NE(name, nullptr) << "slot " << slot;
+        EXPECT_FALSE(name->getMouseEnabled()) << "the pad under it takes the click";
+        if (*name->getText()) ++named;
+    }
+    EXPECT_GT(named, 0) << "the kit names its slots";
+    const int slot = ed.engine().prmGetCurDrumSlot(kDrumChannel);
+    const auto* wave = dynamic_cast<CTextLabel*>(editor.shown().drumSlot[prm::drumWave - prm::modeFirst]);
+    ASSERT_NE(wave, nullptr);
+    EXPECT_STREQ(dynamic_cast<CTextLabel*>(play.padName[slot])->getText(), wave->getText());
+}
+
+} // namespace
