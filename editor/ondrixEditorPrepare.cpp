@@ -457,8 +457,10 @@ tRows browserRows(Ondrix_Editor::tLifeControls& life, Ondrix_Editor::tBrowserCon
             withText(sized(K::label, "", prm::browserPatches + r, x + 20, y, 89, 12, &browser.pthName[r]),
                      kKitFont, kLeft));
     }
-    rows.push_back(make(K::kick, "button-miniadd", tagUserFolder, 452, 414, nullptr));
-    rows.push_back(make(K::onoff2, "button-minion", tagAutoLoadPatch, 452, 430, &life.autoLoad));
+    rows.push_back(named(make(K::kick, "button-miniadd", tagUserFolder, 452, 414, nullptr), "User folder",
+                         466, 414, 88, 11));
+    rows.push_back(named(make(K::onoff2, "button-minion", tagAutoLoadPatch, 452, 430, &life.autoLoad),
+                         "Load on select", 466, 430, 88, 11));
     return rows;
 }
 

@@ -38,6 +38,8 @@ bool speaksForItself(int tag) {
         tagLoadDefaultConfig, tagVersionLine,   tagSavePatch,   prm::editorFirst + 1, prm::editorFirst + 2,
         evBulkUpdate,         tagCategoryLine,  evProgramName};
     if (words.count(tag)) return true;
+    // The browser's rows are their own names.
+    if (tag >= prm::browserCategories && tag < prm::browserPatches + E::numPatchRows) return true;
     if (tag == prm::seqOn || tag == prm::seqTriplet || tag == prm::seqLatch) return true;
     for (int lane = 0; lane < prm::numLanes; ++lane) {
         if (tag == prm::laneOn(lane)) return true;
@@ -80,7 +82,8 @@ TEST_F(Captions, EveryControlOfThePagesIsNamedByAReadableCaptionThatMeetsNoOther
     }
     const std::map<int, const char*> panels = {{E::panelKeyboard, "keyboard"}, {E::panelMixer, "mixer"},
                                                {E::panelSetup, "setup"},       {E::panelMelody, "melody"},
-                                               {E::panelDrum, "drum"},         {E::panelSeq, "sequencer"}};
+                                               {E::panelDrum, "drum"},         {E::panelSeq, "sequencer"},
+                                               {E::panelBrowser, "browser"}};
     for (const auto& [n, name] : panels) {
         SCOPED_TRACE(name);
         CViewContainer* panel = editor.panel(n);
