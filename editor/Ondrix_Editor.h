@@ -39,6 +39,7 @@ class kavoMenu;
 class kavoWnd;
 class vgcEnvAR;
 struct tControlRow;
+struct tCaptionBox;
 struct tWavetableID;
 class vgcTextEdit;
 class vgcTextLabel;
@@ -384,9 +385,20 @@ protected:
     int prepareEditCommon(int mode);
     // Makes one control per row, in order, and keeps each where its row says.
     void makeRows(const std::vector<tControlRow>& rows);
+    // A caption's label: the panel's text colour, no background, no click.
+    VSTGUI::CControl* makeCaption(const tCaptionBox& box);
     // makeRows, recording the registry range of the panel.
     void prepareRows(int panel, const std::vector<tControlRow>& rows);
 
+public:
+    // A control and the caption the editor wrote for it (shared by the controls of a group).
+    struct tCaptionLink {
+        VSTGUI::CControl* control;
+        VSTGUI::CControl* caption;
+    };
+    const std::vector<tCaptionLink>& captionLinks() const { return captions; }
+
+protected:
     tLifeControls life{};
 
 public:
@@ -441,6 +453,8 @@ protected:
     std::vector<VSTGUI::CView*> panelViews[numPanels];
     // The registry range of the read-out and the send block, which belongs to no one panel.
     int sendBlockControls[2]{};
+    // Every caption made, with its control; the captions are controls of their panel's range.
+    std::vector<tCaptionLink> captions;
     // Set by the host's suspend and resume on any thread, under the editor's lock; the next idle
     // carries them out.
     bool suspendRequested = false;
@@ -726,6 +740,8 @@ private:
     void showDrumEnvelope(int stage, float value);
     // The wave's name on the label; an empty text for no wave or one that is not loaded.
     void showWaveName(VSTGUI::CControl* label, const tWavetableID& wave);
+    // Every pad's name from the channel's kit.
+    void showPadNames(int chan);
     // The insert type selectors and their parameter names in the skin's default or disabled text
     // colour.
     void colourInserts(tEditCommon& common, bool enabled);
@@ -851,6 +867,8 @@ public:
         VSTGUI::CControl* key[numScreenKeys];
         VSTGUI::CControl* drumPad[prm::numDrumSlots];
         VSTGUI::CControl* drumLamp[prm::numDrumSlots];
+        // Each pad's slot name in the loaded kit, drawn on the pad.
+        VSTGUI::CControl* padName[prm::numDrumSlots];
     };
 
 protected:

@@ -448,6 +448,8 @@ void Ondrix_Editor::showDrumSlot(int chan, int local, float value) {
             setValue(ctl.drumMIDISelect, value);
         return;
     }
+    // The current slot's wave comes with every kit the channel loads: the pads follow the kit.
+    if (kind == prm::kindDrumSlot && field == prm::drumWave) showPadNames(chan);
     // The page shows one slot: the current one.
     if (kind != prm::kindDrumSlot || slot != engine->prmGetCurDrumSlot(chan)) return;
     CControl* control = ctl.drumSlot[field - prm::modeFirst];
@@ -488,6 +490,15 @@ void Ondrix_Editor::showWaveName(CControl* label, const tWavetableID& wave) {
     // A wave whose bank is not loaded is stored as it is: it names nothing here.
     const char* name = wave.wavetable != 0 ? wavetableName(wave) : nullptr;
     showText(label, name ? name : "");
+}
+
+void Ondrix_Editor::showPadNames(int chan) {
+    for (int slot = 0; slot < prm::numDrumSlots; ++slot) {
+        if (!playCtl.padName[slot]) continue;
+        tWavetableID wave{};
+        engine->getOscWavetableD(chan, slot, &wave);
+        showWaveName(playCtl.padName[slot], wave);
+    }
 }
 
 // ---- Envelopes -----------------------------------------------------------------------------------

@@ -208,16 +208,22 @@ void Ondrix_Editor::followMouse() {
     if (!frame || !frame->getCurrentMouseLocation(where)) return;
     getMousePos(where);
     auto* control = controlAt(*frame, labelOverlay, where);
-    if (!control) return;
-    const int tag = control->getTag();
+    const int tag = control ? control->getTag() : -1;
 
     if (heldScreenKey < 0) {
         // The read-out follows the mouse, but not while a control is dragged or the read-out's own
-        // field is being typed into.
-        if (configCopy.paramHover == 1 && getEditDepth() == 0 && frame->getFocusView() != ctl.indicatorValue)
-            updateParamIndicator(tag, false);
+        // field is being typed into. Off a control with a parameter it names nothing: the last
+        // name left standing would belong to a control the mouse is no longer on.
+        if (configCopy.paramHover == 1 && getEditDepth() == 0 &&
+            frame->getFocusView() != ctl.indicatorValue) {
+            if (tag >= 0 && tag < prm::numParams)
+                updateParamIndicator(tag, false);
+            else if (indicatedParam >= 0)
+                resetParamIndicator();
+        }
         return;
     }
+    if (!control) return;
 
     // A held screen key slides onto the key under the mouse: the new one sounds first, with the
     // velocity of the point within it, then the old one ends.

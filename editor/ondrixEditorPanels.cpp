@@ -117,6 +117,12 @@ void Ondrix_Editor::attachSFX(CViewContainer* container) {
     }
     for (CControl* area : life.sendArea)
         container->addView(area);
+    for (int i = sendBlockControls[0]; i < sendBlockControls[1] && i < controls.len(); ++i) {
+        CControl* control = controls.getItem(i)->getControl();
+        if (std::any_of(captions.begin(), captions.end(),
+                        [control](const tCaptionLink& link) { return control && link.caption == control; }))
+            container->addView(control);
+    }
 }
 
 void Ondrix_Editor::detachPanels() {
@@ -151,6 +157,10 @@ void Ondrix_Editor::deletePanel(int n) {
 void Ondrix_Editor::releaseControls(int (&range)[2]) {
     for (int i = range[0]; i < range[1] && i < controls.len(); ++i) {
         kavoVGControl* record = controls.getItem(i);
+        // A caption's link goes with its control or its words.
+        std::erase_if(captions, [record](const tCaptionLink& link) {
+            return link.caption == record->getControl() || link.control == record->getControl();
+        });
         if (CControl* control = record->getControl()) control->forget();
         // Nothing may find a control that is gone by its tag.
         *record = kavoVGControl();

@@ -157,6 +157,24 @@ tControlRow withDirect(tControlRow row, tDirectInput::tKind kind, int key, int l
     row.direct = {.kind = kind, .key = key, .local = local, .dx = dx, .dy = dy, .w = w, .h = h};
     return row;
 }
+// The caption in the box; most are a line of 10 pixels.
+constexpr int kCaptionHeight = 10;
+tControlRow named(tControlRow row, const char* text, int x, int y, int w, int h = kCaptionHeight) {
+    row.name = {.text = text, .x = x, .y = y, .w = w, .h = h};
+    return row;
+}
+tControlRow withName(tControlRow row, const tCaptionBox& box) {
+    row.name = box;
+    return row;
+}
+// The caption over the row's direct-input area: the words name the control, a click on them
+// starts direct entry as before.
+tControlRow namedOnArea(tControlRow row, const char* text) {
+    const tDirectInput& d = row.direct;
+    const int x = row.x + d.dx;
+    const int y = row.y + d.dy;
+    return named(std::move(row), text, x, y, d.w, d.h);
+}
 // The direct input of a tag-keyed kind.
 tControlRow withDirect(tControlRow row, tDirectInput::tKind kind, int dx, int dy, int w, int h) {
     const int tag = row.tag;
@@ -270,26 +288,32 @@ tRows sendBlockRows(Ondrix_Editor::tShownControls& shown) {
     // Chorus rate, width, spread; reverb pre-delay, time, tone; then the two levels.
     const float knobDefaults[2][3] = {{0.0f, 1.0f, 1.0f}, {0.0f, 0.25f, 0.5f}};
     const float levelDefaults[2] = {kUnityGain, 0.5f};
+    const char* const knobNames[2][3] = {{"Rate", "Width", "Spread"}, {"Delay", "Time", "Tone"}};
     for (int e = 0; e < 2; ++e) {
         const int y = 65 * e;
         rows.push_back(make(K::onoff2, buttons[e], prm::sfxOn + e, 398, 310 + y, &shown.sendOn[e]));
         for (int i = 0; i < 3; ++i)
-            rows.push_back(withDirect(withDefault(knob("knob1-big-left", prm::sfxParamIndex(e, i),
-                                                       416 + 47 * i, 329 + y, &shown.sendKnob[e][i]),
-                                                  knobDefaults[e][i]),
-                                      D::sfx, -7, 29, 39, 9));
+            rows.push_back(
+                namedOnArea(withDirect(withDefault(knob("knob1-big-left", prm::sfxParamIndex(e, i),
+                                                        416 + 47 * i, 329 + y, &shown.sendKnob[e][i]),
+                                                   knobDefaults[e][i]),
+                                       D::sfx, -7, 29, 39, 9),
+                            knobNames[e][i]));
         rows.push_back(
             withDirect(withDefault(fader(K::hFader, "send-level", "send-level-handle", kFaderFrames,
                                          prm::sfxParamIndex(e, 3), 444, 311 + y, &shown.sendLevel[e]),
                                    levelDefaults[e]),
                        D::sfx, 83, 0, 25, 9));
+        // Right of the level's value area, at the page's edge.
+        rows.back().name = {.text = "Level", .x = 555, .y = 311 + y, .w = 30, .h = kCaptionHeight};
     }
     return rows;
 }
 
 tRows keyboardRows(Ondrix_Editor::tShownControls& shown, Ondrix_Editor::tLifeControls& life,
                    Ondrix_Editor::tBrowserControls& browser) {
-    tRows rows{make(K::onoff4, "keyboard-button", prm::priorityMode, 20, 45, &shown.priority)};
+    tRows rows{named(make(K::onoff4, "keyboard-button", prm::priorityMode, 20, 45, &shown.priority),
+                     "Priority", 14, 67, 38)};
     for (int p = 0; p < 2; ++p)
         for (int s = 0; s < 2; ++s)
             rows.push_back(make(K::hMeter, p == 0 ? "keyboard-levelmeter-red" : "keyboard-levelmeter-green",
@@ -298,11 +322,14 @@ tRows keyboardRows(Ondrix_Editor::tShownControls& shown, Ondrix_Editor::tLifeCon
     for (int p = 0; p < 2; ++p)
         rows.push_back(
             make(K::kick, "keyboard-levelmeter-peak", evMasterClip + p, 147, 47 + 4 * p, &shown.clipLamp[p]));
-    rows.push_back(withDirect(withDefault(fader(K::hFader, "keyboard-faderback", "keyboard-fader", 1,
-                                                prm::masterVolume, 164, 46, &shown.masterFader),
-                                          kUnityGain),
-                              D::main, 20, 13, 45, 9));
-    rows.push_back(make(K::onoff4, "keyboard-button", evBeatLamp, 265, 45, &shown.panic));
+    rows.push_back(
+        namedOnArea(withDirect(withDefault(fader(K::hFader, "keyboard-faderback", "keyboard-fader", 1,
+                                                 prm::masterVolume, 164, 46, &shown.masterFader),
+                                           kUnityGain),
+                               D::main, 20, 13, 45, 9),
+                    "Volume"));
+    rows.push_back(
+        named(make(K::onoff4, "keyboard-button", evBeatLamp, 265, 45, &shown.panic), "Panic", 263, 67, 30));
     rows.push_back(withText(
         sized(K::label, "keyboard-LCDback1", tagCategoryLine, 326, 43, 89, 11, &browser.categoryLine),
         kKitFont, kLeft));
@@ -311,9 +338,13 @@ tRows keyboardRows(Ondrix_Editor::tShownControls& shown, Ondrix_Editor::tLifeCon
                  kSmall, kLeft));
     rows.push_back(make(K::kick, "keyboard-auditionL", kAuditionLeft, 305, 43, nullptr));
     rows.push_back(make(K::kick, "keyboard-auditionR", kAuditionRight, 423, 43, nullptr));
-    for (int k = 0; k < Ondrix_Editor::numPages; ++k)
-        rows.push_back(make(K::onoff4, "keyboard-button", tagPageButtons + k, 447 + kPageButtonPitch * k, 45,
-                            &life.pageButton[k]));
+    const char* const pageNames[Ondrix_Editor::numPages] = {"Mixer", "Patches", "Seq", "Edit", "Setup"};
+    for (int k = 0; k < Ondrix_Editor::numPages; ++k) {
+        const int x = 447 + kPageButtonPitch * k;
+        rows.push_back(
+            named(make(K::onoff4, "keyboard-button", tagPageButtons + k, x, 45, &life.pageButton[k]),
+                  pageNames[k], x - 2, 67, kPageButtonPitch));
+    }
     rows.push_back(make(K::kick, "keyboard-button-save", tagSavePatch, 612, 45, &browser.saveButton));
     rows.push_back(fader(K::vFader, "keyboard-wheel", "keyboard-wheel-handle", kFaderFrames, evPitchWheel,
                          106, 94, &shown.pitchWheel));
@@ -340,32 +371,41 @@ tRows keyboardRows(Ondrix_Editor::tShownControls& shown, Ondrix_Editor::tLifeCon
 
 // One channel's strip at row y: a mixer row (direct kind mixer, key the channel) or an edit page's
 // common block (kind global, key the mode, channel 1's tags).
-tRows stripRows(Ondrix_Editor::tChanStrip& strip, int chan, int y, D::tKind direct, int key) {
+// The strip's column headings lie in the line above headingY + 12.
+tRows stripRows(Ondrix_Editor::tChanStrip& strip, int chan, int y, D::tKind direct, int key, int headingY) {
     const auto tag = [chan](int local) { return prm::chanIndex(chan, local); };
     const auto area = [&](tControlRow row, int local, int dx, int dy, int w, int h) {
         return withDirect(std::move(row), direct, key, local, dx, dy, w, h);
     };
+    const int hy = headingY - 12;
     tRows rows{
-        area(withDefault(fader(K::hFader, "channel-level", "channel-level-handle", kFaderFrames,
-                               tag(prm::chanVolume), 8, y, &strip.volume),
-                         kUnityGain),
-             prm::chanVolume, 59, 12, 27, 9),
+        named(area(withDefault(fader(K::hFader, "channel-level", "channel-level-handle", kFaderFrames,
+                                     tag(prm::chanVolume), 8, y, &strip.volume),
+                               kUnityGain),
+                   prm::chanVolume, 59, 12, 27, 9),
+              "Level", 8, hy, 88),
         withText(sized(K::label, "back-LCDinput", -1, 8, y + 9, 34, 9, &strip.volumeText), kKitFont, kRight),
-        area(fader(K::hFader, "channel-pan", "channel-level-handle", kFaderFrames, tag(prm::chanPan), 100, y,
-                   &strip.pan),
-             prm::chanPan, 31, 12, 19, 9),
+        named(area(fader(K::hFader, "channel-pan", "channel-level-handle", kFaderFrames, tag(prm::chanPan),
+                         100, y, &strip.pan),
+                   prm::chanPan, 31, 12, 19, 9),
+              "Pan", 100, hy, 54),
         sized(K::label, "back-LCDinput", -1, 100, y + 9, 27, 9, &strip.panText),
-        area(sized(K::label, "back-LCDinput", tag(prm::chanVoiceLimit), 157, y, 31, 9, &strip.voiceLimit),
-             prm::chanVoiceLimit, 0, 12, 31, 9),
-        area(sized(K::label, "back-LCDinput", tag(prm::chanTranspose), 197, y, 31, 9, &strip.transpose),
-             prm::chanTranspose, 0, 12, 31, 9),
-        withItems(sized(K::drop, "back-LCDinput", tag(prm::chanOutputBus), 237, y, 31, 9, &strip.bus),
-                  itemsOf(kBusItems)),
+        named(
+            area(sized(K::label, "back-LCDinput", tag(prm::chanVoiceLimit), 157, y, 31, 9, &strip.voiceLimit),
+                 prm::chanVoiceLimit, 0, 12, 31, 9),
+            "Voices", 157, hy, 38),
+        named(area(sized(K::label, "back-LCDinput", tag(prm::chanTranspose), 197, y, 31, 9, &strip.transpose),
+                   prm::chanTranspose, 0, 12, 31, 9),
+              "Transp.", 197, hy, 38),
+        named(withItems(sized(K::drop, "back-LCDinput", tag(prm::chanOutputBus), 237, y, 31, 9, &strip.bus),
+                        itemsOf(kBusItems)),
+              "Output", 237, hy, 37),
     };
     for (int s = 0; s < 2; ++s) {
-        rows.push_back(
+        rows.push_back(named(
             area(knob("knob2-small-left", tag(prm::chanSendChorus + s), 276 + 58 * s, y - 2, &strip.send[s]),
-                 prm::chanSendChorus + s, 22, 14, 32, 9));
+                 prm::chanSendChorus + s, 22, 14, 32, 9),
+            s == 0 ? "Chorus" : "Reverb", 276 + 58 * s, hy, 54));
         rows.push_back(
             withText(sized(K::label, "back-LCDinput", -1, 300 + 58 * s, y, 27, 9, &strip.sendText[s]),
                      kKitFont, kRight));
@@ -380,20 +420,27 @@ void append(tRows& rows, tRows more) {
 tRows mixerRows(Ondrix_Editor::tShownControls& shown) {
     tRows rows;
     for (int ch = 0; ch < prm::numChans; ++ch)
-        append(rows, stripRows(shown.mixer[ch], ch, 29 + kChanRowPitch * ch, D::mixer, ch));
-    rows.push_back(
-        sized(K::label, "back-LCDinput", prm::masterVoiceLimit, 432, 168, 34, 11, &shown.masterVoiceLimit));
+        append(rows, stripRows(shown.mixer[ch], ch, 29 + kChanRowPitch * ch, D::mixer, ch, 29));
+    // The global section's captions stand left of its fields, between them and the strips.
+    rows.push_back(named(
+        sized(K::label, "back-LCDinput", prm::masterVoiceLimit, 432, 168, 34, 11, &shown.masterVoiceLimit),
+        "Voices", 392, 168, 38, 11));
     const int counterX[Ondrix_Editor::numVoiceCounters] = {482, 498, 528};
     const int counterW[Ondrix_Editor::numVoiceCounters] = {16, 24, 24};
     for (int k = 0; k < Ondrix_Editor::numVoiceCounters; ++k)
-        rows.push_back(sized(K::label, "back-LCDinput", evVoiceCount, counterX[k], 168, counterW[k], 11,
-                             &shown.voiceCounter[k]));
-    rows.push_back(withText(sized(K::edit, "back-LCDinput", evBPM, 432, 186, 51, 11, &shown.tempoField),
-                            kKitFont, kRight));
+        rows.push_back(named(sized(K::label, "back-LCDinput", evVoiceCount, counterX[k], 168, counterW[k], 11,
+                                   &shown.voiceCounter[k]),
+                             "Playing / peak", 482, 157, 70));
+    rows.push_back(named(withText(sized(K::edit, "back-LCDinput", evBPM, 432, 186, 51, 11, &shown.tempoField),
+                                  kKitFont, kRight),
+                         "Tempo", 392, 186, 38, 11));
     rows.push_back(make(K::onoff2, "button-sync", evBPMSync, 509, 186, &shown.tempoSync));
+    rows.push_back(named(
+        sized(K::label, "back-LCDinput", prm::masterTranspose, 432, 204, 62, 11, &shown.masterTranspose),
+        "Transp.", 392, 204, 38, 11));
     rows.push_back(
-        sized(K::label, "back-LCDinput", prm::masterTranspose, 432, 204, 62, 11, &shown.masterTranspose));
-    rows.push_back(sized(K::edit, "back-LCDinput", prm::masterTune, 432, 222, 51, 11, &shown.tuningField));
+        named(sized(K::edit, "back-LCDinput", prm::masterTune, 432, 222, 51, 11, &shown.tuningField), "Tune",
+              392, 222, 38, 11));
     rows.push_back(make(K::onoff2, "button-IFXs", prm::masterIFXOn, 509, 204, &shown.insertsButton));
     rows.push_back(make(K::kick, "button-GMreset", tagGMReset, 509, 222, nullptr));
     return rows;
@@ -412,8 +459,10 @@ tRows browserRows(Ondrix_Editor::tLifeControls& life, Ondrix_Editor::tBrowserCon
             withText(sized(K::label, "", prm::browserPatches + r, x + 20, y, 89, 12, &browser.pthName[r]),
                      kKitFont, kLeft));
     }
-    rows.push_back(make(K::kick, "button-miniadd", tagUserFolder, 452, 414, nullptr));
-    rows.push_back(make(K::onoff2, "button-minion", tagAutoLoadPatch, 452, 430, &life.autoLoad));
+    rows.push_back(named(make(K::kick, "button-miniadd", tagUserFolder, 452, 414, nullptr), "User folder",
+                         466, 414, 88, 11));
+    rows.push_back(named(make(K::onoff2, "button-minion", tagAutoLoadPatch, 452, 430, &life.autoLoad),
+                         "Load on select", 466, 430, 88, 11));
     return rows;
 }
 
@@ -445,36 +494,46 @@ tRows seqRows(Ondrix_Editor::tShownControls& shown, Ondrix_Editor::tLifeControls
         make(K::onoff2, "button-seq", prm::seqOn, 10, 30, &shown.seqOn),
         make(K::kick, "button-load", kPatternLoad, 61, 30, nullptr),
         make(K::kick, "button-save", kPatternSave, 112, 30, nullptr),
-        withItems(sized(K::drop, "back-LCDinput", prm::seqNoteOrder, 10, 50, 60, 11, &shown.seqNoteOrder),
-                  itemsOf(seqOrderSig)),
-        withItems(sized(K::drop, "back-LCDinput", prm::seqRate, 118, 50, 38, 11, &shown.seqRate),
-                  itemsOf(seqRateSig, 8)),
+        named(
+            withItems(sized(K::drop, "back-LCDinput", prm::seqNoteOrder, 10, 50, 60, 11, &shown.seqNoteOrder),
+                      itemsOf(seqOrderSig)),
+            "Order", 10, 62, 60),
+        named(withItems(sized(K::drop, "back-LCDinput", prm::seqRate, 118, 50, 38, 11, &shown.seqRate),
+                        itemsOf(seqRateSig, 8)),
+              "Rate", 74, 50, 42, 11),
         make(K::onoff2, "button-triplet", prm::seqTriplet, 161, 50, &shown.seqTriplet),
-        knob("knob1-big-left", prm::seqSwing, 214, 32, &shown.seqSwing),
-        sized(K::label, "back-LCDinput", prm::seqLength, 289, 50, 38, 11, &shown.seqLength),
+        named(knob("knob1-big-left", prm::seqSwing, 214, 32, &shown.seqSwing), "Swing", 210, 58, 31),
+        named(sized(K::label, "back-LCDinput", prm::seqLength, 289, 50, 38, 11, &shown.seqLength), "Length",
+              243, 50, 44, 11),
     };
     const char* const partImages[Ondrix_Editor::numSeqParts] = {"button-0116", "button-1732", "button-3348",
                                                                 "button-4964"};
     for (int k = 0; k < Ondrix_Editor::numSeqParts; ++k)
         rows.push_back(
             make(K::onoff2, partImages[k], kSeqPartButtons + k, 332 + 45 * k, 50, &shown.seqPart[k]));
-    append(rows, {
-                     withItems(sized(K::drop, "back-LCDinput", prm::seqSync, 282, 30, 53, 11, &shown.seqSync),
+    append(rows,
+           {
+               named(withItems(sized(K::drop, "back-LCDinput", prm::seqSync, 282, 30, 53, 11, &shown.seqSync),
                                itemsOf(seqSyncSig)),
-                     make(K::onoff2, "button-latch", prm::seqLatch, 341, 30, &shown.seqLatch),
-                     sized(K::label, "back-LCDinput", prm::seqRootPitch, 434, 30, 37, 11, &shown.seqRoot),
-                     knob("knob1-big-left", prm::seqVelAmount, 526, 32, &shown.seqVelAmount),
-                     make(K::onoff2, "button-minion", tagSeqPartFollow, 454, 72, &life.follow),
-                 });
+                     "Sync", 244, 30, 36, 11),
+               make(K::onoff2, "button-latch", prm::seqLatch, 341, 30, &shown.seqLatch),
+               named(sized(K::label, "back-LCDinput", prm::seqRootPitch, 434, 30, 37, 11, &shown.seqRoot),
+                     "Root", 395, 30, 37, 11),
+               named(knob("knob1-big-left", prm::seqVelAmount, 526, 32, &shown.seqVelAmount), "Velocity", 516,
+                     58, 44),
+               named(make(K::onoff2, "button-minion", tagSeqPartFollow, 454, 72, &life.follow), "Follow part",
+                     467, 72, 60, 11),
+           });
     for (int lane = 0; lane < prm::numLanes; ++lane) {
         const int y0 = kLanePitch * lane;
         rows.push_back(make(K::onoff2, "button-laneON", prm::laneOn(lane), 10, 89 + y0, &shown.laneOn[lane]));
         rows.push_back(make(K::kick, "button-miniload", kLaneLoad + lane, 70, 76 + y0, &page.laneLoad[lane]));
         rows.push_back(
             make(K::kick, "button-minisave", kLaneSave + lane, 104, 76 + y0, &page.laneSave[lane]));
-        rows.push_back(withText(sized(K::label, "back-LCDinput", prm::laneBase(lane), 10, 128 + y0, 27, 11,
-                                      &shown.laneBase[lane]),
-                                kVerySmall, kKitAlign));
+        rows.push_back(named(withText(sized(K::label, "back-LCDinput", prm::laneBase(lane), 10, 128 + y0, 27,
+                                            11, &shown.laneBase[lane]),
+                                      kVerySmall, kKitAlign),
+                             "Base", 10, 140 + y0, 30, 9));
         for (int s = 0; s < Ondrix_Editor::numSeqColumns; ++s) {
             const int x = 46 + kColumnPitch * s;
             rows.push_back(sized(K::label, "back-seq01", prm::laneStepCode(lane, s), x, 128 + y0, 27, 11,
@@ -487,15 +546,16 @@ tRows seqRows(Ondrix_Editor::tShownControls& shown, Ondrix_Editor::tLifeControls
 }
 
 tRows editCommonRows(Ondrix_Editor::tEditCommon& common, int mode) {
-    tRows rows = stripRows(common.strip, 0, 419, D::global, mode);
+    tRows rows = stripRows(common.strip, 0, 419, D::global, mode, 419);
     for (int i = 0; i < 2; ++i) {
         const int y = 68 * i;
         rows.push_back(make(K::onoff2, i == 0 ? "button-IFX1" : "button-IFX2", prm::ifxOn + i, 386, 88 + y,
                             &common.ifxOn[i]));
-        rows.push_back(withItems(withText(sized(K::drop, "back-LCDinput", prm::ifxType + i, 433, 89 + y, 105,
-                                                9, &common.ifxType[i]),
-                                          kVerySmall, kKitAlign),
-                                 itemsOf(ifxName), numIFXTypes / 2));
+        rows.push_back(named(withItems(withText(sized(K::drop, "back-LCDinput", prm::ifxType + i, 433, 89 + y,
+                                                      105, 9, &common.ifxType[i]),
+                                                kVerySmall, kKitAlign),
+                                       itemsOf(ifxName), numIFXTypes / 2),
+                             i == 0 ? "Insert 1 type" : "Insert 2 type", 433, 79 + y, 105));
         for (int j = 0; j < prm::ifxParams; ++j) {
             rows.push_back(knob("knob1-big-left", prm::ifxParamLocal(i, j), 404 + 47 * j, 107 + y,
                                 &common.ifxKnob[i][j]));
@@ -522,79 +582,109 @@ tRows melodyRows(Ondrix_Editor::tShownControls& shown) {
     const auto button = [&](const char* image, int local, int x, int y) {
         return make(K::onoff2, image, local, x, y, keep(local));
     };
+    // Knobs with their direct input below them are named there.
+    const auto namedKnob = [&](const char* image, int local, int x, int y, const char* name) {
+        return namedOnArea(knobBelow(image, local, x, y), name);
+    };
     tRows rows{
-        label(prm::keyLow, 468, 52, 30),
-        label(prm::keyHigh, 508, 52, 30),
-        label(prm::velLow, 328, 52, 30),
-        label(prm::velHigh, 368, 52, 30),
-        withItems(selector(prm::bendRange, 235, 52, 22, 11), itemsOf(kBendRangeItems), 12),
-        withDirect(withDefault(knob("knob1-big-left", prm::glideTime, 35, 371, keep(prm::glideTime)), 0.0f),
-                   D::melody, 32, 16, 32, 10),
+        named(label(prm::keyLow, 468, 52, 30), "Keys", 468, 41, 70),
+        named(label(prm::keyHigh, 508, 52, 30), "Keys", 468, 41, 70),
+        named(label(prm::velLow, 328, 52, 30), "Velocity", 328, 41, 70),
+        named(label(prm::velHigh, 368, 52, 30), "Velocity", 328, 41, 70),
+        named(withItems(selector(prm::bendRange, 235, 52, 22, 11), itemsOf(kBendRangeItems), 12), "Bend", 235,
+              41, 30),
+        named(withDirect(
+                  withDefault(knob("knob1-big-left", prm::glideTime, 35, 371, keep(prm::glideTime)), 0.0f),
+                  D::melody, 32, 16, 32, 10),
+              "Glide", 31, 360, 33),
         button("button-auto", prm::glideAuto, 69, 369),
-        withItems(selector(prm::lfoWave, 58, 88, 62, 11), itemsOf(lfoWaveName)),
+        named(withItems(selector(prm::lfoWave, 58, 88, 62, 11), itemsOf(lfoWaveName)), "LFO", 24, 88, 32, 11),
         make(K::hMeter, "back-LFOshow-1", -1, 24, 104, &shown.lfoIndicator[0]),
         make(K::hMeter, "back-LFOshow-2", -1, 24, 110, &shown.lfoIndicator[1]),
         button("button-keysync", prm::lfoKeySync, 24, 202),
         button("button-BPMsync", prm::lfoBPMSync, 78, 202),
-        withDefault(knobBelow("knob1-big-left", prm::lfoRate, 37, 160), 0.36817f),
-        knobBelow("knob1-big-left", prm::lfoLevel, 37, 122),
-        withDefault(knobBelow("knob1-big-left", prm::lfoDelayTime, 84, 122), 0.0f),
-        withDefault(knobBelow("knob1-big-left", prm::lfoAttackTime, 84, 160), 0.0f),
+        withDefault(namedKnob("knob1-big-left", prm::lfoRate, 37, 160, "Rate"), 0.36817f),
+        namedKnob("knob1-big-left", prm::lfoLevel, 37, 122, "Depth"),
+        withDefault(namedKnob("knob1-big-left", prm::lfoDelayTime, 84, 122, "Delay"), 0.0f),
+        withDefault(namedKnob("knob1-big-left", prm::lfoAttackTime, 84, 160, "Fade in"), 0.0f),
     };
     for (int o = 0; o < 2; ++o) {
         const int y = 48 * o;
-        rows.push_back(withText(label(prm::oscWave + o, 182, 88 + y, 88), kVerySmall, kKitAlign));
-        rows.push_back(make(K::kick, "back-arrow-left", kWaveLeft + o, 174, 89 + y, nullptr));
-        rows.push_back(make(K::kick, "back-arrow-right", kWaveRight + o, 270, 89 + y, nullptr));
-        rows.push_back(withDirect(label(prm::oscSemitone + o, 217, 106 + y, 24), D::melody, -42, 0, 31, 12));
-        rows.push_back(make(K::kick, "back-arrow-left", kSemitoneLeft + o, 209, 107 + y, nullptr));
-        rows.push_back(make(K::kick, "back-arrow-right", kSemitoneRight + o, 241, 107 + y, nullptr));
-        rows.push_back(withDirect(
-            knob("knob1-big-center", prm::oscFinetone + o, 290, 90 + y, keep(prm::oscFinetone + o)),
-            D::melody, -32, 16, 31, 12));
+        // The wave's arrows share its caption, the semitone's theirs (on the semitone's area).
+        const tCaptionBox wave{.text = o == 0 ? "Wave 1" : "Wave 2", .x = 124, .y = 88 + y, .w = 48, .h = 11};
+        const tCaptionBox semi{.text = "Semi", .x = 175, .y = 106 + y, .w = 31, .h = 12};
+        rows.push_back(
+            withName(withText(label(prm::oscWave + o, 182, 88 + y, 88), kVerySmall, kKitAlign), wave));
+        rows.push_back(withName(make(K::kick, "back-arrow-left", kWaveLeft + o, 174, 89 + y, nullptr), wave));
+        rows.push_back(
+            withName(make(K::kick, "back-arrow-right", kWaveRight + o, 270, 89 + y, nullptr), wave));
+        rows.push_back(withName(
+            withDirect(label(prm::oscSemitone + o, 217, 106 + y, 24), D::melody, -42, 0, 31, 12), semi));
+        rows.push_back(
+            withName(make(K::kick, "back-arrow-left", kSemitoneLeft + o, 209, 107 + y, nullptr), semi));
+        rows.push_back(
+            withName(make(K::kick, "back-arrow-right", kSemitoneRight + o, 241, 107 + y, nullptr), semi));
+        rows.push_back(namedOnArea(withDirect(knob("knob1-big-center", prm::oscFinetone + o, 290, 90 + y,
+                                                   keep(prm::oscFinetone + o)),
+                                              D::melody, -32, 16, 31, 12),
+                                   "Fine"));
     }
     append(rows, {
-                     knobBelow("knob1-big-center", prm::oscMix, 335, 90),
-                     withDefault(withDirect(knob("knob1-big-left", prm::oscLFOAmount, 335, 138,
-                                                 keep(prm::oscLFOAmount)),
-                                            D::melody, -4, -10, 33, 9),
-                                 0.125f),
-                     withItems(selector(prm::filterSlope, 157, 232, 30, 9), itemsOf(kSlopeItems)),
-                     withDefault(knobBelow("knob1-big-left", prm::filterCutoff, 153, 192), 1.0f),
-                     withDefault(knobBelow("knob1-big-left", prm::filterResonance, 197, 192), 0.0f),
-                     withDefault(knobBelow("knob1-big-left", prm::filterMix, 241, 192), 0.0f),
-                     knobBelow("knob1-big-center", prm::filterEnvAmount, 285, 192),
-                     knobBelow("knob1-big-center", prm::filterKbdTracking, 329, 192),
-                     withDefault(knobBelow("knob1-big-left", prm::filterLFOAmount, 329, 232), 0.0f),
-                     withDefault(knobBelow("knob1-big-left", prm::filterEnvVelAmount, 329, 272), 0.0f),
+                     namedKnob("knob1-big-center", prm::oscMix, 335, 90, "Osc mix"),
+                     namedOnArea(withDefault(withDirect(knob("knob1-big-left", prm::oscLFOAmount, 335, 138,
+                                                             keep(prm::oscLFOAmount)),
+                                                        D::melody, -4, -10, 33, 9),
+                                             0.125f),
+                                 "LFO"),
+                     named(withItems(selector(prm::filterSlope, 157, 232, 30, 9), itemsOf(kSlopeItems)),
+                           "Slope", 122, 232, 33, 9),
+                     withDefault(namedKnob("knob1-big-left", prm::filterCutoff, 153, 192, "Cutoff"), 1.0f),
+                     withDefault(namedKnob("knob1-big-left", prm::filterResonance, 197, 192, "Reso"), 0.0f),
+                     withDefault(namedKnob("knob1-big-left", prm::filterMix, 241, 192, "Mix"), 0.0f),
+                     namedKnob("knob1-big-center", prm::filterEnvAmount, 285, 192, "Env"),
+                     namedKnob("knob1-big-center", prm::filterKbdTracking, 329, 192, "Key trk"),
+                     withDefault(namedKnob("knob1-big-left", prm::filterLFOAmount, 329, 232, "LFO"), 0.0f),
+                     withDefault(namedKnob("knob1-big-left", prm::filterEnvVelAmount, 329, 272, "Vel"), 0.0f),
                  });
     for (int env = 0; env < Ondrix_Editor::numEnvelopes; ++env) {
         const int first = env == Ondrix_Editor::envFilter ? prm::filterEnvAttack : prm::ampEnvAttack;
         const int dy = env == Ondrix_Editor::envFilter ? 0 : 94;
-        append(rows,
-               {
-                   withDefault(sized(K::envComp, "env-1-a", first, 156, 292 + dy, 32, 11, keep(first)), 0.0f),
-                   withDefault(
-                       sized(K::envComp, "env-2-d", first + 1, 188, 292 + dy, 64, 11, keep(first + 1)), 1.0f),
-                   withDefault(
-                       sized(K::envComp, "env-4-r", first + 3, 265, 292 + dy, 41, 11, keep(first + 3)), 0.0f),
-                   withDefault(fader(K::vFader, "env-back-s", "env-3-s", kFaderFrames, first + 2, 254,
-                                     245 + dy, keep(first + 2)),
-                               1.0f),
-               });
+        // Above the display: the filter's beside its slope, the amplifier's under the filter's.
+        const tCaptionBox name = env == Ondrix_Editor::envFilter
+                                     ? tCaptionBox{.text = "Filter env", .x = 190, .y = 233, .w = 60, .h = 10}
+                                     : tCaptionBox{.text = "Amp env", .x = 156, .y = 326, .w = 60, .h = 10};
+        tRows handles{
+            withDefault(sized(K::envComp, "env-1-a", first, 156, 292 + dy, 32, 11, keep(first)), 0.0f),
+            withDefault(sized(K::envComp, "env-2-d", first + 1, 188, 292 + dy, 64, 11, keep(first + 1)),
+                        1.0f),
+            withDefault(sized(K::envComp, "env-4-r", first + 3, 265, 292 + dy, 41, 11, keep(first + 3)),
+                        0.0f),
+            withDefault(fader(K::vFader, "env-back-s", "env-3-s", kFaderFrames, first + 2, 254, 245 + dy,
+                              keep(first + 2)),
+                        1.0f),
+        };
+        for (tControlRow& handle : handles)
+            handle.name = name;
+        append(rows, std::move(handles));
     }
-    append(rows, {
-                     withDefault(knobBelow("knob1-big-left", prm::ampEnvVelAmount, 329, 366), 0.9f),
-                     button("button-arpON", prm::arpActive, 24, 238),
-                     button("button-keysync", prm::arpKeySync, 24, 256),
-                     button("button-latch", prm::arpLatch, 24, 274),
-                     knobBelow("knob1-big-left", prm::arpGateTime, 87, 246),
-                     withItems(selector(prm::arpPatternIndex, 58, 292, 62, 11), itemsOf(arpPattern)),
-                     withDirect(withItems(selector(prm::arpRate, 58, 310, 62, 11), itemsOf(arpRateSig), 6),
-                                D::melody, -33, 0, 31, 12),
-                     withDirect(withItems(selector(prm::arpOctave, 58, 328, 62, 11), itemsOf(kOctaveItems)),
-                                D::melody, -33, 0, 31, 12),
-                 });
+    append(
+        rows,
+        {
+            withDefault(namedKnob("knob1-big-left", prm::ampEnvVelAmount, 329, 366, "Vel"), 0.9f),
+            button("button-arpON", prm::arpActive, 24, 238),
+            button("button-keysync", prm::arpKeySync, 24, 256),
+            button("button-latch", prm::arpLatch, 24, 274),
+            namedKnob("knob1-big-left", prm::arpGateTime, 87, 246, "Gate"),
+            named(withItems(selector(prm::arpPatternIndex, 58, 292, 62, 11), itemsOf(arpPattern)), "Pattern",
+                  24, 292, 32, 11),
+            namedOnArea(withDirect(withItems(selector(prm::arpRate, 58, 310, 62, 11), itemsOf(arpRateSig), 6),
+                                   D::melody, -33, 0, 31, 12),
+                        "Rate"),
+            namedOnArea(
+                withDirect(withItems(selector(prm::arpOctave, 58, 328, 62, 11), itemsOf(kOctaveItems)),
+                           D::melody, -33, 0, 31, 12),
+                "Octave"),
+        });
     return rows;
 }
 
@@ -608,51 +698,76 @@ tRows drumRows(Ondrix_Editor::tShownControls& shown, Ondrix_Editor::tPlayControl
         tControlRow lamp = make(K::onoff4, "cell-drum-LED", -1, 29 + x, 394 + y, &play.drumLamp[k]);
         lamp.takesMouse = false;
         rows.push_back(std::move(lamp));
+        // The slot's name right of the lamp; the pad under it takes the click.
+        tControlRow name =
+            withText(sized(K::label, "", -1, 38 + x, 392 + y, 37, 13, &play.padName[k]), kVerySmall, kLeft);
+        name.takesMouse = false;
+        rows.push_back(std::move(name));
     }
     const auto keep = [&shown](int field) { return &shown.drumSlot[field - prm::modeFirst]; };
-    const auto knobBelow = [&](const char* image, int field, int x, int y) {
-        return withDirect(knob(image, field, x, y, keep(field)), D::drum, -4, 27, 33, 9);
+    // Knobs with their direct input below them are named there.
+    const auto knobBelow = [&](const char* image, int field, int x, int y, const char* name) {
+        return namedOnArea(withDirect(knob(image, field, x, y, keep(field)), D::drum, -4, 27, 33, 9), name);
     };
+    const tCaptionBox keys{.text = "Keys", .x = 468, .y = 41, .w = 70, .h = kCaptionHeight};
+    const tCaptionBox wave{.text = "Wave", .x = 220, .y = 156, .w = 30, .h = 11};
+    const tCaptionBox semi{.text = "Semi", .x = 218, .y = 174, .w = 31, .h = 12};
+    const tCaptionBox envelope{.text = "Envelope", .x = 272, .y = 336, .w = 60, .h = kCaptionHeight};
     append(
         rows,
         {
             make(K::onoff2, "button-MIDIsel", prm::drumMIDISelect, 137, 150, &shown.drumMIDISelect),
-            sized(K::label, "back-LCDinput", prm::drumKeyLow, 468, 52, 30, 11, &shown.drumKeyRange[0]),
-            sized(K::label, "back-LCDinput", prm::drumKeyHigh, 508, 52, 30, 11, &shown.drumKeyRange[1]),
-            withText(sized(K::label, "back-LCDinput", prm::drumWave, 260, 156, 88, 11, keep(prm::drumWave)),
-                     kVerySmall, kKitAlign),
-            make(K::kick, "back-arrow-left", kDrumWaveLeft, 252, 157, nullptr),
-            make(K::kick, "back-arrow-right", kDrumWaveLeft + 1, 348, 157, nullptr),
+            withName(
+                sized(K::label, "back-LCDinput", prm::drumKeyLow, 468, 52, 30, 11, &shown.drumKeyRange[0]),
+                keys),
+            withName(
+                sized(K::label, "back-LCDinput", prm::drumKeyHigh, 508, 52, 30, 11, &shown.drumKeyRange[1]),
+                keys),
+            withName(withText(sized(K::label, "back-LCDinput", prm::drumWave, 260, 156, 88, 11,
+                                    keep(prm::drumWave)),
+                              kVerySmall, kKitAlign),
+                     wave),
+            withName(make(K::kick, "back-arrow-left", kDrumWaveLeft, 252, 157, nullptr), wave),
+            withName(make(K::kick, "back-arrow-right", kDrumWaveLeft + 1, 348, 157, nullptr), wave),
             make(K::onoff2, "button-reverse", prm::drumReverse, 217, 192, keep(prm::drumReverse)),
-            withDirect(sized(K::label, "back-LCDinput", prm::drumSemitone, 260, 174, 24, 11,
-                             keep(prm::drumSemitone)),
-                       D::drum, -42, 0, 31, 12),
-            make(K::kick, "back-arrow-left", kDrumSemitoneLeft, 252, 175, nullptr),
-            make(K::kick, "back-arrow-right", kDrumSemitoneLeft + 1, 284, 175, nullptr),
-            withDirect(knob("knob1-big-center", prm::drumFinetone, 330, 176, keep(prm::drumFinetone)),
-                       D::drum, -30, -2, 31, 12),
-            withDefault(knobBelow("knob1-big-left", prm::drumCutoff, 227, 231), 1.0f),
-            withDefault(knobBelow("knob1-big-left", prm::drumResonance, 274, 231), 0.0f),
-            withDefault(knobBelow("knob1-big-left", prm::drumFilterVelAmount, 321, 231), 0.0f),
-            withDefault(knobBelow("knob1-big-left", prm::drumVolume, 227, 295), kUnityGain),
-            knobBelow("knob1-big-left", prm::drumPan, 274, 295),
-            withDefault(
-                sized(K::envComp, "env-1-a", prm::drumAttack, 222, 382, 44, 11, keep(prm::drumAttack)), 0.0f),
-            withDefault(
-                sized(K::envComp, "env-4-r", prm::drumRelease, 266, 382, 85, 7, keep(prm::drumRelease)),
-                0.0f),
+            withName(withDirect(sized(K::label, "back-LCDinput", prm::drumSemitone, 260, 174, 24, 11,
+                                      keep(prm::drumSemitone)),
+                                D::drum, -42, 0, 31, 12),
+                     semi),
+            withName(make(K::kick, "back-arrow-left", kDrumSemitoneLeft, 252, 175, nullptr), semi),
+            withName(make(K::kick, "back-arrow-right", kDrumSemitoneLeft + 1, 284, 175, nullptr), semi),
+            // On the direct input's area short of the knob, which the area reaches into.
+            named(withDirect(knob("knob1-big-center", prm::drumFinetone, 330, 176, keep(prm::drumFinetone)),
+                             D::drum, -30, -2, 31, 12),
+                  "Fine", 300, 174, 29, 12),
+            withDefault(knobBelow("knob1-big-left", prm::drumCutoff, 227, 231, "Cutoff"), 1.0f),
+            withDefault(knobBelow("knob1-big-left", prm::drumResonance, 274, 231, "Reso"), 0.0f),
+            withDefault(knobBelow("knob1-big-left", prm::drumFilterVelAmount, 321, 231, "Vel"), 0.0f),
+            withDefault(knobBelow("knob1-big-left", prm::drumVolume, 227, 295, "Level"), kUnityGain),
+            knobBelow("knob1-big-left", prm::drumPan, 274, 295, "Pan"),
+            withName(withDefault(sized(K::envComp, "env-1-a", prm::drumAttack, 222, 382, 44, 11,
+                                       keep(prm::drumAttack)),
+                                 0.0f),
+                     envelope),
+            withName(withDefault(sized(K::envComp, "env-4-r", prm::drumRelease, 266, 382, 85, 7,
+                                       keep(prm::drumRelease)),
+                                 0.0f),
+                     envelope),
             make(K::onoff2, "button-hold", prm::drumHold, 221, 334, keep(prm::drumHold)),
-            withDefault(knobBelow("knob1-big-left", prm::drumAmpVelAmount, 321, 295), 0.95f),
+            withDefault(knobBelow("knob1-big-left", prm::drumAmpVelAmount, 321, 295, "Vel"), 0.95f),
             make(K::onoff2, "button-groupA", kMuteGroups, 150, 102, &shown.muteGroup[0]),
             make(K::onoff2, "button-groupB", kMuteGroups + 1, 150, 120, &shown.muteGroup[1]),
             make(K::onoff2, "button-toIFX1", kToIFX, 321, 102, &shown.toIFX[0]),
             make(K::onoff2, "button-toIFX2", kToIFX + 1, 321, 120, &shown.toIFX[1]),
-            withDefault(
-                withDirect(knob("knob1-big-left", prm::drumSendChorus, 211, 104, keep(prm::drumSendChorus)),
-                           D::drum, 26, -1, 32, 10),
-                0.0f),
-            withDirect(knob("knob1-big-left", prm::drumSendReverb, 279, 104, keep(prm::drumSendReverb)),
-                       D::drum, -32, 17, 32, 10),
+            withDefault(namedOnArea(withDirect(knob("knob1-big-left", prm::drumSendChorus, 211, 104,
+                                                    keep(prm::drumSendChorus)),
+                                               D::drum, 26, -1, 32, 10),
+                                    "Chorus"),
+                        0.0f),
+            namedOnArea(
+                withDirect(knob("knob1-big-left", prm::drumSendReverb, 279, 104, keep(prm::drumSendReverb)),
+                           D::drum, -32, 17, 32, 10),
+                "Reverb"),
         });
     return rows;
 }
@@ -673,38 +788,61 @@ std::string versionLine() {
 tRows setupRows(Ondrix_Editor::tPageControls& page) {
     tRows rows;
     for (int k = 0; k < numVelocityCurves; ++k)
-        rows.push_back(make(K::onoff2, numbered("setup-vc%d", k + 1), tagVelocityCurves + k, 31 + 13 * k, 65,
-                            &page.velocityCurve[k]));
+        rows.push_back(named(make(K::onoff2, numbered("setup-vc%d", k + 1), tagVelocityCurves + k,
+                                  31 + 13 * k, 65, &page.velocityCurve[k]),
+                             "Velocity curve", 31, 54, 91));
+    // Each switch says what it turns on, on its left.
     const int switches[] = {tagDrumMasterTune, tagDrumMasterTranspose, tagKeepTempo, tagMixDown,
                             tagRamsSwitch};
+    const char* const switchNames[] = {"Drums follow tune", "Drums follow transpose", "Keep tempo on load",
+                                       "Mix sub into main", "RAMs"};
     for (int k = 0; k < static_cast<int>(std::size(switches)); ++k)
-        rows.push_back(make(K::onoff2, "button-minion", switches[k], 144, 84 + 12 * k, nullptr));
-    rows.push_back(withItems(sized(K::drop, "back-LCDinput", tagSubVoices, 129, 148, 40, 9, &page.subVoices),
-                             itemsOf(kSubVoiceItems)));
-    rows.push_back(make(K::onoff2, "button-minion", tagComputerKeyboard, 144, 194, nullptr));
+        rows.push_back(named(make(K::onoff2, "button-minion", switches[k], 144, 84 + 12 * k, nullptr),
+                             switchNames[k], 31, 84 + 12 * k, 110, 11));
+    rows.push_back(
+        named(withItems(sized(K::drop, "back-LCDinput", tagSubVoices, 129, 148, 40, 9, &page.subVoices),
+                        itemsOf(kSubVoiceItems)),
+              "Sub-voices", 31, 148, 94, 9));
+    rows.push_back(named(make(K::onoff2, "button-minion", tagComputerKeyboard, 144, 194, nullptr),
+                         "Computer keys", 31, 194, 110, 11));
+    const char* const hoverNames[2] = {"Hover off", "Hover on"};
+    const char* const mapNames[2] = {"Map off", "Map on"};
     for (int k = 0; k < 2; ++k) {
-        rows.push_back(make(K::onoff2, "button-minicheck", tagParamHover + k, 31 + 66 * k, 221, nullptr));
-        rows.push_back(make(K::onoff2, "button-minicheck", tagShowAssignMap + k, 31 + 66 * k, 249, nullptr));
+        rows.push_back(
+            named(make(K::onoff2, "button-minicheck", tagParamHover + k, 31 + 66 * k, 221, nullptr),
+                  hoverNames[k], 44 + 66 * k, 221, 50, 11));
+        rows.push_back(
+            named(make(K::onoff2, "button-minicheck", tagShowAssignMap + k, 31 + 66 * k, 249, nullptr),
+                  mapNames[k], 44 + 66 * k, 249, 50, 11));
     }
+    const char* const receiveNames[numMIDIReceive] = {
+        "Receive program", "Receive spare",     "Receive volume", "Receive pan", "Receive expression",
+        "Receive sustain", "Receive sostenuto", "Receive NRPN",   "Receive RPN", "Omni"};
     for (int k = 0; k < numMIDIReceive; ++k)
-        rows.push_back(make(K::onoff2, "button-minion", tagMIDIReceive + k, 144, 296 + 12 * k, nullptr));
-    append(rows,
-           {
-               make(K::kick, "button-factory", tagAssignFactory, 21, 419, nullptr),
-               make(K::kick, "button-clear", tagAssignClear, 74, 419, nullptr),
-               make(K::kick, "button-report", tagAssignReport, 127, 419, nullptr),
-               make(K::kick, "button-ManualOpen", tagManual, 258, 400, nullptr),
-               make(K::kick, "button-defaults", tagLoadDefaultConfig, 258, 419, nullptr),
-               sized(K::label, "back-LCDinput", tagSkinMenu, 203, 66, 97, 11, &page.skinLabel),
-               sized(K::label, "back-LCDinput", tagScaleMenu, 203, 85, 97, 11, &page.scaleLabel),
-               sized(K::label, "back-LCDinput", tagTuningScaleMenu, 366, 54, 174, 11, &page.tuningScaleLabel),
-           });
+        rows.push_back(named(make(K::onoff2, "button-minion", tagMIDIReceive + k, 144, 296 + 12 * k, nullptr),
+                             receiveNames[k], 31, 296 + 12 * k, 110, 11));
+    append(rows, {
+                     make(K::kick, "button-factory", tagAssignFactory, 21, 419, nullptr),
+                     make(K::kick, "button-clear", tagAssignClear, 74, 419, nullptr),
+                     make(K::kick, "button-report", tagAssignReport, 127, 419, nullptr),
+                     make(K::kick, "button-ManualOpen", tagManual, 258, 400, nullptr),
+                     make(K::kick, "button-defaults", tagLoadDefaultConfig, 258, 419, nullptr),
+                     named(sized(K::label, "back-LCDinput", tagSkinMenu, 203, 66, 97, 11, &page.skinLabel),
+                           "Skin", 302, 66, 32, 11),
+                     named(sized(K::label, "back-LCDinput", tagScaleMenu, 203, 85, 97, 11, &page.scaleLabel),
+                           "Size", 302, 85, 32, 11),
+                     named(sized(K::label, "back-LCDinput", tagTuningScaleMenu, 366, 54, 174, 11,
+                                 &page.tuningScaleLabel),
+                           "Tuning", 328, 54, 36, 11),
+                 });
     const int centX[numTuningCents] = {337, 348, 367, 386, 397, 427, 435, 457, 472, 487, 509, 517};
     for (int k = 0; k < numTuningCents; ++k) {
         const bool black = isBlackKey(k);
-        rows.push_back(withText(sized(K::edit, black ? "back-setup-tuning-b" : "back-setup-tuning-w",
-                                      tagTuningCents + k, centX[k], black ? 95 : 113, 20, 11, &page.cents[k]),
-                                kKitFont, kCentre));
+        rows.push_back(
+            named(withText(sized(K::edit, black ? "back-setup-tuning-b" : "back-setup-tuning-w",
+                                 tagTuningCents + k, centX[k], black ? 95 : 113, 20, 11, &page.cents[k]),
+                           kKitFont, kCentre),
+                  "Cents per note", 337, 126, 90));
     }
     {
         // The sample banks were loaded when the first instance started.
@@ -799,6 +937,8 @@ const char* imageOf(const std::string& name) {
 } // namespace
 
 void Ondrix_Editor::makeRows(const std::vector<tControlRow>& rows) {
+    // The captions made by this table, so that a group's rows share theirs.
+    std::vector<std::pair<tCaptionBox, CControl*>> made;
     for (const tControlRow& row : rows) {
         CControl* control = nullptr;
         const char* image = imageOf(row.image);
@@ -880,7 +1020,31 @@ void Ondrix_Editor::makeRows(const std::vector<tControlRow>& rows) {
             regDIdrum(d.key, d.dx, d.dy, d.w, d.h);
             break;
         }
+        // After the direct input, which is placed from the control made last.
+        if (!row.name.text.empty()) {
+            const auto same = std::find_if(made.begin(), made.end(),
+                                           [&row](const auto& entry) { return entry.first == row.name; });
+            CControl* caption = same != made.end() ? same->second : makeCaption(row.name);
+            if (same == made.end() && caption) made.emplace_back(row.name, caption);
+            if (caption) captions.push_back({control, caption});
+        }
     }
+}
+
+CControl* Ondrix_Editor::makeCaption(const tCaptionBox& box) {
+    CControl* caption = mkLabel(box.x, box.y, box.w, box.h, nullptr, -1);
+    if (!caption) return nullptr;
+    // The panel shows through; the words take no click, so the control under the pointer keeps
+    // the read-out. The colours come with the panel's other text (applyColors).
+    caption->setTransparency(true);
+    caption->setMouseEnabled(false);
+    if (auto* label = dynamic_cast<VSTGUI::CTextLabel*>(caption)) {
+        label->setFont(kavo::kFontVerySmall);
+        label->setHoriAlign(VSTGUI::kLeftText);
+        label->setTextFit(true);
+        label->setText(box.text.c_str());
+    }
+    return caption;
 }
 
 void Ondrix_Editor::prepareRows(int panel, const std::vector<tControlRow>& rows) {
@@ -983,6 +1147,11 @@ int Ondrix_Editor::prepareEditCommon(int mode) {
                              prm::chanSendReverb}) ||
                (tag >= prm::ifxOn && tag < prm::seqFirst);
     }));
+    // The insert knobs' name lines, which show the chosen effect's names, are their captions.
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < prm::ifxParams; ++j)
+            if (ctl.edit[mode].ifxKnob[i][j] && ctl.edit[mode].ifxKnobName[i][j])
+                captions.push_back({ctl.edit[mode].ifxKnob[i][j], ctl.edit[mode].ifxKnobName[i][j]});
     return before;
 }
 

@@ -78,6 +78,9 @@ void Ondrix_Editor::applyColors() {
         if (n != panelBrowser && n != panelCategories) colourRange(panelControls[n]);
     }
     colourRange(sendBlockControls);
+    // The captions of every panel, the browser's too, in the text colour of the pages.
+    for (const tCaptionLink& link : captions)
+        setTextPair(link.caption, fontDefault, backDefault);
     setTextPair(browser.programName, fontGlossy, backGlossy);
     setTextPair(browser.categoryLine, fontGlossy, backGlossy);
     setTextPair(ctl.voiceCounter[0], fontDisabled, backDisabled);

@@ -55,6 +55,18 @@ struct tTextStyle {
     uint8_t marginRight = 0;
 };
 
+// The caption that the editor writes beside a control, so that every skin names it: its words and
+// its box in the panel's coordinates. Rows that give the same words and box share one caption (a
+// column heading over a group).
+struct tCaptionBox {
+    std::string text{};
+    int x = 0;
+    int y = 0;
+    int w = 0;
+    int h = 0;
+    bool operator==(const tCaptionBox&) const = default;
+};
+
 struct tControlRow {
     tControlKind kind;
     // The skin image; a fader's back image. Empty for a label without background.
@@ -82,6 +94,8 @@ struct tControlRow {
     tDirectInput direct{};
     // Two lines beside the control that show its controller and host-slot assignments.
     bool assignLabels = false;
+    // The control's caption; empty words for none.
+    tCaptionBox name{};
     // Where the editor keeps the control; null for none.
     VSTGUI::CControl** keep = nullptr;
 };
