@@ -164,7 +164,9 @@ bool KitFileChooser::matchesType(const std::string& name) const {
     if (typeIndex >= request.types.size()) return true;
     const std::string& extension = request.types[typeIndex].extension;
     if (extension.empty()) return true;
-    const std::string suffix = "." + lower(extension);
+    // Put together by appends: GCC 12 at -O3 warns falsely on a literal joined to a string.
+    std::string suffix(1, '.');
+    suffix += lower(extension);
     const std::string own = lower(name);
     return own.size() > suffix.size() && own.compare(own.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
@@ -237,7 +239,12 @@ bool KitFileChooser::finishWith(const std::string& path) {
         OsAlertRequest question;
         question.style = OsAlertStyle::warning;
         question.message = request.title;
-        question.informative = "\"" + path.substr(path.rfind('/') + 1) + "\" already exists. Replace it?";
+        // Put together by appends: GCC 12 at -O3 warns falsely on a literal joined to a string.
+        const std::string name = path.substr(path.rfind('/') + 1);
+        std::string text;
+        text.reserve(name.size() + 32);
+        text.append(1, '"').append(name).append("\" already exists. Replace it?");
+        question.informative = std::move(text);
         question.buttons = {"YES", "NO"};
         const int answer = ask(question);
         // The question's window lay over the chooser, whose exposures went unseen meanwhile.
