@@ -95,6 +95,7 @@ protected:
     std::jthread startHost(tProcessRun& host, const std::vector<std::string>& options) {
         std::vector<std::string> args = {kTimeout,   "-k",    "5",    kHostLimitSeconds, ONDRIX_HOST_PATH,
                                          "--editor", "--out", "take", "--quiet"};
+        if (!hostPath.empty()) args.insert(args.begin(), {"/usr/bin/env", "PATH=" + hostPath});
         args.insert(args.end(), options.begin(), options.end());
         args.push_back(ondrixPluginPath());
         return std::jthread([this, &host, args] { host = runProcess(args, temp.file("run")); });
@@ -156,6 +157,8 @@ protected:
     tTempFolder temp;
     tConfig record;
     bool capsLockOn = false;
+    // The host's PATH when not empty; else the test's own.
+    std::string hostPath;
 };
 
 // The PNG's colour at a point, as 0xRRGGBB.
@@ -257,6 +260,81 @@ TEST_F(HostEditorSmoke, ClicksWheelAndKeysReachTheEditorInARealWindow) {
     if (const char* folder = std::getenv("KAVO_TEST_PNG_DIR"); folder && *folder)
         fs::copy_file(temp.file("run/shot.png"), std::string(folder) + "/x11-smoke-screenshot.png",
                       fs::copy_options::overwrite_existing);
+}
+
+// A click on the mixer's GM RESET button with neither zenity nor kdialog on the host's PATH: the
+// kit's own box asks, Return (its first button, OK, has the focus) resets every channel, Escape
+// leaves them as they are.
+TEST_F(HostEditorSmoke, GMResetAsksInTheKitsOwnBoxAndResetsOnlyWhenAnsweredYes) {
+    // A PATH of its own, an empty folder: the host needs no program from it, and the test does
+    // not depend on what this machine has installed.
+    hostPath = temp.file("bin");
+    fs::create_directories(hostPath);
+
+    tLogLines log; // the reference instance's lines stay out of the test's output
+    tShippedSkinEditor reference;
+    ASSERT_TRUE(reference.ready()) << reference.error();
+    const CControl* resetButton = reference.shownControl(tagGMReset);
+    ASSERT_NE(resetButton, nullptr);
+    const CRect resetRect = frameRectOf(*resetButton);
+    const int first = prm::chanIndex(0, prm::chanSendChorus), second = prm::chanIndex(1, prm::chanSendChorus);
+    const CControl* firstKnob = reference.shownControl(first);
+    const CControl* secondKnob = reference.shownControl(second);
+    ASSERT_NE(firstKnob, nullptr);
+    ASSERT_NE(secondKnob, nullptr);
+    const CRect firstRect = frameRectOf(*firstKnob), secondRect = frameRectOf(*secondKnob);
+
+    tProcessRun host;
+    // Long enough for the input and the two boxes on a busy machine.
+    constexpr double kResetLength = 8;
+    std::jthread running =
+        startHost(host, {"--length", std::to_string(int(kResetLength)), "--save-chunk", "after.bin"});
+    const std::string window = openedEditor();
+    ASSERT_FALSE(window.empty()) << "the editor's window did not open";
+    const auto started = std::chrono::steady_clock::now();
+
+    const auto turnUp = [&](const CRect& knob) {
+        move(window, (knob.left + knob.right) / 2, (knob.top + knob.bottom) / 2);
+        xdotoolChecked({"click", "--repeat", "3", "4"});
+    };
+    // Clicks GM RESET, waits for the box and answers it with the key; true when the box showed
+    // and closed.
+    const auto resetAnswering = [&](const std::string& key) {
+        move(window, (resetRect.left + resetRect.right) / 2, (resetRect.top + resetRect.bottom) / 2);
+        xdotoolChecked({"click", "1"});
+        const tProcessRun found =
+            xdotool({"search", "--sync", "--onlyvisible", "--name", "^Kestrova Ondrix$"});
+        const std::string box = found.out.substr(0, found.out.find('\n'));
+        if (found.status != 0 || box.empty()) return false;
+        xdotoolChecked({"windowfocus", "--sync", box});
+        xdotoolChecked({"key", key});
+        return eventually([&] {
+            return xdotool({"search", "--onlyvisible", "--name", "^Kestrova Ondrix$"}).out.empty();
+        });
+    };
+    turnUp(firstRect);
+    EXPECT_TRUE(resetAnswering("Return")) << "the box did not show or did not close";
+    turnUp(secondRect);
+    EXPECT_TRUE(resetAnswering("Escape")) << "the box did not show or did not close";
+    const double inputSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+    running.join();
+    ASSERT_EQ(host.status, 0) << host.err;
+    EXPECT_EQ(host.err.find("Sanitizer"), std::string::npos) << host.err;
+    EXPECT_EQ(host.err.find("runtime error"), std::string::npos) << host.err;
+    ASSERT_LT(inputSeconds, kResetLength - 1.0) << "the input took longer than the render";
+
+    std::ifstream chunkFile(temp.file("run/after.bin"), std::ios::binary);
+    const std::vector<uint8_t> chunk((std::istreambuf_iterator<char>(chunkFile)), {});
+    ASSERT_FALSE(chunk.empty());
+    reference.engine().GMReset();
+    const float firstDefault = reference.engine().getParam(first),
+                secondDefault = reference.engine().getParam(second);
+    reference.host().setChunk(chunk);
+    reference.settle();
+    EXPECT_EQ(reference.engine().getParam(first), firstDefault) << "answered OK: channel 1 reset";
+    EXPECT_GT(reference.engine().getParam(second), secondDefault) << "answered Escape: channel 2 kept";
 }
 
 // 150 % of the editor's 745 x 595 pixels; the display of 1920 x 1080 allows up to 182 %.
