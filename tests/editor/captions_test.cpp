@@ -149,3 +149,25 @@ TEST_F(Captions, TheDrumPadsShowTheNamesOfTheirSlotsInTheLoadedKit) {
 }
 
 } // namespace
+
+namespace {
+
+// The step numbers under the grid name the steps of the part shown.
+TEST_F(Captions, TheStepNumbersFollowThePartShown) {
+    tOndrixEditorProbe& editor = ed.editor();
+    editor.openSeq();
+    const auto numberUnder = [&](int lane, int column) {
+        for (const E::tCaptionLink& link : editor.captionLinks())
+            if (link.control == editor.seqGridControls().note[lane][column])
+                return std::string(dynamic_cast<CTextLabel*>(link.caption)->getText());
+        return std::string("no caption");
+    };
+    EXPECT_EQ(numberUnder(0, 0), "1");
+    EXPECT_EQ(numberUnder(4, 15), "16");
+    ed.engine().setParam(prm::chanIndex(0, prm::seqPart), 1.0f / (E::numSeqParts - 1));
+    ed.settle();
+    EXPECT_EQ(numberUnder(0, 0), "17");
+    EXPECT_EQ(numberUnder(4, 15), "32");
+}
+
+} // namespace
