@@ -43,8 +43,10 @@ struct MenuLayout {
 // break; the entries from one break to the next that are taller than maxHeight (units, borders
 // included) go into the fewest columns that each fit it with the entries split evenly (the first
 // columns hold one entry more where they do not divide), so that neighbouring values stay
-// together; an entry taller than maxHeight by itself gets a column of its own. Every item of a
-// column is as wide as the column's widest.
+// together; a column then starts instead at the nearest group (the entry after a separator) within
+// half a column when every column still fits, so that a group is not torn apart. An entry taller
+// than maxHeight by itself gets a column of its own. Every item of a column is as wide as the
+// column's widest.
 MenuLayout layoutMenu(const std::vector<MenuEntry>& entries, const MenuMetrics& metrics, double maxHeight);
 
 // Where menus may lie on a monitor (device pixels): its part inside the desktop's work area (the
