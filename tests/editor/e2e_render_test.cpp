@@ -16,6 +16,7 @@
 #include "instrument/state/paramLocals.h"
 #include "instrument/state/paramSpace.h"
 #include "platform/gui/CTextLabel.h"
+#include "platform/gui/menuLayout.h"
 #include "tests/editor/shippedSkinEditor.h"
 #include "tests/support/editor/editorFixture.h"
 #include "tests/support/logLines.h"
@@ -504,6 +505,16 @@ int expectLegiblePadNames(tShippedSkinEditor& ed) {
         ed.settle();
     }
     return static_cast<int>(named.size());
+}
+
+// The pop-up menus draw in the kit's own colours whatever the skin: their items, greyed items and
+// the item under the pointer against the grounds they are drawn on.
+TEST(EndToEndRender, EveryMenuTextReadsAgainstItsGround) {
+    const VSTGUI::MenuColors& menu = VSTGUI::kMenuColors;
+    EXPECT_GE(contrast(menu.text, menu.back), kReadable) << hex(menu.text) << " on " << hex(menu.back);
+    EXPECT_GE(contrast(menu.hotText, menu.hot), kReadable) << hex(menu.hotText) << " on " << hex(menu.hot);
+    EXPECT_GE(contrast(menu.disabledText, menu.back), kReadableDisabled)
+        << hex(menu.disabledText) << " on " << hex(menu.back);
 }
 
 // The skins a user can choose, each walked at both scales: one more row is one more skin.
