@@ -1,6 +1,6 @@
 // Levels and lengths of the General MIDI factory set as the build wrote it: room on the main pair
 // for a dense General MIDI song, every kit key from 27 to 87 sounding with headroom of its own,
-// and drums that stop when their instruments do.
+// and drums that stop when their instruments do; and the songs of the listening page.
 #include "instrument/state/paramSpace.h"
 #include "tests/support/InProcessHost.h"
 #include "tests/support/audioProbe.h"
@@ -8,6 +8,7 @@
 #include "tests/support/renderHarness.h"
 #include "tests/support/signalAnalysis.h"
 #include "tests/support/smfWriter.h"
+#include "tools/host/MidiFileReader.h"
 #include "tools/soundset/gmSoundSet.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <set>
+#include <sstream>
+#include <string>
 
 namespace {
 
@@ -322,6 +328,72 @@ TEST(GmLevels, ADenseSongLeavesRoomAndASingleNoteStillSounds) {
     std::nth_element(levels.begin(), levels.begin() + 64, levels.end());
     std::printf("median single note %.2f dBFS\n", levels[64]);
     EXPECT_GE(levels[64], -36.0);
+}
+
+std::vector<std::vector<std::string>> readTable(const std::string& path) {
+    std::vector<std::vector<std::string>> rows;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> row;
+        std::stringstream fields(line);
+        for (std::string field; std::getline(fields, field, '\t');)
+            row.push_back(field);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// The listening page's songs: one note of every program and every kit key, each where the list
+// says it lies, on the program or kit it names, after a GM System On.
+TEST(ListeningPage, EveryProgramAndKitKeyPlaysWhereTheListSaysIt) {
+    tTempFolder temp;
+    const tProcessRun run = runProcess({ONDRIX_LISTEN_PATH, "--out", "page"}, temp.path());
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(readTable(temp.file("page/songs.tsv")).size(), 24u);
+
+    std::map<std::string, MidiSong> songs;
+    std::set<std::string> names;
+    int programs = 0, kitKeys = 0;
+    for (const std::vector<std::string>& row : readTable(temp.file("page/notes.tsv"))) {
+        ASSERT_EQ(row.size(), 4u);
+        SCOPED_TRACE(row[0] + " " + row[3]);
+        if (!songs.count(row[0])) {
+            std::ifstream in(temp.file("page/" + row[0]), std::ios::binary);
+            const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+            std::string error;
+            ASSERT_TRUE(readMidiFile(bytes.data(), bytes.size(), songs[row[0]], error)) << error;
+        }
+        EXPECT_TRUE(names.insert(row[3]).second);
+        const double start = std::stod(row[1]), length = std::stod(row[2]);
+        const bool kit = row[0].rfind("kit-", 0) == 0;
+        int program = -1, key = -1;
+        for (const SongEvent& e : songs[row[0]].events) {
+            if ((e.bytes[0] & 0xF0) == 0xC0 && e.seconds < start) program = e.bytes[1];
+            if ((e.bytes[0] & 0xF0) == 0x90 && e.bytes[2] > 0 && std::fabs(e.seconds - start) < 1e-3) {
+                EXPECT_EQ(e.bytes[0] & 0x0F, kit ? kDrumChan : 0);
+                key = e.bytes[1];
+            }
+            // Nothing else starts within the note's time.
+            if ((e.bytes[0] & 0xF0) == 0x90 && e.seconds > start + 1e-3) {
+                EXPECT_GE(e.seconds, start + length - 1e-3);
+                break;
+            }
+        }
+        if (kit) {
+            ++kitKeys;
+            EXPECT_EQ(program, 8 * std::stoi(row[0].substr(4)));
+            EXPECT_EQ(row[3].substr(row[3].size() - 2), std::to_string(key));
+        } else {
+            ++programs;
+            EXPECT_EQ(key, 60);
+            EXPECT_EQ(row[3].substr(0, 3), (program < 10    ? "00"
+                                            : program < 100 ? "0"
+                                                            : "") +
+                                               std::to_string(program));
+        }
+    }
+    EXPECT_EQ(programs, 128);
+    EXPECT_EQ(kitKeys, 8 * (kGmLastDrumKey - kGmFirstDrumKey + 1));
 }
 
 } // namespace
