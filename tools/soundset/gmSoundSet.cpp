@@ -635,7 +635,7 @@ const std::vector<tProgram>& programs() {
             p[pad].shape.trim += 3.0;
         // The polysynth's and the sweep's filters let more through than the level's estimate counts.
         p[90].shape.trim -= 0.5;
-        p[95].shape.trim -= 2.5;
+        p[95].shape.trim -= 3.0;
         return p;
     }();
     return table;
@@ -691,7 +691,7 @@ tSampleData effectSample(int program, tNoise& noise) {
         tBandPass foam(2000.0, 0.7, kEffectRate);
         for (int round = 0; round < 2; ++round)
             for (size_t k = 0; k < x.size(); ++k) {
-                const double phase = t(k) / 6.0; // one wave a loop
+                const double phase = std::fmod(t(k) / 6.0 + 0.3, 1.0); // one wave a loop, rising at first
                 const double swell = 0.3 + 0.7 * std::pow(std::sin(std::numbers::pi * phase), 2.0);
                 const double breaking = phase < 0.45 ? 0.0 : std::exp(-(phase - 0.45) / 0.18);
                 const double roar = 4.0 * rumble2(rumble(noise.bipolar()));
@@ -809,23 +809,25 @@ constexpr double kTargetRms = 0.045; // about -27 dBFS
 // The peak of that note for the programs set by their peak: about 2 dB over the peak of a typical
 // held tone at the level above.
 constexpr double kStrikePeak = 0.135; // about -17.4 dBFS
-// No program's note peaks higher: velocity 127 with channel volume and expression at full adds
-// 7.5 dB, and that must stay under -6 dBFS.
+// No note of a program from key 36 to 84 peaks higher at velocity 100: velocity 127 with channel
+// volume and expression at full adds 7.5 dB, and that must stay under -6 dBFS.
 constexpr double kHighestPeak = 0.185; // about -14.7 dBFS
 // What the engine does to a sample at note 60, velocity 100 and the channel's defaults: the
 // velocity factor (0.9 (0.787^3 - 1) + 1), the half of the centre pan, the 1/32,768 of the frames.
 constexpr double kPlayGain = 0.539 * 0.5 / 32768.0;
 
 struct tLevel {
-    double rms = 0.0, peak = 0.0;
+    double rms = 0.0, peak = 0.0; // of note 60
+    double highest = 0.0;         // the largest peak of the keys a part plays, 36 .. 84
 };
 
-// The RMS and the peak over the first second of note 60 on the sample, under the amplifier
+// The RMS and the peak over the first second of a note on the sample, under the amplifier
 // envelope of the shape, as the engine would play it with a channel volume of unity; the filter is
-// left out (the table's trims make up for it).
-tLevel estimatedLevel(const tSampleData& sample, int rootKey, const tShape& shape) {
+// left out (the table's trims make up for it). A held loop counts with its loudest frame: a wave
+// of the seashore breaks only seconds into the note.
+tLevel estimatedLevel(const tSampleData& sample, int rootKey, const tShape& shape, int key = 60) {
     constexpr double outRate = 44100.0;
-    const double step = sample.rate / outRate * std::pow(2.0, (60 - rootKey) / 12.0);
+    const double step = sample.rate / outRate * std::pow(2.0, (key - rootKey) / 12.0);
     const double frames = static_cast<double>(sample.frames.size());
     double position = 0.0, sum = 0.0, peak = 0.0;
     for (int k = 0; k < static_cast<int>(outRate); ++k) {
@@ -846,7 +848,10 @@ tLevel estimatedLevel(const tSampleData& sample, int rootKey, const tShape& shap
         peak = std::max(peak, std::fabs(x));
         position += step;
     }
-    return {std::sqrt(sum / outRate) * kPlayGain, peak * kPlayGain};
+    if (sample.loopStart > 0 && shape.sustain > 0.0)
+        for (size_t k = sample.loopStart - 1; k < sample.frames.size(); ++k)
+            peak = std::max(peak, std::fabs(sample.frames[k] * shape.sustain));
+    return {std::sqrt(sum / outRate) * kPlayGain, peak * kPlayGain, peak * kPlayGain};
 }
 
 tPatchData::tChan melodyChan(int program, tLevel atUnity) {
@@ -888,7 +893,8 @@ tPatchData::tChan melodyChan(int program, tLevel atUnity) {
     // The channel volume sets the loudness: 2 x volume^2 is the gain.
     const double trim = std::pow(10.0, s.trim / 20.0);
     const double peak = std::max(atUnity.peak, 1e-9);
-    double wanted = std::min(kTargetRms * trim / std::max(atUnity.rms, 1e-9), kHighestPeak / peak);
+    double wanted = std::min(kTargetRms * trim / std::max(atUnity.rms, 1e-9),
+                             kHighestPeak / std::max(atUnity.highest, peak));
     if (s.byPeak) wanted = std::min(wanted, kStrikePeak * trim / peak);
     setLocal(chan, localVolume, static_cast<float>(std::min(1.0, std::sqrt(wanted / 2.0))));
     return chan;
@@ -911,6 +917,10 @@ tMelodySet melodySet() {
             const int16_t index = static_cast<int16_t>(set.effects.size() - 1);
             wave.regions.push_back({kEffectBank, index, 60, 127});
             level = estimatedLevel(set.effects.back(), 60, programs()[program].shape);
+            for (const int key : {36, 48, 72, 84})
+                level.highest =
+                    std::max(level.highest,
+                             estimatedLevel(set.effects.back(), 60, programs()[program].shape, key).peak);
         } else {
             const int bank = program / kProgramsPerToneBank;
             std::vector<tSampleData>& tones = set.tones[bank];
@@ -921,13 +931,18 @@ tMelodySet melodySet() {
                 const auto root = static_cast<int16_t>(toneRegionRoot(region));
                 wave.regions.push_back(
                     {kToneBanks[bank], index, root, static_cast<int16_t>(toneRegionTop(region))});
-                if (toneRegionTop(region) >= 60 && (region == 0 || toneRegionTop(region - 1) < 60))
-                    level = estimatedLevel(tones.back(), root, programs()[program].shape);
+                for (const int key : {36, 48, 60, 72, 84})
+                    if (toneRegionTop(region) >= key && (region == 0 || toneRegionTop(region - 1) < key)) {
+                        const tLevel at = estimatedLevel(tones.back(), root, programs()[program].shape, key);
+                        if (key == 60) level = {at.rms, at.peak, level.highest};
+                        level.highest = std::max(level.highest, at.peak);
+                    }
             }
         }
         if (programs()[program].shape.second != 0) { // two waves at 0.42 and 0.58
             level.rms *= 0.75;
             level.peak *= 0.75;
+            level.highest *= 0.75;
         }
         set.waves.push_back(std::move(wave));
         set.patches.push_back({kGmProgramNames[program], 1, {melodyChan(program, level)}, patchGlobals()});
