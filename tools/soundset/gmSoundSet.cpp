@@ -171,6 +171,9 @@ struct tShape {
     double vibratoDelay = 0.35;
     int second = 0;    // a second oscillator on the same wave this many semitones away; 0 = none
     double trim = 0.0; // dB on the computed level
+    // Struck, short plucked and effect sounds are set by their peak: by the loudness of their
+    // first second they would stand far over the held tones in a song and clip first.
+    bool byPeak = false;
 };
 
 struct tProgram {
@@ -233,6 +236,24 @@ tTone pipe(double second, double third, double breath) {
             .breathHz = 2500.0};
 }
 
+// A pipe blown across an edge: before the air column takes over, the edge tone sounds its upper
+// partials and a puff of noise (the chiff), then the tone settles with the breath in a band of
+// its own.
+tTone edgeBlown(double second, double third, double chiff, double breath, double breathHz) {
+    return {.modes = {{1.0, 1.0, 0.0},
+                      {2.0, second, 0.0},
+                      {3.0, third, 0.0},
+                      {4.0, third * 0.3, 0.0},
+                      {2.0, chiff, 0.03},
+                      {3.0, 0.7 * chiff, 0.02},
+                      {5.0, 0.4 * chiff, 0.015}},
+            .click = chiff,
+            .clickHz = 2.0 * breathHz,
+            .breath = breath,
+            .breathHz = breathHz,
+            .attack = 0.12};
+}
+
 tTone ensemble(double slope, double brightHz, std::vector<tFormant> formants, double chorus = 0.35) {
     return {.slope = slope,
             .brightHz = brightHz,
@@ -262,6 +283,11 @@ tShape decaying(double decay, double release = 0.3) {
     return {.decay = decay, .sustain = 0.0, .release = release};
 }
 
+// A struck or short plucked sound: it falls to -40 dB after 0.9 x decay at the latest.
+tShape ringing(double decay, double release = 0.1) {
+    return {.decay = decay, .sustain = 0.0, .release = release, .byPeak = true};
+}
+
 tShape held(double attack, double release, double vibrato = 0.0) {
     return {.attack = attack, .decay = 0.3, .sustain = 1.0, .release = release, .vibrato = vibrato};
 }
@@ -276,30 +302,29 @@ const std::vector<tProgram>& programs() {
         p[2] = {piano(4000.0, 1.8, 0.0001), decaying(3.2, 0.3)};
         p[3] = {piano(4500.0, 1.8), decaying(3.2, 0.3)};
         p[3].tone.detune = 0.004;
-        p[4] = {struck({{1.0, 1.0, 2.0}, {2.0, 0.25, 1.0}, {3.0, 0.08, 0.6}, {7.1, 0.12, 0.08}}, 0.05),
+        p[4] = {struck({{1.0, 1.0, 2.0}, {2.0, 0.45, 1.2}, {3.0, 0.1, 0.6}, {7.1, 0.15, 0.08}}, 0.05),
                 decaying(3.5, 0.4)};
         p[5] = {
             struck({{1.0, 1.0, 1.6}, {2.0, 0.5, 1.0}, {3.0, 0.35, 0.6}, {4.0, 0.25, 0.4}, {5.0, 0.15, 0.3}},
                    0.05),
             decaying(3.0, 0.4)};
-        p[6] = {plucked(7000.0, 0.08, 1.3, 0.3, 0.05), decaying(2.8, 0.15)};
+        p[6] = {plucked(7000.0, 0.08, 1.3, 0.3, 0.015), decaying(2.8, 0.15)};
         p[6].tone.slope = 0.6;
         p[7] = {plucked(5000.0, 0.06, 1.2, 0.4, 0.03), decaying(2.5, 0.1)};
         // Chromatic percussion
-        p[8] = {struck({{1.0, 1.0, 1.2}, {4.0, 0.25, 0.3}, {10.0, 0.1, 0.1}}), decaying(2.8, 0.5)};
-        p[9] = {struck({{1.0, 1.0, 1.6}, {2.76, 0.5, 0.6}, {5.4, 0.3, 0.3}, {8.93, 0.15, 0.15}}, 0.2),
-                decaying(3.0, 0.6)};
-        p[10] = {struck({{1.0, 1.0, 1.2}, {6.27, 0.3, 0.25}, {17.55, 0.1, 0.06}}, 0.1), decaying(2.5, 0.5)};
-        p[11] = {struck({{1.0, 1.0, 2.5}, {4.0, 0.3, 0.5}, {10.0, 0.08, 0.1}}, 0.1), decaying(3.8, 0.6)};
-        p[12] = {struck({{1.0, 1.0, 0.5}, {4.0, 0.35, 0.1}, {9.9, 0.1, 0.04}}, 0.15, 0.5),
-                 decaying(1.2, 0.2)};
-        p[13] = {struck({{1.0, 1.0, 0.3}, {3.0, 0.45, 0.1}, {6.0, 0.2, 0.04}}, 0.25, 0.4),
-                 decaying(0.8, 0.15)};
+        // Celesta, glockenspiel and music box: small bars and tines ring a second or so.
+        p[8] = {struck({{1.0, 1.0, 0.6}, {4.0, 0.4, 0.25}, {10.0, 0.12, 0.05}}, 0.3), ringing(1.4, 0.3)};
+        p[9] = {struck({{1.0, 1.0, 0.8}, {2.76, 0.5, 0.3}, {5.4, 0.3, 0.15}, {8.93, 0.15, 0.08}}, 0.2),
+                ringing(1.5, 0.4)};
+        p[10] = {struck({{1.0, 1.0, 0.6}, {6.27, 0.5, 0.2}, {17.55, 0.15, 0.04}}, 0.2), ringing(1.2, 0.3)};
+        p[11] = {struck({{1.0, 1.0, 2.5}, {4.0, 0.3, 0.5}, {10.0, 0.08, 0.1}}, 0.1), ringing(3.8, 0.6)};
+        p[12] = {struck({{1.0, 1.0, 0.5}, {4.0, 0.35, 0.1}, {9.9, 0.1, 0.04}}, 0.15, 0.5), ringing(1.2, 0.2)};
+        p[13] = {struck({{1.0, 1.0, 0.3}, {3.0, 0.5, 0.2}, {6.0, 0.25, 0.06}}, 0.4, 0.4), ringing(0.8, 0.15)};
         p[14] = {
             struck({{1.0, 1.0, 3.0}, {2.0, 0.6, 1.5}, {3.0, 0.5, 1.0}, {4.2, 0.35, 0.6}, {5.4, 0.2, 0.4}},
                    0.2, 0.8),
-            decaying(3.8, 1.0)};
-        p[15] = {plucked(6000.0, 0.1, 1.2, 0.4, 0.1), decaying(3.0, 0.3)};
+            ringing(3.8, 1.0)};
+        p[15] = {plucked(6000.0, 0.1, 1.2, 0.4, 0.1), ringing(3.0, 0.3)};
         // Organ
         p[16] = {organ({{1.0, 1.0, 0.0}, {2.0, 0.8, 0.0}, {3.0, 0.6, 0.0}, {4.0, 0.4, 0.0}, {6.0, 0.2, 0.0}}),
                  held(0.005, 0.05)};
@@ -315,16 +340,23 @@ const std::vector<tProgram>& programs() {
                         {8.0, 0.4, 0.0},
                         {10.0, 0.2, 0.0}}),
                  held(0.005, 0.05)};
+        // A principal chorus: open diapason ranks at 8', 4', 2 2/3', 2' and a mixture over them,
+        // each pipe with a few harmonics of its own, and the wind's noise.
         p[19] = {organ({{1.0, 1.0, 0.0},
-                        {2.0, 0.7, 0.0},
-                        {3.0, 0.35, 0.0},
-                        {4.0, 0.45, 0.0},
-                        {5.0, 0.15, 0.0},
-                        {6.0, 0.25, 0.0},
-                        {8.0, 0.3, 0.0},
-                        {12.0, 0.1, 0.0},
-                        {16.0, 0.1, 0.0}}),
+                        {2.0, 0.9, 0.0},
+                        {3.0, 0.55, 0.0},
+                        {4.0, 0.75, 0.0},
+                        {5.0, 0.25, 0.0},
+                        {6.0, 0.6, 0.0},
+                        {8.0, 0.55, 0.0},
+                        {10.0, 0.3, 0.0},
+                        {12.0, 0.45, 0.0},
+                        {16.0, 0.4, 0.0},
+                        {20.0, 0.15, 0.0},
+                        {24.0, 0.25, 0.0}}),
                  held(0.08, 0.6)};
+        p[19].tone.breath = 0.01;
+        p[19].tone.breathHz = 3000.0;
         p[20] = {reed(0.6, 1.1, {{1500.0, 4.0, 0.8}}, 0.02), held(0.03, 0.15)};
         p[21] = {reed(0.7, 0.9, {{1400.0, 6.0, 0.8}}, 0.02), held(0.02, 0.15)};
         p[21].tone.chorus = 0.35;
@@ -332,22 +364,31 @@ const std::vector<tProgram>& programs() {
         p[23] = {reed(0.7, 0.9, {{1100.0, 6.0, 0.8}}, 0.02), held(0.02, 0.15)};
         p[23].tone.chorus = 0.35;
         // Guitar
-        p[24] = {plucked(2500.0, 0.15, 1.6), decaying(3.0, 0.3)};
-        p[25] = {plucked(5000.0, 0.12, 1.4, 0.4, 0.1), decaying(3.0, 0.3)};
-        p[26] = {plucked(1500.0, 0.2, 1.6, 0.3), decaying(3.2, 0.3)};
-        p[27] = {plucked(3500.0, 0.12, 1.5, 0.3), decaying(3.2, 0.3)};
-        p[28] = {plucked(2500.0, 0.15, 0.25, 1.0), decaying(0.7, 0.08)};
+        // Guitars: plucked near the bridge, the steel strings brightest.
+        p[24] = {plucked(5000.0, 0.1, 1.6, 0.5, 0.04), decaying(3.0, 0.3)};
+        p[24].tone.slope = 0.85;
+        p[25] = {plucked(9000.0, 0.08, 1.4, 0.3, 0.05), decaying(3.0, 0.3)};
+        p[25].tone.slope = 0.85;
+        p[26] = {plucked(3000.0, 0.15, 1.6, 0.3), decaying(3.2, 0.3)};
+        p[26].tone.slope = 0.85;
+        p[27] = {plucked(7000.0, 0.09, 1.5, 0.25, 0.04), decaying(3.2, 0.3)};
+        p[27].tone.slope = 0.85;
+        p[28] = {plucked(3500.0, 0.13, 0.25, 1.0), ringing(0.7, 0.08)};
         p[29] = {series(0.5, 3000.0, {{700.0, 6.0, 0.8}}), decaying(3.5, 0.2)};
         p[29].shape.attack = 0.003;
         p[30] = {series(0.3, 3500.0, {{900.0, 6.0, 0.8}, {2500.0, 4.0, 0.5}}), decaying(3.5, 0.2)};
-        p[31] = {struck({{1.0, 1.0, 2.0}, {2.0, 0.15, 0.8}, {3.0, 0.05, 0.5}}, 0.02), decaying(3.0, 0.4)};
+        // A harmonic touched at a node: a glassy partial with a few weak ones over it.
+        p[31] = {
+            struck({{1.0, 1.0, 2.5}, {2.0, 0.25, 1.2}, {3.0, 0.45, 1.0}, {4.0, 0.1, 0.5}, {5.0, 0.08, 0.4}},
+                   0.03),
+            decaying(3.0, 0.4)};
         // Bass
         p[32] = {plucked(1200.0, 0.25, 1.5, 0.6), decaying(2.8, 0.15)};
         p[33] = {plucked(1800.0, 0.2, 1.5, 0.5), decaying(3.0, 0.12)};
         p[34] = {plucked(3000.0, 0.1, 1.3, 0.5, 0.15), decaying(2.8, 0.12)};
         p[35] = {plucked(1500.0, 0.3, 2.0, 0.3, 0.02), decaying(3.2, 0.15)};
-        p[36] = {plucked(4000.0, 0.06, 1.0, 0.6, 0.3), decaying(2.5, 0.1)};
-        p[37] = {plucked(5000.0, 0.05, 0.9, 0.7, 0.35), decaying(2.5, 0.1)};
+        p[36] = {plucked(4000.0, 0.06, 1.0, 0.4, 0.12), decaying(2.5, 0.1)};
+        p[37] = {plucked(5000.0, 0.05, 0.9, 0.45, 0.15), decaying(2.5, 0.1)};
         p[38] = {saw(),
                  {.decay = 2.5,
                   .sustain = 0.0,
@@ -372,10 +413,10 @@ const std::vector<tProgram>& programs() {
         p[42] = {series(1.0, 3000.0, {{150.0, 8.0, 0.5}, {1500.0, 6.0, 0.6}}, 0.04), held(0.08, 0.3, 14.0)};
         p[43] = {series(1.0, 2000.0, {{100.0, 8.0, 0.5}, {900.0, 6.0, 0.6}}, 0.04), held(0.1, 0.3, 12.0)};
         p[44] = {ensemble(1.0, 4000.0, violinBody), held(0.05, 0.3)};
-        p[45] = {plucked(2000.0, 0.3, 0.5, 0.5), decaying(1.2, 0.1)};
+        p[45] = {plucked(2000.0, 0.3, 0.5, 0.5), ringing(1.2, 0.1)};
         p[46] = {plucked(3000.0, 0.3, 2.0, 0.3, 0.03), decaying(3.5, 0.6)};
         p[47] = {struck({{1.0, 1.0, 1.6}, {1.5, 0.5, 1.0}, {1.98, 0.35, 0.8}, {2.44, 0.2, 0.5}}, 0.2, 0.8),
-                 decaying(3.5, 0.8)};
+                 ringing(3.5, 0.8)};
         // Ensemble
         p[48] = {ensemble(1.0, 4500.0, violinBody), held(0.12, 0.5)};
         p[49] = {ensemble(1.1, 3000.0, violinBody, 0.6), held(0.35, 0.7)};
@@ -392,7 +433,7 @@ const std::vector<tProgram>& programs() {
                          {5.0, 0.35, 0.15},
                          {6.0, 0.3, 0.12}},
                         0.3, 0.5),
-                 decaying(0.8, 0.3)};
+                 ringing(0.8, 0.3)};
         // Brass
         p[56] = {series(0.5, 2500.0, brassBell), held(0.03, 0.15, 12.0)};
         p[57] = {series(0.6, 1800.0, {{700.0, 8.0, 0.8}}), held(0.04, 0.15, 10.0)};
@@ -419,19 +460,26 @@ const std::vector<tProgram>& programs() {
         p[65] = {reed(0.8, 0.7, {{1300.0, 8.0, 0.6}}), held(0.03, 0.12, 16.0)};
         p[66] = {reed(0.8, 0.75, {{900.0, 8.0, 0.6}}), held(0.035, 0.12, 15.0)};
         p[67] = {reed(0.8, 0.8, {{600.0, 8.0, 0.6}}), held(0.04, 0.12, 12.0)};
-        p[68] = {reed(1.0, 0.35, {{1100.0, 10.0, 0.4}, {2800.0, 6.0, 0.4}}), held(0.03, 0.1, 12.0)};
-        p[69] = {reed(1.0, 0.45, {{900.0, 10.0, 0.4}, {2300.0, 5.0, 0.4}}), held(0.03, 0.1, 12.0)};
-        p[70] = {reed(1.0, 0.5, {{500.0, 10.0, 0.5}, {1150.0, 6.0, 0.5}}), held(0.04, 0.1, 10.0)};
-        p[71] = {reed(0.08, 0.9, {{1500.0, 3.0, 0.8}}), held(0.03, 0.1, 6.0)};
+        // Double reeds: a narrow conical bore whose formants stand over a spectrum that falls
+        // steeply past them; the clarinet's closed cylinder sounds its odd harmonics.
+        p[68] = {reed(1.0, 0.8, {{1100.0, 10.0, 0.4}, {2800.0, 5.0, 0.4}}, 0.03), held(0.03, 0.1, 12.0)};
+        p[68].tone.brightHz = 3500.0;
+        p[69] = {reed(1.0, 0.9, {{900.0, 10.0, 0.4}, {2300.0, 4.0, 0.4}}, 0.03), held(0.03, 0.1, 12.0)};
+        p[69].tone.brightHz = 3000.0;
+        p[70] = {reed(1.0, 0.9, {{500.0, 10.0, 0.5}, {1150.0, 6.0, 0.5}}, 0.035), held(0.04, 0.1, 10.0)};
+        p[70].tone.brightHz = 2500.0;
+        p[71] = {reed(0.08, 1.0, {{1500.0, 3.0, 0.8}}, 0.025), held(0.03, 0.1, 6.0)};
+        p[71].tone.brightHz = 3000.0;
         // Pipe
         p[72] = {pipe(0.15, 0.06, 0.08), held(0.03, 0.1, 14.0)};
         p[73] = {pipe(0.3, 0.1, 0.1), held(0.04, 0.12, 16.0)};
         p[74] = {pipe(0.12, 0.2, 0.06), held(0.03, 0.08, 8.0)};
-        p[75] = {pipe(0.08, 0.05, 0.25), held(0.05, 0.15, 12.0)};
-        p[76] = {pipe(0.05, 0.02, 0.35), held(0.06, 0.15)};
-        p[77] = {pipe(0.2, 0.08, 0.3), held(0.06, 0.15, 20.0)};
-        p[78] = {pipe(0.03, 0.01, 0.05), held(0.02, 0.1, 20.0)};
-        p[79] = {pipe(0.04, 0.06, 0.06), held(0.03, 0.1, 10.0)};
+        // Pan flute, bottle, shakuhachi, whistle and ocarina: edge tones with their own breath.
+        p[75] = {edgeBlown(0.1, 0.12, 0.35, 0.3, 1100.0), held(0.03, 0.15, 12.0)};
+        p[76] = {edgeBlown(0.02, 0.01, 0.15, 0.2, 500.0), held(0.06, 0.15)};
+        p[77] = {edgeBlown(0.3, 0.15, 0.6, 0.35, 1800.0), held(0.04, 0.15, 20.0)};
+        p[78] = {edgeBlown(0.03, 0.01, 0.05, 0.03, 5000.0), held(0.02, 0.1, 20.0)};
+        p[79] = {edgeBlown(0.03, 0.06, 0.15, 0.03, 1000.0), held(0.03, 0.1, 10.0)};
         // Synth lead
         p[80] = {square(),
                  {.attack = 0.003,
@@ -449,11 +497,18 @@ const std::vector<tProgram>& programs() {
                   .filterDecay = 0.4,
                   .vibrato = 10.0,
                   .vibratoDelay = 0.5}};
-        p[82] = {pipe(0.35, 0.2, 0.2), held(0.02, 0.1, 14.0)};
-        p[83] = {pipe(0.5, 0.35, 0.05), {.attack = 0.003, .release = 0.1, .vibrato = 10.0}};
+        // Calliope and chiff stop at once when the key lets go: a steam whistle, a plucked chiff.
+        p[82] = {
+            struck({{1.0, 1.0, 0.0}, {2.0, 0.5, 0.0}, {3.0, 0.45, 0.0}, {4.0, 0.2, 0.0}, {5.0, 0.15, 0.0}},
+                   0.0, 0.0),
+            held(0.02, 0.02, 14.0)};
+        p[82].tone.breath = 0.1;
+        p[83] = {pipe(0.5, 0.35, 0.05), {.attack = 0.003, .release = 0.02, .vibrato = 10.0}};
         p[84] = {series(0.4, 4000.0, {{1000.0, 6.0, 1.0}}),
                  {.attack = 0.003, .release = 0.1, .cutoff = 3000.0, .resonance = 0.075, .vibrato = 8.0}};
-        p[85] = {ensemble(1.2, 3000.0, vowelA, 0.3), held(0.03, 0.15, 14.0)};
+        // A sung "oo" under a soft synth: dark, its formants low.
+        p[85] = {ensemble(1.8, 1200.0, vowelO, 0.3), held(0.03, 0.15, 14.0)};
+        p[85].tone.breath = 0.0;
         p[86] = {saw(), {.attack = 0.003, .release = 0.1, .cutoff = 3000.0, .resonance = 0.05, .second = 7}};
         p[87] = {saw(),
                  {.attack = 0.003,
@@ -464,7 +519,16 @@ const std::vector<tProgram>& programs() {
                   .filterDecay = 0.3,
                   .second = -12}};
         // Synth pad
-        p[88] = {ensemble(1.4, 3000.0, {{2500.0, 10.0, 0.5}}, 0.5), held(0.3, 1.0)};
+        // New age: a bell's octaves shimmering over a soft pad.
+        p[88] = {struck({{1.0, 1.0, 0.0},
+                         {2.0, 0.8, 0.0},
+                         {3.0, 0.2, 0.0},
+                         {4.0, 0.6, 0.0},
+                         {6.0, 0.3, 0.0},
+                         {8.0, 0.25, 0.0}},
+                        0.0, 0.0),
+                 held(0.3, 1.0)};
+        p[88].tone.chorus = 0.5;
         p[89] = {saw(0.6), {.attack = 0.5, .release = 1.0, .cutoff = 1200.0, .resonance = 0.025}};
         p[90] = {saw(0.5),
                  {.attack = 0.05,
@@ -473,14 +537,18 @@ const std::vector<tProgram>& programs() {
                   .resonance = 0.062,
                   .filterEnv = 1.0,
                   .filterDecay = 0.8}};
-        p[91] = {ensemble(1.3, 3000.0, vowelO, 0.4), held(0.5, 1.0)};
-        p[92] = {ensemble(1.0, 2500.0, violinBody, 0.4), held(0.6, 1.0)};
+        p[91] = {ensemble(1.1, 3000.0, {{500.0, 12.0, 0.4}, {1000.0, 8.0, 0.4}, {2500.0, 4.0, 0.4}}, 0.4),
+                 held(0.5, 1.0)};
+        // Bowed glass: few harmonics, a low resonance.
+        p[92] = {ensemble(0.8, 1500.0, {{600.0, 8.0, 0.6}}, 0.4), held(0.6, 1.0)};
         p[93] = {
             struck({{1.0, 1.0, 0.0}, {2.0, 0.4, 0.0}, {3.0, 0.3, 0.0}, {5.0, 0.2, 0.0}, {7.0, 0.15, 0.0}},
                    0.0, 0.0),
             held(0.4, 1.0)};
         p[93].tone.chorus = 0.6;
-        p[94] = {ensemble(1.5, 5000.0, {{3000.0, 8.0, 0.6}}, 0.6), held(0.6, 1.2)};
+        // Halo: hollow, mostly odd harmonics, airy.
+        p[94] = {ensemble(1.2, 5000.0, {{1500.0, 8.0, 0.6}}, 0.6), held(0.6, 1.2)};
+        p[94].tone.even = 0.5;
         p[95] = {saw(0.35),
                  {.attack = 0.4,
                   .release = 1.0,
@@ -489,11 +557,16 @@ const std::vector<tProgram>& programs() {
                   .filterEnv = 1.0,
                   .filterDecay = 0.6}};
         // Synth effects
-        p[96] = {struck({{1.0, 1.0, 0.8}, {3.0, 0.3, 0.3}, {5.2, 0.3, 0.15}}, 0.3, 0.5), decaying(2.0, 0.6)};
-        p[97] = {saw(0.6), {.attack = 0.3, .release = 1.2, .cutoff = 2500.0, .resonance = 0.05}};
+        // Rain: glassy drops, their third harmonic ringing on.
+        p[96] = {struck({{1.0, 1.0, 0.8}, {3.0, 0.6, 0.6}, {5.2, 0.3, 0.15}}, 0.3, 0.5), ringing(2.0, 0.6)};
+        p[97] = {saw(0.6),
+                 {.attack = 0.3, .release = 1.2, .cutoff = 2500.0, .resonance = 0.05, .second = 12}};
         p[98] = {struck({{1.0, 1.0, 1.5}, {2.76, 0.6, 0.8}, {5.4, 0.5, 0.5}, {8.93, 0.4, 0.3}}, 0.1),
-                 decaying(3.0, 1.0)};
-        p[99] = {ensemble(1.2, 3000.0, vowelA, 0.5), held(0.2, 1.0)};
+                 ringing(3.0, 1.0)};
+        // Atmosphere: a breathy "ee" over the pad.
+        p[99] = {ensemble(1.0, 4000.0, {{300.0, 12.0, 0.4}, {2300.0, 12.0, 0.4}, {3000.0, 6.0, 0.4}}, 0.5),
+                 held(0.2, 1.0)};
+        p[99].tone.breath = 0.12;
         p[100] = {ensemble(0.8, 8000.0, {{4000.0, 8.0, 0.6}}, 0.6), held(0.1, 1.0)};
         p[101] = {saw(0.5),
                   {.attack = 0.6,
@@ -503,7 +576,7 @@ const std::vector<tProgram>& programs() {
                    .filterEnv = 1.5,
                    .filterDecay = 3.0,
                    .trim = -3.8}};
-        p[102] = {struck({{1.0, 1.0, 1.2}, {2.0, 0.4, 0.8}, {3.0, 0.3, 0.6}}, 0.1), decaying(3.0, 1.2)};
+        p[102] = {struck({{1.0, 1.0, 1.2}, {2.0, 0.75, 1.0}, {3.0, 0.3, 0.6}}, 0.1), ringing(3.0, 1.2)};
         p[103] = {square(0.5),
                   {.attack = 0.1,
                    .release = 0.8,
@@ -516,33 +589,53 @@ const std::vector<tProgram>& programs() {
         // Ethnic
         p[104] = {plucked(6000.0, 0.03, 2.0, 0.15, 0.1), decaying(3.0, 0.3)};
         p[104].tone.formants = {{2500.0, 8.0, 0.6}};
-        p[105] = {plucked(6000.0, 0.06, 0.6, 0.5, 0.15), decaying(1.6, 0.15)};
-        p[106] = {plucked(5000.0, 0.05, 0.7, 0.4, 0.2), decaying(1.8, 0.15)};
+        p[105] = {plucked(6000.0, 0.06, 0.6, 0.5, 0.15), ringing(1.6, 0.15)};
+        p[106] = {plucked(5000.0, 0.05, 0.7, 0.4, 0.2), ringing(1.8, 0.15)};
         p[107] = {plucked(4000.0, 0.1, 1.2, 0.4, 0.1), decaying(2.5, 0.3)};
-        p[108] = {struck({{1.0, 1.0, 0.9}, {5.9, 0.25, 0.15}, {13.5, 0.08, 0.05}}, 0.1, 0.5),
-                  decaying(2.0, 0.3)};
+        p[108] = {struck({{1.0, 1.0, 0.6}, {5.9, 0.35, 0.15}, {13.5, 0.1, 0.05}}, 0.2, 0.5),
+                  ringing(1.5, 0.3)};
         p[109] = {reed(0.9, 0.5, {{1200.0, 8.0, 0.5}, {2400.0, 6.0, 0.5}}, 0.03), held(0.02, 0.1)};
         p[110] = {series(0.8, 4500.0, violinBody, 0.05), held(0.04, 0.2, 20.0)};
         p[111] = {reed(0.9, 0.4, {{1500.0, 10.0, 0.4}, {3000.0, 6.0, 0.4}}, 0.04), held(0.02, 0.1, 20.0)};
-        // Percussive
-        p[112] = {struck({{1.0, 1.0, 1.2}, {2.76, 0.5, 0.6}, {5.4, 0.4, 0.4}, {8.9, 0.3, 0.2}}, 0.15),
-                  decaying(2.5, 0.5)};
-        p[113] = {struck({{1.0, 1.0, 0.35}, {2.4, 0.5, 0.2}, {3.9, 0.3, 0.1}}, 0.2, 0.5), decaying(1.0, 0.2)};
-        p[114] = {struck({{1.0, 1.0, 0.9}, {2.0, 0.5, 0.6}, {3.0, 0.35, 0.4}, {4.02, 0.2, 0.3}}, 0.1),
-                  decaying(2.0, 0.3)};
-        p[115] = {struck({{1.0, 1.0, 0.2}, {2.6, 0.3, 0.06}, {4.3, 0.15, 0.03}}, 0.1, 0.4),
-                  decaying(0.8, 0.05)};
-        p[116] = {struck({{1.0, 1.0, 0.5}, {1.59, 0.4, 0.3}, {2.14, 0.25, 0.2}}, 0.4, 0.6),
-                  decaying(1.2, 0.3)};
-        p[117] = {struck({{1.0, 1.0, 0.3}, {1.59, 0.35, 0.2}, {2.14, 0.2, 0.12}}, 0.3, 0.5),
-                  decaying(0.9, 0.2)};
-        p[118] = {struck({{1.0, 1.0, 0.35}, {2.0, 0.1, 0.2}}, 0.2, 0.5), decaying(0.9, 0.2)};
+        // Percussive: each rings about as long as the instrument.
+        p[112] = {struck({{1.0, 1.0, 0.6}, {2.76, 0.5, 0.3}, {5.4, 0.4, 0.2}, {8.9, 0.3, 0.1}}, 0.15),
+                  ringing(1.1, 0.3)};
+        p[113] = {struck({{1.0, 1.0, 0.25}, {2.4, 0.5, 0.15}, {3.9, 0.3, 0.08}}, 0.2, 0.5),
+                  ringing(0.6, 0.1)};
+        // A steel pan's note is tuned with its octave and twelfth; the mallet's rubber adds little.
+        p[114] = {struck({{1.0, 1.0, 0.7},
+                          {2.0, 0.7, 0.5},
+                          {3.0, 0.35, 0.3},
+                          {4.0, 0.15, 0.2},
+                          {5.05, 0.1, 0.1},
+                          {6.1, 0.06, 0.06}},
+                         0.08, 0.6),
+                  ringing(1.5, 0.2)};
+        p[114].tone.clickHz = 2000.0;
+        p[115] = {struck({{1.0, 1.0, 0.05}, {2.6, 0.3, 0.03}, {4.3, 0.15, 0.02}}, 0.2, 0.3),
+                  ringing(0.25, 0.05)};
+        // Drum heads: the membrane's modes over the lowest one.
+        p[116] = {struck({{1.0, 1.0, 0.25}, {1.59, 0.4, 0.15}, {2.14, 0.5, 0.2}, {2.65, 0.2, 0.1}}, 0.6, 0.6),
+                  ringing(0.65, 0.2)};
+        p[116].tone.clickHz = 1500.0;
+        p[117] = {
+            struck({{1.0, 1.0, 0.15}, {1.59, 0.35, 0.1}, {2.14, 0.2, 0.06}, {2.92, 0.45, 0.12}}, 0.5, 0.5),
+            ringing(0.5, 0.15)};
+        p[117].tone.clickHz = 2500.0;
+        p[118] = {struck({{1.0, 1.0, 0.12}, {2.0, 0.1, 0.05}}, 0.4, 0.5), ringing(0.45, 0.15)};
         // 119 .. 127 are sound effects without a pitch of their own: effectSample.
-        for (int e = kFirstEffect; e < 128; ++e)
+        for (int e = kFirstEffect; e < 128; ++e) {
             p[e].shape = held(0.002, 0.2);
-        p[126].shape.trim = 3.0;
-        p[120].shape = held(0.001, 0.05);
-        p[127].shape = held(0.001, 0.3);
+            p[e].shape.byPeak = true;
+        }
+        p[120].shape = {.attack = 0.001, .release = 0.05, .byPeak = true};
+        p[127].shape = {.attack = 0.001, .release = 0.3, .byPeak = true};
+        // Pads sit a little over the other held tones.
+        for (int pad = 88; pad <= 95; ++pad)
+            p[pad].shape.trim += 3.0;
+        // The polysynth's and the sweep's filters let more through than the level's estimate counts.
+        p[90].shape.trim -= 0.5;
+        p[95].shape.trim -= 3.0;
         return p;
     }();
     return table;
@@ -564,7 +657,7 @@ tSampleData effectSample(int program, tNoise& noise) {
         x.resize(effectFrames(1.2));
         tHighPass high(3500.0, kEffectRate);
         for (size_t k = 0; k < x.size(); ++k)
-            x[k] = high(noise.bipolar()) * std::pow(t(k) / 1.2, 1.5);
+            x[k] = high(noise.bipolar()) * (0.05 + 0.95 * std::pow(t(k) / 1.2, 1.5));
         looped = false;
         break;
     }
@@ -579,22 +672,31 @@ tSampleData effectSample(int program, tNoise& noise) {
         looped = false;
         break;
     }
-    case 121: { // breath: air through a band, steady
-        x.resize(effectFrames(1.5));
-        tLowPass low(1800.0, kEffectRate);
-        tHighPass high(400.0, kEffectRate);
+    case 121: { // breath: air through the mouth, its band shaped by the vocal tract, in and out
+        x.resize(effectFrames(2.0));
+        tBandPass throat(900.0, 1.5, kEffectRate), palate(2200.0, 2.0, kEffectRate);
+        tHighPass high(250.0, kEffectRate);
+        tLowPass hiss(6000.0, kEffectRate);
         for (int round = 0; round < 2; ++round)
-            for (double& v : x)
-                v = high(low(noise.bipolar()));
+            for (size_t k = 0; k < x.size(); ++k) {
+                const double white = noise.bipolar();
+                const double air = high(throat(white) + 0.5 * palate(white) + 0.05 * hiss(white));
+                x[k] = air * (0.55 + 0.45 * std::pow(std::sin(std::numbers::pi * t(k) / 2.0), 2.0));
+            }
         break;
     }
-    case 122: { // seashore: surf that rises and falls
+    case 122: { // seashore: a wave's low roar, and the hiss of its foam as it breaks and runs out
         x.resize(effectFrames(6.0));
-        tLowPass low(1500.0, kEffectRate);
+        tLowPass rumble(350.0, kEffectRate), rumble2(350.0, kEffectRate);
+        tBandPass foam(2000.0, 0.7, kEffectRate);
         for (int round = 0; round < 2; ++round)
-            for (size_t k = 0; k < x.size(); ++k)
-                x[k] = low(noise.bipolar()) *
-                       (0.35 + 0.65 * std::pow(std::sin(std::numbers::pi * t(k) / 6.0), 2.0));
+            for (size_t k = 0; k < x.size(); ++k) {
+                const double phase = std::fmod(t(k) / 6.0 + 0.3, 1.0); // one wave a loop, rising at first
+                const double swell = 0.3 + 0.7 * std::pow(std::sin(std::numbers::pi * phase), 2.0);
+                const double breaking = phase < 0.45 ? 0.0 : std::exp(-(phase - 0.45) / 0.18);
+                const double roar = 4.0 * rumble2(rumble(noise.bipolar()));
+                x[k] = roar * swell + 1.4 * foam(noise.bipolar()) * (0.08 + breaking);
+            }
         break;
     }
     case 123: { // bird tweet: quick chirps that rise
@@ -615,21 +717,30 @@ tSampleData effectSample(int program, tNoise& noise) {
         }
         break;
     }
-    case 125: { // helicopter: thumps of low noise at 12 per second
+    case 125: { // helicopter: the main rotor's blade slaps (11 a second), the turbine's whine
         x.resize(effectFrames(1.0));
-        tLowPass low(600.0, kEffectRate);
+        tLowPass low(500.0, kEffectRate), body(180.0, kEffectRate);
+        tBandPass slap(700.0, 1.2, kEffectRate), tail(95.0, 4.0, kEffectRate);
         for (int round = 0; round < 2; ++round)
-            for (size_t k = 0; k < x.size(); ++k)
-                x[k] = low(noise.bipolar()) * (0.2 + std::exp(-std::fmod(t(k), 1.0 / 12.0) / 0.02));
+            for (size_t k = 0; k < x.size(); ++k) {
+                const double since = std::fmod(t(k), 1.0 / 11.0);
+                const double white = noise.bipolar();
+                const double thump = 3.0 * body(low(white)) * (0.3 + std::exp(-since / 0.025));
+                const double crack = slap(white) * std::exp(-since / 0.008);
+                const double buzz = 0.5 * tail(white) + 0.02 * std::sin(kTwoPi * 1320.0 * t(k));
+                x[k] = thump + crack + buzz;
+            }
         break;
     }
-    case 126: { // applause: many hands, each clap a short burst
+    case 126: { // applause: many hands, each clap a short burst in a band of its own
         x.assign(effectFrames(2.0), 0.0);
-        tHighPass high(800.0, kEffectRate);
-        for (int clap = 0; clap < 160; ++clap) {
+        for (int clap = 0; clap < 500; ++clap) {
             const size_t at = noise.next() % x.size();
-            for (size_t k = 0; k < effectFrames(0.02); ++k)
-                x[(at + k) % x.size()] += high(noise.bipolar()) * std::exp(-t(k) / 0.004);
+            const double centre = 900.0 + 1800.0 * (noise.next() / 4294967296.0);
+            const double level = 0.4 + 0.6 * (noise.next() / 4294967296.0);
+            tBandPass hand(centre, 1.2, kEffectRate);
+            for (size_t k = 0; k < effectFrames(0.03); ++k)
+                x[(at + k) % x.size()] += level * hand(noise.bipolar()) * std::exp(-t(k) / 0.006);
         }
         break;
     }
@@ -695,18 +806,30 @@ enum : int {
 // Where the loudness of every program is set: the RMS, over the first second of note 60 at
 // velocity 100, of one side of the main pair.
 constexpr double kTargetRms = 0.045; // about -27 dBFS
+// The peak of that note for the programs set by their peak: about 2 dB over the peak of a typical
+// held tone at the level above.
+constexpr double kStrikePeak = 0.135; // about -17.4 dBFS
+// No note of a program from key 36 to 84 peaks higher at velocity 100: velocity 127 with channel
+// volume and expression at full adds 7.5 dB, and that must stay under -6 dBFS.
+constexpr double kHighestPeak = 0.185; // about -14.7 dBFS
 // What the engine does to a sample at note 60, velocity 100 and the channel's defaults: the
 // velocity factor (0.9 (0.787^3 - 1) + 1), the half of the centre pan, the 1/32,768 of the frames.
 constexpr double kPlayGain = 0.539 * 0.5 / 32768.0;
 
-// The RMS over the first second of note 60 on the sample, under the amplifier envelope of the
-// shape, as the engine would play it with a channel volume of unity; the filter is left out (the
-// table's trims make up for it).
-double estimatedRms(const tSampleData& sample, int rootKey, const tShape& shape) {
+struct tLevel {
+    double rms = 0.0, peak = 0.0; // of note 60
+    double highest = 0.0;         // the largest peak of the keys a part plays, 36 .. 84
+};
+
+// The RMS and the peak over the first second of a note on the sample, under the amplifier
+// envelope of the shape, as the engine would play it with a channel volume of unity; the filter is
+// left out (the table's trims make up for it). A held loop counts with its loudest frame: a wave
+// of the seashore breaks only seconds into the note.
+tLevel estimatedLevel(const tSampleData& sample, int rootKey, const tShape& shape, int key = 60) {
     constexpr double outRate = 44100.0;
-    const double step = sample.rate / outRate * std::pow(2.0, (60 - rootKey) / 12.0);
+    const double step = sample.rate / outRate * std::pow(2.0, (key - rootKey) / 12.0);
     const double frames = static_cast<double>(sample.frames.size());
-    double position = 0.0, sum = 0.0;
+    double position = 0.0, sum = 0.0, peak = 0.0;
     for (int k = 0; k < static_cast<int>(outRate); ++k) {
         const double t = k / outRate;
         double level = shape.attack > 0.0 && t < shape.attack ? t / shape.attack : 1.0;
@@ -722,12 +845,16 @@ double estimatedRms(const tSampleData& sample, int rootKey, const tShape& shape)
         }
         const double x = sample.frames[static_cast<size_t>(position)] * level;
         sum += x * x;
+        peak = std::max(peak, std::fabs(x));
         position += step;
     }
-    return std::sqrt(sum / outRate) * kPlayGain;
+    if (sample.loopStart > 0 && shape.sustain > 0.0)
+        for (size_t k = sample.loopStart - 1; k < sample.frames.size(); ++k)
+            peak = std::max(peak, std::fabs(sample.frames[k] * shape.sustain));
+    return {std::sqrt(sum / outRate) * kPlayGain, peak * kPlayGain, peak * kPlayGain};
 }
 
-tPatchData::tChan melodyChan(int program, double rmsAtUnity) {
+tPatchData::tChan melodyChan(int program, tLevel atUnity) {
     const tShape& s = programs()[program].shape;
     tPatchData::tChan chan = chanOf(0, kMelodyValues, kGmProgramNames[program]);
     setLocal(chan, localMode, 0.0f);
@@ -764,8 +891,13 @@ tPatchData::tChan melodyChan(int program, double rmsAtUnity) {
     setLocal(chan, localLFOAttack, attackValue(0.4));
 
     // The channel volume sets the loudness: 2 x volume^2 is the gain.
-    const double wanted =
-        kTargetRms * std::pow(10.0, (s.trim + kGmSongHeadroomDb) / 20.0) / std::max(rmsAtUnity, 1e-9);
+    const double trim = std::pow(10.0, s.trim / 20.0);
+    const double peak = std::max(atUnity.peak, 1e-9);
+    double wanted = std::min(kTargetRms * trim / std::max(atUnity.rms, 1e-9),
+                             kHighestPeak / std::max(atUnity.highest, peak));
+    if (s.byPeak) wanted = std::min(wanted, kStrikePeak * trim / peak);
+    // Every program leaves the same room for songs where many parts sound at once.
+    wanted *= std::pow(10.0, kGmSongHeadroomDb / 20.0);
     setLocal(chan, localVolume, static_cast<float>(std::min(1.0, std::sqrt(wanted / 2.0))));
     return chan;
 }
@@ -781,12 +913,16 @@ tMelodySet melodySet() {
     tNoise noise(0x47654D69u);
     for (int program = 0; program < 128; ++program) {
         tWavetableData wave{kGmProgramNames[program], 1, {}};
-        double rms = 0.0;
+        tLevel level;
         if (program >= kFirstEffect) {
             set.effects.push_back(effectSample(program, noise));
             const int16_t index = static_cast<int16_t>(set.effects.size() - 1);
             wave.regions.push_back({kEffectBank, index, 60, 127});
-            rms = estimatedRms(set.effects.back(), 60, programs()[program].shape);
+            level = estimatedLevel(set.effects.back(), 60, programs()[program].shape);
+            for (const int key : {36, 48, 72, 84})
+                level.highest =
+                    std::max(level.highest,
+                             estimatedLevel(set.effects.back(), 60, programs()[program].shape, key).peak);
         } else {
             const int bank = program / kProgramsPerToneBank;
             std::vector<tSampleData>& tones = set.tones[bank];
@@ -797,13 +933,21 @@ tMelodySet melodySet() {
                 const auto root = static_cast<int16_t>(toneRegionRoot(region));
                 wave.regions.push_back(
                     {kToneBanks[bank], index, root, static_cast<int16_t>(toneRegionTop(region))});
-                if (toneRegionTop(region) >= 60 && (region == 0 || toneRegionTop(region - 1) < 60))
-                    rms = estimatedRms(tones.back(), root, programs()[program].shape);
+                for (const int key : {36, 48, 60, 72, 84})
+                    if (toneRegionTop(region) >= key && (region == 0 || toneRegionTop(region - 1) < key)) {
+                        const tLevel at = estimatedLevel(tones.back(), root, programs()[program].shape, key);
+                        if (key == 60) level = {at.rms, at.peak, level.highest};
+                        level.highest = std::max(level.highest, at.peak);
+                    }
             }
         }
-        if (programs()[program].shape.second != 0) rms *= 0.75; // two waves at 0.42 and 0.58
+        if (programs()[program].shape.second != 0) { // two waves at 0.42 and 0.58
+            level.rms *= 0.75;
+            level.peak *= 0.75;
+            level.highest *= 0.75;
+        }
         set.waves.push_back(std::move(wave));
-        set.patches.push_back({kGmProgramNames[program], 1, {melodyChan(program, rms)}, patchGlobals()});
+        set.patches.push_back({kGmProgramNames[program], 1, {melodyChan(program, level)}, patchGlobals()});
     }
     return set;
 }

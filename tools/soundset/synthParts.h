@@ -73,3 +73,26 @@ public:
 private:
     double a, y = 0.0;
 };
+
+// A two-pole band-pass (0 dB at its centre) with its centre in Hz and its width as a quality.
+class tBandPass {
+public:
+    tBandPass(double centre, double quality, double rate) {
+        const double w = kTwoPi * centre / rate, alpha = std::sin(w) / (2.0 * quality);
+        const double a0 = 1.0 + alpha;
+        b0 = alpha / a0;
+        a1 = -2.0 * std::cos(w) / a0;
+        a2 = (1.0 - alpha) / a0;
+    }
+    double operator()(double x) {
+        const double y = b0 * (x - x2) - a1 * y1 - a2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
+
+private:
+    double b0, a1, a2, x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
+};

@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -56,17 +58,18 @@ protected:
         harness.leadIn();
     }
 
-    // A program change, then a note on key at velocity for `seconds` (and its release cut off
-    // by the next program change); the left side of the main pair from the note on.
-    std::vector<float> play(int ch, int program, int key, int velocity, double seconds,
-                            int64_t settle = 4096) {
+    // A program change, then a note on key at velocity for `seconds` and `tail` seconds of its
+    // release (the rest is cut off by the next program change); the left side of the main pair
+    // from the note on.
+    std::vector<float> play(int ch, int program, int key, int velocity, double seconds, int64_t settle = 4096,
+                            double tail = 0.0) {
         const int64_t start = harness.position();
         harness.midi(start, static_cast<uint8_t>(0xC0 | ch), static_cast<uint8_t>(program), 0);
         harness.midi(start + settle, static_cast<uint8_t>(0x90 | ch), static_cast<uint8_t>(key),
                      static_cast<uint8_t>(velocity));
         harness.midi(start + settle + framesOf(seconds), static_cast<uint8_t>(0x80 | ch),
                      static_cast<uint8_t>(key), 0);
-        const tRenderOutput out = harness.render(settle + framesOf(seconds));
+        const tRenderOutput out = harness.render(settle + framesOf(seconds + tail));
         return slice(out.left(), static_cast<size_t>(settle), out.left().size());
     }
 
@@ -91,67 +94,246 @@ TEST_F(GmSoundSet, EveryProgramSoundsAcrossTheKeyboardAndPlaysA4At440Hz) {
         }
         EXPECT_STREQ(harness.engine().getChanName(kMelodyChan), kGmProgramNames[program]);
         if (unpitched(program)) continue;
-        // The pitch is read with the vibrato taken away, once the filter's envelope has settled.
+        // The pitch is read with the vibrato taken away, once the filter's envelope has settled;
+        // a woodblock has stopped by then and is read while it sounds.
         const int lfoLevel = harness.paramIndex(kMelodyChan, "LFO.Level");
         harness.at(harness.position() + 1, [lfoLevel](Ondrix& o) { o.setParam(lfoLevel, 0.0f); });
         const std::vector<float> a4 = play(kMelodyChan, program, 69, 100, 0.7, 256);
-        const double hz = dftPeakHz(slice(a4, framesOf(0.3), framesOf(0.7)), kRate, 400.0, 480.0);
+        const bool brief = program == 115;
+        const double hz = dftPeakHz(slice(a4, framesOf(brief ? 0.01 : 0.3), framesOf(brief ? 0.2 : 0.7)),
+                                    kRate, 400.0, 480.0);
         EXPECT_NEAR(centsBetween(hz, 440.0), 0.0, 1.0);
     }
 }
 
-// How a held note develops: struck and plucked instruments die away while the key is held,
-// blown, bowed and electric ones hold their level; all 128 sit near one loudness.
-TEST_F(GmSoundSet, FamiliesDecayOrSustainAndEveryProgramHasTheSameLoudness) {
+// How the programs are judged. Held tones and pads by their loudness over the first second, the
+// pads a little louder; struck and plucked strings by their loudness too, with room below it,
+// since a pluck's first second holds less than a held note; the percussion and the sound effects
+// by their peak and by how long they ring.
+enum tKind { held, pad, plucked, percussive };
+
+tKind kindOf(int program) {
+    if (program >= 88 && program <= 95) return pad;
+    if (program == 109 || program == 110 || program == 111) return held;
+    if ((program >= 8 && program <= 15) || program == 28 || program == 45 || program == 47 || program == 55 ||
+        program == 96 || program == 98 || program == 102 || program == 105 || program == 106 ||
+        program >= 108)
+        return percussive;
+    if (program <= 7 || (program >= 24 && program <= 39) || program == 46 || program == 104 || program == 107)
+        return plucked;
+    return held;
+}
+
+// What one note of a program sounds like: note 60 at velocity 100 held, and at velocity 127 with
+// channel volume and expression at full.
+struct tProgramSound {
+    double rms = 0.0, peak = 0.0;      // dB over the first second
+    double at05 = 0.0, at2 = 0.0;      // dB of the 100-ms frames at 0.5 s and 2 s
+    double centroid = 0.0;             // Hz, of the magnitude spectrum of the first second
+    double length = 0.0;               // seconds until the 10-ms level stays 40 dB under its loudest
+    double release = 0.0;              // seconds from the key's release to 40 dB under the level there
+    double loudPeak = 0.0;             // dB at velocity 127, CC7 and CC11 127
+    std::array<double, 8> harmonics{}; // power of harmonics 1 .. 8 over the first second, the largest 1
+};
+
+double centroidOfMagnitudes(const tPowerSpectrum& spectrum) {
+    double weighted = 0.0, total = 0.0;
+    for (size_t k = 0; k < spectrum.bins.size(); ++k) {
+        const double magnitude = std::sqrt(spectrum.bins[k]);
+        weighted += magnitude * static_cast<double>(k) * spectrum.binHz;
+        total += magnitude;
+    }
+    return total > 0.0 ? weighted / total : 0.0;
+}
+
+// Seconds from frame `from` on until the 10-ms frames before `to` stay `drop` dB under
+// `reference` (in dB).
+double secondsUntilBelow(const std::vector<double>& frames, size_t from, size_t to, double reference,
+                         double drop) {
+    size_t last = from;
+    for (size_t k = from; k < to; ++k)
+        if (dbOf(frames[k]) > reference - drop) last = k + 1;
+    return static_cast<double>(last - from) * 0.01;
+}
+
+double correlation(const std::array<double, 8>& a, const std::array<double, 8>& b) {
+    double ma = 0.0, mb = 0.0;
+    for (size_t i = 0; i < 8; ++i) {
+        ma += a[i] / 8.0;
+        mb += b[i] / 8.0;
+    }
+    double ab = 0.0, aa = 0.0, bb = 0.0;
+    for (size_t i = 0; i < 8; ++i) {
+        ab += (a[i] - ma) * (b[i] - mb);
+        aa += (a[i] - ma) * (a[i] - ma);
+        bb += (b[i] - mb) * (b[i] - mb);
+    }
+    return aa > 0.0 && bb > 0.0 ? ab / std::sqrt(aa * bb) : 1.0;
+}
+
+double medianOf(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+// The balance of the families, how held and struck notes develop, how long the percussion rings,
+// the headroom of every program and how many programs sound alike, over all 128 programs.
+TEST_F(GmSoundSet, FamiliesAreBalancedPercussionStopsAndProgramsDiffer) {
+    // Blown, bowed and electric tones hold their level while the key is held; struck and plucked
+    // ones die away.
     enum tShape { decays, sustains, either };
     const struct {
         int first, last;
         tShape shape;
-        const char* family;
-    } families[] = {
-        {0, 15, decays, "pianos and chromatic percussion"},
-        {16, 23, sustains, "organs"},
-        {24, 39, decays, "guitars and basses"},
-        {40, 44, sustains, "strings"},
-        {45, 46, decays, "pizzicato and harp"},
-        {47, 47, either, "timpani"},
-        {48, 55, either, "ensembles"},
-        {56, 79, sustains, "brass, reeds and pipes"},
-        {80, 87, either, "synth leads"},
-        {88, 95, sustains, "pads"},
-        {96, 103, either, "synth effects"},
-        {104, 108, decays, "plucked ethnic"},
-        {109, 127, either, "ethnic, percussive and effects"},
+    } shapes[] = {
+        {0, 15, decays},    {16, 23, sustains}, {24, 39, decays},   {40, 44, sustains},
+        {45, 46, decays},   {47, 55, either},   {56, 79, sustains}, {80, 87, either},
+        {88, 95, sustains}, {96, 103, either},  {104, 108, decays}, {109, 127, either},
     };
     onlyChannelOn(kMelodyChan);
-    std::vector<double> loudness(128);
-    for (const auto& family : families)
-        for (int program = family.first; program <= family.last; ++program) {
-            SCOPED_TRACE(testing::Message()
-                         << family.family << ": program " << program << " " << kGmProgramNames[program]);
-            // The shapes need two seconds of the note, the loudness one.
-            const std::vector<float> note =
-                play(kMelodyChan, program, 60, 100, family.shape == either ? 1.0 : 2.05);
-            loudness[program] = dbOf(rmsOf(note, 0, framesOf(1.0)));
-            if (family.shape == either) continue;
-            const std::vector<double> frames = rmsFrames(note, kRate, 0.1);
-            const double peak = dbOf(*std::max_element(frames.begin(), frames.end()));
-            const double at05 = dbOf(frames[5]), at2 = dbOf(frames[19]);
-            if (family.shape == decays) {
-                EXPECT_LE(at2, peak - 12.0) << "peak " << peak;
-            } else if (family.shape == sustains) {
-                EXPECT_NEAR(at2, at05, 3.0) << kGmProgramNames[program];
+    std::vector<tProgramSound> sounds(128);
+    const double f0 = 261.6255653005986;
+    for (int program = 0; program < 128; ++program) {
+        SCOPED_TRACE(testing::Message() << "program " << program << " " << kGmProgramNames[program]);
+        tProgramSound& s = sounds[static_cast<size_t>(program)];
+        // The timpani rings longest; calliope and chiff are heard after their release.
+        const double hold = program == 47 ? 4.2 : 2.05, tail = program == 82 || program == 83 ? 0.2 : 0.0;
+        const std::vector<float> note = play(kMelodyChan, program, 60, 100, hold, 4096, tail);
+        const std::vector<float> first = slice(note, 0, static_cast<size_t>(framesOf(1.0)));
+        s.rms = dbOf(rmsOf(note, 0, framesOf(1.0)));
+        s.peak = dbOf(peakOf(first, 0, first.size()));
+        const std::vector<double> tenths = rmsFrames(note, kRate, 0.1);
+        s.at05 = dbOf(tenths[5]);
+        s.at2 = dbOf(tenths[19]);
+        const std::vector<double> frames = rmsFrames(note, kRate, 0.01);
+        const auto heldFrames = static_cast<size_t>(std::lround(hold / 0.01));
+        const double loudest = dbOf(*std::max_element(frames.begin(), frames.begin() + heldFrames));
+        s.length = secondsUntilBelow(frames, 0, heldFrames, loudest, 40.0);
+        s.release = secondsUntilBelow(frames, heldFrames, frames.size(), dbOf(frames[heldFrames - 1]), 40.0);
+        const tPowerSpectrum spectrum = powerSpectrum(first, kRate);
+        s.centroid = centroidOfMagnitudes(spectrum);
+        double top = 0.0;
+        for (size_t h = 0; h < 8; ++h) {
+            const double centre = static_cast<double>(h + 1) * f0;
+            s.harmonics[h] = spectrum.band(centre - 0.3 * f0, centre + 0.3 * f0);
+            top = std::max(top, s.harmonics[h]);
+        }
+        for (double& power : s.harmonics)
+            power /= std::max(top, 1e-30);
+
+        const int64_t start = harness.position();
+        harness.midi(start, static_cast<uint8_t>(0xB0 | kMelodyChan), 7, 127);
+        harness.midi(start, static_cast<uint8_t>(0xB0 | kMelodyChan), 11, 127);
+        const std::vector<float> loud = play(kMelodyChan, program, 60, 127, 0.8);
+        s.loudPeak = dbOf(peakOf(loud, 0, loud.size()));
+        harness.midi(harness.position(), static_cast<uint8_t>(0xB0 | kMelodyChan), 7, 100);
+        EXPECT_LE(s.loudPeak, -6.0) << "at velocity 127, channel volume and expression 127";
+
+        for (const auto& family : shapes)
+            if (program >= family.first && program <= family.last) {
+                if (family.shape == decays) {
+                    EXPECT_LE(s.at2, loudest - 12.0) << "does not decay";
+                } else if (family.shape == sustains) {
+                    EXPECT_NEAR(s.at2, s.at05, 3.0) << "does not hold";
+                }
+            }
+        if (kindOf(program) == held || kindOf(program) == pad) {
+            EXPECT_LE(s.peak - s.rms, 18.0) << "crest of a held tone";
+        }
+    }
+
+    // The held tones' families within 3 dB of each other and every held tone near them, the pads
+    // at or up to 3 dB over them, plucked notes near or a little under them; the percussion peaks
+    // no more than 3 dB over the held tones.
+    std::vector<double> heldRms, heldPeaks, padRms;
+    std::vector<double> familyRms[16];
+    for (int program = 0; program < 128; ++program) {
+        const tProgramSound& s = sounds[static_cast<size_t>(program)];
+        if (kindOf(program) == held) {
+            heldRms.push_back(s.rms);
+            heldPeaks.push_back(s.peak);
+            familyRms[program / 8].push_back(s.rms);
+        }
+        if (kindOf(program) == pad) padRms.push_back(s.rms);
+    }
+    const double level = medianOf(heldRms), heldPeak = medianOf(heldPeaks);
+    // Alone, less the room every program leaves for songs.
+    EXPECT_GT(level, -32.0 + kGmSongHeadroomDb);
+    EXPECT_LT(level, -22.0 + kGmSongHeadroomDb);
+    double quietest = 0.0, loudest = -200.0;
+    for (const std::vector<double>& family : familyRms)
+        if (!family.empty()) {
+            quietest = std::min(quietest, medianOf(family));
+            loudest = std::max(loudest, medianOf(family));
+        }
+    EXPECT_LE(loudest - quietest, 3.0) << "the held families' levels";
+    EXPECT_GE(medianOf(padRms), level);
+    EXPECT_LE(medianOf(padRms), level + 3.0);
+    for (int program = 0; program < 128; ++program) {
+        SCOPED_TRACE(testing::Message() << "program " << program << " " << kGmProgramNames[program]);
+        const tProgramSound& s = sounds[static_cast<size_t>(program)];
+        switch (kindOf(program)) {
+        case held:
+            EXPECT_NEAR(s.rms, level, 3.0);
+            break;
+        case pad:
+            EXPECT_NEAR(s.rms, level + 1.5, 3.0);
+            break;
+        case plucked:
+            EXPECT_NEAR(s.rms, level - 1.5, 4.5);
+            break;
+        case percussive:
+            EXPECT_LE(s.peak, heldPeak + 3.0) << "held tones peak at " << heldPeak;
+            EXPECT_GE(s.peak, heldPeak - 9.0) << "held tones peak at " << heldPeak;
+            break;
+        }
+    }
+
+    // Each struck instrument rings about as long as the real one, with the key held.
+    const struct {
+        int program;
+        double seconds;
+    } lengths[] = {
+        {8, 1.35},  {9, 1.45},  {10, 1.2},  {47, 4.0},  {108, 2.0},  {112, 1.1},
+        {113, 0.8}, {114, 2.0}, {115, 0.3}, {116, 0.6}, {117, 0.45}, {118, 0.4},
+    };
+    for (const auto& l : lengths)
+        EXPECT_LT(sounds[static_cast<size_t>(l.program)].length, l.seconds) << kGmProgramNames[l.program];
+    // Calliope and chiff stop when the key lets go.
+    for (const int program : {82, 83})
+        EXPECT_LT(sounds[static_cast<size_t>(program)].release, 0.04) << kGmProgramNames[program];
+
+    // Brightness where the instrument's spectrum is known: the reeds' formants keep them mellow, a
+    // principal chorus is bright, the voice lead dark, plucked steel brighter than nylon.
+    const struct {
+        int program;
+        double lowest, highest;
+    } brightness[] = {
+        {19, 1600.0, 4000.0}, {24, 1000.0, 3000.0}, {25, 1300.0, 4000.0}, {68, 2000.0, 4500.0},
+        {69, 1800.0, 4500.0}, {70, 1500.0, 4500.0}, {71, 1500.0, 4000.0}, {85, 300.0, 1000.0},
+    };
+    for (const auto& b : brightness) {
+        const double hz = sounds[static_cast<size_t>(b.program)].centroid;
+        EXPECT_GE(hz, b.lowest) << kGmProgramNames[b.program];
+        EXPECT_LE(hz, b.highest) << kGmProgramNames[b.program];
+    }
+
+    // Programs alike: the same profile of harmonics 1 .. 8 as an earlier program and a spectral
+    // centroid within 10 % of it.
+    int alike = 0;
+    std::string pairs;
+    for (int program = 1; program < 128; ++program)
+        for (int earlier = 0; earlier < program; ++earlier) {
+            const tProgramSound& a = sounds[static_cast<size_t>(program)];
+            const tProgramSound& b = sounds[static_cast<size_t>(earlier)];
+            if (correlation(a.harmonics, b.harmonics) > 0.995 &&
+                std::fabs(a.centroid - b.centroid) <= 0.1 * b.centroid) {
+                pairs += " " + std::to_string(program) + "~" + std::to_string(earlier);
+                ++alike;
+                break;
             }
         }
-    std::vector<double> sorted = loudness;
-    std::nth_element(sorted.begin(), sorted.begin() + 64, sorted.end());
-    const double median = sorted[64];
-    // Alone, less the room every program leaves for songs.
-    EXPECT_GT(median, -32.0 + kGmSongHeadroomDb);
-    EXPECT_LT(median, -22.0 + kGmSongHeadroomDb);
-    for (int program = 0; program < 128; ++program)
-        EXPECT_NEAR(loudness[program], median, 3.0)
-            << "program " << program << " " << kGmProgramNames[program];
+    EXPECT_LE(alike, 40) << pairs;
 }
 
 // What a new instance plays: the General MIDI default on all 16 channels, with channel 10 a
