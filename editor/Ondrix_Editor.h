@@ -781,6 +781,8 @@ public:
     // The cell images (lane negative: all; step negative: the shown part's 16): by beat group,
     // the selection, the current channel's play step.
     virtual void updateSeqStepBackColor(int lane, int step);
+    // The step numbers under the grid's columns, for the part shown (1..16 for the first).
+    void numberSeqSteps(int part);
     // The engine's block edits on the selection at the cursor; nothing without a cursor. Double
     // and half move the selection's end by the block's new length, kept on the grid.
     virtual void copySeqBlock();

@@ -291,7 +291,8 @@ tRows sendBlockRows(Ondrix_Editor::tShownControls& shown) {
     const char* const knobNames[2][3] = {{"Rate", "Width", "Spread"}, {"Delay", "Time", "Tone"}};
     for (int e = 0; e < 2; ++e) {
         const int y = 65 * e;
-        rows.push_back(make(K::onoff2, buttons[e], prm::sfxOn + e, 398, 310 + y, &shown.sendOn[e]));
+        rows.push_back(named(make(K::onoff2, buttons[e], prm::sfxOn + e, 398, 310 + y, &shown.sendOn[e]),
+                             e == 0 ? "Chorus" : "Reverb", 398, 302 + y, 42, 8));
         for (int i = 0; i < 3; ++i)
             rows.push_back(
                 namedOnArea(withDirect(withDefault(knob("knob1-big-left", prm::sfxParamIndex(e, i),
@@ -314,14 +315,18 @@ tRows keyboardRows(Ondrix_Editor::tShownControls& shown, Ondrix_Editor::tLifeCon
                    Ondrix_Editor::tBrowserControls& browser) {
     tRows rows{named(make(K::onoff4, "keyboard-button", prm::priorityMode, 20, 45, &shown.priority),
                      "Priority", 14, 67, 38)};
+    // The output meters and their clip lamps under one heading.
+    const tCaptionBox output{.text = "Output main / sub", .x = 58, .y = 58, .w = 100, .h = kCaptionHeight};
     for (int p = 0; p < 2; ++p)
         for (int s = 0; s < 2; ++s)
-            rows.push_back(make(K::hMeter, p == 0 ? "keyboard-levelmeter-red" : "keyboard-levelmeter-green",
-                                evMasterLevel + 2 * p + s, 58, 48 + 4 * p + 2 * s,
-                                &shown.outputMeter[2 * p + s]));
+            rows.push_back(withName(
+                make(K::hMeter, p == 0 ? "keyboard-levelmeter-red" : "keyboard-levelmeter-green",
+                     evMasterLevel + 2 * p + s, 58, 48 + 4 * p + 2 * s, &shown.outputMeter[2 * p + s]),
+                output));
     for (int p = 0; p < 2; ++p)
-        rows.push_back(
-            make(K::kick, "keyboard-levelmeter-peak", evMasterClip + p, 147, 47 + 4 * p, &shown.clipLamp[p]));
+        rows.push_back(withName(
+            make(K::kick, "keyboard-levelmeter-peak", evMasterClip + p, 147, 47 + 4 * p, &shown.clipLamp[p]),
+            output));
     rows.push_back(
         namedOnArea(withDirect(withDefault(fader(K::hFader, "keyboard-faderback", "keyboard-fader", 1,
                                                  prm::masterVolume, 164, 46, &shown.masterFader),
@@ -336,8 +341,10 @@ tRows keyboardRows(Ondrix_Editor::tShownControls& shown, Ondrix_Editor::tLifeCon
     rows.push_back(
         withText(sized(K::edit, "keyboard-LCDback2", evProgramName, 326, 54, 89, 12, &browser.programName),
                  kSmall, kLeft));
-    rows.push_back(make(K::kick, "keyboard-auditionL", kAuditionLeft, 305, 43, nullptr));
-    rows.push_back(make(K::kick, "keyboard-auditionR", kAuditionRight, 423, 43, nullptr));
+    rows.push_back(
+        named(make(K::kick, "keyboard-auditionL", kAuditionLeft, 305, 43, nullptr), "Prev", 301, 67, 24));
+    rows.push_back(
+        named(make(K::kick, "keyboard-auditionR", kAuditionRight, 423, 43, nullptr), "Next", 419, 67, 24));
     const char* const pageNames[Ondrix_Editor::numPages] = {"Mixer", "Patches", "Seq", "Edit", "Setup"};
     for (int k = 0; k < Ondrix_Editor::numPages; ++k) {
         const int x = 447 + kPageButtonPitch * k;
@@ -345,12 +352,16 @@ tRows keyboardRows(Ondrix_Editor::tShownControls& shown, Ondrix_Editor::tLifeCon
             named(make(K::onoff4, "keyboard-button", tagPageButtons + k, x, 45, &life.pageButton[k]),
                   pageNames[k], x - 2, 67, kPageButtonPitch));
     }
-    rows.push_back(make(K::kick, "keyboard-button-save", tagSavePatch, 612, 45, &browser.saveButton));
-    rows.push_back(fader(K::vFader, "keyboard-wheel", "keyboard-wheel-handle", kFaderFrames, evPitchWheel,
-                         106, 94, &shown.pitchWheel));
-    rows.push_back(withDefault(fader(K::vFader, "keyboard-wheel", "keyboard-wheel-handle", kFaderFrames,
-                                     evModWheel, 123, 94, &shown.modWheel),
-                               0.0f));
+    rows.push_back(named(make(K::kick, "keyboard-button-save", tagSavePatch, 612, 45, &browser.saveButton),
+                         "Save", 610, 67, 30));
+    // The wheels are named above them, left of the keys.
+    rows.push_back(named(fader(K::vFader, "keyboard-wheel", "keyboard-wheel-handle", kFaderFrames,
+                               evPitchWheel, 106, 94, &shown.pitchWheel),
+                         "Bend", 101, 83, 21));
+    rows.push_back(named(withDefault(fader(K::vFader, "keyboard-wheel", "keyboard-wheel-handle", kFaderFrames,
+                                           evModWheel, 123, 94, &shown.modWheel),
+                                     0.0f),
+                         "Mod", 123, 83, 21));
     // The white keys first, so that the black keys lie on top of them.
     int x = kFirstWhiteKeyX;
     for (int note = firstKeyNote; note <= lastKeyNote; ++note) {
@@ -434,15 +445,19 @@ tRows mixerRows(Ondrix_Editor::tShownControls& shown) {
     rows.push_back(named(withText(sized(K::edit, "back-LCDinput", evBPM, 432, 186, 51, 11, &shown.tempoField),
                                   kKitFont, kRight),
                          "Tempo", 392, 186, 38, 11));
-    rows.push_back(make(K::onoff2, "button-sync", evBPMSync, 509, 186, &shown.tempoSync));
+    // The buttons' words right of them, at the page's edge.
+    rows.push_back(named(make(K::onoff2, "button-sync", evBPMSync, 509, 186, &shown.tempoSync), "Sync", 555,
+                         187, 32, 11));
     rows.push_back(named(
         sized(K::label, "back-LCDinput", prm::masterTranspose, 432, 204, 62, 11, &shown.masterTranspose),
         "Transp.", 392, 204, 38, 11));
     rows.push_back(
         named(sized(K::edit, "back-LCDinput", prm::masterTune, 432, 222, 51, 11, &shown.tuningField), "Tune",
               392, 222, 38, 11));
-    rows.push_back(make(K::onoff2, "button-IFXs", prm::masterIFXOn, 509, 204, &shown.insertsButton));
-    rows.push_back(make(K::kick, "button-GMreset", tagGMReset, 509, 222, nullptr));
+    rows.push_back(named(make(K::onoff2, "button-IFXs", prm::masterIFXOn, 509, 204, &shown.insertsButton),
+                         "Inserts", 555, 205, 32, 11));
+    rows.push_back(
+        named(make(K::kick, "button-GMreset", tagGMReset, 509, 222, nullptr), "GM reset", 555, 223, 32, 11));
     return rows;
 }
 
@@ -491,9 +506,10 @@ tRows categoryRows(Ondrix_Editor::tLifeControls& life) {
 tRows seqRows(Ondrix_Editor::tShownControls& shown, Ondrix_Editor::tLifeControls& life,
               Ondrix_Editor::tPageControls& page, Ondrix_Editor::tSeqGridControls& grid) {
     tRows rows{
-        make(K::onoff2, "button-seq", prm::seqOn, 10, 30, &shown.seqOn),
-        make(K::kick, "button-load", kPatternLoad, 61, 30, nullptr),
-        make(K::kick, "button-save", kPatternSave, 112, 30, nullptr),
+        // The top row's buttons are named in the line above them.
+        named(make(K::onoff2, "button-seq", prm::seqOn, 10, 30, &shown.seqOn), "Sequencer", 10, 20, 46),
+        named(make(K::kick, "button-load", kPatternLoad, 61, 30, nullptr), "Load pattern", 61, 20, 50),
+        named(make(K::kick, "button-save", kPatternSave, 112, 30, nullptr), "Save pattern", 112, 20, 50),
         named(
             withItems(sized(K::drop, "back-LCDinput", prm::seqNoteOrder, 10, 50, 60, 11, &shown.seqNoteOrder),
                       itemsOf(seqOrderSig)),
@@ -501,22 +517,26 @@ tRows seqRows(Ondrix_Editor::tShownControls& shown, Ondrix_Editor::tLifeControls
         named(withItems(sized(K::drop, "back-LCDinput", prm::seqRate, 118, 50, 38, 11, &shown.seqRate),
                         itemsOf(seqRateSig, 8)),
               "Rate", 74, 50, 42, 11),
-        make(K::onoff2, "button-triplet", prm::seqTriplet, 161, 50, &shown.seqTriplet),
+        named(make(K::onoff2, "button-triplet", prm::seqTriplet, 161, 50, &shown.seqTriplet), "Triplet", 161,
+              62, 40),
         named(knob("knob1-big-left", prm::seqSwing, 214, 32, &shown.seqSwing), "Swing", 210, 58, 31),
         named(sized(K::label, "back-LCDinput", prm::seqLength, 289, 50, 38, 11, &shown.seqLength), "Length",
               243, 50, 44, 11),
     };
     const char* const partImages[Ondrix_Editor::numSeqParts] = {"button-0116", "button-1732", "button-3348",
                                                                 "button-4964"};
+    const char* const partNames[Ondrix_Editor::numSeqParts] = {"Steps 1-16", "17-32", "33-48", "49-64"};
     for (int k = 0; k < Ondrix_Editor::numSeqParts; ++k)
         rows.push_back(
-            make(K::onoff2, partImages[k], kSeqPartButtons + k, 332 + 45 * k, 50, &shown.seqPart[k]));
+            named(make(K::onoff2, partImages[k], kSeqPartButtons + k, 332 + 45 * k, 50, &shown.seqPart[k]),
+                  partNames[k], 332 + 45 * k, 62, 42));
     append(rows,
            {
                named(withItems(sized(K::drop, "back-LCDinput", prm::seqSync, 282, 30, 53, 11, &shown.seqSync),
                                itemsOf(seqSyncSig)),
                      "Sync", 244, 30, 36, 11),
-               make(K::onoff2, "button-latch", prm::seqLatch, 341, 30, &shown.seqLatch),
+               named(make(K::onoff2, "button-latch", prm::seqLatch, 341, 30, &shown.seqLatch), "Latch", 341,
+                     20, 44),
                named(sized(K::label, "back-LCDinput", prm::seqRootPitch, 434, 30, 37, 11, &shown.seqRoot),
                      "Root", 395, 30, 37, 11),
                named(knob("knob1-big-left", prm::seqVelAmount, 526, 32, &shown.seqVelAmount), "Velocity", 516,
@@ -526,20 +546,31 @@ tRows seqRows(Ondrix_Editor::tShownControls& shown, Ondrix_Editor::tLifeControls
            });
     for (int lane = 0; lane < prm::numLanes; ++lane) {
         const int y0 = kLanePitch * lane;
-        rows.push_back(make(K::onoff2, "button-laneON", prm::laneOn(lane), 10, 89 + y0, &shown.laneOn[lane]));
-        rows.push_back(make(K::kick, "button-miniload", kLaneLoad + lane, 70, 76 + y0, &page.laneLoad[lane]));
+        // The lane's name over its switch, beside its file buttons; their words right of them.
         rows.push_back(
-            make(K::kick, "button-minisave", kLaneSave + lane, 104, 76 + y0, &page.laneSave[lane]));
+            named(make(K::onoff2, "button-laneON", prm::laneOn(lane), 10, 89 + y0, &shown.laneOn[lane]),
+                  numbered("Lane %d", lane + 1).c_str(), 10, 77 + y0, 58));
+        const tCaptionBox files{
+            .text = "Load / save lane", .x = 137, .y = 77 + y0, .w = 70, .h = kCaptionHeight};
+        rows.push_back(withName(
+            make(K::kick, "button-miniload", kLaneLoad + lane, 70, 76 + y0, &page.laneLoad[lane]), files));
+        rows.push_back(withName(
+            make(K::kick, "button-minisave", kLaneSave + lane, 104, 76 + y0, &page.laneSave[lane]), files));
         rows.push_back(named(withText(sized(K::label, "back-LCDinput", prm::laneBase(lane), 10, 128 + y0, 27,
                                             11, &shown.laneBase[lane]),
                                       kVerySmall, kKitAlign),
                              "Base", 10, 140 + y0, 30, 9));
         for (int s = 0; s < Ondrix_Editor::numSeqColumns; ++s) {
             const int x = 46 + kColumnPitch * s;
-            rows.push_back(sized(K::label, "back-seq01", prm::laneStepCode(lane, s), x, 128 + y0, 27, 11,
-                                 &grid.note[lane][s]));
-            rows.push_back(fader(K::vFader, "cell-seq1", "cell-seq-handle", kFaderFrames,
-                                 prm::laneStepVolume(lane, s), x, 89 + y0, &grid.volume[lane][s]));
+            // The step's number under its cells, in the line of the base's caption; the part shown
+            // renumbers it (numberSeqSteps).
+            const tCaptionBox step{.text = std::to_string(s + 1), .x = x, .y = 140 + y0, .w = 27, .h = 9};
+            rows.push_back(withName(sized(K::label, "back-seq01", prm::laneStepCode(lane, s), x, 128 + y0, 27,
+                                          11, &grid.note[lane][s]),
+                                    step));
+            rows.push_back(withName(fader(K::vFader, "cell-seq1", "cell-seq-handle", kFaderFrames,
+                                          prm::laneStepVolume(lane, s), x, 89 + y0, &grid.volume[lane][s]),
+                                    step));
         }
     }
     return rows;
@@ -549,13 +580,14 @@ tRows editCommonRows(Ondrix_Editor::tEditCommon& common, int mode) {
     tRows rows = stripRows(common.strip, 0, 419, D::global, mode, 419);
     for (int i = 0; i < 2; ++i) {
         const int y = 68 * i;
-        rows.push_back(make(K::onoff2, i == 0 ? "button-IFX1" : "button-IFX2", prm::ifxOn + i, 386, 88 + y,
-                            &common.ifxOn[i]));
+        rows.push_back(named(make(K::onoff2, i == 0 ? "button-IFX1" : "button-IFX2", prm::ifxOn + i, 386,
+                                  88 + y, &common.ifxOn[i]),
+                             i == 0 ? "Insert 1" : "Insert 2", 386, 78 + y, 45));
         rows.push_back(named(withItems(withText(sized(K::drop, "back-LCDinput", prm::ifxType + i, 433, 89 + y,
                                                       105, 9, &common.ifxType[i]),
                                                 kVerySmall, kKitAlign),
                                        itemsOf(ifxName), numIFXTypes / 2),
-                             i == 0 ? "Insert 1 type" : "Insert 2 type", 433, 79 + y, 105));
+                             "Type", 433, 79 + y, 105));
         for (int j = 0; j < prm::ifxParams; ++j) {
             rows.push_back(knob("knob1-big-left", prm::ifxParamLocal(i, j), 404 + 47 * j, 107 + y,
                                 &common.ifxKnob[i][j]));
@@ -597,12 +629,12 @@ tRows melodyRows(Ondrix_Editor::tShownControls& shown) {
                   withDefault(knob("knob1-big-left", prm::glideTime, 35, 371, keep(prm::glideTime)), 0.0f),
                   D::melody, 32, 16, 32, 10),
               "Glide", 31, 360, 33),
-        button("button-auto", prm::glideAuto, 69, 369),
+        named(button("button-auto", prm::glideAuto, 69, 369), "Auto", 69, 358, 30),
         named(withItems(selector(prm::lfoWave, 58, 88, 62, 11), itemsOf(lfoWaveName)), "LFO", 24, 88, 32, 11),
         make(K::hMeter, "back-LFOshow-1", -1, 24, 104, &shown.lfoIndicator[0]),
         make(K::hMeter, "back-LFOshow-2", -1, 24, 110, &shown.lfoIndicator[1]),
-        button("button-keysync", prm::lfoKeySync, 24, 202),
-        button("button-BPMsync", prm::lfoBPMSync, 78, 202),
+        named(button("button-keysync", prm::lfoKeySync, 24, 202), "Key sync", 24, 217, 48),
+        named(button("button-BPMsync", prm::lfoBPMSync, 78, 202), "Tempo sync", 78, 217, 48),
         withDefault(namedKnob("knob1-big-left", prm::lfoRate, 37, 160, "Rate"), 0.36817f),
         namedKnob("knob1-big-left", prm::lfoLevel, 37, 122, "Depth"),
         withDefault(namedKnob("knob1-big-left", prm::lfoDelayTime, 84, 122, "Delay"), 0.0f),
@@ -671,9 +703,10 @@ tRows melodyRows(Ondrix_Editor::tShownControls& shown) {
         rows,
         {
             withDefault(namedKnob("knob1-big-left", prm::ampEnvVelAmount, 329, 366, "Vel"), 0.9f),
-            button("button-arpON", prm::arpActive, 24, 238),
-            button("button-keysync", prm::arpKeySync, 24, 256),
-            button("button-latch", prm::arpLatch, 24, 274),
+            // The arpeggiator's switches are named in the margin left of them.
+            named(button("button-arpON", prm::arpActive, 24, 238), "Arp", 1, 240, 22),
+            named(button("button-keysync", prm::arpKeySync, 24, 256), "Sync", 1, 258, 22),
+            named(button("button-latch", prm::arpLatch, 24, 274), "Latch", 1, 276, 22),
             namedKnob("knob1-big-left", prm::arpGateTime, 87, 246, "Gate"),
             named(withItems(selector(prm::arpPatternIndex, 58, 292, 62, 11), itemsOf(arpPattern)), "Pattern",
                   24, 292, 32, 11),
@@ -716,7 +749,8 @@ tRows drumRows(Ondrix_Editor::tShownControls& shown, Ondrix_Editor::tPlayControl
     append(
         rows,
         {
-            make(K::onoff2, "button-MIDIsel", prm::drumMIDISelect, 137, 150, &shown.drumMIDISelect),
+            named(make(K::onoff2, "button-MIDIsel", prm::drumMIDISelect, 137, 150, &shown.drumMIDISelect),
+                  "MIDI sel.", 187, 152, 31),
             withName(
                 sized(K::label, "back-LCDinput", prm::drumKeyLow, 468, 52, 30, 11, &shown.drumKeyRange[0]),
                 keys),
@@ -729,7 +763,8 @@ tRows drumRows(Ondrix_Editor::tShownControls& shown, Ondrix_Editor::tPlayControl
                      wave),
             withName(make(K::kick, "back-arrow-left", kDrumWaveLeft, 252, 157, nullptr), wave),
             withName(make(K::kick, "back-arrow-right", kDrumWaveLeft + 1, 348, 157, nullptr), wave),
-            make(K::onoff2, "button-reverse", prm::drumReverse, 217, 192, keep(prm::drumReverse)),
+            named(make(K::onoff2, "button-reverse", prm::drumReverse, 217, 192, keep(prm::drumReverse)),
+                  "Reverse", 267, 194, 40),
             withName(withDirect(sized(K::label, "back-LCDinput", prm::drumSemitone, 260, 174, 24, 11,
                                       keep(prm::drumSemitone)),
                                 D::drum, -42, 0, 31, 12),
@@ -753,12 +788,18 @@ tRows drumRows(Ondrix_Editor::tShownControls& shown, Ondrix_Editor::tPlayControl
                                        keep(prm::drumRelease)),
                                  0.0f),
                      envelope),
-            make(K::onoff2, "button-hold", prm::drumHold, 221, 334, keep(prm::drumHold)),
+            named(make(K::onoff2, "button-hold", prm::drumHold, 221, 334, keep(prm::drumHold)), "Hold", 188,
+                  336, 32),
             withDefault(knobBelow("knob1-big-left", prm::drumAmpVelAmount, 321, 295, "Vel"), 0.95f),
-            make(K::onoff2, "button-groupA", kMuteGroups, 150, 102, &shown.muteGroup[0]),
-            make(K::onoff2, "button-groupB", kMuteGroups + 1, 150, 120, &shown.muteGroup[1]),
-            make(K::onoff2, "button-toIFX1", kToIFX, 321, 102, &shown.toIFX[0]),
-            make(K::onoff2, "button-toIFX2", kToIFX + 1, 321, 120, &shown.toIFX[1]),
+            // The pairs are named over the first and under the second.
+            named(make(K::onoff2, "button-groupA", kMuteGroups, 150, 102, &shown.muteGroup[0]),
+                  "Mute group A", 150, 91, 48),
+            named(make(K::onoff2, "button-groupB", kMuteGroups + 1, 150, 120, &shown.muteGroup[1]),
+                  "Mute group B", 150, 135, 48),
+            named(make(K::onoff2, "button-toIFX1", kToIFX, 321, 102, &shown.toIFX[0]), "To insert 1", 321, 91,
+                  48),
+            named(make(K::onoff2, "button-toIFX2", kToIFX + 1, 321, 120, &shown.toIFX[1]), "To insert 2", 321,
+                  135, 48),
             withDefault(namedOnArea(withDirect(knob("knob1-big-left", prm::drumSendChorus, 211, 104,
                                                     keep(prm::drumSendChorus)),
                                                D::drum, 26, -1, 32, 10),
@@ -792,13 +833,15 @@ tRows setupRows(Ondrix_Editor::tPageControls& page) {
                                   31 + 13 * k, 65, &page.velocityCurve[k]),
                              "Velocity curve", 31, 54, 91));
     // Each switch says what it turns on, on its left.
-    const int switches[] = {tagDrumMasterTune, tagDrumMasterTranspose, tagKeepTempo, tagMixDown,
-                            tagRamsSwitch};
+    const int switches[] = {tagDrumMasterTune, tagDrumMasterTranspose, tagKeepTempo, tagMixDown};
     const char* const switchNames[] = {"Drums follow tune", "Drums follow transpose", "Keep tempo on load",
-                                       "Mix sub into main", "RAMs"};
+                                       "Mix sub into main"};
     for (int k = 0; k < static_cast<int>(std::size(switches)); ++k)
         rows.push_back(named(make(K::onoff2, "button-minion", switches[k], 144, 84 + 12 * k, nullptr),
                              switchNames[k], 31, 84 + 12 * k, 110, 11));
+    // The configuration's RAM flag keeps its place below them but shows no image (updateSetup) and
+    // changes nothing a musician hears: it gets no caption, which would name an empty spot.
+    rows.push_back(make(K::onoff2, "button-minion", tagRamsSwitch, 144, 84 + 12 * 4, nullptr));
     rows.push_back(
         named(withItems(sized(K::drop, "back-LCDinput", tagSubVoices, 129, 148, 40, 9, &page.subVoices),
                         itemsOf(kSubVoiceItems)),
@@ -822,11 +865,17 @@ tRows setupRows(Ondrix_Editor::tPageControls& page) {
         rows.push_back(named(make(K::onoff2, "button-minion", tagMIDIReceive + k, 144, 296 + 12 * k, nullptr),
                              receiveNames[k], 31, 296 + 12 * k, 110, 11));
     append(rows, {
-                     make(K::kick, "button-factory", tagAssignFactory, 21, 419, nullptr),
-                     make(K::kick, "button-clear", tagAssignClear, 74, 419, nullptr),
-                     make(K::kick, "button-report", tagAssignReport, 127, 419, nullptr),
-                     make(K::kick, "button-ManualOpen", tagManual, 258, 400, nullptr),
-                     make(K::kick, "button-defaults", tagLoadDefaultConfig, 258, 419, nullptr),
+                     // The assignment buttons are named under them, the two on the right beside them.
+                     named(make(K::kick, "button-factory", tagAssignFactory, 21, 419, nullptr),
+                           "Factory assign", 21, 434, 52),
+                     named(make(K::kick, "button-clear", tagAssignClear, 74, 419, nullptr), "Clear assign",
+                           74, 434, 52),
+                     named(make(K::kick, "button-report", tagAssignReport, 127, 419, nullptr),
+                           "Report assign", 127, 434, 52),
+                     named(make(K::kick, "button-ManualOpen", tagManual, 258, 400, nullptr), "Manual", 321,
+                           403, 60),
+                     named(make(K::kick, "button-defaults", tagLoadDefaultConfig, 258, 419, nullptr),
+                           "Load defaults", 321, 422, 60),
                      named(sized(K::label, "back-LCDinput", tagSkinMenu, 203, 66, 97, 11, &page.skinLabel),
                            "Skin", 302, 66, 32, 11),
                      named(sized(K::label, "back-LCDinput", tagScaleMenu, 203, 85, 97, 11, &page.scaleLabel),

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 using editorText::setLabelText;
 using VSTGUI::CControl;
@@ -130,12 +131,29 @@ void Ondrix_Editor::moveSeqPlayMark(int chan, int step, bool followPart) {
 
 // ---- The grid --------------------------------------------------------------------------------------
 
+void Ondrix_Editor::numberSeqSteps(int part) {
+    for (int column = 0; column < numColumns; ++column) {
+        const std::string number = std::to_string(numColumns * part + column + 1);
+        // Each lane has its own line of numbers.
+        for (int lane = 0; lane < prm::numLanes; ++lane) {
+            const auto link = std::find_if(captions.begin(), captions.end(), [&](const tCaptionLink& l) {
+                return l.control && l.control == seqGrid.note[lane][column];
+            });
+            auto* label = link == captions.end() ? nullptr : dynamic_cast<VSTGUI::CTextLabel*>(link->caption);
+            if (label && number != label->getText()) label->setText(number.c_str());
+        }
+    }
+}
+
 void Ondrix_Editor::updateSeqStep(int lane, int step, bool note, bool volume) {
     if (!windowIsOpen) return;
-    if (lane < 0 && step < 0) updateSeqStepBackColor(-1, -1);
     if (lane > lastLane || step > lastStep) return;
     const int chan = curChan;
     const int shownFirst = numColumns * std::clamp(engine->getSeqPart(chan), 0, lastPart);
+    if (lane < 0 && step < 0) {
+        updateSeqStepBackColor(-1, -1);
+        numberSeqSteps(shownFirst / numColumns);
+    }
     const int firstLane = lane < 0 ? 0 : lane;
     const int endLane = lane < 0 ? prm::numLanes : lane + 1;
     const int firstColumn = step < 0 ? 0 : step % numColumns;

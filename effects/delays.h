@@ -1,8 +1,10 @@
 #pragma once
 
-// Tempo-synchronised echo kinds: "DELAY", "STEREO DELAY" and "PING-PONG DELAY". The delay time is
-// a note value at the engine's tempo; the recirculated signal is darkened by a one-pole low-pass
-// at 5,120 Hz. Parameters: 0 TIME, 1 FBK, 2 LEVEL.
+// The echo kinds "DELAY", "STEREO DELAY" and "PING-PONG DELAY". TIME names a note length, which
+// becomes samples at the engine's tempo, so the echoes stay on the beat when the song's tempo
+// changes. What is fed back passes a one-pole low-pass at 5,120 Hz on every round, so each repeat
+// comes back duller than the one before and a long feedback does not pile up the highs.
+// Parameters: 0 TIME, 1 FBK, 2 LEVEL.
 
 #include "effects/CIFX.h"
 
@@ -21,8 +23,8 @@ public:
     void setParamValue(const float* values) override;
     // Allocates the two 6-second lines.
     void commonPrepare() override;
-    // Derives the delay from TIME and the tempo and restarts the echo: nothing is heard from the
-    // lines for one delay time.
+    // Derives the delay from TIME and the tempo and starts the echo afresh: the lines are heard
+    // again only once a whole new delay time is written, so no echo of the old length comes out.
     void commonCalc() override;
 
 protected:

@@ -1,8 +1,9 @@
 #pragma once
 
-// LFO-driven kinds: auto wah, chorus, flanger, phaser, tremolo and auto pan. All but the chorus
-// run their LFO at a tempo-synchronised rate and re-phase it from the song position; the chorus
-// runs free at a rate in hertz.
+// The kinds an LFO moves: auto wah, chorus, flanger, phaser, tremolo and auto pan. Their rate is a
+// note length at the song's tempo, and the LFO's phase follows the song position, so a sweep falls
+// on the same beat each time the host plays a passage. The chorus alone takes its rate in hertz
+// and runs free: its slow drift should thicken the sound, not pulse with the beat.
 
 #include "effects/CIFX.h"
 
@@ -26,7 +27,7 @@ struct tSyncedRate {
 };
 
 // The chorus's line (insert and send): 45 ms, read 30 ms ahead of the write position and swept
-// by up to twice 7 ms, so the delay heard is 15 ms minus up to 14 ms.
+// by up to twice 7 ms: what is heard lags the input by 1 to 15 ms.
 inline constexpr float kChorusLineMs = 45.0f;
 inline constexpr float kChorusBaseMs = 30.0f;
 inline constexpr float kChorusSweepMs = 7.0f;

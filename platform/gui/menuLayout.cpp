@@ -30,8 +30,41 @@ MenuLayout layoutMenu(const std::vector<MenuEntry>& entries, const MenuMetrics& 
         return height;
     };
 
+    // Moves the even split's column starts to the nearest group boundaries (just after a
+    // separator) where every column still fits and none moves by more than half a column, so that
+    // a group of neighbouring values is not torn across two columns; the even split otherwise.
+    const auto atGroups = [&](std::vector<std::size_t>& split, std::size_t runEnd) {
+        const std::vector<std::size_t> even = split;
+        const std::size_t reach = (runEnd - split.front()) / split.size() / 2;
+        // A group starts just after a separator; on a tie the later start wins, as the even split
+        // gives the first columns the extra entry.
+        const auto groupStart = [&](std::size_t at, std::size_t after) {
+            return at > after && at < runEnd && entries[at - 1].separator && !entries[at].separator;
+        };
+        for (std::size_t c = 1; c < split.size(); ++c) {
+            const std::size_t target = split[c];
+            for (std::size_t d = 0; d <= reach; ++d) {
+                if (groupStart(target + d, split[c - 1])) {
+                    split[c] = target + d;
+                    break;
+                }
+                if (d <= target && groupStart(target - d, split[c - 1])) {
+                    split[c] = target - d;
+                    break;
+                }
+            }
+        }
+        for (std::size_t c = 0; c < split.size(); ++c) {
+            const std::size_t end = c + 1 < split.size() ? split[c + 1] : runEnd;
+            if (end <= split[c] || (end - split[c] > 1 && columnHeight(split[c], end) > maxHeight)) {
+                split = even;
+                return;
+            }
+        }
+    };
+
     // Where each column starts: at every break, and inside a run between breaks at the even split
-    // into the fewest columns that fit.
+    // into the fewest columns that fit, moved to group boundaries where they still fit.
     std::vector<std::size_t> starts;
     for (std::size_t runStart = 0; runStart < entries.size();) {
         std::size_t runEnd = runStart + 1;
@@ -48,6 +81,7 @@ MenuLayout layoutMenu(const std::vector<MenuEntry>& entries, const MenuMetrics& 
                 first += length;
             }
             if (fits || columns == count) {
+                if (fits) atGroups(split, runEnd);
                 starts.insert(starts.end(), split.begin(), split.end());
                 break;
             }

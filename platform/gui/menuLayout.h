@@ -27,6 +27,29 @@ inline constexpr double kMenuBelowPoint = 5.0;
 // The gap a menu keeps from every edge of the screen's work area, in device pixels.
 inline constexpr double kMenuScreenMargin = 8.0;
 
+// The colours every pop-up menu of the kit draws in, whatever the skin: dark text on a light
+// ground, the item under the pointer in white on blue. Named here, apart from the drawing, so
+// that the editor's legibility check reads the same values the menus use.
+struct MenuColors {
+    CColor back;
+    CColor border;
+    CColor text;
+    CColor disabledText;
+    CColor hot;
+    CColor hotText;
+    CColor separator;
+};
+// The greyed text reaches 3 : 1 against the ground, the others 4.5 : 1.
+inline constexpr MenuColors kMenuColors = {
+    .back = {242, 242, 242, 255},
+    .border = {140, 140, 140, 255},
+    .text = {20, 20, 20, 255},
+    .disabledText = {118, 118, 118, 255},
+    .hot = {56, 104, 196, 255},
+    .hotText = {255, 255, 255, 255},
+    .separator = {200, 200, 200, 255},
+};
+
 struct MenuEntry {
     double titleWidth = 0.0; // units
     bool separator = false;
@@ -43,8 +66,10 @@ struct MenuLayout {
 // break; the entries from one break to the next that are taller than maxHeight (units, borders
 // included) go into the fewest columns that each fit it with the entries split evenly (the first
 // columns hold one entry more where they do not divide), so that neighbouring values stay
-// together; an entry taller than maxHeight by itself gets a column of its own. Every item of a
-// column is as wide as the column's widest.
+// together; a column then starts instead at the nearest group (the entry after a separator) within
+// half a column when every column still fits, so that a group is not torn apart. An entry taller
+// than maxHeight by itself gets a column of its own. Every item of a column is as wide as the
+// column's widest.
 MenuLayout layoutMenu(const std::vector<MenuEntry>& entries, const MenuMetrics& metrics, double maxHeight);
 
 // Where menus may lie on a monitor (device pixels): its part inside the desktop's work area (the

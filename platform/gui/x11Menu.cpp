@@ -26,14 +26,6 @@
 namespace VSTGUI {
 namespace {
 
-const CColor kBackColor = {242, 242, 242, 255};
-const CColor kBorderColor = {140, 140, 140, 255};
-const CColor kTextColor = {20, 20, 20, 255};
-const CColor kDisabledTextColor = {150, 150, 150, 255};
-const CColor kHotColor = {56, 104, 196, 255};
-const CColor kHotTextColor = {255, 255, 255, 255};
-const CColor kSeparatorColor = {200, 200, 200, 255};
-
 // Another client may hold the pointer for a moment (a host's own menu closing): grabs are tried
 // this long before the menu gives up.
 constexpr auto kGrabPatience = std::chrono::milliseconds(500);
@@ -445,9 +437,9 @@ void MenuSession::draw(std::size_t index) {
         CDrawContext context(pixels, zoom);
         context.setFont(font);
         const CRect all(0, 0, level.layout.width, level.layout.height);
-        context.setFillColor(kBackColor);
+        context.setFillColor(kMenuColors.back);
         context.drawRect(all, kDrawFilled);
-        context.setFrameColor(kBorderColor);
+        context.setFrameColor(kMenuColors.border);
         context.setLineWidth(metrics.border);
         const double half = metrics.border / 2;
         context.drawRect(CRect(half, half, all.right - half, all.bottom - half), kDrawStroked);
@@ -456,16 +448,18 @@ void MenuSession::draw(std::size_t index) {
             const CRect& box = level.layout.items[i];
             if (item.separator) {
                 const double y = std::floor((box.top + box.bottom) / 2) + 0.5;
-                context.setFrameColor(kSeparatorColor);
+                context.setFrameColor(kMenuColors.separator);
                 context.drawLine(CPoint(box.left + 4, y), CPoint(box.right - 4, y));
                 continue;
             }
             const bool hot = int(i) == level.hot;
             if (hot) {
-                context.setFillColor(kHotColor);
+                context.setFillColor(kMenuColors.hot);
                 context.drawRect(box, kDrawFilled);
             }
-            const CColor ink = hot ? kHotTextColor : item.disabled ? kDisabledTextColor : kTextColor;
+            const CColor ink = hot             ? kMenuColors.hotText
+                               : item.disabled ? kMenuColors.disabledText
+                                               : kMenuColors.text;
             context.setFontColor(ink);
             context.drawString(
                 item.title.c_str(),

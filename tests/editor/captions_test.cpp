@@ -26,29 +26,18 @@ using Captions = EditorTest;
 
 constexpr int kMinCaptionHeight = 8;
 
-// Controls that need no caption of the editor's: buttons whose skin image carries their word
-// (pattern and lane files, parts, mute groups, insert choices among them), the keys and pads, the
-// meters and lamps, the step grid, and text controls that show their own name.
+// Controls that need no caption of the editor's: the keys and the pads (which show their slots'
+// names), the browser's rows and the text controls that show their own name, and the RAM switch,
+// which shows no image and changes nothing a musician hears. Buttons whose word only their skin
+// image carries are named too: a skin without the words shows blank buttons.
 bool speaksForItself(int tag) {
-    static const std::set<int> words = {
-        prm::sfxOn,           prm::sfxOn + 1,   evBPMSync,      prm::masterIFXOn,     tagGMReset,
-        prm::ifxOn,           prm::ifxOn + 1,   prm::arpActive, prm::arpKeySync,      prm::arpLatch,
-        prm::lfoKeySync,      prm::lfoBPMSync,  prm::glideAuto, prm::drumMIDISelect,  prm::drumReverse,
-        prm::drumHold,        tagAssignFactory, tagAssignClear, tagAssignReport,      tagManual,
-        tagLoadDefaultConfig, tagVersionLine,   tagSavePatch,   prm::editorFirst + 1, prm::editorFirst + 2,
-        evBulkUpdate,         tagCategoryLine,  evProgramName};
+    static const std::set<int> words = {tagVersionLine, evBulkUpdate, tagCategoryLine, evProgramName,
+                                        tagRamsSwitch};
     if (words.count(tag)) return true;
     // The browser's rows are their own names.
     if (tag >= prm::browserCategories && tag < prm::browserPatches + E::numPatchRows) return true;
-    if (tag == prm::seqOn || tag == prm::seqTriplet || tag == prm::seqLatch) return true;
-    for (int lane = 0; lane < prm::numLanes; ++lane) {
-        if (tag == prm::laneOn(lane)) return true;
-        for (int s = 0; s < E::numSeqColumns; ++s)
-            if (tag == prm::laneStepCode(lane, s) || tag == prm::laneStepVolume(lane, s)) return true;
-    }
     const auto in = [tag](int first, int count) { return tag >= first && tag < first + count; };
-    return in(evKey, 128) || in(evDrumPad, numDrumPads) || in(evMasterLevel, 4) || in(evMasterClip, 2) ||
-           in(evPitchWheel, 2) || in(prm::drumPageButtons + 4, 4) || in(prm::seqPageButtons, 16);
+    return in(evKey, 128) || in(evDrumPad, numDrumPads);
 }
 
 bool meets(const CRect& a, const CRect& b) {
@@ -104,10 +93,6 @@ TEST_F(Captions, EveryControlOfThePagesIsNamedByAReadableCaptionThatMeetsNoOther
                 continue;
             }
             if (tag < 0 || speaksForItself(tag)) continue;
-            // The keyboard strip is no page: of it only the controls a musician sets by name.
-            if (n == E::panelKeyboard && tag != prm::priorityMode && tag != prm::masterVolume &&
-                tag != evBeatLamp && (tag < tagPageButtons || tag >= tagPageButtons + E::numPages))
-                continue;
             const auto found = captionOf.find(control);
             EXPECT_TRUE(found != captionOf.end() && found->second)
                 << "tag " << tag << " at " << where(control->getViewSize()) << " has no caption";
@@ -161,6 +146,28 @@ TEST_F(Captions, TheDrumPadsShowTheNamesOfTheirSlotsInTheLoadedKit) {
     const auto* wave = dynamic_cast<CTextLabel*>(editor.shown().drumSlot[prm::drumWave - prm::modeFirst]);
     ASSERT_NE(wave, nullptr);
     EXPECT_STREQ(dynamic_cast<CTextLabel*>(play.padName[slot])->getText(), wave->getText());
+}
+
+} // namespace
+
+namespace {
+
+// The step numbers under the grid name the steps of the part shown.
+TEST_F(Captions, TheStepNumbersFollowThePartShown) {
+    tOndrixEditorProbe& editor = ed.editor();
+    editor.openSeq();
+    const auto numberUnder = [&](int lane, int column) {
+        for (const E::tCaptionLink& link : editor.captionLinks())
+            if (link.control == editor.seqGridControls().note[lane][column])
+                return std::string(dynamic_cast<CTextLabel*>(link.caption)->getText());
+        return std::string("no caption");
+    };
+    EXPECT_EQ(numberUnder(0, 0), "1");
+    EXPECT_EQ(numberUnder(4, 15), "16");
+    ed.engine().setParam(prm::chanIndex(0, prm::seqPart), 1.0f / (E::numSeqParts - 1));
+    ed.settle();
+    EXPECT_EQ(numberUnder(0, 0), "17");
+    EXPECT_EQ(numberUnder(4, 15), "32");
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "instrument/state/paramLocals.h"
 #include "instrument/state/paramSpace.h"
 #include "platform/gui/CTextLabel.h"
+#include "platform/gui/menuLayout.h"
 #include "tests/editor/shippedSkinEditor.h"
 #include "tests/support/editor/editorFixture.h"
 #include "tests/support/logLines.h"
@@ -450,6 +451,73 @@ void expectLegiblePalette(const Ondrix_Editor& editor) {
     }
 }
 
+// The median luminance of each pixel row under the rectangle: a gradient's rows one by one.
+std::vector<double> rowLuminances(const CFrame& frame, const CRect& r) {
+    std::vector<double> rows;
+    const double zoom = frame.getZoom();
+    for (double y = std::floor(r.top * zoom); y < std::ceil(r.bottom * zoom); ++y)
+        rows.push_back(medianLuminance(frame, CRect(r.left, y / zoom, r.right, (y + 1) / zoom)));
+    return rows;
+}
+
+// The drum page's pads and the slot names written on them: each name against every row of its
+// pad's picture under it, the name hidden, with the pads unlit and lit (a held or struck pad).
+// Returns how many names were measured.
+int expectLegiblePadNames(tShippedSkinEditor& ed) {
+    struct tNamedPad {
+        CControl* pad;
+        CControl* name;
+        CColor text;
+    };
+    std::vector<tNamedPad> named;
+    std::vector<CControl*> pads;
+    forEachShownControl(ed.frame(), [&](CControl& control) {
+        if (control.getTag() >= evDrumPad && control.getTag() < evDrumPad + numDrumPads)
+            pads.push_back(&control);
+    });
+    forEachShownControl(ed.frame(), [&](CControl& control) {
+        const std::vector<CColor> colours = shownTextColours(control);
+        if (control.getTag() != -1 || colours.empty()) return;
+        for (CControl* pad : pads)
+            if (pad->getViewSize().rectOverlap(control.getViewSize()) &&
+                control.getParentView() == pad->getParentView())
+                named.push_back({pad, &control, colours.front()});
+    });
+    for (const float lit : {0.0f, 1.0f}) {
+        SCOPED_TRACE(lit > 0 ? "lit" : "unlit");
+        for (const tNamedPad& n : named) {
+            n.name->setVisible(false);
+            n.pad->setValue(lit);
+            n.pad->setDirty();
+        }
+        ed.settle();
+        for (const tNamedPad& n : named) {
+            EXPECT_EQ(n.pad->getValue(), lit);
+            const CRect r = frameRectOf(*n.name);
+            for (const double row : rowLuminances(ed.frame(), r))
+                EXPECT_GE(contrast(luminance(n.text), row), kReadable)
+                    << "the name of the pad of the tag " << n.pad->getTag() << " in " << hex(n.text);
+        }
+        for (const tNamedPad& n : named) {
+            n.name->setVisible(true);
+            n.pad->setValue(0.0f);
+            n.pad->setDirty();
+        }
+        ed.settle();
+    }
+    return static_cast<int>(named.size());
+}
+
+// The pop-up menus draw in the kit's own colours whatever the skin: their items, greyed items and
+// the item under the pointer against the grounds they are drawn on.
+TEST(EndToEndRender, EveryMenuTextReadsAgainstItsGround) {
+    const VSTGUI::MenuColors& menu = VSTGUI::kMenuColors;
+    EXPECT_GE(contrast(menu.text, menu.back), kReadable) << hex(menu.text) << " on " << hex(menu.back);
+    EXPECT_GE(contrast(menu.hotText, menu.hot), kReadable) << hex(menu.hotText) << " on " << hex(menu.hot);
+    EXPECT_GE(contrast(menu.disabledText, menu.back), kReadableDisabled)
+        << hex(menu.disabledText) << " on " << hex(menu.back);
+}
+
 // The skins a user can choose, each walked at both scales: one more row is one more skin.
 const char* const kSkins[] = {"Default", "Light"};
 
@@ -475,6 +543,9 @@ TEST(EndToEndRender, EveryTextOfEverySkinReadsAgainstWhatLiesUnderIt) {
                 ed.click(tagPageButtons + page.button, 1.0f);
                 ed.settle();
                 EXPECT_GT(expectLegibleTexts(ed.frame(), disabled), 10);
+                if (&page == &kPages[4]) {
+                    EXPECT_GT(expectLegiblePadNames(ed), 0);
+                }
             }
         }
     }

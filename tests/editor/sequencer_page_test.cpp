@@ -188,9 +188,10 @@ TEST_F(SeqPage, TheNoteMenuShowsTheLanesNotesAndTicksWhatItWritesBack) {
     ed.chooser.onRequest([](const tChooser::Request&) {});
 }
 
-// The note menu's 101 values and ten separators are taller than a screen: on a 1080- or 768-pixel
-// screen it opens in balanced columns within the screen less the menus' margin, in its own order,
-// with +1 .. +3 beside +4 rather than alone at the foot of a column.
+// The note menu's 101 values and ten separators are taller than a screen: on a 1200-, 1080- or
+// 768-pixel screen it opens in the fewest columns within the screen less the menus' margin, in its
+// own order, each column starting at a group (after a separator) and near the even split, so that
+// the three step codes stay together and +1 .. +3 stay beside +4.
 TEST_F(SeqPage, TheNoteMenuOpensInBalancedColumnsThatFitTheScreen) {
     const int lane = 1;
     const int stepIndex = index(0, prm::laneStepCode(lane, 3));
@@ -209,9 +210,10 @@ TEST_F(SeqPage, TheNoteMenuOpensInBalancedColumnsThatFitTheScreen) {
         return size_t{0};
     };
     const size_t plus3 = indexOf("+3"), plus4 = indexOf("+4");
+    const size_t firstCode = indexOf("===");
 
     const VSTGUI::MenuMetrics metrics;
-    for (const double screenHeight : {1080.0, 768.0}) {
+    for (const double screenHeight : {1200.0, 1080.0, 768.0}) {
         SCOPED_TRACE(testing::Message() << screenHeight << " pixels");
         const CRect area = VSTGUI::menuArea(CRect(0, 0, 1920, screenHeight), nullptr);
         const VSTGUI::MenuLayout layout = VSTGUI::layoutMenu(entries, metrics, area.getHeight());
@@ -229,14 +231,18 @@ TEST_F(SeqPage, TheNoteMenuOpensInBalancedColumnsThatFitTheScreen) {
             } else {
                 EXPECT_EQ(item.left, before.right) << "entry " << i;
                 EXPECT_EQ(item.top, metrics.border) << "entry " << i;
+                EXPECT_TRUE(items[i - 1].separator && !items[i].separator)
+                    << "a column starts inside a group at " << i;
                 lengths.push_back(1);
             }
         }
         ASSERT_GT(lengths.size(), 1u);
+        // Near the even split: no column longer than another by half a column.
         EXPECT_LE(*std::max_element(lengths.begin(), lengths.end()) -
                       *std::min_element(lengths.begin(), lengths.end()),
-                  1)
+                  static_cast<int>(items.size() / lengths.size() / 2))
             << ::testing::PrintToString(lengths);
+        EXPECT_EQ(layout.items[firstCode].left, layout.items[firstCode + 2].left) << "the step codes split";
         // Fewest: split evenly into one column fewer, some column would not fit.
         const size_t fewer = lengths.size() - 1;
         double tallest = 0;

@@ -1,9 +1,10 @@
 #pragma once
 
-// Records what the engine's interim operations are asked while it is installed as the process's
-// engine call hook, in call order, and lets a test act inside the block: write into the buses a
-// renderer is handed, or look at the instance while the block runs. Used on the test's own thread
-// (the one that drives the blocks).
+// Records, in call order, what the engine reports through its call hook (instrument/engineCallHook.h)
+// while it is installed as the process's hook: the block loop's sequencer ticks and renderer calls
+// and the messages the interpreter executes. It lets a test act inside the block: write into the
+// buses a renderer is handed, or look at the instance while the block runs. Used on the test's own
+// thread (the one that drives the blocks).
 
 #include "instrument/engineCallHook.h"
 

@@ -2,10 +2,11 @@
 
 // An Ondrix for the engine's tests, built as a host builds one: through the plug-in's entry point
 // by the in-process host, so it lives on the heap (it is over a megabyte: never on a stack). The
-// shell's editor is a recorder that keeps, in order, every change the shell sends toward the
-// editor; it shows the host an editor, which the instrument itself does not yet. The instrument's
-// own editor is none unless a test installs an editor factory (tEditorFactoryScope) or gives one
-// (openEditor). The fixture keeps the user and application folders in a temporary folder.
+// tests link the engine-only entry, which installs no editor factory, so the host's open request
+// makes no instrument editor; in its place the shell's editor is a recorder that keeps, in order,
+// every change the shell sends toward the editor, and shows the host an editor. A test gives the
+// instrument an editor of its own by installing a factory (tEditorFactoryScope) or with
+// openEditor. The fixture keeps the user and application folders in a temporary folder.
 
 #include "framework/shell/kavoVSTParamQueue.h"
 #include "instrument/Ondrix.h"
@@ -88,7 +89,7 @@ protected:
     std::shared_ptr<tEditorNotes> notes;
 };
 
-// The same recorder that is the host's editor too, as the drawing editor will be: made, it takes
+// The same recorder that is the host's editor too, as the instrument editor is: made, it takes
 // the place of the shell's recorder (and its record), so every change the shell sends reaches it,
 // and a program change's reset drops the entries it holds, as the editor's queue does. The
 // instrument takes it back from the shell before deleting it.
@@ -129,7 +130,7 @@ class tEngineInstance {
 public:
     // The shell's editor an instance starts with: the recorder of the changes sent toward the
     // editor, or none, for an instance whose host's open request makes an editor that takes the
-    // shell's place itself (the instrument's drawing editor).
+    // shell's place itself (the instrument editor, editor/Ondrix_Editor.h).
     enum class tShellEditor { recorder, none };
 
     // Builds the instance through the entry point (a test may give one that builds a class derived

@@ -256,12 +256,15 @@ void paintBlackKey(cairo_t* cr, const tFrameBox& frame, const tPainter&) {
 void paintPad(cairo_t* cr, const tFrameBox& frame, const tPainter& painter) {
     const double w = frame.width, h = frame.height;
     roundedRect(cr, 0.5, 0.5, w - 1, h - 1, 2);
+    // The editor writes the slot's name on the pad in the pages' light text colour: every pad,
+    // lit ones too, stays dark enough for it over its whole height (a deep amber when lit, not
+    // the buttons' bright one).
     if (lit(frame))
-        fillVertical(cr, 0, h, kLitTop, kLitBottom);
+        fillVertical(cr, 0, h, 0x8A4E0C, 0x6E3E08);
     else if (painter.variant == 1)
         fillVertical(cr, 0, h, 0x3A424C, 0x2C323A);
     else
-        fillVertical(cr, 0, h, 0x5E6874, 0x4A525C);
+        fillVertical(cr, 0, h, 0x525C68, 0x3E4752);
     setColor(cr, kBodyEdge);
     cairo_set_line_width(cr, 1);
     cairo_stroke(cr);

@@ -242,8 +242,80 @@ tSignal scratch(tNoise& noise) {
     return out;
 }
 
+// A scratch of a record pushed or pulled under the needle: a noise band and a tone whose centre
+// slides from one pitch to another and back a little, under a rise and fall.
+tSignal scratchStroke(double fromHz, double toHz, double seconds, tNoise& noise) {
+    tSignal out(framesOf(seconds));
+    tLowPass low(500.0, kRate);
+    double phase = 0.0;
+    for (size_t k = 0; k < out.size(); ++k) {
+        const double x = timeOf(k) / seconds;
+        const double hz =
+            fromHz + (toHz - fromHz) * std::sin(0.5 * std::numbers::pi * std::min(1.0, 1.4 * x));
+        phase += kTwoPi * hz / kRate;
+        out[k] = (0.6 * std::sin(phase) + 2.0 * low(noise.bipolar())) * std::sin(std::numbers::pi * x);
+    }
+    return out;
+}
+
+// A square wave of a few cycles under a fast fall: the drum machine's square click.
+tSignal squareClick(double hz, double decay) {
+    tSignal out(framesOf(8.0 * decay));
+    for (size_t k = 0; k < out.size(); ++k) {
+        const double t = timeOf(k);
+        out[k] = (std::sin(kTwoPi * hz * t) >= 0.0 ? 1.0 : -1.0) * std::exp(-t / decay);
+    }
+    return out;
+}
+
+// Hits of one modal sound at the given times with the given levels, summed: castanets (two
+// shells), jingle bells (the jingles strike again as the stick shakes) and the bell tree (small
+// bells struck one after another down the tree).
+struct tStrike {
+    double at, level, hz;
+};
+
+tSignal strikes(const std::vector<tStrike>& hits, const tModal& sound, double seconds, tNoise& noise) {
+    tSignal out(framesOf(seconds), 0.0);
+    for (const tStrike& hit : hits) {
+        tModal one = sound;
+        one.hz = hit.hz;
+        const tSignal ring = modal(one, noise);
+        const size_t at = framesOf(hit.at);
+        for (size_t k = 0; k < ring.size() && at + k < out.size(); ++k)
+            out[at + k] += hit.level * ring[k];
+    }
+    return out;
+}
+
+tSignal jingles(tNoise& noise) {
+    // Pairs of thin discs ring high and inharmonic; the shake strikes them four times.
+    const tModal jingle{{{1.0, 1.0, 0.12}, {1.46, 0.8, 0.1}, {2.31, 0.6, 0.07}, {3.17, 0.4, 0.05}}, 0.0, 0.4};
+    std::vector<tStrike> hits;
+    const double hz[3] = {3400.0, 4150.0, 5050.0};
+    for (int shake = 0; shake < 4; ++shake)
+        for (int j = 0; j < 3; ++j)
+            hits.push_back({0.035 * shake + 0.004 * j, std::pow(0.6, shake) * (1.0 - 0.2 * j), hz[j]});
+    return strikes(hits, jingle, 0.8, noise);
+}
+
+tSignal bellTree(tNoise& noise) {
+    // Twelve nested bells from the smallest down, 45 ms apart.
+    const tModal bell{{{1.0, 1.0, 0.5}, {2.65, 0.5, 0.3}, {4.9, 0.25, 0.15}}, 0.0, 0.15};
+    std::vector<tStrike> hits;
+    for (int b = 0; b < 12; ++b)
+        hits.push_back({0.045 * b, 1.0 - 0.03 * b, 5200.0 * std::pow(0.9, b)});
+    return strikes(hits, bell, 2.4, noise);
+}
+
+tSignal castanets(tNoise& noise) {
+    const tModal shell{{{1.0, 1.0, 0.012}, {2.2, 0.6, 0.007}, {3.9, 0.3, 0.004}}, 0.0, 0.6};
+    return strikes({{0.0, 1.0, 2300.0}, {0.022, 0.8, 2450.0}}, shell, 0.15, noise);
+}
+
 struct tSoundMaker {
     const char* name;
+    double natural; // seconds the instrument rings, to 40 dB under its peak
     std::function<tSignal(tNoise&)> make;
 };
 
@@ -258,22 +330,24 @@ tSignal swept(double fromHz, double toHz, double seconds, double decay) {
     return out;
 }
 
-// Every drum sound, in the order of the drum wavetables. The first 47 are the standard kit on
-// keys 35 to 81; the others are the sounds the other kits change.
+// Every drum sound, in the order of the drum wavetables, with the time its instrument rings. The
+// first 47 are the standard kit on keys 35 to 81; then the sounds the other kits change, and last
+// the sounds of the extended keys 27 to 34 and 82 to 87 (added last, so that the wave numbers of
+// the others stay).
 const std::vector<tSoundMaker>& soundMakers() {
     static const std::vector<tSoundMaker> makers = {
-        {"Kick 2", [](tNoise& n) { return kick(110.0, 46.0, 0.035, 0.16, 0.4, n); }},
-        {"Kick 1", [](tNoise& n) { return kick(150.0, 52.0, 0.03, 0.13, 0.6, n); }},
-        {"Side Stick",
+        {"Kick 2", 0.4, [](tNoise& n) { return kick(110.0, 46.0, 0.035, 0.16, 0.4, n); }},
+        {"Kick 1", 0.4, [](tNoise& n) { return kick(150.0, 52.0, 0.03, 0.13, 0.6, n); }},
+        {"Side Stick", 0.12,
          [](tNoise& n) {
              return modal({{{1.0, 1.0, 0.02}, {2.3, 0.6, 0.012}, {4.1, 0.3, 0.006}}, 1150.0, 0.8}, n);
          }},
-        {"Snare 1", [](tNoise& n) { return snare({}, n); }},
-        {"Hand Clap",
+        {"Snare 1", 0.4, [](tNoise& n) { return snare({}, n); }},
+        {"Hand Clap", 0.25,
          [](tNoise& n) {
              return bursts({900.0, 5000.0, 4, 0.011, 0.02, 0.0, 0.3}, n);
          }},
-        {"Snare 2",
+        {"Snare 2", 0.35,
          [](tNoise& n) {
              return snare({.hz = 225.0,
                            .toneDecay = 0.035,
@@ -283,16 +357,17 @@ const std::vector<tSoundMaker>& soundMakers() {
                            .seconds = 0.45},
                           n);
          }},
-        {"Low Floor Tom", [](tNoise& n) { return membrane({.hz = 80.0, .decay = 0.32}, n); }},
-        {"Closed Hi-Hat", [](tNoise& n) { return metal({.decay = 0.028}, n); }},
-        {"High Floor Tom", [](tNoise& n) { return membrane({.hz = 95.0, .decay = 0.3}, n); }},
-        {"Pedal Hi-Hat",
+        {"Low Floor Tom", 0.75, [](tNoise& n) { return membrane({.hz = 80.0, .decay = 0.32}, n); }},
+        {"Closed Hi-Hat", 0.15, [](tNoise& n) { return metal({.decay = 0.028}, n); }},
+        {"High Floor Tom", 0.7, [](tNoise& n) { return membrane({.hz = 95.0, .decay = 0.3}, n); }},
+        {"Pedal Hi-Hat", 0.22,
          [](tNoise& n) { return metal({.decay = 0.045, .highPass = 6000.0, .noise = 0.3}, n); }},
-        {"Low Tom", [](tNoise& n) { return membrane({.hz = 110.0, .decay = 0.27}, n); }},
-        {"Open Hi-Hat", [](tNoise& n) { return metal({.decay = 0.32, .noise = 0.6, .seconds = 1.5}, n); }},
-        {"Low-Mid Tom", [](tNoise& n) { return membrane({.hz = 128.0, .decay = 0.25}, n); }},
-        {"Hi-Mid Tom", [](tNoise& n) { return membrane({.hz = 146.0, .decay = 0.23}, n); }},
-        {"Crash Cymbal 1",
+        {"Low Tom", 0.65, [](tNoise& n) { return membrane({.hz = 110.0, .decay = 0.27}, n); }},
+        {"Open Hi-Hat", 0.9,
+         [](tNoise& n) { return metal({.decay = 0.32, .noise = 0.6, .seconds = 1.5}, n); }},
+        {"Low-Mid Tom", 0.6, [](tNoise& n) { return membrane({.hz = 128.0, .decay = 0.25}, n); }},
+        {"Hi-Mid Tom", 0.55, [](tNoise& n) { return membrane({.hz = 146.0, .decay = 0.23}, n); }},
+        {"Crash Cymbal 1", 2.8,
          [](tNoise& n) {
              return metal({.base = 400.0,
                            .decay = 0.75,
@@ -302,36 +377,36 @@ const std::vector<tSoundMaker>& soundMakers() {
                            .attack = 0.002},
                           n);
          }},
-        {"High Tom", [](tNoise& n) { return membrane({.hz = 170.0, .decay = 0.2}, n); }},
-        {"Ride Cymbal 1",
+        {"High Tom", 0.5, [](tNoise& n) { return membrane({.hz = 170.0, .decay = 0.2}, n); }},
+        {"Ride Cymbal 1", 2.6,
          [](tNoise& n) {
              return metal({.base = 520.0, .decay = 0.7, .highPass = 4500.0, .noise = 0.25, .seconds = 2.5},
                           n);
          }},
-        {"Chinese Cymbal",
+        {"Chinese Cymbal", 2.0,
          [](tNoise& n) {
              return metal({.base = 290.0, .decay = 0.5, .highPass = 2200.0, .noise = 1.2, .seconds = 2.0}, n);
          }},
-        {"Ride Bell",
+        {"Ride Bell", 2.2,
          [](tNoise& n) {
              return modal(
                  {{{1.0, 1.0, 0.6}, {2.05, 0.6, 0.45}, {2.9, 0.5, 0.35}, {4.4, 0.3, 0.25}}, 780.0, 0.3}, n);
          }},
-        {"Tambourine",
+        {"Tambourine", 0.32,
          [](tNoise& n) {
              return metal({.base = 1900.0, .decay = 0.09, .highPass = 5000.0, .noise = 1.0, .seconds = 0.45},
                           n);
          }},
-        {"Splash Cymbal",
+        {"Splash Cymbal", 1.4,
          [](tNoise& n) {
              return metal({.base = 610.0, .decay = 0.35, .highPass = 5000.0, .noise = 0.9, .seconds = 1.7},
                           n);
          }},
-        {"Cowbell",
+        {"Cowbell", 0.45,
          [](tNoise& n) {
              return modal({{{1.0, 1.0, 0.09}, {1.48, 0.8, 0.08}, {2.95, 0.3, 0.05}}, 560.0, 0.2}, n);
          }},
-        {"Crash Cymbal 2",
+        {"Crash Cymbal 2", 2.8,
          [](tNoise& n) {
              return metal({.base = 450.0,
                            .decay = 0.85,
@@ -341,103 +416,105 @@ const std::vector<tSoundMaker>& soundMakers() {
                            .attack = 0.003},
                           n);
          }},
-        {"Vibraslap", [](tNoise& n) { return rattle(n); }},
-        {"Ride Cymbal 2",
+        {"Vibraslap", 0.9, [](tNoise& n) { return rattle(n); }},
+        {"Ride Cymbal 2", 2.6,
          [](tNoise& n) {
              return metal({.base = 480.0, .decay = 0.8, .highPass = 4000.0, .noise = 0.35, .seconds = 2.7},
                           n);
          }},
-        {"Hi Bongo",
+        {"Hi Bongo", 0.22,
          [](tNoise& n) { return membrane({.hz = 400.0, .decay = 0.07, .bend = 0.2, .click = 0.5}, n); }},
-        {"Low Bongo",
+        {"Low Bongo", 0.28,
          [](tNoise& n) { return membrane({.hz = 300.0, .decay = 0.09, .bend = 0.2, .click = 0.5}, n); }},
-        {"Mute Hi Conga",
+        {"Mute Hi Conga", 0.14,
          [](tNoise& n) { return membrane({.hz = 330.0, .decay = 0.035, .bend = 0.1, .click = 0.6}, n); }},
-        {"Open Hi Conga", [](tNoise& n) { return membrane({.hz = 330.0, .decay = 0.14, .bend = 0.15}, n); }},
-        {"Low Conga", [](tNoise& n) { return membrane({.hz = 235.0, .decay = 0.16, .bend = 0.15}, n); }},
-        {"High Timbale",
+        {"Open Hi Conga", 0.4,
+         [](tNoise& n) { return membrane({.hz = 330.0, .decay = 0.14, .bend = 0.15}, n); }},
+        {"Low Conga", 0.45,
+         [](tNoise& n) { return membrane({.hz = 235.0, .decay = 0.16, .bend = 0.15}, n); }},
+        {"High Timbale", 0.4,
          [](tNoise& n) {
              return membrane(
                  {.hz = 560.0, .decay = 0.12, .bend = 0.1, .overtones = 0.8, .click = 0.6, .clickHz = 8000.0},
                  n);
          }},
-        {"Low Timbale",
+        {"Low Timbale", 0.45,
          [](tNoise& n) {
              return membrane(
                  {.hz = 400.0, .decay = 0.14, .bend = 0.1, .overtones = 0.8, .click = 0.6, .clickHz = 8000.0},
                  n);
          }},
-        {"High Agogo",
+        {"High Agogo", 0.45,
          [](tNoise& n) {
              return modal({{{1.0, 1.0, 0.16}, {2.4, 0.5, 0.1}, {3.9, 0.3, 0.06}}, 920.0}, n);
          }},
-        {"Low Agogo",
+        {"Low Agogo", 0.5,
          [](tNoise& n) {
              return modal({{{1.0, 1.0, 0.18}, {2.4, 0.5, 0.11}, {3.9, 0.3, 0.07}}, 650.0}, n);
          }},
-        {"Cabasa",
+        {"Cabasa", 0.25,
          [](tNoise& n) {
              return bursts({5000.0, 14000.0, 1, 0.0, 0.045, 0.0, 0.25, 0.01}, n);
          }},
-        {"Maracas",
+        {"Maracas", 0.15,
          [](tNoise& n) {
              return bursts({6000.0, 15000.0, 1, 0.0, 0.025, 0.0, 0.15, 0.005}, n);
          }},
-        {"Short Whistle",
+        {"Short Whistle", 0.2,
          [](tNoise& n) {
              return glide({2350.0, 2300.0, 0.13, 18.0, 0.012}, n);
          }},
-        {"Long Whistle",
+        {"Long Whistle", 0.6,
          [](tNoise& n) {
              return glide({2350.0, 2250.0, 0.55, 18.0, 0.012}, n);
          }},
-        {"Short Guiro",
+        {"Short Guiro", 0.15,
          [](tNoise& n) {
              return bursts({2000.0, 7000.0, 4, 0.025, 0.012, 0.0, 0.12, 0.004}, n);
          }},
-        {"Long Guiro",
+        {"Long Guiro", 0.45,
          [](tNoise& n) {
              return bursts({2000.0, 7000.0, 14, 0.028, 0.012, 0.0, 0.42, 0.004}, n);
          }},
-        {"Claves",
+        {"Claves", 0.2,
          [](tNoise& n) {
              return modal({{{1.0, 1.0, 0.05}, {2.7, 0.2, 0.02}}, 2500.0, 0.1}, n);
          }},
-        {"Hi Wood Block",
+        {"Hi Wood Block", 0.18,
          [](tNoise& n) {
              return modal({{{1.0, 1.0, 0.045}, {2.6, 0.4, 0.02}, {4.3, 0.2, 0.01}}, 1050.0, 0.3}, n);
          }},
-        {"Low Wood Block",
+        {"Low Wood Block", 0.2,
          [](tNoise& n) {
              return modal({{{1.0, 1.0, 0.05}, {2.6, 0.4, 0.02}, {4.3, 0.2, 0.01}}, 760.0, 0.3}, n);
          }},
-        {"Mute Cuica",
+        {"Mute Cuica", 0.2,
          [](tNoise& n) {
              return glide({560.0, 720.0, 0.12, 0.0, 0.0, 0.05, 0.5}, n);
          }},
-        {"Open Cuica",
+        {"Open Cuica", 0.42,
          [](tNoise& n) {
              return glide({700.0, 380.0, 0.38, 0.0, 0.0, 0.05, 0.5}, n);
          }},
-        {"Mute Triangle",
+        {"Mute Triangle", 0.25,
          [](tNoise& n) {
              return modal({{{1.0, 1.0, 0.06}, {2.76, 0.6, 0.05}, {5.4, 0.5, 0.04}}, 4200.0, 0.1}, n);
          }},
-        {"Open Triangle",
+        {"Open Triangle", 2.8,
          [](tNoise& n) {
              return modal({{{1.0, 1.0, 0.8}, {2.76, 0.6, 0.6}, {5.4, 0.5, 0.45}}, 4200.0, 0.1, 3.0}, n);
          }},
         // Room, power, electronic, jazz, brush, orchestra and effect sounds.
-        {"Room Kick", [](tNoise& n) { return kick(130.0, 50.0, 0.035, 0.2, 0.5, n); }},
-        {"Room Snare", [](tNoise& n) { return snare({.noiseDecay = 0.24, .seconds = 0.9}, n); }},
-        {"Power Kick", [](tNoise& n) { return kick(170.0, 45.0, 0.045, 0.24, 0.8, n); }},
-        {"Power Snare",
+        {"Room Kick", 0.55, [](tNoise& n) { return kick(130.0, 50.0, 0.035, 0.2, 0.5, n); }},
+        {"Room Snare", 0.6, [](tNoise& n) { return snare({.noiseDecay = 0.24, .seconds = 0.9}, n); }},
+        {"Power Kick", 0.55, [](tNoise& n) { return kick(170.0, 45.0, 0.045, 0.24, 0.8, n); }},
+        {"Power Snare", 0.55,
          [](tNoise& n) {
              return snare(
                  {.hz = 165.0, .toneDecay = 0.08, .noiseDecay = 0.22, .noiseLow = 1200.0, .seconds = 0.9}, n);
          }},
-        {"Electronic Kick", [](tNoise& n) { return kick(95.0, 48.0, 0.05, 0.45, 0.1, n); }},
-        {"Electronic Snare",
+        {"Electronic Kick", 0.95, [](tNoise& n) { return kick(95.0, 48.0, 0.05, 0.45, 0.1, n); }},
+        {"Electronic Snare", 0.35,
          [](tNoise& n) {
              return snare({.hz = 210.0,
                            .toneDecay = 0.06,
@@ -448,23 +525,23 @@ const std::vector<tSoundMaker>& soundMakers() {
                            .seconds = 0.5},
                           n);
          }},
-        {"Electronic Tom", [](tNoise&) { return swept(220.0, 110.0, 0.7, 0.22); }},
-        {"Electronic Closed Hat",
+        {"Electronic Tom", 0.5, [](tNoise&) { return swept(220.0, 110.0, 0.7, 0.22); }},
+        {"Electronic Closed Hat", 0.15,
          [](tNoise& n) {
              return metal({.base = 800.0, .decay = 0.025, .highPass = 8000.0, .noise = 1.5}, n);
          }},
-        {"Electronic Open Hat",
+        {"Electronic Open Hat", 0.8,
          [](tNoise& n) {
              return metal({.base = 800.0, .decay = 0.25, .highPass = 8000.0, .noise = 1.5, .seconds = 1.2},
                           n);
          }},
-        {"Jazz Kick", [](tNoise& n) { return kick(120.0, 62.0, 0.025, 0.12, 0.3, n); }},
-        {"Jazz Snare",
+        {"Jazz Kick", 0.45, [](tNoise& n) { return kick(120.0, 62.0, 0.025, 0.12, 0.3, n); }},
+        {"Jazz Snare", 0.4,
          [](tNoise& n) {
              return snare(
                  {.hz = 240.0, .toneDecay = 0.04, .noiseDecay = 0.14, .noiseLow = 2500.0, .noise = 0.8}, n);
          }},
-        {"Brush Tap",
+        {"Brush Tap", 0.22,
          [](tNoise& n) {
              return snare({.hz = 200.0,
                            .toneDecay = 0.02,
@@ -476,7 +553,7 @@ const std::vector<tSoundMaker>& soundMakers() {
                            .swell = 0.004},
                           n);
          }},
-        {"Brush Slap",
+        {"Brush Slap", 0.38,
          [](tNoise& n) {
              return snare({.hz = 190.0,
                            .toneDecay = 0.03,
@@ -488,34 +565,34 @@ const std::vector<tSoundMaker>& soundMakers() {
                            .swell = 0.01},
                           n);
          }},
-        {"Brush Swirl",
+        {"Brush Swirl", 1.2,
          [](tNoise& n) {
              return bursts({1200.0, 5000.0, 1, 0.0, 0.5, 0.0, 1.2, 0.35}, n);
          }},
-        {"Concert Bass Drum",
+        {"Concert Bass Drum", 1.8,
          [](tNoise& n) {
              return membrane({.hz = 52.0, .decay = 0.7, .bend = 0.1, .click = 0.15, .clickHz = 1500.0}, n);
          }},
-        {"Concert Snare",
+        {"Concert Snare", 0.45,
          [](tNoise& n) {
              return snare({.hz = 200.0, .noiseDecay = 0.2, .noiseLow = 2000.0, .seconds = 0.8}, n);
          }},
-        {"Timpani",
+        {"Timpani", 3.5,
          [](tNoise& n) {
              // A kettle drum's modes lie near the harmonics of its pitch (here F2).
              return modal(
                  {{{1.0, 1.0, 0.9}, {1.5, 0.5, 0.7}, {1.98, 0.4, 0.6}, {2.44, 0.2, 0.4}}, 87.31, 0.1, 3.0},
                  n);
          }},
-        {"Laser", [](tNoise&) { return swept(3000.0, 200.0, 0.4, 0.2); }},
-        {"Scratch", [](tNoise& n) { return scratch(n); }},
-        {"Glass",
+        {"Laser", 0.45, [](tNoise&) { return swept(3000.0, 200.0, 0.4, 0.2); }},
+        {"Scratch", 0.35, [](tNoise& n) { return scratch(n); }},
+        {"Glass", 1.7,
          [](tNoise& n) {
              return modal(
                  {{{1.0, 0.6, 0.4}, {2.32, 0.5, 0.3}, {3.71, 0.5, 0.25}, {5.13, 0.4, 0.2}}, 2900.0, 1.2, 1.8},
                  n);
          }},
-        {"Bomb",
+        {"Bomb", 2.8,
          [](tNoise& n) {
              return membrane({.hz = 38.0,
                               .decay = 0.8,
@@ -526,8 +603,84 @@ const std::vector<tSoundMaker>& soundMakers() {
                               .seconds = 3.0},
                              n);
          }},
+        // The extended percussion keys 27 to 34 and 82 to 87.
+        {"High Q", 0.15, [](tNoise&) { return swept(2600.0, 900.0, 0.15, 0.025); }},
+        {"Slap", 0.12,
+         [](tNoise& n) {
+             return bursts({900.0, 7000.0, 2, 0.007, 0.012, 0.0, 0.12}, n);
+         }},
+        {"Scratch Push", 0.25, [](tNoise& n) { return scratchStroke(250.0, 1400.0, 0.22, n); }},
+        {"Scratch Pull", 0.28, [](tNoise& n) { return scratchStroke(1200.0, 220.0, 0.26, n); }},
+        {"Sticks", 0.08,
+         [](tNoise& n) {
+             return modal({{{1.0, 1.0, 0.012}, {2.7, 0.6, 0.008}, {5.1, 0.3, 0.004}}, 1900.0, 0.5}, n);
+         }},
+        {"Square Click", 0.05, [](tNoise&) { return squareClick(1000.0, 0.005); }},
+        {"Metronome Click", 0.05,
+         [](tNoise& n) {
+             return modal({{{1.0, 1.0, 0.006}, {2.3, 0.5, 0.004}}, 2600.0, 0.4, 0.06}, n);
+         }},
+        {"Metronome Bell", 0.9,
+         [](tNoise& n) {
+             return modal({{{1.0, 1.0, 0.22}, {2.76, 0.5, 0.12}, {5.4, 0.25, 0.06}}, 1750.0, 0.1}, n);
+         }},
+        {"Shaker", 0.22,
+         [](tNoise& n) {
+             return bursts({3500.0, 12000.0, 1, 0.0, 0.035, 0.0, 0.22, 0.025}, n);
+         }},
+        {"Jingle Bell", 0.7, [](tNoise& n) { return jingles(n); }},
+        {"Bell Tree", 2.3, [](tNoise& n) { return bellTree(n); }},
+        {"Castanets", 0.12, [](tNoise& n) { return castanets(n); }},
+        {"Mute Surdo", 0.35,
+         [](tNoise& n) { return membrane({.hz = 58.0, .decay = 0.07, .bend = 0.15, .click = 0.5}, n); }},
+        {"Open Surdo", 1.2,
+         [](tNoise& n) { return membrane({.hz = 58.0, .decay = 0.3, .bend = 0.1, .click = 0.3}, n); }},
     };
     return makers;
+}
+
+// The seconds from the first to the last 10-ms frame whose level lies within 40 dB of the
+// loudest frame's.
+double ringTime(const tSignal& signal) {
+    const size_t frame = framesOf(0.01);
+    std::vector<double> levels;
+    for (size_t from = 0; from + frame <= signal.size(); from += frame) {
+        double sum = 0.0;
+        for (size_t k = from; k < from + frame; ++k)
+            sum += signal[k] * signal[k];
+        levels.push_back(sum);
+    }
+    if (levels.empty()) return 0.0;
+    const double floor = *std::max_element(levels.begin(), levels.end()) * 1e-4; // -40 dB in power
+    size_t first = 0, last = 0;
+    while (first < levels.size() && levels[first] < floor)
+        ++first;
+    for (size_t k = first; k < levels.size(); ++k)
+        if (levels[k] >= floor) last = k;
+    return 0.01 * static_cast<double>(last + 1 - first);
+}
+
+// A sound that rings past its instrument's natural time is damped as a drummer's muffling or a
+// tighter head would damp it: a fall of e^(-rate t) on top of its own, with the gentlest rate that
+// brings it 40 dB down within that time. What lies after a quarter more of the time is below the
+// tail's fade and is cut away.
+tSignal damped(tSignal signal, double natural) {
+    const auto withRate = [&signal](double rate) {
+        tSignal out(signal.size());
+        for (size_t k = 0; k < out.size(); ++k)
+            out[k] = signal[k] * std::exp(-rate * timeOf(k));
+        return out;
+    };
+    if (ringTime(signal) > natural) {
+        double gentle = 0.0, firm = 400.0; // nepers a second
+        for (int step = 0; step < 24; ++step) {
+            const double rate = 0.5 * (gentle + firm);
+            (ringTime(withRate(rate)) > natural ? gentle : firm) = rate;
+        }
+        signal = withRate(firm);
+    }
+    signal.resize(std::min(signal.size(), framesOf(1.25 * natural + kTailFade)));
+    return signal;
 }
 
 int soundIndex(const std::string& name) {
@@ -583,15 +736,24 @@ tSeat seatOf(int key) {
     case 53:
     case 59:
         return {0.68f, 0.5f};
+    case 32:
+    case 33:
+    case 34:
+        return {0.5f, 0.45f}; // the metronome in the middle
+    case 86:
+    case 87:
+        return {0.5f, 0.55f}; // the surdo sits low and centred like a second bass drum
     default:
         // Hand percussion, spread across the stage and a little quieter than the kit.
         return {0.2f + 0.6f * static_cast<float>((key * 7) % 11) / 10.0f, 0.45f};
     }
 }
 
-// The mute groups of the General MIDI map. The engine has two: the hi-hats are group A; the
-// short and long pairs (whistle, guiro, cuica, triangle) share group B.
-int muteGroupOf(int key) {
+// The mute groups of the General MIDI map. The engine has two: the hi-hats are group A (in the
+// orchestra kit also its own hi-hats on 27 to 29); the short and long pairs (whistle, guiro,
+// cuica, triangle) share group B. The surdos stay out of group B: a surdo would cut a triangle.
+int muteGroupOf(int kit, int key) {
+    if (kit == 6 && key >= 27 && key <= 29) return 1;
     switch (key) {
     case 42:
     case 44:
@@ -620,7 +782,14 @@ struct tSlot {
 
 // Kit k's slot for a key of the map: the standard kit's, unless the kit's style changes it.
 tSlot kitSlot(int kit, int key) {
-    const int standard = key - kGmFirstDrumKey;
+    // The first 47 sounds are the standard kit on 35 to 81 in order; the keys around them have
+    // their sounds by name.
+    static const char* const outer[] = {"High Q",     "Slap",         "Scratch Push",    "Scratch Pull",
+                                        "Sticks",     "Square Click", "Metronome Click", "Metronome Bell",
+                                        "Shaker",     "Jingle Bell",  "Bell Tree",       "Castanets",
+                                        "Mute Surdo", "Open Surdo"};
+    const int standard =
+        key >= 35 && key <= 81 ? key - 35 : soundIndex(outer[key < 35 ? key - 27 : key - 74]);
     const auto named = [](const char* name, int semitone = 0, float volume = 0.0f) {
         return tSlot{soundIndex(name), semitone, volume};
     };
@@ -638,6 +807,7 @@ tSlot kitSlot(int kit, int key) {
         break;
     case 3: // Electronic
         if (key == 35 || key == 36) return named("Electronic Kick");
+        if (key == 82) return named("Electronic Closed Hat", -5); // the drum machine's shaker
         if (key == 38 || key == 40) return named("Electronic Snare");
         if (key == 42 || key == 44) return named("Electronic Closed Hat");
         if (key == 46) return named("Electronic Open Hat");
@@ -657,6 +827,11 @@ tSlot kitSlot(int kit, int key) {
         if (key == 35 || key == 36) return named("Concert Bass Drum");
         if (key == 38 || key == 40) return named("Concert Snare");
         if (tomStep >= 0) return named("Timpani", 2 * tomStep, 0.62f);
+        // Below the bass drum an orchestra's kit keeps its hi-hats and a ride.
+        if (key == 27) return named("Closed Hi-Hat");
+        if (key == 28) return named("Pedal Hi-Hat");
+        if (key == 29) return named("Open Hi-Hat");
+        if (key == 30) return named("Ride Cymbal 1");
         break;
     case 7: // SFX
         if (key == 39) return named("Laser");
@@ -668,7 +843,8 @@ tSlot kitSlot(int kit, int key) {
         break;
     }
     tSlot slot{standard};
-    if (kit == 1 && tomStep >= 0) slot.reverb = 0.8f; // the room rings on the toms
+    if (kit == 1 && (tomStep >= 0 || key == 86 || key == 87))
+        slot.reverb = 0.8f; // the room rings on the toms
     return slot;
 }
 
@@ -684,7 +860,7 @@ std::vector<tDrumSound> gmDrumSounds() {
     tNoise noise(0x6B697473u);
     std::vector<tDrumSound> sounds;
     for (const tSoundMaker& maker : soundMakers())
-        sounds.push_back({maker.name, oneShot(maker.make(noise))});
+        sounds.push_back({maker.name, oneShot(damped(maker.make(noise), maker.natural))});
     return sounds;
 }
 
@@ -692,6 +868,10 @@ tPatchData::tChan gmKitChan(int kit, int waveCategory) {
     tPatchData::tChan chan = chanOf(kDrumChan, kDrumValues, kGmKitNames[kit]);
     setLocal(chan, localMode, 1.0f);
     setLocal(chan, localOn, 1.0f);
+    // The channel volume leaves the kit's share of a song's room: 2 x volume^2 is the gain.
+    constexpr int localVolume = 20;
+    setLocal(chan, localVolume,
+             static_cast<float>(std::sqrt(0.5 * std::pow(10.0, kGmSongHeadroomDb / 20.0))));
     constexpr int firstSlotKey = 24;
     for (int key = kGmFirstDrumKey; key <= kGmLastDrumKey; ++key) {
         const tSlot slot = kitSlot(kit, key);
@@ -701,7 +881,7 @@ tPatchData::tChan gmKitChan(int kit, int waveCategory) {
         setLocal(chan, base + 2, semitoneValue(slot.semitone));
         setLocal(chan, base + 7, slot.volume > 0.0f ? slot.volume : seat.volume);
         setLocal(chan, base + 8, seat.pan);
-        setLocal(chan, base + 13, static_cast<float>(muteGroupOf(key)) / 2.0f);
+        setLocal(chan, base + 13, static_cast<float>(muteGroupOf(kit, key)) / 2.0f);
         if (slot.reverb > 0.0f) setLocal(chan, base + 16, slot.reverb);
     }
     return chan;

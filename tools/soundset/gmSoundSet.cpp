@@ -764,7 +764,8 @@ tPatchData::tChan melodyChan(int program, double rmsAtUnity) {
     setLocal(chan, localLFOAttack, attackValue(0.4));
 
     // The channel volume sets the loudness: 2 x volume^2 is the gain.
-    const double wanted = kTargetRms * std::pow(10.0, s.trim / 20.0) / std::max(rmsAtUnity, 1e-9);
+    const double wanted =
+        kTargetRms * std::pow(10.0, (s.trim + kGmSongHeadroomDb) / 20.0) / std::max(rmsAtUnity, 1e-9);
     setLocal(chan, localVolume, static_cast<float>(std::min(1.0, std::sqrt(wanted / 2.0))));
     return chan;
 }

@@ -40,6 +40,12 @@ struct tDrumSound {
 std::vector<tDrumSound> gmDrumSounds();
 tPatchData::tChan gmKitChan(int kit, int waveCategory);
 
-// The first and last key of the General MIDI percussion map.
-inline constexpr int kGmFirstDrumKey = 35;
-inline constexpr int kGmLastDrumKey = 81;
+// The room every program and kit leaves for songs: a General MIDI song sounds a dozen parts and
+// more at once, so each plays this many dB under the loudness it would have alone (the programs'
+// channel volume and the kits' channel volume carry it; the master stays at 0 dB).
+inline constexpr double kGmSongHeadroomDb = -8.5;
+
+// The first and last key of the General MIDI percussion map with its extended keys: 27 (high Q)
+// to 87 (open surdo).
+inline constexpr int kGmFirstDrumKey = 27;
+inline constexpr int kGmLastDrumKey = 87;

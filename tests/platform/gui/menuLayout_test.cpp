@@ -72,8 +72,16 @@ TEST(MenuLayout, TallMenusSplitEvenlyIntoTheFewestColumnsThatFit) {
         {"iiiiiiiiii", 82, {4, 3, 3}},
         {"iiiiiiiiii", 1000, {10}},
         {"iiiiiiiiii", 102, {5, 5}},
-        // Separators count as entries and by their own height.
+        // Separators count as entries and by their own height; a group that does not fit whole
+        // beside the others is split as evenly as the entries.
         {"iii-iii-iii", 120, {6, 5}},
+        // Columns start at the nearest group where they still fit: the even split 6 + 5 would tear
+        // the middle group.
+        {"iii-iiiii-ii", 160, {4, 8}},
+        // The even split ends a column on a separator: the next group starts the next column.
+        {"ii-iiii-iiiii", 182, {8, 5}},
+        // Not further than half a column from the even split.
+        {"i-iiiiiiiiii", 142, {6, 6}},
         // Breaks are kept ("|" is an item that starts a column); only a run too tall is split.
         {"iii|iiiiiii", 82, {3, 4, 4}},
         {"iiiiiii|iii", 82, {4, 3, 4}},

@@ -81,12 +81,13 @@ bool unpitched(int program) {
 
 TEST_F(GmSoundSet, EveryProgramSoundsAcrossTheKeyboardAndPlaysA4At440Hz) {
     onlyChannelOn(kMelodyChan);
+    const double headroom = std::pow(10.0, kGmSongHeadroomDb / 20.0);
     for (int program = 0; program < 128; ++program) {
         SCOPED_TRACE(testing::Message() << "program " << program << " " << kGmProgramNames[program]);
         for (const int key : {36, 60, 84}) {
             const std::vector<float> note = play(kMelodyChan, program, key, 100, 0.15, 256);
             EXPECT_TRUE(allFinite(note)) << "key " << key;
-            EXPECT_GT(peakOf(note, framesOf(0.005), framesOf(0.15)), 1e-3) << "key " << key;
+            EXPECT_GT(peakOf(note, framesOf(0.005), framesOf(0.15)), 1e-3 * headroom) << "key " << key;
         }
         EXPECT_STREQ(harness.engine().getChanName(kMelodyChan), kGmProgramNames[program]);
         if (unpitched(program)) continue;
@@ -145,8 +146,9 @@ TEST_F(GmSoundSet, FamiliesDecayOrSustainAndEveryProgramHasTheSameLoudness) {
     std::vector<double> sorted = loudness;
     std::nth_element(sorted.begin(), sorted.begin() + 64, sorted.end());
     const double median = sorted[64];
-    EXPECT_GT(median, -32.0);
-    EXPECT_LT(median, -22.0);
+    // Alone, less the room every program leaves for songs.
+    EXPECT_GT(median, -32.0 + kGmSongHeadroomDb);
+    EXPECT_LT(median, -22.0 + kGmSongHeadroomDb);
     for (int program = 0; program < 128; ++program)
         EXPECT_NEAR(loudness[program], median, 3.0)
             << "program " << program << " " << kGmProgramNames[program];
