@@ -21,7 +21,7 @@ constexpr std::pair<uint32_t, uint32_t> kLightPalette[] = {
     {0x14201A, 0x9FB4A6}, // sequencer lamp of a channel row, off
     {0x142029, 0xFAFBFD}, // value field
     {0x161B22, 0x98A2B0}, // panel edge, dark side
-    {0x161C23, 0x7A8696}, // outline of buttons, lamps and handles
+    {0x161C23, 0x909BAA}, // outline of buttons, pads, lamps and handles: dark text reads over it
     {0x1A232C, 0xE8EDF2}, // channel name
     {0x1A2A36, 0xEEF3F8}, // read-out line
     {0x1C2834, 0xDCE2E9}, // envelope grid lines
@@ -40,6 +40,7 @@ constexpr std::pair<uint32_t, uint32_t> kLightPalette[] = {
     {0x2A2010, 0x2A2010}, // pad lamp, off
     {0x2A4A5C, 0xDEEEF8}, // glossy field, top
     {0x2B3340, 0xE2E6EC}, // panel
+    {0x2C323A, 0x9CA5B1}, // drum pad of a black key, bottom
     {0x2E2A44, 0xBDB7D8}, // channel row switched off, inside the browsed combination
     {0x2E3640, 0xE4E8ED}, // wheel, bottom
     {0x2E3844, 0xD9DFE6}, // channel row
@@ -50,11 +51,13 @@ constexpr std::pair<uint32_t, uint32_t> kLightPalette[] = {
     {0x3A2C14, 0x3A2C14}, // amber lamp, off
     {0x3A3864, 0xD2CCF0}, // a channel name inside the browsed combination
     {0x3A3D46, 0x3A3D46}, // black key
+    {0x3A424C, 0xA9B2BE}, // drum pad of a black key, top
     {0x3A4656, 0x3A4656}, // black key held
     {0x3A5A7A, 0xA9C9E9}, // the current channel's row
     {0x3C4856, 0xFFFFFF}, // cent field of a white key
     {0x3C7890, 0x8CC0D8}, // step volume
     {0x3E3A5E, 0xD0CAEE}, // channel row inside the browsed combination
+    {0x3E4752, 0xC2C9D2}, // drum pad of a white key, bottom
     {0x40C060, 0x40C060}, // sub meter
     {0x40C8E0, 0x40C8E0}, // LFO lamp
     {0x48525E, 0x8A96A4}, // wheel ribs
@@ -65,13 +68,16 @@ constexpr std::pair<uint32_t, uint32_t> kLightPalette[] = {
     {0x503810, 0xF2D49A}, // the step being played
     {0x50D070, 0x50D070}, // channel meter
     {0x50E070, 0x50E070}, // green lamp, on
+    {0x525C68, 0xD6DCE4}, // drum pad of a white key, top
     {0x5A4018, 0x5A4018}, // pad lamp, a glimmer
     {0x5A6A80, 0x5A6A80}, // black key held
     {0x5C6878, 0xF1F4F7}, // knob disc, top
     {0x60C0E0, 0x3090C0}, // sustain handle
     {0x60E080, 0x60E080}, // sequencer lamp of a channel row, on
+    {0x6E3E08, 0xE8AE5E}, // drum pad lit, bottom
     {0x7888A0, 0x7888A0}, // white key held, edge
     {0x7A8694, 0x5A6676}, // master fader scale
+    {0x8A4E0C, 0xF2C27A}, // drum pad lit, top
     {0x8A5C10, 0x8A5C10}, // lit button, pressed
     {0x8C98A6, 0x586474}, // arrows and curves, off
     {0x8FA4BA, 0x34485E}, // panel title
