@@ -5,12 +5,4 @@
 
 #include "platform/vst24/VstHost.h"
 
-class tBenchHost final : public VstHost {
-public:
-    ~tBenchHost() override { unload(); }
-
-protected:
-    intptr_t hostCall(int32_t opcode, int32_t, intptr_t, void*, float) override {
-        return opcode == audioMasterVersion ? kVstVersion : 0;
-    }
-};
+using tBenchHost = VstVersionHost;

@@ -59,13 +59,7 @@ void prepareFolders() {
         std::fprintf(stderr, "cannot write the sound set or skin: %s\n", failed.c_str());
         std::abort();
     }
-    OsScreen screen;
-    screen.displayNumber = 1;
-    screen.pixelWidth = 3840;
-    screen.pixelHeight = 2160;
-    screen.frame = {0.0, 0.0, 3840.0, 2160.0};
-    screen.modes = {{screen.pixelWidth, screen.pixelHeight, true, true}};
-    osSetScreens({screen});
+    osSetSingleScreen(3840, 2160);
     setEditorFactory(&makeOndrixEditor);
 }
 

@@ -263,6 +263,7 @@ void Ondrix_Editor::resetGUI() {
 }
 
 void Ondrix_Editor::showManual() {
-    // No manual comes with the instrument: opening a missing one is the system's failure to show.
+    // The build lays the manual out into the factory data folder and the install puts it there;
+    // opening a missing one is the system's failure to show, not this editor's.
     if (engine) kavoFileExecute(engine->getPathApp() + manualName);
 }

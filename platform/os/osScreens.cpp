@@ -35,3 +35,13 @@ void osSetScreens(std::vector<OsScreen> replacement) {
 void osResetScreens() {
     screens() = defaultScreens();
 }
+
+void osSetSingleScreen(int pixelWidth, int pixelHeight) {
+    OsScreen screen;
+    screen.displayNumber = 1;
+    screen.pixelWidth = pixelWidth;
+    screen.pixelHeight = pixelHeight;
+    screen.frame = {0.0, 0.0, static_cast<double>(pixelWidth), static_cast<double>(pixelHeight)};
+    screen.modes = {{pixelWidth, pixelHeight, true, true}};
+    osSetScreens({screen});
+}

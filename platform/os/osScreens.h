@@ -32,3 +32,6 @@ OsScreen* osScreenAt(int index);
 void osSetScreens(std::vector<OsScreen> screens);
 // Back to the single default screen.
 void osResetScreens();
+// Replaces every screen by one of that size in pixels on display 1, its one mode the current one:
+// for programs that open windows offscreen at scales the default screen is too small for.
+void osSetSingleScreen(int pixelWidth, int pixelHeight);

@@ -53,3 +53,16 @@ private:
     AEffect* plugin = nullptr;
     std::string lastError;
 };
+
+// A host that answers only its version: the instance sees no time information and every output
+// connected. Programs that drive an instance of linked code in their own process use it (the
+// benchmarks, the manual's pictures of the editor).
+class VstVersionHost final : public VstHost {
+public:
+    ~VstVersionHost() override { unload(); }
+
+protected:
+    intptr_t hostCall(int32_t opcode, int32_t, intptr_t, void*, float) override {
+        return opcode == audioMasterVersion ? kVstVersion : 0;
+    }
+};

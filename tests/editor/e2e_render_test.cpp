@@ -22,6 +22,7 @@
 #include "tests/support/logLines.h"
 #include "tests/support/testSkin.h"
 #include "tools/skingen/skinImages.h"
+#include "tools/skingen/skinLooks.h"
 
 #include <gtest/gtest.h>
 
@@ -518,7 +519,7 @@ TEST(EndToEndRender, EveryMenuTextReadsAgainstItsGround) {
 }
 
 // The skins a user can choose, each walked at both scales: one more row is one more skin.
-const char* const kSkins[] = {"Default"};
+const char* const kSkins[] = {"Default", "Light"};
 
 TEST(EndToEndRender, EveryTextOfEverySkinReadsAgainstWhatLiesUnderIt) {
     tTempFolder temp;
@@ -548,6 +549,57 @@ TEST(EndToEndRender, EveryTextOfEverySkinReadsAgainstWhatLiesUnderIt) {
             }
         }
     }
+}
+
+// ---- Skin changes -----------------------------------------------------------------------------------
+
+// The skin menu's change on the files the build installs: from "Default" to "Light" and back, at
+// both scales. Every listed image of the new skin is loaded, every page's panel shows the new
+// skin's drawing (its background, the channel list's and the keyboard strip's), the text takes the
+// new skin's colours, and the skin reader reports nothing missing.
+TEST(EndToEndRender, SkinChangesFromDefaultToLightAndBackAtBothScalesMissNoImage) {
+    tTempFolder temp;
+    ASSERT_EQ(writeShippedData(temp), "");
+    tLogLines log;
+    tShippedSkinEditor ed;
+    ASSERT_TRUE(ed.ready()) << ed.error();
+    // The panel colour of the default drawing, as each look draws it.
+    constexpr uint32_t kPanel = 0x2B3340;
+    for (const int percent : {100, 200}) {
+        for (const char* skin : {"Default", "Light", "Default"}) {
+            SCOPED_TRACE(testing::Message() << skin << " at " << percent << " %");
+            const tSkinLook* look = findSkinLook(skin);
+            ASSERT_NE(look, nullptr);
+            ed.editor().setSkin(kavoStr(skin), percent);
+            ed.settle();
+            ASSERT_EQ(ed.editor().getScalePercent(), percent);
+            const kavo::tVGSkin* current = ed.editor().getCurrentSkin();
+            ASSERT_TRUE(current && current->images && current->colors);
+            EXPECT_STREQ(current->name.c(), skin);
+            EXPECT_EQ(current->scalePercent, percent);
+            for (int i = 0; i < kavo::vgFnameImages().len(); ++i)
+                EXPECT_NE(current->images[i], nullptr) << kavo::vgFnameImages().getItem(i)->c();
+            EXPECT_EQ(current->colors[0], rgba(look->colors()[0].rgba)) << "font-default";
+            const uint32_t panel = look->tone ? look->tone(kPanel) : kPanel;
+            const CColor panelColour(static_cast<uint8_t>(panel >> 16), static_cast<uint8_t>(panel >> 8),
+                                     static_cast<uint8_t>(panel), 255);
+            for (const tPage& page : kPages) {
+                SCOPED_TRACE(page.name);
+                ed.editor().setCurChan(&page == &kPages[4] ? kDrumChannel : kMelodyChannel);
+                ed.click(tagPageButtons + page.button, 1.0f);
+                ed.settle();
+                EXPECT_EQ(tFramePixel(ed.frame(), CPoint(157 + 4, 4)), panelColour) << "the page";
+                EXPECT_EQ(tFramePixel(ed.frame(), CPoint(4, 4)), panelColour) << "the channel list";
+                EXPECT_EQ(tFramePixel(ed.frame(), CPoint(4, 446 + 4)), panelColour) << "the keyboard strip";
+                if (std::string_view(skin) == "Light") dump(ed.frame(), "light-skin", page, percent);
+            }
+        }
+    }
+    std::string missing;
+    for (const std::string& line : log.lines())
+        if (line.find("image") != std::string::npos || line.find("not found") != std::string::npos)
+            missing += line;
+    EXPECT_EQ(missing, "");
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-// ondrix-skingen: draws the instrument's default skin and writes it under a skins root.
+// ondrix-skingen: draws the instrument's skins and writes them under a skins root.
 #include "tools/common/outFolderArgument.h"
 #include "tools/skingen/skinWriter.h"
 

@@ -24,7 +24,15 @@ constexpr uint32_t kAccent = 0xE8A030;
 constexpr uint32_t kHandle = 0xD2DAE2;
 constexpr uint32_t kSegmentOff = 0x26303A;
 
+// The look being drawn: every colour below is the default drawing's and passes through it.
+uint32_t (*painterTone)(uint32_t) = nullptr;
+
+uint32_t toned(uint32_t rgb) {
+    return painterTone ? painterTone(rgb) : rgb;
+}
+
 void setColor(cairo_t* cr, uint32_t rgb, double alpha = 1.0) {
+    rgb = toned(rgb);
     cairo_set_source_rgba(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0,
                           alpha);
 }
@@ -48,6 +56,8 @@ void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) 
 
 // Fills the current path with a top-to-bottom gradient.
 void fillVertical(cairo_t* cr, double y0, double y1, uint32_t top, uint32_t bottom) {
+    top = toned(top);
+    bottom = toned(bottom);
     cairo_pattern_t* gradient = cairo_pattern_create_linear(0, y0, 0, y1);
     cairo_pattern_add_color_stop_rgb(gradient, 0, ((top >> 16) & 0xFF) / 255.0, ((top >> 8) & 0xFF) / 255.0,
                                      (top & 0xFF) / 255.0);
@@ -92,6 +102,10 @@ bool lit(const tFrameBox& frame) {
 }
 
 } // namespace
+
+void setPainterTone(uint32_t (*tone)(uint32_t)) {
+    painterTone = tone;
+}
 
 void paintPanel(cairo_t* cr, const tFrameBox& frame, const tPainter& painter) {
     const double w = frame.width, h = frame.height;

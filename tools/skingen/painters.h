@@ -7,6 +7,12 @@
 
 #include "tools/skingen/skinImages.h"
 
+#include <cstdint>
+
+// The palette of the look being drawn: every colour a painter names is the default drawing's, and
+// tone gives the one to draw instead; null draws the default drawing's own colours.
+void setPainterTone(uint32_t (*tone)(uint32_t));
+
 // Panel background with a border and its title (the text) in the top band.
 void paintPanel(cairo_t* cr, const tFrameBox& frame, const tPainter& painter);
 

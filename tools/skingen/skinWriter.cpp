@@ -1,6 +1,7 @@
 #include "tools/skingen/skinWriter.h"
 
 #include "framework/files/kavoFileAtomic.h"
+#include "tools/skingen/painters.h"
 
 #include <cairo.h>
 #include <cerrno>
@@ -48,8 +49,9 @@ int writePNG(const std::string& path, cairo_surface_t* surface) {
 
 } // namespace
 
-cairo_surface_t* renderSkinImage(const tSkinImage& image, int scale) {
+cairo_surface_t* renderSkinImage(const tSkinImage& image, int scale, const tSkinLook* look) {
     if (!sizeFault(image).empty() || scale < 1) return nullptr;
+    setPainterTone(look ? look->tone : nullptr);
     cairo_surface_t* surface =
         cairo_image_surface_create(CAIRO_FORMAT_ARGB32, image.width * scale, image.height * scale);
     cairo_t* cr = cairo_create(surface);
@@ -68,6 +70,7 @@ cairo_surface_t* renderSkinImage(const tSkinImage& image, int scale) {
     }
     cairo_destroy(cr);
     cairo_surface_flush(surface);
+    setPainterTone(nullptr);
     return surface;
 }
 
@@ -93,18 +96,20 @@ int writeSkin(const std::string& root, const std::vector<tSkinImage>& images, st
             return fail(EINVAL, "image \"" + image.name + "\": " + fault);
 
     const std::string base = root.empty() || root.back() == '/' ? root : root + "/";
-    const std::string folder = base + kDefaultSkinName + "/";
-    for (const tSkinImage& image : images) {
-        for (const int scale : kSkinScales) {
-            const std::string path = folder + skinImageFile(image.name, scale);
-            cairo_surface_t* surface = renderSkinImage(image, scale);
-            const int code = writePNG(path, surface);
-            cairo_surface_destroy(surface);
-            if (code) return fail(code, path);
+    for (const tSkinLook& look : skinLooks()) {
+        const std::string folder = base + look.name + "/";
+        for (const tSkinImage& image : images) {
+            for (const int scale : kSkinScales) {
+                const std::string path = folder + skinImageFile(image.name, scale);
+                cairo_surface_t* surface = renderSkinImage(image, scale, &look);
+                const int code = writePNG(path, surface);
+                cairo_surface_destroy(surface);
+                if (code) return fail(code, path);
+            }
         }
+        if (const int code = writeWhole(folder + "colors.txt", skinColorFile(look.colors())))
+            return fail(code, folder + "colors.txt");
     }
-    if (const int code = writeWhole(folder + "colors.txt", skinColorFile(skinColors())))
-        return fail(code, folder + "colors.txt");
     // The list goes last: a reader that finds it finds every image it names.
     std::string list;
     for (const tSkinImage& image : images)

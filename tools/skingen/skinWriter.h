@@ -6,6 +6,7 @@
 // broken run never leaves half a PNG; and every run writes the same bytes.
 
 #include "tools/skingen/skinImages.h"
+#include "tools/skingen/skinLooks.h"
 
 #include <string>
 
@@ -20,14 +21,14 @@ inline constexpr int kSkinSideLimit = 32767;
 inline constexpr long long kSkinPixelLimit = 16LL * 1024 * 1024;
 
 // The image drawn at a scale: an ARGB32 surface of (width × scale) by (height × scale), each
-// frame painted in its place and clipped to it. The caller destroys it; null when the size is
-// beyond the limits.
-cairo_surface_t* renderSkinImage(const tSkinImage& image, int scale);
+// frame painted in its place and clipped to it, in the look's palette (null: the default drawing).
+// The caller destroys it; null when the size is beyond the limits.
+cairo_surface_t* renderSkinImage(const tSkinImage& image, int scale, const tSkinLook* look = nullptr);
 
-// Writes the image list into root and the images and colours into root/Default/ (folders made
-// when missing). 0 on success; otherwise an errno value, with what failed in problem. A table with
-// a name the editor cannot look up unambiguously, or a frame of fractional size, or an image
-// beyond the limits is refused (EINVAL) before any file is written.
+// Writes the image list into root and, for every look of skinLooks(), the images and colours into
+// root/<look's name>/ (folders made when missing). 0 on success; otherwise an errno value, with what failed
+// in problem. A table with a name the editor cannot look up unambiguously, or a frame of fractional size, or
+// an image beyond the limits is refused (EINVAL) before any file is written.
 int writeSkin(const std::string& root, const std::vector<tSkinImage>& images, std::string* problem = nullptr);
 
 // The text of "colors.txt": "key=value" lines, eight hexadecimal digits each.

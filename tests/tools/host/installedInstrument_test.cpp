@@ -26,6 +26,12 @@ TEST(InstalledInstrument, PlaysANoteOnItsFirstAndItsSecondStart) {
     ASSERT_TRUE(fs::is_regular_file(prefix + "/lib/vst/Ondrix.so"));
     ASSERT_TRUE(fs::is_regular_file(prefix + "/bin/ondrix-host"));
     ASSERT_TRUE(fs::is_regular_file(prefix + "/share/Kestrova/Ondrix/000 Melody.pth"));
+    // Both skins the skin menu offers, and the manual where the Manual button opens it: the
+    // application folder that the start below reports, followed by its name.
+    for (const char* skin : {"Default", "Light"})
+        EXPECT_TRUE(fs::is_regular_file(prefix + "/share/Kestrova/Ondrix/skins/" + skin + "/colors.txt"))
+            << skin;
+    EXPECT_TRUE(fs::is_regular_file(prefix + "/share/Kestrova/Ondrix/Ondrix.pdf"));
 
     // A new user: a home of their own and nothing else (the machine's data folders still point
     // into the test's folder, so the machine's own installation stays out of reach).

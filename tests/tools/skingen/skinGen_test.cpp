@@ -363,8 +363,9 @@ TEST(SkinGen, TwoRunsWriteIdenticalBytesAndTheBuildTreeHoldsThem) {
         EXPECT_EQ(bytes, readFile(fs::path(temp.file("two")) / relative)) << relative;
         EXPECT_EQ(bytes, readFile(kSkinsRoot / relative)) << relative;
     }
-    // Every image at every scale, the colours and the list: no temporary file left behind.
-    EXPECT_EQ(files, skinImages().size() * std::size(kSkinScales) + 2);
+    // Every skin's images at every scale and its colours, and the list: no temporary file left
+    // behind.
+    EXPECT_EQ(files, skinLooks().size() * (skinImages().size() * std::size(kSkinScales) + 1) + 1);
 }
 
 TEST(SkinGen, RefusesTablesTheEditorCannotReadAndWritesNothing) {

@@ -1,0 +1,195 @@
+// The manual as the build lays it out, read back with poppler's tools as a reader's viewer sees it:
+// its pages, its six pictures of the editor and its words; and the tool's refusal of a source with
+// markup it does not know.
+#include "editor/Ondrix_Editor.h"
+#include "platform/gui/CTextLabel.h"
+#include "tests/editor/shippedSkinEditor.h"
+#include "tests/support/processRun.h"
+#include "tests/support/tempFolder.h"
+#include "tools/manual/manualSource.h"
+#include "tools/manual/pagePictures.h"
+#include "tools/skingen/skinImages.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using E = Ondrix_Editor;
+
+const std::string kManual = ONDRIX_MANUAL_PDF;
+
+// One of poppler's tools on the build's manual; its standard output. The tools come with Debian's
+// poppler-utils, which scripts/test installs.
+std::string poppler(const std::string& tool, std::vector<std::string> arguments, const tTempFolder& temp) {
+    const std::string path = "/usr/bin/" + tool;
+    if (!fs::exists(path)) {
+        ADD_FAILURE() << path << " is missing: install poppler-utils";
+        return {};
+    }
+    arguments.insert(arguments.begin(), path);
+    const tProcessRun run = runProcess(arguments, temp.path());
+    EXPECT_EQ(run.status, 0) << tool << ": " << run.err;
+    return run.out;
+}
+
+// Every run of white space as one blank: a line break of the layout is a blank to a reader.
+std::string words(const std::string& text) {
+    return std::regex_replace(text, std::regex("\\s+"), " ");
+}
+
+// The captions the editor writes on the melody page, over the build's data.
+std::set<std::string> melodyCaptions() {
+    tTempFolder temp;
+    fs::create_directories(temp.file("app/Kestrova"));
+    fs::create_directory_symlink(fs::path(ONDRIX_MANUAL_PDF).parent_path(), temp.file("app/Kestrova/Ondrix"));
+    tShippedSkinEditor ed;
+    EXPECT_TRUE(ed.ready()) << ed.error();
+    std::set<std::string> found;
+    if (!ed.ready()) return found;
+    std::set<VSTGUI::CControl*> captions;
+    for (const E::tCaptionLink& link : ed.editor().captionLinks())
+        captions.insert(link.caption);
+    VSTGUI::CViewContainer* melody = ed.editor().panel(E::panelMelody);
+    EXPECT_NE(melody, nullptr);
+    if (!melody) return found;
+    forEachShownControl(*melody, [&](VSTGUI::CControl& control) {
+        if (!captions.count(&control)) return;
+        if (const auto* label = dynamic_cast<const VSTGUI::CTextLabel*>(&control))
+            found.insert(words(label->getText()));
+    });
+    return found;
+}
+
+TEST(Manual, TheBuildsPDFHasItsPagesSixPicturesAndTheWordsOfEveryPage) {
+    ASSERT_TRUE(fs::is_regular_file(kManual)) << kManual;
+    tTempFolder temp;
+
+    // Pages: every page carries its number at the foot, the last one the count pdfinfo reports.
+    const std::string info = poppler("pdfinfo", {kManual}, temp);
+    std::smatch pages;
+    ASSERT_TRUE(std::regex_search(info, pages, std::regex("Pages:\\s+([0-9]+)"))) << info;
+    const int pageCount = std::stoi(pages[1]);
+    const std::string text = poppler("pdftotext", {"-enc", "UTF-8", kManual, "-"}, temp);
+    std::vector<std::string> pageTexts;
+    std::stringstream split(text);
+    for (std::string page; std::getline(split, page, '\f');)
+        pageTexts.push_back(page);
+    ASSERT_GE(pageTexts.size(), size_t(pageCount));
+    // A title page, then at least a page for each chapter.
+    std::ifstream source(ONDRIX_MANUAL_SOURCE);
+    std::stringstream sourceText;
+    sourceText << source.rdbuf();
+    const std::string markup = sourceText.str();
+    const std::regex chapter("(^|\n)# ");
+    const auto chapterCount =
+        std::distance(std::sregex_iterator(markup.begin(), markup.end(), chapter), std::sregex_iterator());
+    ASSERT_GT(chapterCount, 5);
+    EXPECT_GE(pageCount, 1 + chapterCount);
+    for (int p = 0; p < pageCount; ++p) {
+        const std::string number = std::to_string(p + 1);
+        const std::string page = std::regex_replace(pageTexts[p], std::regex("\\s+$"), "");
+        EXPECT_TRUE(page.size() >= number.size() && page.substr(page.size() - number.size()) == number)
+            << "page " << number << " ends with \"" << page.substr(page.size() > 20 ? page.size() - 20 : 0)
+            << "\"";
+    }
+
+    // Six pictures, each the whole window at 200 %, one image each (no mask beside it).
+    const std::string images = poppler("pdfimages", {"-list", kManual}, temp);
+    int pictures = 0, windows = 0;
+    std::stringstream rows(images);
+    for (std::string row; std::getline(rows, row);) {
+        std::smatch m;
+        if (!std::regex_search(row, m, std::regex("^\\s*[0-9]+\\s+[0-9]+\\s+(\\w+)\\s+([0-9]+)\\s+([0-9]+)")))
+            continue;
+        ++pictures;
+        EXPECT_EQ(m[1], "image") << row;
+        if (m[2] == "1490" && m[3] == "1190") ++windows;
+    }
+    EXPECT_EQ(pictures, 6) << images;
+    EXPECT_EQ(windows, 6) << images;
+
+    // The words: each page by the title its panel shows, and every caption of the melody page.
+    const std::string all = words(text);
+    std::string lower = all;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const tSkinImage& image : skinImages()) {
+        if (image.painter.text.empty() || image.name.find("-back-") == std::string::npos ||
+            image.name == "01-back-keyboard" || image.name == "02-back-channel")
+            continue;
+        std::string title = image.painter.text;
+        for (char& c : title)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        EXPECT_NE(lower.find("the " + title + " page"), std::string::npos) << image.painter.text;
+    }
+    const std::set<std::string> captions = melodyCaptions();
+    EXPECT_GT(captions.size(), 10u);
+    for (const std::string& caption : captions)
+        EXPECT_NE(all.find(caption), std::string::npos) << "the melody page's caption \"" << caption << "\"";
+}
+
+TEST(Manual, RefusesUnknownMarkupNamingTheLine) {
+    const struct {
+        const char* line;
+        const char* said;
+    } cases[] = {
+        {"### Too deep", "unknown markup element \"###"},
+        {"#Heading", "unknown markup element \"#H"},
+        {"@table a b", "unknown markup element \"@table\""},
+        {"-item", "unknown markup element \"-item"},
+        {"=Title", "unknown markup element \"=Title"},
+        {"@picture keyboard The keyboard", "no page \"keyboard\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::string text =
+            std::string("= Ondrix\n\nA paragraph\nof two lines.\n") + c.line + "\n- a list\n";
+        std::vector<tManualBlock> blocks;
+        std::string error;
+        EXPECT_FALSE(parseManual(text, "manual.txt", pictureNames(), &blocks, &error));
+        EXPECT_NE(error.find("manual.txt:5: "), std::string::npos) << error;
+        EXPECT_NE(error.find(c.said), std::string::npos) << error;
+        EXPECT_TRUE(blocks.empty());
+    }
+
+    // The tool says it and writes nothing; it does not get as far as the editor.
+    tTempFolder temp;
+    std::ofstream(temp.file("manual.txt")) << "= Ondrix\n# Pages\n@picture mixer The mixer\n@table x\n";
+    const tProcessRun run = runProcess({ONDRIX_MANUAL_TOOL, "--source", "manual.txt", "--data",
+                                        temp.file("nothing"), "--out", temp.file("out.pdf")},
+                                       temp.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("manual.txt:4: unknown markup element \"@table\""), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(temp.file("out.pdf")));
+}
+
+TEST(Manual, ReadsEveryElementOfTheMarkup) {
+    const std::string text =
+        "%% a note\n= Ondrix\n# Chapter\n## Section\nOne\nparagraph.\n\nAnother.\n- first\n  "
+        "goes on\n- second\n\n| a | b |\n| 1 | 2 |\n@picture drum The drum page\n";
+    std::vector<tManualBlock> blocks;
+    std::string error;
+    ASSERT_TRUE(parseManual(text, "m", pictureNames(), &blocks, &error)) << error;
+    ASSERT_EQ(blocks.size(), 8u);
+    EXPECT_EQ(blocks[0].kind, tManualKind::title);
+    EXPECT_EQ(blocks[1].kind, tManualKind::chapter);
+    EXPECT_EQ(blocks[2].kind, tManualKind::section);
+    EXPECT_EQ(blocks[3].text, "One paragraph.");
+    EXPECT_EQ(blocks[4].text, "Another.");
+    EXPECT_EQ(blocks[5].items, (std::vector<std::string>{"first goes on", "second"}));
+    EXPECT_EQ(blocks[6].rows, (std::vector<std::vector<std::string>>{{"a", "b"}, {"1", "2"}}));
+    EXPECT_EQ(blocks[7].picture, "drum");
+    EXPECT_EQ(blocks[7].text, "The drum page");
+    EXPECT_EQ(blocks[7].line, 15);
+}
+
+} // namespace

@@ -1,0 +1,22 @@
+#pragma once
+
+// Lays the manual's blocks out on A4 pages and writes them as a PDF through cairo's PDF surface,
+// in the skin's face (Liberation Sans): the title page, chapters on new pages with an outline entry
+// each, sections, paragraphs, lists and tables wrapped to the text width, the pages' pictures scaled
+// to it, and the page number at the foot of every page. The file goes through a temporary file that
+// replaces the old one only when it is whole.
+
+#include "tools/manual/manualSource.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+typedef struct _cairo_surface cairo_surface_t;
+
+// The picture of a page by its name; the writer destroys it. Null fails the writing.
+using tPictureSource = std::function<cairo_surface_t*(const std::string& page)>;
+
+// 0 on success; otherwise an errno value, with what failed in problem.
+int writeManualPDF(const std::vector<tManualBlock>& blocks, const tPictureSource& pictures,
+                   const std::string& path, std::string* problem);
