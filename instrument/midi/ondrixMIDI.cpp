@@ -7,6 +7,7 @@
 #include "instrument/files/patchList.h"
 #include "instrument/midi/midiAssign.h"
 #include "instrument/midi/midiInterpreter.h"
+#include "instrument/state/paramApply.h"
 #include "instrument/syncConfig.h"
 
 namespace {
@@ -25,8 +26,9 @@ public:
     tChanMIDI* midiState() override { return o.chanMIDI; }
     tEngineState& liveState() override { return o.stateLive; }
     const tConfig& configuration() override { return config; }
-    int editedChan() override { return o.prmGetCurChan(); }
-    void linkedChans(int ch, int* first, int* last) override { o.getLinkedChans(ch, first, last); }
+    int editedChan() override { return o.editedChan(); }
+    // The interpreter's channel is always one of the 16.
+    void linkedChans(int ch, int* first, int* last) override { ::linkedChans(o.stateLive, ch, first, last); }
     void noteOn(int first, int last, int key, int velocity) override {
         o.noteOnLocked(first, last, key, velocity, false, false, 0, -1);
     }
