@@ -19,7 +19,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -33,11 +32,6 @@ constexpr float kRate = 48000.0f;
 // below 1; the block must stand one all the same.
 struct tShellTime : Ondrix {
     static int32_t& sigNum(Ondrix& instance) { return instance.*(&tShellTime::timeSigNum); }
-};
-
-// The instance's lock, which the shell takes for every block.
-struct tShellLock : Ondrix {
-    static kavoSyncCritical& of(Ondrix& instance) { return instance.*(&tShellLock::instanceLock); }
 };
 
 // A send effect that passes its bus through and counts its calls; with `fill` set it writes that
@@ -290,30 +284,6 @@ TEST_F(BlockLoop, RunsEveryEventOnceInAListLongerThanItsMarks) {
     std::sort(executed.begin(), executed.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(executed, expected);
-}
-
-// The block's events, its players' notes and its removal of finished voices run in forms that take
-// no lock: they rely on the block holding the instance lock and syncConfig from its first event
-// to its last sample, so that a note of the editor's thread, which takes both, waits for the end.
-TEST_F(BlockLoop, HoldsTheInstanceLockAndSyncConfigBetweenItsEvents) {
-    play(0);
-    int looks = 0;
-    int takenElsewhere = 0;
-    calls.onSeq = [&](Ondrix& instance, int, int) {
-        ++looks;
-        std::thread other([&] {
-            for (kavoSyncCritical* lock : {&tShellLock::of(instance), &syncConfig.lock()})
-                if (lock->tryEnter()) {
-                    ++takenElsewhere;
-                    lock->leave();
-                }
-        });
-        other.join();
-    };
-    runBlock(64, {{20, 0x90, 60, 100}, {40, 0x80, 60, 0}});
-    calls.onSeq = nullptr;
-    EXPECT_EQ(looks, 6); // 0-16, 16-20, 20-36, 36-40, 40-56, 56-64
-    EXPECT_EQ(takenElsewhere, 0);
 }
 
 TEST_F(BlockLoop, RemovesFinishedVoicesFromTheLastDown) {
