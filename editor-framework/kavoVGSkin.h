@@ -27,6 +27,21 @@ namespace kavo {
 struct tVGSkin {
     // Colours 0 to 4 are text colours, 5 to 9 background colours.
     static constexpr int32_t kColorCount = 10;
+    // Each colour's index: the colour file's "font-" and "back-" keys with "default", "second",
+    // "glossy", "highlight" and "disabled".
+    enum tColorIndex : int32_t {
+        fontDefault,
+        fontSecond,
+        fontGlossy,
+        fontHighlight,
+        fontDisabled,
+        backDefault,
+        backSecond,
+        backGlossy,
+        backHighlight,
+        backDisabled,
+    };
+    static_assert(backDisabled + 1 == kColorCount);
 
     // The skin's folder name under the skins root.
     kavoStr name;

@@ -382,7 +382,8 @@ bool kavoVSTEditor::loadColors(const kavoStr& path) {
     kavoStr key;
     kavoStr value;
     for (int i = 0; i < 5; ++i) {
-        for (const auto& [prefix, first] : {std::pair{"font-", 0}, std::pair{"back-", 5}}) {
+        for (const auto& [prefix, first] : {std::pair{"font-", int{kavo::tVGSkin::fontDefault}},
+                                            std::pair{"back-", int{kavo::tVGSkin::backDefault}}}) {
             key = kavoStr(prefix) + kColorNames[i];
             if (file.getValue(key, &value) && !value.isEmpty()) colors[first + i] = kavo::colorFromHex(value);
         }

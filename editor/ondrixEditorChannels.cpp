@@ -8,6 +8,7 @@
 // good: tag2index adds the channel being edited to them.
 #include "editor/Ondrix_Editor.h"
 
+#include "editor-framework/kavoVGSkin.h"
 #include "framework/platform/kavoMenu.h"
 #include "instrument/Ondrix.h"
 #include "instrument/files/patchList.h"
@@ -21,10 +22,7 @@ using VSTGUI::CControl;
 namespace {
 
 // The skin's text colours used for the rows.
-constexpr int fontDefault = 0;
-constexpr int fontSecond = 1;
-constexpr int fontHighlight = 3;
-constexpr int fontDisabled = 4;
+using enum kavo::tVGSkin::tColorIndex;
 // "Chan.Link": a paste or a swap leaves it where it is, on the channel and in the clipboard.
 constexpr int linkValue = prm::chanLink - prm::chanMode;
 // The channel's output bus 1 is the sub output, which has no send effects.

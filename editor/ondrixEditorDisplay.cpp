@@ -11,6 +11,7 @@
 
 #include "editor-framework/controls/vgcEnvAR.h"
 #include "editor-framework/controls/vgcTextLabel.h"
+#include "editor-framework/kavoVGSkin.h"
 #include "editor/displayForms.h"
 #include "effects/efxTables.h"
 #include "instrument/Ondrix.h"
@@ -31,8 +32,7 @@ using VSTGUI::CControl;
 namespace {
 
 // The skin's text colours that the display uses.
-constexpr int fontDefault = 0;
-constexpr int fontDisabled = 4;
+using enum kavo::tVGSkin::tColorIndex;
 // Seconds a channel's MIDI lamp stays lit; the idle call counts it down.
 constexpr float kChanLampTime = 0.099f;
 // The stages of a melody envelope, in the order of their parameters.

@@ -9,6 +9,7 @@
 #include "editor/Ondrix_Editor.h"
 
 #include "editor-framework/controls/vgcTextLabel.h"
+#include "editor-framework/kavoVGSkin.h"
 #include "editor/editorText.h"
 #include "framework/platform/kavoMenu.h"
 #include "instrument/Ondrix.h"
@@ -32,9 +33,7 @@ constexpr int lastPart = Ondrix_Editor::numSeqParts - 1;
 constexpr int lastStep = prm::laneSteps - 1;
 
 // The skin's text colours of the cells.
-constexpr int fontDefault = 0;
-constexpr int fontHighlight = 3;
-constexpr int fontDisabled = 4;
+using enum kavo::tVGSkin::tColorIndex;
 
 // Steps per beat group of the cell images: a beat of sixteenths, or of triplets.
 constexpr int beatGroup = 4;

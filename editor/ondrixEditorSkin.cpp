@@ -21,12 +21,7 @@ constexpr const char* kPaletteKeys[] = {"gray",   "black",  "blue", "green", "re
 static_assert(std::size(kPaletteKeys) < Ondrix_Editor::numPaletteColours);
 
 // Indices of the skin's colours.
-constexpr int fontDefault = 0;
-constexpr int fontGlossy = 2;
-constexpr int fontDisabled = 4;
-constexpr int backDefault = 5;
-constexpr int backGlossy = 7;
-constexpr int backDisabled = 9;
+using enum kavo::tVGSkin::tColorIndex;
 
 // The scale menu's last item: the current scale becomes the configured default.
 constexpr int scaleDefaultCode = 11;

@@ -278,7 +278,7 @@ public:
     virtual int32_t noteOn(int firstChan, int lastChan, int key, int velocity, bool fromArp, bool fromSeq,
                            int transpose, int velocityCurve);
     // Releases a key on the channels first..last (limited to 0..15): a key below 0 releases no held
-    // key. Takes the instance lock.
+    // key. Takes the instance lock, then the configuration lock.
     virtual void noteOff(int firstChan, int lastChan, int key, bool fromSeqOrArp);
     // Removes the voice order's entry of (ch, serial); true when there was one.
     virtual bool removeVoice(int ch, int32_t serial);
@@ -317,7 +317,8 @@ public:
     // position (and the instrument's own) from 0.
     virtual void seqCapture(int ch, int key, int velocity);
     virtual void arpCapture(int ch, int key, int velocity);
-    // A key released on such a channel leaves the chord, unless the player is latched.
+    // A key released on such a channel leaves the chord, unless the player is latched. The capture
+    // and the release run inside noteOn and noteOff, under their locks.
     virtual void seqRelease(int ch, int key);
     virtual void arpRelease(int ch, int key);
 
@@ -697,6 +698,25 @@ private:
     void centreBend(int ch);
     // One channel message under the instance lock and syncConfig.
     void executeMessage(const tMIDIMessage& message, bool learn);
+
+    // ---- The audio path's forms of the MIDI and voice operations ----
+    // Each does what its public namesake does, for a caller that holds the locks the namesake
+    // takes: the block holds the instance lock and syncConfig from its first event to its last
+    // sample, so nothing on its path enters either again. The public entries, which the editor and
+    // the host's other threads call, take the locks and then run these. "both": the instance lock
+    // and syncConfig; "instance": the instance lock.
+    void executeMessageLocked(const tMIDIMessage& message, bool learn); // both
+    void executeSysExLocked(const uint8_t* data, int32_t length);       // both
+    int32_t noteOnLocked(int firstChan, int lastChan, int key, int velocity, bool fromArp, bool fromSeq,
+                         int transpose, int velocityCurve);                      // both
+    void noteOffLocked(int firstChan, int lastChan, int key, bool fromSeqOrArp); // both
+    void polyDeleteLocked(int ch, int voice);                                    // both
+    void updateVoicesLocked(bool rebuild);                                       // instance
+    void updateProgressingLocked();                                              // instance
+    void allSoundOffLocked(int ch, bool keepInserts);                            // instance
+    void allNotesOffLocked(int ch, float meterValue);                            // instance
+    // The interpreter's view of the instance, for one message under both locks.
+    class tMIDIEnvOfInstance;
     // Reads the initial preset from the preferences and loads it into channel 1.
     void loadInitialPreset();
     // Frees the data of every sample of the process once no voice of any instance can read them.
@@ -773,7 +793,9 @@ private:
     // Executes at once the bank selects and the program change that follow the control change of
     // event `index` at the rendering position `position`, and marks them.
     void pullProgramForward(const kavoEventList& events, int32_t index, int32_t position);
-    void executeMidi(const kavoEvent& event);
+    // One event of the block's list: its message goes to the interpreter straight from the
+    // event's bytes, under the locks the block holds.
+    void executeBlockEvent(const kavoEvent& event);
     void runDetectPasses(int count);
     void sendBlockNotifications();
 

@@ -382,10 +382,15 @@ void tInterpreter::sysEx(const uint8_t* d, std::size_t size) {
 
 } // namespace
 
+tMIDIMessage midiMessageFromBytes(const uint8_t* bytes) {
+    const int status = bytes[0];
+    return {status & 0x0F, status & 0xF0, bytes[1] & 0x7F, bytes[2] & 0x7F};
+}
+
 tMIDIMessage midiMessageFromBytes(const char* bytes) {
-    const auto byte = [bytes](int i) { return static_cast<int>(static_cast<unsigned char>(bytes[i])); };
-    const int status = byte(0);
-    return {status & 0x0F, status & 0xF0, byte(1) & 0x7F, byte(2) & 0x7F};
+    const uint8_t unsignedBytes[3] = {static_cast<uint8_t>(bytes[0]), static_cast<uint8_t>(bytes[1]),
+                                      static_cast<uint8_t>(bytes[2])};
+    return midiMessageFromBytes(unsignedBytes);
 }
 
 tMIDIMessage midiMessageLimited(int chan, int type, int data1, int data2) {

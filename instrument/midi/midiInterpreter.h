@@ -51,9 +51,11 @@ struct tMIDIMessage {
     int data2;
 };
 
-// The three bytes of a host's MIDI event. The host's bytes are `char`, signed here, so they are
-// read unsigned and the data bytes cut to 7 bits: a stray high bit must not become a negative
-// velocity or a controller number outside the tables.
+// The three bytes of a MIDI event, status first, as the block's event list holds them. The data
+// bytes are cut to 7 bits: a stray high bit must not become a negative velocity or a controller
+// number outside the tables.
+tMIDIMessage midiMessageFromBytes(const uint8_t* bytes);
+// The same for bytes handed over as `char` (the vendor command's), signed here: read unsigned.
 tMIDIMessage midiMessageFromBytes(const char* bytes);
 // The same for a message given as numbers (the editor's wheels): channel limited to 0..15, data to
 // 0..127.

@@ -7,6 +7,7 @@
 #include "instrument/files/patchList.h"
 #include "instrument/midi/midiAssign.h"
 #include "instrument/midi/midiInterpreter.h"
+#include "instrument/state/paramApply.h"
 #include "instrument/syncConfig.h"
 
 namespace {
@@ -14,23 +15,26 @@ namespace {
 constexpr int rhythmChan = 9; // channel 10
 constexpr int paramMasterVolume = 0;
 
+} // namespace
+
 // The interpreter's view of one instance. It lives for one message, while the instance lock and
-// syncConfig are held.
-class tOndrixMIDIEnv final : public tMIDIEnv {
+// syncConfig are held, so the voice operations run in their forms that take neither again.
+class Ondrix::tMIDIEnvOfInstance final : public tMIDIEnv {
 public:
-    explicit tOndrixMIDIEnv(Ondrix& o) : o(o) {}
+    explicit tMIDIEnvOfInstance(Ondrix& o) : o(o) {}
 
     tChanMIDI* midiState() override { return o.chanMIDI; }
     tEngineState& liveState() override { return o.stateLive; }
     const tConfig& configuration() override { return config; }
-    int editedChan() override { return o.prmGetCurChan(); }
-    void linkedChans(int ch, int* first, int* last) override { o.getLinkedChans(ch, first, last); }
+    int editedChan() override { return o.editedChan(); }
+    // The interpreter's channel is always one of the 16.
+    void linkedChans(int ch, int* first, int* last) override { ::linkedChans(o.stateLive, ch, first, last); }
     void noteOn(int first, int last, int key, int velocity) override {
-        o.noteOn(first, last, key, velocity, false, false, 0, -1);
+        o.noteOnLocked(first, last, key, velocity, false, false, 0, -1);
     }
-    void noteOff(int first, int last, int key) override { o.noteOff(first, last, key, false); }
-    void allSoundOff(int ch) override { o.allSoundOff(ch, false); }
-    void allNotesOff(int ch) override { o.allNotesOff(ch, 0.0f); }
+    void noteOff(int first, int last, int key) override { o.noteOffLocked(first, last, key, false); }
+    void allSoundOff(int ch) override { o.allSoundOffLocked(ch, false); }
+    void allNotesOff(int ch) override { o.allNotesOffLocked(ch, 0.0f); }
     void resetControls(int ch) override { o.resetMIDIControls(ch, true); }
     void setParam(int index, float value) override { o.setParam(index, value); }
     void setParamAutomated(int index, float value) override { o.setParamAutomated(index, value); }
@@ -50,8 +54,6 @@ private:
     Ondrix& o;
 };
 
-} // namespace
-
 void Ondrix::executeEvent(char* midi) {
     if (!midi) return;
     const tMIDIMessage m = midiMessageFromBytes(midi);
@@ -69,9 +71,13 @@ void Ondrix::centreBend(int ch) {
 void Ondrix::executeMessage(const tMIDIMessage& message, bool learn) {
     kavoSyncScope instance(instanceLock);
     kavoSyncScope configuration(syncConfig);
+    executeMessageLocked(message, learn);
+}
+
+void Ondrix::executeMessageLocked(const tMIDIMessage& message, bool learn) {
     if (tEngineCallHook* hook = engineCallHook())
         hook->midi(*this, message.chan, message.type, message.data1, message.data2);
-    tOndrixMIDIEnv env(*this);
+    tMIDIEnvOfInstance env(*this);
     executeMIDIMessage(env, message, learn);
 }
 
@@ -79,9 +85,14 @@ void Ondrix::executeSysEx(const uint8_t* data, int32_t length) {
     if (!data || length <= 0) return;
     kavoSyncScope instance(instanceLock);
     kavoSyncScope configuration(syncConfig);
+    executeSysExLocked(data, length);
+}
+
+void Ondrix::executeSysExLocked(const uint8_t* data, int32_t length) {
+    if (!data || length <= 0) return;
     const auto size = static_cast<std::size_t>(length);
     if (tEngineCallHook* hook = engineCallHook()) hook->sysEx(*this, data, size);
-    tOndrixMIDIEnv env(*this);
+    tMIDIEnvOfInstance env(*this);
     executeMIDISysEx(env, data, size);
 }
 

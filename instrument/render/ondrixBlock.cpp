@@ -6,6 +6,7 @@
 #include "dsp/lookupTables.h"
 #include "effects/CSFX.h"
 #include "instrument/files/config.h"
+#include "instrument/midi/midiInterpreter.h"
 #include "instrument/render/denormalGuard.h"
 #include "instrument/render/renderLimits.h"
 #include "instrument/render/slew.h"
@@ -163,12 +164,7 @@ void Ondrix::_doProcess(float** outputs, int32_t n, bool replacing) {
         }
         renderSamples(outputs, from, position - from, replacing, mixDown, beatsPerSample);
         if (!event || (k < maxMarkedEvents && executedEvents[static_cast<std::size_t>(k)])) continue;
-        if (event->kind == kavoEvent::tKind::midi)
-            executeMidi(*event);
-        else if (event->kind == kavoEvent::tKind::sysEx) {
-            settledKits = 0;
-            executeSysEx(event->sysEx, event->sysExLength);
-        }
+        executeBlockEvent(*event);
     }
 
     ownPPQ = timePPQ;
@@ -199,19 +195,28 @@ void Ondrix::pullProgramForward(const kavoEventList& events, int32_t index, int3
         // run again; it still ends the scan when it is the program change.
         if (!executedEvents[static_cast<std::size_t>(k)]) {
             executedEvents.set(static_cast<std::size_t>(k));
-            executeMidi(event);
+            executeBlockEvent(event);
         }
         if (program) return;
     }
 }
 
-// The interpreter takes the three bytes as its own; the list's copy is never handed out.
-void Ondrix::executeMidi(const kavoEvent& event) {
-    // A message may change any drum slot: every kit is compared again.
-    settledKits = 0;
-    char message[3];
-    std::memcpy(message, event.bytes, sizeof message);
-    executeEvent(message);
+// The block holds the instance lock and syncConfig, which the interpreter needs for the whole
+// message: it runs in the form that takes neither again.
+void Ondrix::executeBlockEvent(const kavoEvent& event) {
+    switch (event.kind) {
+    case kavoEvent::tKind::midi:
+        // A message may change any drum slot: every kit is compared again.
+        settledKits = 0;
+        executeMessageLocked(midiMessageFromBytes(event.bytes), true);
+        break;
+    case kavoEvent::tKind::sysEx:
+        settledKits = 0;
+        executeSysExLocked(event.sysEx, event.sysExLength);
+        break;
+    case kavoEvent::tKind::other:
+        break;
+    }
 }
 
 void Ondrix::renderSamples(float** outputs, int32_t at, int32_t count, bool replacing, bool mixDown,
@@ -259,7 +264,7 @@ void Ondrix::renderSubBlock(float** outputs, int32_t at, int count, bool replaci
         // From the last voice down, so that a removal moves no voice still to be looked at.
         for (int v = std::clamp(live.voiceCount, 0, maxChanVoices) - 1; v >= 0; --v) {
             const tEnvFollower& amp = live.poly[v].ampEnv;
-            if (amp.state == 5 && amp.position <= 0.0) polyDelete(ch, v);
+            if (amp.state == 5 && amp.position <= 0.0) polyDeleteLocked(ch, v);
         }
 
         // Smoothed values that stand, as most do, stay as they are.

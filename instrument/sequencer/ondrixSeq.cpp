@@ -87,14 +87,14 @@ int Ondrix::halfSeqBlock(bool moveRest, int targetLane, int targetStep, int firs
 // ---- The players in the audio block and in noteOn / noteOff ---------------------------------------
 
 // What the sequencer's and the arpeggiator's steps need of the instance: its voices, its random
-// source and the editor's step lamp. Runs under the instance lock (and in the block the
-// configuration lock).
+// source and the editor's step lamp. The players tick only in the block, which holds the instance
+// lock and syncConfig: their notes start without taking either again.
 class Ondrix::tPlayerVoices final : public tSeqVoices, public tArpVoices {
 public:
     explicit tPlayerVoices(Ondrix& engine) : engine(engine) {}
 
     int32_t noteOn(int chan, int note, int velocity, int transpose) override {
-        return engine.noteOn(chan, chan, note, velocity, false, true, transpose, linearVelocityCurve);
+        return engine.noteOnLocked(chan, chan, note, velocity, false, true, transpose, linearVelocityCurve);
     }
     void polyRelease(int chan, int32_t serial) override { engine.polyRelease(chan, serial); }
     int findPoly(int chan, int32_t serial) override { return engine.findPoly(chan, serial); }
@@ -105,7 +105,7 @@ public:
     }
 
     void noteOn(int chan, int note, int velocity) override {
-        engine.noteOn(chan, chan, note, velocity, true, false, 0, -1);
+        engine.noteOnLocked(chan, chan, note, velocity, true, false, 0, -1);
     }
     int32_t random() override { return engine.randomSource.next(); }
     void stepPlayed(int) override { engine.timeProgressing = true; }
@@ -146,7 +146,7 @@ void Ondrix::seqCapture(int ch, int key, int velocity) {
 void Ondrix::seqRelease(int ch, int key) {
     tChanState& c = stateLive.chan[ch];
     if (c.seqLatch) return;
-    if (seqReleaseKey(c, key)) updateProgressing();
+    if (seqReleaseKey(c, key)) updateProgressingLocked();
 }
 
 void Ondrix::arpCapture(int ch, int key, int velocity) {
@@ -163,7 +163,7 @@ void Ondrix::arpRelease(int ch, int key) {
     tMelodyChan& m = stateLive.chan[ch].melody;
     if (sharedFlag(m.arpLatch)) return;
     arpReleaseKey(m, key, timePPQ);
-    updateProgressing();
+    updateProgressingLocked();
 }
 
 void Ondrix::doSeq(int chan, int count) {

@@ -133,6 +133,11 @@ int32_t Ondrix::noteOn(int firstChan, int lastChan, int key, int velocity, bool 
                        int transpose, int velocityCurve) {
     kavoSyncScope instance(instanceLock);
     kavoSyncScope configuration(syncConfig);
+    return noteOnLocked(firstChan, lastChan, key, velocity, fromArp, fromSeq, transpose, velocityCurve);
+}
+
+int32_t Ondrix::noteOnLocked(int firstChan, int lastChan, int key, int velocity, bool fromArp, bool fromSeq,
+                             int transpose, int velocityCurve) {
     const int curve =
         std::clamp(velocityCurve < 0 ? int32_t{config.velocityCurve} : velocityCurve, 0, maxVelocityCurve);
     tNoteStart start{};
@@ -153,7 +158,7 @@ int32_t Ondrix::noteOn(int firstChan, int lastChan, int key, int velocity, bool 
         else if (c.mode == chanModeMelody)
             melodyNote(ch, start);
     }
-    updateVoices(false);
+    updateVoicesLocked(false);
     // Serials are never reused while a voice may still hold one: they run through every positive
     // number before they start again at 1.
     voiceSerial = voiceSerial >= lastSerial || voiceSerial < 0 ? 1 : voiceSerial + 1;
@@ -549,6 +554,10 @@ void Ondrix::polyRelease(int ch, int32_t serial) {
 void Ondrix::polyDelete(int ch, int voice) {
     kavoSyncScope instance(instanceLock);
     kavoSyncScope configuration(syncConfig);
+    polyDeleteLocked(ch, voice);
+}
+
+void Ondrix::polyDeleteLocked(int ch, int voice) {
     if (ch < 0 || ch >= numChannels) return;
     tChanState& c = stateLive.chan[ch];
     const int count = voiceCount(c);
@@ -560,11 +569,15 @@ void Ondrix::polyDelete(int ch, int voice) {
     if (v.subVoices > 1) c.subVoiceTotal -= v.subVoices - 1;
     std::memmove(c.poly + voice, c.poly + voice + 1, sizeof(tPoly) * (count - 1 - voice));
     c.voiceCount = count - 1;
-    updateVoices(false);
+    updateVoicesLocked(false);
 }
 
 void Ondrix::updateVoices(bool rebuild) {
     kavoSyncScope instance(instanceLock);
+    updateVoicesLocked(rebuild);
+}
+
+void Ondrix::updateVoicesLocked(bool rebuild) {
     if (rebuild) {
         // Keeps the entries of sounding voices of channels that are on, in their order: the list
         // then holds exactly the voices the channels hold.
@@ -589,6 +602,10 @@ void Ondrix::updateVoices(bool rebuild) {
 
 void Ondrix::updateProgressing() {
     kavoSyncScope instance(instanceLock);
+    updateProgressingLocked();
+}
+
+void Ondrix::updateProgressingLocked() {
     bool progressing = false;
     for (const tChanState& c : stateLive.chan)
         if (c.on &&
@@ -603,6 +620,10 @@ void Ondrix::updateProgressing() {
 void Ondrix::noteOff(int firstChan, int lastChan, int key, bool fromSeqOrArp) {
     kavoSyncScope instance(instanceLock);
     kavoSyncScope configuration(syncConfig);
+    noteOffLocked(firstChan, lastChan, key, fromSeqOrArp);
+}
+
+void Ondrix::noteOffLocked(int firstChan, int lastChan, int key, bool fromSeqOrArp) {
     const int last = std::clamp(lastChan, 0, numChannels - 1);
     for (int ch = std::clamp(firstChan, 0, numChannels - 1); ch <= last; ++ch) {
         tChanState& c = stateLive.chan[ch];
@@ -628,7 +649,7 @@ void Ondrix::noteOff(int firstChan, int lastChan, int key, bool fromSeqOrArp) {
             // is released: an earlier key, or one the channel did not play, leaves the note alone.
             if (releaseFirst(c, note, tPoly::keyHeld | tPoly::fadeRequest) && c.voiceLimit < 2 &&
                 heldKeyCount(c) > 0)
-                noteOn(ch, ch, newestHeldKey(c), -1, false, false, 0, -1);
+                noteOnLocked(ch, ch, newestHeldKey(c), -1, false, false, 0, -1);
         } else if (c.mode == chanModeMelody) {
             arpRelease(ch, key);
         }
@@ -650,6 +671,10 @@ bool Ondrix::releaseFirst(tChanState& c, int note, uint8_t mask) {
 
 void Ondrix::allNotesOff(int ch, float meterValue) {
     kavoSyncScope instance(instanceLock);
+    allNotesOffLocked(ch, meterValue);
+}
+
+void Ondrix::allNotesOffLocked(int ch, float meterValue) {
     if (ch >= numChannels) return;
     for (int n = ch < 0 ? 0 : ch, last = ch < 0 ? numChannels - 1 : ch; n <= last; ++n) {
         tChanState& c = stateLive.chan[n];
@@ -690,14 +715,18 @@ void Ondrix::allNotesOff(int ch, float meterValue) {
             m.arpBuilt = 0;
         }
     }
-    updateVoices(true);
-    updateProgressing();
+    updateVoicesLocked(true);
+    updateProgressingLocked();
     std::fill(std::begin(masterLevel), std::end(masterLevel), 0.0f);
     std::fill(std::begin(masterClip), std::end(masterClip), false);
 }
 
 void Ondrix::allSoundOff(int ch, bool keepInserts) {
     kavoSyncScope instance(instanceLock);
+    allSoundOffLocked(ch, keepInserts);
+}
+
+void Ondrix::allSoundOffLocked(int ch, bool keepInserts) {
     if (ch >= numChannels) return;
     for (int n = ch < 0 ? 0 : ch, last = ch < 0 ? numChannels - 1 : ch; n <= last; ++n) {
         tChanState& c = stateLive.chan[n];
@@ -712,7 +741,7 @@ void Ondrix::allSoundOff(int ch, bool keepInserts) {
         if (!keepInserts)
             for (tIFX& slot : c.ifx)
                 if (slot.effect) slot.effect->init();
-        allNotesOff(n, 0.0f);
+        allNotesOffLocked(n, 0.0f);
         // The drum voices went without their pad-off reports: the editor lets go of the pads of
         // each channel silenced, or they would show as held from now on.
         sendParamChange(evDrumPad, static_cast<char>(n), 0, 1, 0);
@@ -721,7 +750,7 @@ void Ondrix::allSoundOff(int ch, bool keepInserts) {
         if (slot.effect) slot.effect->init();
     // Serials restart only when no voice anywhere can still hold one.
     if (ch < 0) voiceSerial = 0;
-    updateVoices(true);
+    updateVoicesLocked(true);
     timeProgressing = false;
 }
 

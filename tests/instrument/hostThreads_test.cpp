@@ -3,6 +3,8 @@
 // asks for their texts, sends vendor commands, and suspends to change the sample rate. These tests
 // also build in the ThreadSanitizer tree.
 #include "instrument/state/paramSpace.h"
+#include "instrument/syncConfig.h"
+#include "tests/support/engineCallRecorder.h"
 #include "tests/support/renderHarness.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +15,41 @@
 #include <vector>
 
 namespace {
+
+// The instance's lock, which the shell takes for every block.
+struct tShellLock : Ondrix {
+    static kavoSyncCritical& of(Ondrix& instance) { return instance.*(&tShellLock::instanceLock); }
+};
+
+// The block's events, its players' notes and its removal of finished voices run in forms that take
+// no lock: they rely on the block holding the instance lock and syncConfig from its first event
+// to its last sample, so that a note of the editor's thread, which takes both, waits for the end.
+TEST(HostThreads, NoOtherThreadEntersTheBlocksLocksBetweenItsEvents) {
+    tRenderHarness h{tRenderSetup{.sampleRate = 48000.0, .blockSize = 64}};
+    ASSERT_TRUE(h.built()) << h.error();
+    h.engine().stateLive.chan[0].on = true;
+    tEngineCallRecorder calls;
+    int looks = 0;
+    int takenElsewhere = 0;
+    calls.onSeq = [&](Ondrix& instance, int chan, int) {
+        if (chan != 0) return;
+        ++looks;
+        std::thread other([&] {
+            for (kavoSyncCritical* lock : {&tShellLock::of(instance), &syncConfig.lock()})
+                if (lock->tryEnter()) {
+                    ++takenElsewhere;
+                    lock->leave();
+                }
+        });
+        other.join();
+    };
+    h.midi(20, 0x90, 60, 100);
+    h.midi(40, 0x80, 60, 0);
+    h.render(64);
+    calls.onSeq = nullptr;
+    EXPECT_EQ(looks, 6); // 0-16, 16-20, 20-36, 36-40, 40-56, 56-64
+    EXPECT_EQ(takenElsewhere, 0);
+}
 
 TEST(HostThreads, BlocksRaceEveryRequestOfTheHostsOwnThread) {
     tRenderHarness h{tRenderSetup{.sampleRate = 44100.0, .blockSize = 256}};
