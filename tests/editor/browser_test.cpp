@@ -174,7 +174,6 @@ TEST_F(Browser, StepsPassOverEmptyUserSlotsAndStayWhereNoFilledPatchLiesFurther)
 }
 
 TEST_F(Browser, ACategoryWithoutPatchesWarnsEachTimeAndItsRowsTakeNoClicks) {
-    ed.editor().placeBrowserControls();
     select(forty, 2);
     const std::size_t before = ed.alerts.alerts().size();
     browser().setCurCtg(noPatches, -1);
@@ -437,7 +436,6 @@ TEST_F(Browser, TheKeyboardStripShowsThePatchOfTheChannelBeingEdited) {
 }
 
 TEST_F(Browser, TheProgramNameIsCutAtACharacterBoundary) {
-    ed.editor().placeBrowserControls();
     struct Case {
         const char* name;
         std::size_t size;

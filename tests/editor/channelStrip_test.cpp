@@ -41,8 +41,6 @@ protected:
             engine().setParam(prm::chanIndex(ch, prm::chanOn), 1.0f);
         // The clipboard outlives every editor of the process: each test starts with it empty.
         Ondrix_Editor::chanClip = {};
-        editor().placePageControls();
-        editor().placeBrowserControls();
         ed.settle();
         editor().clearRecord();
         clearNotedCalls();
@@ -62,8 +60,7 @@ protected:
         if (auto* label = dynamic_cast<vgcTextLabel*>(control)) return label->getFontColor(0);
         return dynamic_cast<VSTGUI::CParamDisplay*>(control)->getFontColor();
     }
-    // A drag of the control to v, reported as the kit reports it. The control itself is driven:
-    // the page that the real page switch attached lies over the test's controls in the window.
+    // A drag of the control to v, reported as the kit reports it.
     static void drag(CControl* control, float v) {
         ASSERT_NE(control, nullptr);
         control->beginEdit();
@@ -215,7 +212,7 @@ TEST_F(ChannelStrip, TheEditPagesCommonControlsWriteTheChannelShownAfterAModeCha
     const float volume1 = value(0, prm::chanVolume);
     const float send1 = value(0, prm::chanSendReverb);
     const Probe::tChanStrip& drum = shown().edit[1].strip;
-    ASSERT_EQ(editor().controlOf(prm::chanIndex(3, prm::chanVolume)), drum.volume);
+    ASSERT_EQ(drum.volume->getTag(), prm::chanIndex(3, prm::chanVolume));
     drag(drum.volume, 0.3f);
     drag(drum.send[1], 0.7f);
     EXPECT_FLOAT_EQ(value(3, prm::chanVolume), 0.3f);
