@@ -15,6 +15,7 @@
 #include "tests/support/editor/editorFixture.h"
 #include "tests/support/editorBanks.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -125,9 +126,8 @@ TEST_F(Display, HostileValuesShowTextsAndButtonsInsideTheirRanges) {
         const int type = ed.engine().getChanIFXType(0, 0);
         EXPECT_FLOAT_EQ(shown().edit[0].ifxType[0]->getValue(), type / 33.0f);
         EXPECT_EQ(textOf(shown().edit[0].ifxKnobName[0][0]), ifxPrmName[type][0]);
-        editor().clearRecord();
         editor().setParam(evSeqStep + 3, hostile[k]);
-        EXPECT_EQ(editor().pageCalls, (Calls{k % 2 == 0 ? "setSeqCurStep(3, 0)" : "setSeqCurStep(3, 63)"}));
+        EXPECT_EQ(editor().seqPlayStepOf(3), k % 2 == 0 ? 0 : 63) << "play step of " << hostile[k];
     }
 
     editDrumChannel(9);
@@ -288,15 +288,21 @@ TEST_F(Display, ALaneBaseRedrawsTheGridOutsideBulkUpdatesOnly) {
 }
 
 TEST_F(Display, ThePageParameterOpensItsPage) {
+    // The page switches run: the page shown is the outcome.
+    editor().recordPageSwitchesOnly(false);
     const struct {
         float v;
-        const char* page;
-    } cases[] = {{0.5f, "openSeq()"},       {0.0f, "openMixer()"}, {0.25f, "openPreset()"},
-                 {0.75f, "openEdit(true)"}, {1.0f, "openSetup()"}, {0.3f, "openPreset()"}};
+        int page;
+    } cases[] = {{0.5f, Probe::panelSeq},     {0.0f, Probe::panelMixer}, {0.25f, Probe::panelBrowser},
+                 {0.75f, Probe::panelMelody}, {1.0f, Probe::panelSetup}, {0.3f, Probe::panelBrowser}};
     for (const auto& c : cases) {
         editor().clearRecord();
         engineSets(prm::editorPage, c.v);
-        EXPECT_EQ(editor().pageCalls, (Calls{c.page, "updateChanColor(-1)"})) << c.v;
+        for (const int page : {Probe::panelSeq, Probe::panelMixer, Probe::panelBrowser, Probe::panelMelody,
+                               Probe::panelDrum, Probe::panelSetup})
+            EXPECT_EQ(editor().isPanelOpen(page), page == c.page) << c.v << ": page " << page;
+        // The channel rows take the page's colours; nothing else shows that.
+        EXPECT_THAT(editor().pageCalls, ::testing::Contains("updateChanColor(-1)")) << c.v;
     }
 }
 

@@ -4,6 +4,7 @@
 // the probe's records. After every test no voice of any channel may still be held.
 #include "editor-framework/controls/vgcControl.h"
 #include "framework/platform/kavoCocoa.h"
+#include "instrument/files/patchList.h"
 #include "instrument/state/editorEvents.h"
 #include "instrument/state/paramLocals.h"
 #include "instrument/syncConfig.h"
@@ -16,12 +17,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace {
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using Strings = std::vector<std::string>;
@@ -278,12 +281,23 @@ TEST_F(Keys, BrowserKeys) {
     EXPECT_EQ(editor().configCopyNow().autoLoadPatch, 0);
     EXPECT_THAT(editor().pageCalls, ElementsAre("updateSetup()"));
 
-    // A patch's colour by digit; the initial preset asked for and cancelled.
-    editor().clearRecord();
+    // A patch's colour by digit, kept in the user's colour file; the initial preset asked for and
+    // cancelled.
+    const std::string colours = ed.folder().file("user/Kestrova/Ondrix/Ondrix.plc");
+    std::filesystem::remove(colours);
+    tPatchCategorySummary category;
+    int ctg = 0;
+    while (copyPatchCategory(ctg, &category, false) && category.numPatches <= 5)
+        ++ctg;
+    ASSERT_TRUE(copyPatchCategory(ctg, &category)) << "a category with a sixth patch";
+    ASSERT_NE(category.patches[5].colour, 2);
+    editor().setCurPatch(ctg, 5);
     ed.key('3');
+    ASSERT_TRUE(copyPatchCategory(ctg, &category));
+    EXPECT_EQ(category.patches[5].colour, 2);
+    EXPECT_TRUE(std::filesystem::exists(colours));
     ed.alerts.answer(kOsAlertFirstButton + 1);
     EXPECT_EQ(ed.key('i', kavoKeyModControl), 1);
-    EXPECT_THAT(editor().pageCalls, ElementsAre("setPatchColor(5, 2, true)"));
     ASSERT_EQ(ed.alerts.alerts().size(), 1u);
 }
 
@@ -298,17 +312,24 @@ TEST_F(Keys, WithoutTheComputerKeyboardOnlyTheBrowserActs) {
     EXPECT_THAT(editor().pageCalls, ElementsAre("navigatePatch(1, true)", "loadPatch(0, 0, 5)"));
     EXPECT_THAT(notedEngineCalls({"noteOn", "panic"}), IsEmpty());
 
-    // A cancelled reset of the assignments still uses the key.
+    // A cancelled reset of the assignments still uses the key, and writes no map.
     setConfig(true, true);
     showPage(Ondrix_Editor::panelMixer);
+    const std::string map = ed.folder().file("user/Kestrova/Ondrix/Ondrix.atm");
+    std::filesystem::remove(map);
+    const std::size_t asked = ed.alerts.alerts().size();
     editor().clearRecord();
     ed.alerts.answer(kOsAlertFirstButton + 1);
     EXPECT_EQ(ed.key('M', kavoKeyModShift), 1);
-    EXPECT_THAT(editor().pageCalls, IsEmpty());
+    EXPECT_EQ(ed.alerts.alerts().size(), asked + 1);
+    EXPECT_FALSE(std::filesystem::exists(map));
     ed.alerts.answer(kOsAlertFirstButton);
     EXPECT_EQ(ed.key('m', kavoKeyModShift), 1);
-    // The reset asks once more (answered OK too) and refreshes the overlay.
-    EXPECT_THAT(editor().pageCalls, ElementsAre("MIDIassignReset(true)", "updateAutomationMap(true)"));
+    // The reset asks once more (answered OK too), writes the map and refreshes the overlay, whose
+    // labels show only where the overlay is on.
+    EXPECT_EQ(ed.alerts.alerts().size(), asked + 3);
+    EXPECT_TRUE(std::filesystem::exists(map));
+    EXPECT_THAT(editor().pageCalls, Contains("updateAutomationMap(true)"));
 }
 
 // ---- The sequencer page ------------------------------------------------------------------------------
