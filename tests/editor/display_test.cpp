@@ -74,6 +74,13 @@ protected:
         ed.idle();
     }
     void open(int panel) { editor().setPanelOpen(panel, true); }
+    // The row image the channel list shows for the channel.
+    bool rowShows(int chan, const char* image) {
+        return shown().chanSeq[chan]->getBackground() == editor().findImage(image);
+    }
+    // The step grid's cell of a lane and column, as the sequencer page's construction made it.
+    CControl* noteCell(int lane, int column) { return editor().seqGridControls().note[lane][column]; }
+    CControl* volumeCell(int lane, int column) { return editor().seqGridControls().volume[lane][column]; }
     // Makes the channel a drum channel and the one being edited, on the drum page.
     void editDrumChannel(int chan) {
         ed.engine().setParam(prm::chanIndex(chan, prm::chanMode), 1.0f);
@@ -247,44 +254,61 @@ TEST_F(Display, TheReadOutShowsTheParameterTouched) {
 
 TEST_F(Display, StepCellsAreDrawnOnlyForThePartShown) {
     open(Probe::panelSeq);
+    ASSERT_NE(noteCell(1, 4), nullptr);
     const int note20 = prm::chanIndex(0, prm::laneStepCode(1, 20));
     const int volume20 = prm::chanIndex(0, prm::laneStepVolume(1, 20));
+    const std::string step4 = textOf(noteCell(1, 4));
     engineSets(note20, 0.5f);
-    EXPECT_EQ(editor().pageCalls, Calls{}) << "step 20 lies in part 1, part 0 is shown";
+    EXPECT_EQ(textOf(noteCell(1, 4)), step4) << "step 20 lies in part 1, part 0 is shown";
+    EXPECT_EQ(editor().pageCalls, Calls{});
 
     engineSets(prm::chanIndex(0, prm::seqPart), 1.0f / 3);
     EXPECT_EQ(litButton(shown().seqPart), 1);
-    editor().clearRecord();
+    const std::string step20 = textOf(noteCell(1, 4));
     engineSets(note20, 0.25f);
+    EXPECT_NE(textOf(noteCell(1, 4)), step20) << "the note of step 20 shows in column 4";
     engineSets(volume20, 0.25f);
-    EXPECT_EQ(editor().pageCalls,
-              (Calls{"updateSeqStep(1, 4, true, false)", "updateSeqStep(1, 4, false, true)"}));
+    EXPECT_EQ(volumeCell(1, 4)->getValue(), 0.25f);
 
     // Another channel's steps wait until it is edited.
+    const std::string shownNow = textOf(noteCell(1, 4));
     editor().clearRecord();
-    engineSets(prm::chanIndex(1, prm::laneStepCode(1, 4)), 0.25f);
+    engineSets(prm::chanIndex(1, prm::laneStepCode(1, 4)), 0.5f);
+    engineSets(prm::chanIndex(1, prm::laneStepVolume(1, 4)), 0.75f);
+    EXPECT_EQ(textOf(noteCell(1, 4)), shownNow);
+    EXPECT_EQ(volumeCell(1, 4)->getValue(), 0.25f);
     EXPECT_EQ(editor().pageCalls, Calls{});
 }
 
 TEST_F(Display, ALaneBaseRedrawsTheGridOutsideBulkUpdatesOnly) {
     open(Probe::panelSeq);
+    // Step 0 of lane 4 plays the lane's base: a note name over a note, the offset over an input.
+    ASSERT_NE(noteCell(3, 0), nullptr);
     const int base = prm::chanIndex(0, prm::laneBase(3));
+    engineSets(prm::chanIndex(0, prm::laneStepCode(3, 0)), 0.48f);
+    engineSets(base, 60.0f / 132);
+    EXPECT_EQ(textOf(noteCell(3, 0)), "C3");
+    editor().clearRecord();
     engineSets(base, 130.0f / 132);
     EXPECT_EQ(textOf(shown().laneBase[3]), "IN3");
-    // The whole grid's redraw takes the cell images with it.
-    EXPECT_EQ(editor().pageCalls,
-              (Calls{"updateSeqStep(-1, -1, true, true)", "updateSeqStepBackColor(-1, -1)"}));
+    EXPECT_EQ(textOf(noteCell(3, 0)), "0") << "the grid is drawn again";
+    // The cell images go with the grid; they look the same, so only the call shows it.
+    EXPECT_TRUE(inOrder(editor().pageCalls, {"updateSeqStepBackColor(-1, -1)"}));
 
     editor().clearRecord();
     ed.engine().setUpdatingParams(true);
     engineSets(base, 60.0f / 132);
     EXPECT_EQ(textOf(shown().laneBase[3]), "C3");
+    EXPECT_EQ(textOf(noteCell(3, 0)), "0") << "no redraw within a bulk update";
     EXPECT_EQ(editor().pageCalls, Calls{});
     ed.engine().setUpdatingParams(false);
 
+    engineSets(prm::chanIndex(0, prm::laneOn(3)), 0.0f);
+    const VSTGUI::CColor off = dynamic_cast<vgcTextLabel*>(noteCell(3, 0))->getFontColor(0);
     engineSets(prm::chanIndex(0, prm::laneOn(3)), 1.0f);
     EXPECT_EQ(shown().laneOn[3]->getValue(), 1.0f);
-    EXPECT_EQ(editor().pageCalls, Calls{"updateSeqLaneFontColor(3)"});
+    EXPECT_NE(dynamic_cast<vgcTextLabel*>(noteCell(3, 0))->getFontColor(0), off)
+        << "the lane's steps take the colour of a lane that plays";
 }
 
 TEST_F(Display, ThePageParameterOpensItsPage) {
@@ -307,21 +331,30 @@ TEST_F(Display, ThePageParameterOpensItsPage) {
 }
 
 TEST_F(Display, AModeChangeOfTheChannelEditedShowsTheOtherEditPage) {
-    open(Probe::panelMelody);
+    // The page switches run: the page shown is the outcome.
+    editor().recordPageSwitchesOnly(false);
+    editor().openEdit(false);
+    ASSERT_TRUE(editor().isPanelOpen(Probe::panelMelody));
     engineSets(prm::chanIndex(0, prm::chanMode), 1.0f);
-    EXPECT_TRUE(inOrder(editor().pageCalls, {"updateChanColor(0)", "openEdit(false)"}));
+    EXPECT_TRUE(rowShows(0, "channel-drum-selected"));
+    EXPECT_TRUE(editor().isPanelOpen(Probe::panelDrum));
+    EXPECT_FALSE(editor().isPanelOpen(Probe::panelMelody));
 
-    // Another channel's mode recolours its row alone.
-    editor().clearRecord();
+    // Another channel's mode recolours its row alone, and the page stays.
+    ed.engine().setParam(prm::chanIndex(5, prm::chanOn), 1.0f);
     engineSets(prm::chanIndex(5, prm::chanMode), 1.0f);
-    EXPECT_EQ(editor().pageCalls, Calls{"updateChanColor(5)"});
+    EXPECT_TRUE(rowShows(5, "channel-drum-normal"));
+    EXPECT_TRUE(rowShows(0, "channel-drum-selected"));
+    EXPECT_TRUE(editor().isPanelOpen(Probe::panelDrum));
 }
 
 TEST_F(Display, TheChannelListAndTheKeyboardStripFollowWhateverPageIsOpen) {
     engineSets(prm::chanIndex(6, prm::chanOn), 0.0f);
     EXPECT_EQ(shown().chanNumber[6]->getValue(), 0.0f);
+    EXPECT_TRUE(rowShows(6, "channel-melody-off"));
     engineSets(prm::chanIndex(6, prm::chanOn), 0.7f);
     EXPECT_EQ(shown().chanNumber[6]->getValue(), 1.0f) << "the switch form";
+    EXPECT_TRUE(rowShows(6, "channel-melody-normal")) << "the row is coloured again";
     engineSets(prm::chanIndex(6, prm::chanLink), 1.0f);
     EXPECT_EQ(shown().chanLink[6]->getValue(), 1.0f);
     engineSets(prm::chanIndex(6, prm::seqOn), 1.0f);
@@ -334,12 +367,13 @@ TEST_F(Display, TheChannelListAndTheKeyboardStripFollowWhateverPageIsOpen) {
     EXPECT_EQ(shown().sendKnob[1][2]->getValue(), 0.4f);
     engineSets(prm::sfxParamIndex(0, 3), 0.6f);
     EXPECT_EQ(shown().sendLevel[0]->getValue(), 0.6f);
-    EXPECT_TRUE(inOrder(editor().pageCalls, {"updateChanColor(6)"}));
 
-    editor().clearRecord();
+    // Priority mode shows in the colour of the name of the channel being edited.
+    auto* name = dynamic_cast<VSTGUI::CParamDisplay*>(editor().browserControls().chanName[0]);
+    ASSERT_NE(name, nullptr);
     engineSets(prm::priorityMode, 1.0f);
     EXPECT_EQ(shown().priority->getValue(), 1.0f);
-    EXPECT_EQ(editor().pageCalls, Calls{"updateChanColor(-1)"});
+    EXPECT_EQ(name->getFontColor(), editor().getCurrentSkin()->colors[1]);
 
     // The engine's reports of every block.
     editor().setCurrentChannel(3);
