@@ -333,6 +333,8 @@ TEST_F(Browser, TheSaveMenuAsksBeforeAnotherSlotAndListsTheBankUpToItsNextSlot) 
     tPatchCategorySummary stored;
     ASSERT_TRUE(copyPatchCategory(ten, &stored));
     EXPECT_STREQ(stored.patches[5].name, "Strings");
+    // The channel the patch starts on is selected again: the one already edited, so only the call
+    // shows it.
     EXPECT_THAT(ed.editor().pageCalls, ::testing::Contains("setCurChan(0)"));
 
     // The next slot as a patch: asked about "<empty>", appended, and written to the bank's file.

@@ -116,12 +116,16 @@ TEST_F(ChannelStrip, ASwitchRefreshesThePagesTheWheelsTheKeysTheColoursAndTheRea
     editor().clearRecord();
 
     editor().setCurChan(5);
-    // The drum slot's own refreshes come between.
+    // The drum slot's own refreshes come between. The wheels, the overlay and the read-out show
+    // nothing different for these two channels; the call order is all there is to see.
     EXPECT_TRUE(
         inOrder(editor().pageCalls, {"setCurChan(5)", "resetDrumSlots()", "setCurDrumSlot(12, false, 0)",
                                      "updateAutomationMap(false)", "updateKeyboardWheels()",
-                                     "updateKeyboards()", "updateChanColor(-1)", "resetParamIndicator()"}))
+                                     "updateKeyboards()", "resetParamIndicator()"}))
         << ::testing::PrintToString(editor().pageCalls);
+    // The rows: the new channel selected, the old one back to its state.
+    EXPECT_TRUE(hasImage(shown().chanSeq[5], "channel-drum-selected"));
+    EXPECT_TRUE(hasImage(shown().chanSeq[0], "channel-melody-normal"));
     EXPECT_EQ(std::count(editor().pageCalls.begin(), editor().pageCalls.end(), "updateAutomationMap(false)"),
               1);
     EXPECT_EQ(key->getValue(), 1.0f) << "the new channel's key shows pressed";
