@@ -128,9 +128,17 @@ TEST_F(Keys, WithoutCapsLockTheKeysAreShortcuts) {
     const float seq = engine().getParam(seqOn);
     ed.key('q');
     EXPECT_EQ(engine().getParam(seqOn), 1.0f - seq);
+    // A note on a channel without the sequencer, which 'q' just switched on for channel 1.
+    const int on3 = prm::chanIndex(2, prm::chanOn);
+    const float wasOn = engine().getParam(on3);
+    engine().setParam(on3, 1.0f);
+    engine().noteOn(2, 2, 60, 100, false, false, 0, -1);
+    ASSERT_EQ(heldVoices(2), 1);
+    clearNotedCalls();
     ed.key('z');
-    EXPECT_EQ(notedEngineCalls("panic"), Strings{"panic()"});
+    EXPECT_EQ(heldVoices(2), 0) << "the panic lets every voice go";
     EXPECT_THAT(notes(), IsEmpty());
+    engine().setParam(on3, wasOn);
 
     // The mixer's volume keys scale every channel that is on, and never past full volume.
     const int volume = prm::chanIndex(0, prm::chanVolume);
