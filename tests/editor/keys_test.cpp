@@ -392,9 +392,17 @@ TEST_F(SeqKeys, StepEntryAndTranspositionOnTheSelection) {
     EXPECT_EQ(code(1, 4), 52);
     EXPECT_EQ(volume(1, 4), 0.0f);
 
+    // The deleted block, steps 4 and 5, stretched to twice its length: each step followed by "==="
+    // (code 49).
+    ASSERT_EQ(code(1, 5), 52);
     ed.key('b', kavoKeyModControl | kavoKeyModOption);
-    // The doubled block redraws the cell images of the selection it moved.
-    EXPECT_THAT(editor().pageCalls, ElementsAre("doubleSeqBlock(true)", "updateSeqStepBackColor(-1, -1)"));
+    EXPECT_EQ(code(1, 4), 52);
+    EXPECT_EQ(code(1, 5), 49);
+    EXPECT_EQ(code(1, 6), 52);
+    EXPECT_EQ(code(1, 7), 49);
+    // The selection covers the doubled block, whose cell images are drawn again.
+    EXPECT_EQ(editor().seqCursorAt(Ondrix_Editor::seqSelLastStep), 7);
+    EXPECT_THAT(editor().pageCalls, Contains("updateSeqStepBackColor(-1, -1)"));
 }
 
 TEST_F(SeqKeys, ResetConfirmedClearsEveryLane) {
