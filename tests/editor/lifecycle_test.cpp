@@ -318,17 +318,19 @@ TEST_F(Lifecycle, TheHostsSuspendAndResumeResetTheViewsAtTheNextIdleOnTheIdlingT
     for (const std::thread::id thread : editor.resetThreads)
         EXPECT_EQ(thread, std::this_thread::get_id());
 
-    // One idle later, not at once.
+    // One idle later, not at once: the suspend darkens the pads, the resume resets the views (the
+    // voice peak among them).
     editor.clearRecord();
+    editor.setPeakVoices(7);
     std::thread([this] { ed.host().suspend(); }).join();
     EXPECT_TRUE(editor.padResets.empty());
     ed.idle();
     EXPECT_EQ(std::count(editor.padResets.begin(), editor.padResets.end(), -1), 1);
-    EXPECT_FALSE(called(editor, "resetGUI()"));
+    EXPECT_EQ(editor.getPeakVoices(), 7);
     std::thread([this] { ed.host().resume(); }).join();
-    EXPECT_FALSE(called(editor, "resetGUI()"));
+    EXPECT_EQ(editor.getPeakVoices(), 7);
     ed.idle();
-    EXPECT_TRUE(called(editor, "resetGUI()"));
+    EXPECT_EQ(editor.getPeakVoices(), 0);
 }
 
 TEST_F(Lifecycle, TheReadOutFollowsTheMouseUnlessAControlIsDraggedOrItsFieldIsTypedInto) {
