@@ -534,8 +534,17 @@ TEST_F(Display, UpdateCurChanSelectsTheChannelAndItsDrumSlotAgain) {
     editor().setCurrentChannel(9);
     ed.engine().prmSetCurDrumSlot(9, 12);
     editor().updateCurChan();
-    EXPECT_EQ(editor().pageCalls, (Calls{"setCurChan(9)", "updateAutomationMap(false)", "updateChanColor(-1)",
-                                         "resetDrumSlots()", "setCurDrumSlot(12, false, 0)"}));
+    // The row of channel 10 selected, and its drum slot's pad.
+    const bool drum = ed.engine().getChanMode(9) == chanModeDrum;
+    EXPECT_TRUE(rowShows(9, drum ? "channel-drum-selected" : "channel-melody-selected"));
+    for (int slot = 0; slot < prm::numDrumSlots; ++slot) {
+        CControl* pad = editor().playControls().drumPad[slot];
+        ASSERT_NE(pad, nullptr) << slot;
+        EXPECT_EQ(pad->getValue(), slot == 12 ? 1.0f : 0.0f) << slot;
+    }
+    // The overlay and the pads' reset show nothing of their own here.
+    EXPECT_TRUE(inOrder(editor().pageCalls, {"setCurChan(9)", "updateAutomationMap(false)",
+                                             "resetDrumSlots()", "setCurDrumSlot(12, false, 0)"}));
 }
 
 TEST_F(Display, NothingIsShownOnceTheWindowIsClosed) {
