@@ -23,7 +23,7 @@
 #include "instrument/state/paramLocals.h"
 #include "instrument/state/program.h"
 #include "instrument/syncConfig.h"
-#include "tests/instrument/files/configFileBytes.h"
+#include "tests/support/configFileBytes.h"
 #include "tests/support/httpTestServer.h"
 #include "tests/support/smfWriter.h"
 #include "tools/soundset/soundSet.h"

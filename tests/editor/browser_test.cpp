@@ -174,7 +174,6 @@ TEST_F(Browser, StepsPassOverEmptyUserSlotsAndStayWhereNoFilledPatchLiesFurther)
 }
 
 TEST_F(Browser, ACategoryWithoutPatchesWarnsEachTimeAndItsRowsTakeNoClicks) {
-    ed.editor().placeBrowserControls();
     select(forty, 2);
     const std::size_t before = ed.alerts.alerts().size();
     browser().setCurCtg(noPatches, -1);
@@ -334,6 +333,8 @@ TEST_F(Browser, TheSaveMenuAsksBeforeAnotherSlotAndListsTheBankUpToItsNextSlot) 
     tPatchCategorySummary stored;
     ASSERT_TRUE(copyPatchCategory(ten, &stored));
     EXPECT_STREQ(stored.patches[5].name, "Strings");
+    // The channel the patch starts on is selected again: the one already edited, so only the call
+    // shows it.
     EXPECT_THAT(ed.editor().pageCalls, ::testing::Contains("setCurChan(0)"));
 
     // The next slot as a patch: asked about "<empty>", appended, and written to the bank's file.
@@ -437,7 +438,6 @@ TEST_F(Browser, TheKeyboardStripShowsThePatchOfTheChannelBeingEdited) {
 }
 
 TEST_F(Browser, TheProgramNameIsCutAtACharacterBoundary) {
-    ed.editor().placeBrowserControls();
     struct Case {
         const char* name;
         std::size_t size;

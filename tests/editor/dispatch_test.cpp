@@ -479,15 +479,19 @@ TEST_F(Dispatch, TheTuningFieldTakesHertzAndRefusesEverythingElse) {
 }
 
 TEST_F(Dispatch, TheTempoFieldTakesOnlyANumber) {
+    // The mixer's tempo field, as the page shows it.
+    auto* shown = dynamic_cast<VSTGUI::CTextLabel*>(editor().shown().tempoField);
+    ASSERT_NE(shown, nullptr);
     field(evBPM, "120.000");
     ed.commitText(evBPM, "140.5");
     EXPECT_FLOAT_EQ(engine().prmGetBPM(), 140.5f);
-    EXPECT_THAT(editor().pageCalls, ElementsAre("updateBPM()"));
+    EXPECT_EQ(std::string(shown->getText()), "140.500");
     forget();
+    shown->setText("abc");
     ed.commitText(evBPM, "abc");
     EXPECT_FLOAT_EQ(engine().prmGetBPM(), 140.5f);
     EXPECT_THAT(engineCalls({"prmSetBPM"}), IsEmpty());
-    EXPECT_THAT(editor().pageCalls, ElementsAre("updateBPM()")) << "the field shows the tempo again";
+    EXPECT_EQ(std::string(shown->getText()), "140.500") << "the field shows the tempo again";
 }
 
 // ---- Settings with rules of their own ---------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "tests/support/editor/editorFixture.h"
 #include "tests/support/editorBanks.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -61,7 +62,6 @@ protected:
         // only recorded (a test marks the pages it wants shown).
         editor().closePanels(-1);
         editor().recordPageSwitchesOnly(true);
-        editor().placePageControls();
         EXPECT_EQ(ed.log.count("not found"), 0) << "the skin holds every image the controls name";
         editor().clearRecord();
     }
@@ -74,6 +74,13 @@ protected:
         ed.idle();
     }
     void open(int panel) { editor().setPanelOpen(panel, true); }
+    // The row image the channel list shows for the channel.
+    bool rowShows(int chan, const char* image) {
+        return shown().chanSeq[chan]->getBackground() == editor().findImage(image);
+    }
+    // The step grid's cell of a lane and column, as the sequencer page's construction made it.
+    CControl* noteCell(int lane, int column) { return editor().seqGridControls().note[lane][column]; }
+    CControl* volumeCell(int lane, int column) { return editor().seqGridControls().volume[lane][column]; }
     // Makes the channel a drum channel and the one being edited, on the drum page.
     void editDrumChannel(int chan) {
         ed.engine().setParam(prm::chanIndex(chan, prm::chanMode), 1.0f);
@@ -126,9 +133,8 @@ TEST_F(Display, HostileValuesShowTextsAndButtonsInsideTheirRanges) {
         const int type = ed.engine().getChanIFXType(0, 0);
         EXPECT_FLOAT_EQ(shown().edit[0].ifxType[0]->getValue(), type / 33.0f);
         EXPECT_EQ(textOf(shown().edit[0].ifxKnobName[0][0]), ifxPrmName[type][0]);
-        editor().clearRecord();
         editor().setParam(evSeqStep + 3, hostile[k]);
-        EXPECT_EQ(editor().pageCalls, (Calls{k % 2 == 0 ? "setSeqCurStep(3, 0)" : "setSeqCurStep(3, 63)"}));
+        EXPECT_EQ(editor().seqPlayStepOf(3), k % 2 == 0 ? 0 : 63) << "play step of " << hostile[k];
     }
 
     editDrumChannel(9);
@@ -153,11 +159,12 @@ TEST_F(Display, AChannelsVolumeMovesItsOwnMixerStripOnly) {
     open(Probe::panelMelody);
     const float editFader = shown().edit[0].strip.volume->getValue();
     const std::string editText = textOf(shown().edit[0].strip.volumeText);
+    const std::string mixerText = textOf(shown().mixer[4].volumeText);
 
     // The mixer closed: nothing of the strips moves.
     engineSets(volume5, 0.25f);
     EXPECT_NE(shown().mixer[4].volume->getValue(), 0.25f);
-    EXPECT_EQ(textOf(shown().mixer[4].volumeText), "");
+    EXPECT_EQ(textOf(shown().mixer[4].volumeText), mixerText);
 
     open(Probe::panelMixer);
     engineSets(volume5, 0.5f);
@@ -247,75 +254,107 @@ TEST_F(Display, TheReadOutShowsTheParameterTouched) {
 
 TEST_F(Display, StepCellsAreDrawnOnlyForThePartShown) {
     open(Probe::panelSeq);
+    ASSERT_NE(noteCell(1, 4), nullptr);
     const int note20 = prm::chanIndex(0, prm::laneStepCode(1, 20));
     const int volume20 = prm::chanIndex(0, prm::laneStepVolume(1, 20));
+    const std::string step4 = textOf(noteCell(1, 4));
     engineSets(note20, 0.5f);
-    EXPECT_EQ(editor().pageCalls, Calls{}) << "step 20 lies in part 1, part 0 is shown";
+    EXPECT_EQ(textOf(noteCell(1, 4)), step4) << "step 20 lies in part 1, part 0 is shown";
+    EXPECT_EQ(editor().pageCalls, Calls{});
 
     engineSets(prm::chanIndex(0, prm::seqPart), 1.0f / 3);
     EXPECT_EQ(litButton(shown().seqPart), 1);
-    editor().clearRecord();
+    const std::string step20 = textOf(noteCell(1, 4));
     engineSets(note20, 0.25f);
+    EXPECT_NE(textOf(noteCell(1, 4)), step20) << "the note of step 20 shows in column 4";
     engineSets(volume20, 0.25f);
-    EXPECT_EQ(editor().pageCalls,
-              (Calls{"updateSeqStep(1, 4, true, false)", "updateSeqStep(1, 4, false, true)"}));
+    EXPECT_EQ(volumeCell(1, 4)->getValue(), 0.25f);
 
     // Another channel's steps wait until it is edited.
+    const std::string shownNow = textOf(noteCell(1, 4));
     editor().clearRecord();
-    engineSets(prm::chanIndex(1, prm::laneStepCode(1, 4)), 0.25f);
+    engineSets(prm::chanIndex(1, prm::laneStepCode(1, 4)), 0.5f);
+    engineSets(prm::chanIndex(1, prm::laneStepVolume(1, 4)), 0.75f);
+    EXPECT_EQ(textOf(noteCell(1, 4)), shownNow);
+    EXPECT_EQ(volumeCell(1, 4)->getValue(), 0.25f);
     EXPECT_EQ(editor().pageCalls, Calls{});
 }
 
 TEST_F(Display, ALaneBaseRedrawsTheGridOutsideBulkUpdatesOnly) {
     open(Probe::panelSeq);
+    // Step 0 of lane 4 plays the lane's base: a note name over a note, the offset over an input.
+    ASSERT_NE(noteCell(3, 0), nullptr);
     const int base = prm::chanIndex(0, prm::laneBase(3));
+    engineSets(prm::chanIndex(0, prm::laneStepCode(3, 0)), 0.48f);
+    engineSets(base, 60.0f / 132);
+    EXPECT_EQ(textOf(noteCell(3, 0)), "C3");
+    editor().clearRecord();
     engineSets(base, 130.0f / 132);
     EXPECT_EQ(textOf(shown().laneBase[3]), "IN3");
-    // The whole grid's redraw takes the cell images with it.
-    EXPECT_EQ(editor().pageCalls,
-              (Calls{"updateSeqStep(-1, -1, true, true)", "updateSeqStepBackColor(-1, -1)"}));
+    EXPECT_EQ(textOf(noteCell(3, 0)), "0") << "the grid is drawn again";
+    // The cell images go with the grid; they look the same, so only the call shows it.
+    EXPECT_TRUE(inOrder(editor().pageCalls, {"updateSeqStepBackColor(-1, -1)"}));
 
     editor().clearRecord();
     ed.engine().setUpdatingParams(true);
     engineSets(base, 60.0f / 132);
     EXPECT_EQ(textOf(shown().laneBase[3]), "C3");
+    EXPECT_EQ(textOf(noteCell(3, 0)), "0") << "no redraw within a bulk update";
     EXPECT_EQ(editor().pageCalls, Calls{});
     ed.engine().setUpdatingParams(false);
 
+    engineSets(prm::chanIndex(0, prm::laneOn(3)), 0.0f);
+    const VSTGUI::CColor off = dynamic_cast<vgcTextLabel*>(noteCell(3, 0))->getFontColor(0);
     engineSets(prm::chanIndex(0, prm::laneOn(3)), 1.0f);
     EXPECT_EQ(shown().laneOn[3]->getValue(), 1.0f);
-    EXPECT_EQ(editor().pageCalls, Calls{"updateSeqLaneFontColor(3)"});
+    EXPECT_NE(dynamic_cast<vgcTextLabel*>(noteCell(3, 0))->getFontColor(0), off)
+        << "the lane's steps take the colour of a lane that plays";
 }
 
 TEST_F(Display, ThePageParameterOpensItsPage) {
+    // The page switches run: the page shown is the outcome.
+    editor().recordPageSwitchesOnly(false);
     const struct {
         float v;
-        const char* page;
-    } cases[] = {{0.5f, "openSeq()"},       {0.0f, "openMixer()"}, {0.25f, "openPreset()"},
-                 {0.75f, "openEdit(true)"}, {1.0f, "openSetup()"}, {0.3f, "openPreset()"}};
+        int page;
+    } cases[] = {{0.5f, Probe::panelSeq},     {0.0f, Probe::panelMixer}, {0.25f, Probe::panelBrowser},
+                 {0.75f, Probe::panelMelody}, {1.0f, Probe::panelSetup}, {0.3f, Probe::panelBrowser}};
     for (const auto& c : cases) {
         editor().clearRecord();
         engineSets(prm::editorPage, c.v);
-        EXPECT_EQ(editor().pageCalls, (Calls{c.page, "updateChanColor(-1)"})) << c.v;
+        for (const int page : {Probe::panelSeq, Probe::panelMixer, Probe::panelBrowser, Probe::panelMelody,
+                               Probe::panelDrum, Probe::panelSetup})
+            EXPECT_EQ(editor().isPanelOpen(page), page == c.page) << c.v << ": page " << page;
+        // The channel rows take the page's colours; nothing else shows that.
+        EXPECT_THAT(editor().pageCalls, ::testing::Contains("updateChanColor(-1)")) << c.v;
     }
 }
 
 TEST_F(Display, AModeChangeOfTheChannelEditedShowsTheOtherEditPage) {
-    open(Probe::panelMelody);
+    // The page switches run: the page shown is the outcome.
+    editor().recordPageSwitchesOnly(false);
+    editor().openEdit(false);
+    ASSERT_TRUE(editor().isPanelOpen(Probe::panelMelody));
     engineSets(prm::chanIndex(0, prm::chanMode), 1.0f);
-    EXPECT_TRUE(inOrder(editor().pageCalls, {"updateChanColor(0)", "openEdit(false)"}));
+    EXPECT_TRUE(rowShows(0, "channel-drum-selected"));
+    EXPECT_TRUE(editor().isPanelOpen(Probe::panelDrum));
+    EXPECT_FALSE(editor().isPanelOpen(Probe::panelMelody));
 
-    // Another channel's mode recolours its row alone.
-    editor().clearRecord();
+    // Another channel's mode recolours its row alone, and the page stays.
+    ed.engine().setParam(prm::chanIndex(5, prm::chanOn), 1.0f);
     engineSets(prm::chanIndex(5, prm::chanMode), 1.0f);
-    EXPECT_EQ(editor().pageCalls, Calls{"updateChanColor(5)"});
+    EXPECT_TRUE(rowShows(5, "channel-drum-normal"));
+    EXPECT_TRUE(rowShows(0, "channel-drum-selected"));
+    EXPECT_TRUE(editor().isPanelOpen(Probe::panelDrum));
 }
 
 TEST_F(Display, TheChannelListAndTheKeyboardStripFollowWhateverPageIsOpen) {
     engineSets(prm::chanIndex(6, prm::chanOn), 0.0f);
     EXPECT_EQ(shown().chanNumber[6]->getValue(), 0.0f);
+    EXPECT_TRUE(rowShows(6, "channel-melody-off"));
     engineSets(prm::chanIndex(6, prm::chanOn), 0.7f);
     EXPECT_EQ(shown().chanNumber[6]->getValue(), 1.0f) << "the switch form";
+    EXPECT_TRUE(rowShows(6, "channel-melody-normal")) << "the row is coloured again";
     engineSets(prm::chanIndex(6, prm::chanLink), 1.0f);
     EXPECT_EQ(shown().chanLink[6]->getValue(), 1.0f);
     engineSets(prm::chanIndex(6, prm::seqOn), 1.0f);
@@ -328,12 +367,13 @@ TEST_F(Display, TheChannelListAndTheKeyboardStripFollowWhateverPageIsOpen) {
     EXPECT_EQ(shown().sendKnob[1][2]->getValue(), 0.4f);
     engineSets(prm::sfxParamIndex(0, 3), 0.6f);
     EXPECT_EQ(shown().sendLevel[0]->getValue(), 0.6f);
-    EXPECT_TRUE(inOrder(editor().pageCalls, {"updateChanColor(6)"}));
 
-    editor().clearRecord();
+    // Priority mode shows in the colour of the name of the channel being edited.
+    auto* name = dynamic_cast<VSTGUI::CParamDisplay*>(editor().browserControls().chanName[0]);
+    ASSERT_NE(name, nullptr);
     engineSets(prm::priorityMode, 1.0f);
     EXPECT_EQ(shown().priority->getValue(), 1.0f);
-    EXPECT_EQ(editor().pageCalls, Calls{"updateChanColor(-1)"});
+    EXPECT_EQ(name->getFontColor(), editor().getCurrentSkin()->colors[1]);
 
     // The engine's reports of every block.
     editor().setCurrentChannel(3);
@@ -494,8 +534,17 @@ TEST_F(Display, UpdateCurChanSelectsTheChannelAndItsDrumSlotAgain) {
     editor().setCurrentChannel(9);
     ed.engine().prmSetCurDrumSlot(9, 12);
     editor().updateCurChan();
-    EXPECT_EQ(editor().pageCalls, (Calls{"setCurChan(9)", "updateAutomationMap(false)", "updateChanColor(-1)",
-                                         "resetDrumSlots()", "setCurDrumSlot(12, false, 0)"}));
+    // The row of channel 10 selected, and its drum slot's pad.
+    const bool drum = ed.engine().getChanMode(9) == chanModeDrum;
+    EXPECT_TRUE(rowShows(9, drum ? "channel-drum-selected" : "channel-melody-selected"));
+    for (int slot = 0; slot < prm::numDrumSlots; ++slot) {
+        CControl* pad = editor().playControls().drumPad[slot];
+        ASSERT_NE(pad, nullptr) << slot;
+        EXPECT_EQ(pad->getValue(), slot == 12 ? 1.0f : 0.0f) << slot;
+    }
+    // The overlay and the pads' reset show nothing of their own here.
+    EXPECT_TRUE(inOrder(editor().pageCalls, {"setCurChan(9)", "updateAutomationMap(false)",
+                                             "resetDrumSlots()", "setCurDrumSlot(12, false, 0)"}));
 }
 
 TEST_F(Display, NothingIsShownOnceTheWindowIsClosed) {

@@ -4,6 +4,7 @@
 // the probe's records. After every test no voice of any channel may still be held.
 #include "editor-framework/controls/vgcControl.h"
 #include "framework/platform/kavoCocoa.h"
+#include "instrument/files/patchList.h"
 #include "instrument/state/editorEvents.h"
 #include "instrument/state/paramLocals.h"
 #include "instrument/syncConfig.h"
@@ -16,12 +17,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace {
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using Strings = std::vector<std::string>;
@@ -125,9 +128,17 @@ TEST_F(Keys, WithoutCapsLockTheKeysAreShortcuts) {
     const float seq = engine().getParam(seqOn);
     ed.key('q');
     EXPECT_EQ(engine().getParam(seqOn), 1.0f - seq);
+    // A note on a channel without the sequencer, which 'q' just switched on for channel 1.
+    const int on3 = prm::chanIndex(2, prm::chanOn);
+    const float wasOn = engine().getParam(on3);
+    engine().setParam(on3, 1.0f);
+    engine().noteOn(2, 2, 60, 100, false, false, 0, -1);
+    ASSERT_EQ(heldVoices(2), 1);
+    clearNotedCalls();
     ed.key('z');
-    EXPECT_EQ(notedEngineCalls("panic"), Strings{"panic()"});
+    EXPECT_EQ(heldVoices(2), 0) << "the panic lets every voice go";
     EXPECT_THAT(notes(), IsEmpty());
+    engine().setParam(on3, wasOn);
 
     // The mixer's volume keys scale every channel that is on, and never past full volume.
     const int volume = prm::chanIndex(0, prm::chanVolume);
@@ -278,12 +289,23 @@ TEST_F(Keys, BrowserKeys) {
     EXPECT_EQ(editor().configCopyNow().autoLoadPatch, 0);
     EXPECT_THAT(editor().pageCalls, ElementsAre("updateSetup()"));
 
-    // A patch's colour by digit; the initial preset asked for and cancelled.
-    editor().clearRecord();
+    // A patch's colour by digit, kept in the user's colour file; the initial preset asked for and
+    // cancelled.
+    const std::string colours = ed.folder().file("user/Kestrova/Ondrix/Ondrix.plc");
+    std::filesystem::remove(colours);
+    tPatchCategorySummary category;
+    int ctg = 0;
+    while (copyPatchCategory(ctg, &category, false) && category.numPatches <= 5)
+        ++ctg;
+    ASSERT_TRUE(copyPatchCategory(ctg, &category)) << "a category with a sixth patch";
+    ASSERT_NE(category.patches[5].colour, 2);
+    editor().setCurPatch(ctg, 5);
     ed.key('3');
+    ASSERT_TRUE(copyPatchCategory(ctg, &category));
+    EXPECT_EQ(category.patches[5].colour, 2);
+    EXPECT_TRUE(std::filesystem::exists(colours));
     ed.alerts.answer(kOsAlertFirstButton + 1);
     EXPECT_EQ(ed.key('i', kavoKeyModControl), 1);
-    EXPECT_THAT(editor().pageCalls, ElementsAre("setPatchColor(5, 2, true)"));
     ASSERT_EQ(ed.alerts.alerts().size(), 1u);
 }
 
@@ -298,17 +320,24 @@ TEST_F(Keys, WithoutTheComputerKeyboardOnlyTheBrowserActs) {
     EXPECT_THAT(editor().pageCalls, ElementsAre("navigatePatch(1, true)", "loadPatch(0, 0, 5)"));
     EXPECT_THAT(notedEngineCalls({"noteOn", "panic"}), IsEmpty());
 
-    // A cancelled reset of the assignments still uses the key.
+    // A cancelled reset of the assignments still uses the key, and writes no map.
     setConfig(true, true);
     showPage(Ondrix_Editor::panelMixer);
+    const std::string map = ed.folder().file("user/Kestrova/Ondrix/Ondrix.atm");
+    std::filesystem::remove(map);
+    const std::size_t asked = ed.alerts.alerts().size();
     editor().clearRecord();
     ed.alerts.answer(kOsAlertFirstButton + 1);
     EXPECT_EQ(ed.key('M', kavoKeyModShift), 1);
-    EXPECT_THAT(editor().pageCalls, IsEmpty());
+    EXPECT_EQ(ed.alerts.alerts().size(), asked + 1);
+    EXPECT_FALSE(std::filesystem::exists(map));
     ed.alerts.answer(kOsAlertFirstButton);
     EXPECT_EQ(ed.key('m', kavoKeyModShift), 1);
-    // The reset asks once more (answered OK too) and refreshes the overlay.
-    EXPECT_THAT(editor().pageCalls, ElementsAre("MIDIassignReset(true)", "updateAutomationMap(true)"));
+    // The reset asks once more (answered OK too), writes the map and refreshes the overlay, whose
+    // labels show only where the overlay is on.
+    EXPECT_EQ(ed.alerts.alerts().size(), asked + 3);
+    EXPECT_TRUE(std::filesystem::exists(map));
+    EXPECT_THAT(editor().pageCalls, Contains("updateAutomationMap(true)"));
 }
 
 // ---- The sequencer page ------------------------------------------------------------------------------
@@ -363,9 +392,17 @@ TEST_F(SeqKeys, StepEntryAndTranspositionOnTheSelection) {
     EXPECT_EQ(code(1, 4), 52);
     EXPECT_EQ(volume(1, 4), 0.0f);
 
+    // The deleted block, steps 4 and 5, stretched to twice its length: each step followed by "==="
+    // (code 49).
+    ASSERT_EQ(code(1, 5), 52);
     ed.key('b', kavoKeyModControl | kavoKeyModOption);
-    // The doubled block redraws the cell images of the selection it moved.
-    EXPECT_THAT(editor().pageCalls, ElementsAre("doubleSeqBlock(true)", "updateSeqStepBackColor(-1, -1)"));
+    EXPECT_EQ(code(1, 4), 52);
+    EXPECT_EQ(code(1, 5), 49);
+    EXPECT_EQ(code(1, 6), 52);
+    EXPECT_EQ(code(1, 7), 49);
+    // The selection covers the doubled block, whose cell images are drawn again.
+    EXPECT_EQ(editor().seqCursorAt(Ondrix_Editor::seqSelLastStep), 7);
+    EXPECT_THAT(editor().pageCalls, Contains("updateSeqStepBackColor(-1, -1)"));
 }
 
 TEST_F(SeqKeys, ResetConfirmedClearsEveryLane) {

@@ -33,6 +33,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -279,20 +280,25 @@ TEST_F(Lifecycle, AChannelLampGoesDarkAfterItsTimeOfAudio) {
 TEST_F(Lifecycle, PadFlashesCountDownOnlyWhileAnEditPageShowsADrumChannel) {
     Probe& editor = ed.editor();
     ASSERT_EQ(ed.engine().getChanMode(kDrumChannel), 1);
+    // Pad 5's flash time left and its lamp, lit as the flash shows it, after two idles.
     const auto flashed = [&](int chan, void (*open)(Probe&)) {
         editor.setCurrentChannel(chan);
         open(editor);
         editor.setPadFlashTimer(chan, 4, 0.05f);
-        editor.clearRecord();
+        VSTGUI::CControl* lamp = editor.playControls().drumLamp[4];
+        EXPECT_NE(lamp, nullptr);
+        if (lamp) lamp->setValue(1.0f);
         editor.idleAfterOnly(0.033f);
         editor.idleAfterOnly(0.033f);
-        return editor.pageCalls;
+        return std::make_pair(editor.padFlash(chan, 4), lamp ? lamp->getValue() : -1.0f);
     };
     const auto edit = [](Probe& e) { e.openEdit(true); };
     const auto mixer = [](Probe& e) { e.openMixer(); };
-    EXPECT_EQ(flashed(kDrumChannel, edit), std::vector<std::string>{"updateDrumSlotLED(4)"});
-    EXPECT_TRUE(flashed(kDrumChannel, mixer).empty());
-    EXPECT_TRUE(flashed(0, edit).empty());
+    const auto [drumLeft, drumLamp] = flashed(kDrumChannel, edit);
+    EXPECT_EQ(drumLeft, 0.0f);
+    EXPECT_LT(drumLamp, 1.0f) << "the flash is over";
+    EXPECT_EQ(flashed(kDrumChannel, mixer), std::make_pair(0.05f, 1.0f));
+    EXPECT_EQ(flashed(0, edit), std::make_pair(0.05f, 1.0f));
 }
 
 TEST_F(Lifecycle, TheHostsSuspendAndResumeResetTheViewsAtTheNextIdleOnTheIdlingThread) {
@@ -312,17 +318,19 @@ TEST_F(Lifecycle, TheHostsSuspendAndResumeResetTheViewsAtTheNextIdleOnTheIdlingT
     for (const std::thread::id thread : editor.resetThreads)
         EXPECT_EQ(thread, std::this_thread::get_id());
 
-    // One idle later, not at once.
+    // One idle later, not at once: the suspend darkens the pads, the resume resets the views (the
+    // voice peak among them).
     editor.clearRecord();
+    editor.setPeakVoices(7);
     std::thread([this] { ed.host().suspend(); }).join();
     EXPECT_TRUE(editor.padResets.empty());
     ed.idle();
     EXPECT_EQ(std::count(editor.padResets.begin(), editor.padResets.end(), -1), 1);
-    EXPECT_FALSE(called(editor, "resetGUI()"));
+    EXPECT_EQ(editor.getPeakVoices(), 7);
     std::thread([this] { ed.host().resume(); }).join();
-    EXPECT_FALSE(called(editor, "resetGUI()"));
+    EXPECT_EQ(editor.getPeakVoices(), 7);
     ed.idle();
-    EXPECT_TRUE(called(editor, "resetGUI()"));
+    EXPECT_EQ(editor.getPeakVoices(), 0);
 }
 
 TEST_F(Lifecycle, TheReadOutFollowsTheMouseUnlessAControlIsDraggedOrItsFieldIsTypedInto) {

@@ -10,7 +10,7 @@
 #include "framework/core/kavoLog.h"
 #include "framework/core/kavoStr.h"
 #include "tests/framework/files/fileFixture.h"
-#include "tests/instrument/files/configFileBytes.h"
+#include "tests/support/configFileBytes.h"
 #include "tests/support/fileSizeLimit.h"
 #include "tests/support/tempFolder.h"
 

@@ -14,7 +14,7 @@
 
 #include "instrument/syncConfig.h"
 #include "tests/framework/files/fileFixture.h"
-#include "tests/instrument/files/configFileBytes.h"
+#include "tests/support/configFileBytes.h"
 #include "tests/support/engineFixture.h"
 
 namespace {

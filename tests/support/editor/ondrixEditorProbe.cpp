@@ -130,12 +130,6 @@ float tOndrixEditorProbe::getPlayKeyboardVol(int key, VSTGUI::CView* view, float
 
 void tOndrixEditorProbe::doClose() {
     // The test's controls go with the frame that close gives up; the construction's stay.
-    if (constructedControls) ctl = *constructedControls;
-    constructedControls.reset();
-    browser = {};
-    if (placedCategoryList) panels[panelCategories] = constructedCategoryList;
-    placedCategoryList = false;
-    constructedCategoryList = nullptr;
     if (firstTestControl >= 0) {
         controls.alloc(firstTestControl);
         onCreated();

@@ -84,13 +84,9 @@ public:
     // The browser's selection, stepping, saving and colour menu are recorded and then left out
     // (true) or run (false).
     void recordBrowserOnly(bool only) { browserRecordedOnly = only; }
-    // The controls the display writes, as the construction made them: a test may put its own there
-    // (made with addControl, so they go with the window; closing it gives the construction's back).
+    // The controls the display writes, as the pages' construction made them.
     tShownControls& shown() { return ctl; }
     tLifeControls& lifeControls() { return life; }
-    // Every control the display writes, made by the factories over the skin, put straight into the
-    // window where the pages show them and kept in place of the construction's (pageControls.cpp).
-    void placePageControls();
     // The screen key held with the mouse (-1 none), as the dispatch sets it on a click.
     void setHeldScreenKey(int key) { heldScreenKey = key; }
     void setChanLampTimer(int chan, float seconds) { chanLampTimers[chan] = seconds; }
@@ -106,15 +102,9 @@ public:
         doClose();
         frame = held;
     }
-    // The browser's controls, made and placed the same way (browserControls.cpp): the channels'
-    // name fields, the keyboard strip's category line, program-name field and save button, the
-    // patch grid, and the category list as a scroll view over one row per loaded category.
-    void placeBrowserControls();
     tBrowserControls& browserControls() { return browser; }
     // The control of registry entry i (null for an entry without one).
     VSTGUI::CControl* registeredControl(int i) const { return controls.getItem(i)->getControl(); }
-    // The category list's scroll view; null until placed.
-    VSTGUI::CViewContainer* categoryList() const { return panels[panelCategories]; }
 
     // ---- Read by the test -----------------------------------------------------------------------
     // A registered control of the tag, null for none; the test's own (addControl) before the
@@ -304,10 +294,4 @@ private:
     bool pageSwitchesRecordedOnly = false;
     bool browserRecordedOnly = false;
     bool refreshesRecorded = false;
-    // The construction's controls while placePageControls' stand in for them.
-    std::optional<tShownControls> constructedControls;
-    // placeBrowserControls made the category list, which goes with the window.
-    bool placedCategoryList = false;
-    // The construction's category list while placeBrowserControls' stands in for it.
-    VSTGUI::CViewContainer* constructedCategoryList = nullptr;
 };

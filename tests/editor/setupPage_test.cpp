@@ -262,11 +262,11 @@ TEST_F(SetupPage, AResetClearsTheTransientDisplaysAndLeavesTheProgramAsTheHostKe
     engine().changeConfigValue([](tConfig& c) { c.seqPartFollow = 1; });
     engine().setParam(prm::chanIndex(3, prm::seqPart), 2.0f / 3.0f);
     const std::vector<uint8_t> before = ed.host().getChunk();
-    editor().clearRecord();
+    editor().setPeakVoices(7);
     ed.host().suspend();
     ed.host().resume();
     ed.settle();
-    EXPECT_THAT(editor().pageCalls, Contains("resetGUI()"));
+    EXPECT_EQ(editor().getPeakVoices(), 0) << "the views were reset";
     EXPECT_EQ(engine().getSeqPart(3), 2);
     EXPECT_TRUE(ed.host().getChunk() == before) << "the program changed";
 }

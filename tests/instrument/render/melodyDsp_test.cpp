@@ -2,7 +2,7 @@
 // the filter design and the pan law.
 #include "dsp/lookupTables.h"
 #include "instrument/render/melodyDsp.h"
-#include "tests/instrument/fixtureSample.h"
+#include "tests/support/fixtureSample.h"
 
 #include <gtest/gtest.h>
 

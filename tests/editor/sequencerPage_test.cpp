@@ -384,7 +384,6 @@ TEST_F(SeqPage, CellImagesFollowTheBeatGroupsTheSelectionAndThePlayStep) {
         EXPECT_EQ(noteImage(lane, 2), image("back-seq04"));
     editor().clearRecord();
     editor().setSeqCurStep(0, 3);
-    EXPECT_THAT(editor().pageCalls, ::testing::Contains("updateSeqStepBackColor(-1, 2)"));
     EXPECT_EQ(noteImage(0, 2), image("back-seq01"));
     EXPECT_EQ(noteImage(0, 3), image("back-seq04"));
 
@@ -408,7 +407,6 @@ TEST_F(SeqPage, TheGridShowsThePartsStepsInTheirLanesColours) {
     engine().setParam(index(0, prm::seqPart), 1.0f / 3.0f);
     editor().clearRecord();
     editor().updateSeqStep(-1, -1, true, true);
-    EXPECT_EQ(editor().pageCalls.front(), "updateSeqStep(-1, -1, true, true)");
     EXPECT_THAT(editor().pageCalls, ::testing::Contains("updateSeqStepBackColor(-1, -1)"));
     for (const auto& s : steps) {
         EXPECT_EQ(text(s.lane, s.step - 16), s.text) << s.step;

@@ -6,7 +6,7 @@
 #include "dsp/lookupTables.h"
 #include "instrument/render/melodyDsp.h"
 #include "instrument/render/voiceLanes.h"
-#include "tests/instrument/fixtureSample.h"
+#include "tests/support/fixtureSample.h"
 #include "tests/support/renderHarness.h"
 #include "tests/support/voiceLoopOracle.h"
 

@@ -41,8 +41,6 @@ protected:
             engine().setParam(prm::chanIndex(ch, prm::chanOn), 1.0f);
         // The clipboard outlives every editor of the process: each test starts with it empty.
         Ondrix_Editor::chanClip = {};
-        editor().placePageControls();
-        editor().placeBrowserControls();
         ed.settle();
         editor().clearRecord();
         clearNotedCalls();
@@ -62,8 +60,7 @@ protected:
         if (auto* label = dynamic_cast<vgcTextLabel*>(control)) return label->getFontColor(0);
         return dynamic_cast<VSTGUI::CParamDisplay*>(control)->getFontColor();
     }
-    // A drag of the control to v, reported as the kit reports it. The control itself is driven:
-    // the page that the real page switch attached lies over the test's controls in the window.
+    // A drag of the control to v, reported as the kit reports it.
     static void drag(CControl* control, float v) {
         ASSERT_NE(control, nullptr);
         control->beginEdit();
@@ -119,12 +116,16 @@ TEST_F(ChannelStrip, ASwitchRefreshesThePagesTheWheelsTheKeysTheColoursAndTheRea
     editor().clearRecord();
 
     editor().setCurChan(5);
-    // The drum slot's own refreshes come between.
+    // The drum slot's own refreshes come between. The wheels, the overlay and the read-out show
+    // nothing different for these two channels; the call order is all there is to see.
     EXPECT_TRUE(
         inOrder(editor().pageCalls, {"setCurChan(5)", "resetDrumSlots()", "setCurDrumSlot(12, false, 0)",
                                      "updateAutomationMap(false)", "updateKeyboardWheels()",
-                                     "updateKeyboards()", "updateChanColor(-1)", "resetParamIndicator()"}))
+                                     "updateKeyboards()", "resetParamIndicator()"}))
         << ::testing::PrintToString(editor().pageCalls);
+    // The rows: the new channel selected, the old one back to its state.
+    EXPECT_TRUE(hasImage(shown().chanSeq[5], "channel-drum-selected"));
+    EXPECT_TRUE(hasImage(shown().chanSeq[0], "channel-melody-normal"));
     EXPECT_EQ(std::count(editor().pageCalls.begin(), editor().pageCalls.end(), "updateAutomationMap(false)"),
               1);
     EXPECT_EQ(key->getValue(), 1.0f) << "the new channel's key shows pressed";
@@ -215,7 +216,7 @@ TEST_F(ChannelStrip, TheEditPagesCommonControlsWriteTheChannelShownAfterAModeCha
     const float volume1 = value(0, prm::chanVolume);
     const float send1 = value(0, prm::chanSendReverb);
     const Probe::tChanStrip& drum = shown().edit[1].strip;
-    ASSERT_EQ(editor().controlOf(prm::chanIndex(3, prm::chanVolume)), drum.volume);
+    ASSERT_EQ(drum.volume->getTag(), prm::chanIndex(3, prm::chanVolume));
     drag(drum.volume, 0.3f);
     drag(drum.send[1], 0.7f);
     EXPECT_FLOAT_EQ(value(3, prm::chanVolume), 0.3f);

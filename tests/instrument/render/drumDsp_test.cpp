@@ -3,7 +3,7 @@
 #include "dsp/lookupTables.h"
 #include "instrument/render/drumDsp.h"
 #include "instrument/voices/voiceFade.h"
-#include "tests/instrument/fixtureSample.h"
+#include "tests/support/fixtureSample.h"
 
 #include <gtest/gtest.h>
 
