@@ -155,7 +155,8 @@ void Ondrix::lfoCatchUp(int ch) {
     tLFOReading& reading = lfoReading[ch];
     if (reading.owed == 0) return;
     tMelodyChan& lfo = stateLive.chan[ch].melody;
-    // The sums of every step as lfoAdvance made them one at a time.
+    // The sums of every step as lfoAdvance made them one at a time (lfoSettle makes the same sums for
+    // all channels at once).
     const float increment = lfoStepCache[ch].increment;
     tLFO record{lfo.lfoWave, lfo.lfoPhase, lfo.lfoFraction};
     for (; reading.owed > 0; --reading.owed) {
@@ -167,11 +168,39 @@ void Ondrix::lfoCatchUp(int ch) {
 }
 
 void Ondrix::lfoSettle() {
+    // The channels' steps side by side: each channel's run of steps is one long chain of dependent
+    // sums, which the processor overlaps with the other channels' chains when they go in turn.
+    tLFO records[numChannels];
+    float increments[numChannels];
+    int channels[numChannels];
+    int active = 0;
+    int most = 0;
+    for (int ch = 0; ch < numChannels; ++ch) {
+        const tLFOReading& reading = lfoReading[ch];
+        if (reading.owed == 0) continue;
+        const tMelodyChan& lfo = stateLive.chan[ch].melody;
+        records[active] = {lfo.lfoWave, lfo.lfoPhase, lfo.lfoFraction};
+        increments[active] = lfoStepCache[ch].increment;
+        channels[active++] = ch;
+        most = std::max(most, reading.owed);
+    }
+    for (int step = 0; step < most; ++step)
+        for (int k = 0; k < active; ++k) {
+            if (step >= lfoReading[channels[k]].owed) continue;
+            records[k].fraction += increments[k];
+            lfoNormalise(&records[k]);
+        }
+    for (int k = 0; k < active; ++k) {
+        tMelodyChan& lfo = stateLive.chan[channels[k]].melody;
+        lfo.lfoPhase = records[k].phase;
+        lfo.lfoFraction = records[k].fraction;
+        lfoReading[channels[k]].owed = 0;
+    }
+
     for (int ch = 0; ch < numChannels; ++ch) {
         tLFOReading& reading = lfoReading[ch];
         if (!reading.due) continue;
         reading.due = false;
-        lfoCatchUp(ch);
         tChanState& chan = stateLive.chan[ch];
         const tLFO record{reading.wave, chan.melody.lfoPhase, chan.melody.lfoFraction};
         const float y1 = lfoWaveValue(chan, randomSource, &record);
