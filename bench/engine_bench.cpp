@@ -7,10 +7,13 @@
 //   BM_DrumVoices            n sounding drum voices of the default kit, finished hits replaced;
 //   BM_EventBlock            one block carrying 64 events: note-ons, controllers, a program change;
 //   BM_DemoSong              the demo song (tools/demosong/demo.mid) as the command-line host plays it;
-//   BM_GeneralMidiSong       the General MIDI arrangement (tools/gmsong) on the sound set of the build.
+//   BM_SustainedNotes        16 held notes of a sustained patch of the build's set, one per channel;
+//   BM_GeneralMidiSong       the General MIDI arrangement (tools/gmsong) on the sound set of the build,
+//                            in blocks of 32 to 1,024 samples.
 // Counters, from the CPU time of the blocks alone: rtf is seconds of audio per second of CPU,
 // cpu_percent the CPU time as a share of the audio's duration, ns_per_frame the CPU time over the
-// output frames, ns_per_voice_sample the CPU time over the voices and samples rendered; allocations
+// output frames, ns_per_voice_sample the CPU time over the voices and samples rendered (for the held
+// notes ns_per_note_sample, every channel's one note); allocations
 // the heap allocations of the blocks per iteration: 0, except the two insert effects that loading a
 // patch gives its channel anew.
 // The voice cases that carry goals run on every voice path the processor has (one voice at a time,
@@ -167,7 +170,8 @@ private:
 // One instance as a host holds it, with the host's event list for its next block.
 class tEngineRig {
 public:
-    explicit tEngineRig(bool buildSoundSet = false) : host(kSampleRate, kBlock) {
+    explicit tEngineRig(bool buildSoundSet = false, int32_t block = kBlock)
+        : blockSize(block), host(kSampleRate, block) {
         prepareFolders(buildSoundSet);
         if (!host.loadLinked(&vstEnterPlugin, "Ondrix")) {
             std::fprintf(stderr, "%s\n", host.error().c_str());
@@ -176,10 +180,10 @@ public:
         host.dispatch(effOpen);
         if (!forceVoiceLanes(caseLanes)) std::abort();
         host.dispatch(effSetSampleRate, 0, 0, nullptr, static_cast<float>(kSampleRate));
-        host.dispatch(effSetBlockSize, 0, kBlock);
+        host.dispatch(effSetBlockSize, 0, blockSize);
         host.dispatch(effMainsChanged, 0, 1);
         for (auto& buffer : buffers)
-            buffer.resize(kBlock);
+            buffer.resize(static_cast<size_t>(blockSize));
         for (int k = 0; k < 4; ++k)
             outputs[k] = buffers[k].data();
     }
@@ -222,7 +226,7 @@ public:
         AEffect* plugin = host.effect();
         const auto run = [&] {
             host.dispatch(effProcessEvents, 0, 0, list);
-            plugin->processReplacing(plugin, nullptr, outputs, kBlock);
+            plugin->processReplacing(plugin, nullptr, outputs, blockSize);
         };
         if (meter)
             meter->time(run);
@@ -238,12 +242,12 @@ public:
         meter.time([&] {
             for (int k = 0; k < count; ++k) {
                 host.dispatch(effProcessEvents, 0, 0, list);
-                plugin->processReplacing(plugin, nullptr, outputs, kBlock);
+                plugin->processReplacing(plugin, nullptr, outputs, blockSize);
             }
         });
     }
     void blocks(int64_t samples) {
-        for (int64_t done = 0; done < samples; done += kBlock)
+        for (int64_t done = 0; done < samples; done += blockSize)
             block();
     }
 
@@ -255,6 +259,8 @@ public:
         return sum;
     }
 
+    // The samples of every block.
+    const int32_t blockSize;
     CommandLineHost host;
     VstEventList events;
 
@@ -346,7 +352,9 @@ void BM_MelodyVoices(benchmark::State& state) {
     if (left != voices)
         state.SkipWithError(("voices fell silent: " + std::to_string(left) + " left").c_str());
 }
-BENCHMARK(BM_MelodyVoices)->ArgNames({"voices", "lowest_key"})->ArgsProduct({{1, 16, 128, 1024}, {6, 36}});
+BENCHMARK(BM_MelodyVoices)
+    ->ArgNames({"voices", "lowest_key"})
+    ->ArgsProduct({{1, 16, 128, 256, 512, 1024}, {6, 36}});
 [[maybe_unused]] const bool melodyOnOtherLanes =
     registerOtherLanes("BM_MelodyVoices", BM_MelodyVoices, {"voices", "lowest_key"}, {{128, 6}, {128, 36}});
 
@@ -387,9 +395,43 @@ void BM_DrumVoices(benchmark::State& state) {
     }
     report(state, cpu, static_cast<double>(state.iterations()) * kBlock, voiceSamples);
 }
-BENCHMARK(BM_DrumVoices)->ArgName("voices")->Arg(1)->Arg(16)->Arg(128)->Arg(1024);
+BENCHMARK(BM_DrumVoices)->ArgName("voices")->Arg(1)->Arg(16)->Arg(128)->Arg(256)->Arg(512)->Arg(1024);
 [[maybe_unused]] const bool drumsOnOtherLanes =
     registerOtherLanes("BM_DrumVoices", BM_DrumVoices, {"voices"}, {{128}});
+
+// 16 held notes, one on each channel, of "String Ensemble 1" (General MIDI program 49) of the
+// build's sound set: a patch that holds its level while the key is down. A light song's cost: every
+// channel carries its own smoothing, modulation and sends for one voice.
+constexpr int kEnsembleProgram = 48;
+void BM_SustainedNotes(benchmark::State& state) {
+    tEngineRig rig(true);
+    prepareChannels(rig, kChannels, kMelodyCategory, kEnsembleProgram);
+    rig.blocks(8192);
+    for (int ch = 0; ch < kChannels; ++ch)
+        rig.midi(0, 0x90 | ch, 48 + 2 * ch, 100);
+    // A second: the attack and the decay to the sustain level are over.
+    rig.blocks(static_cast<int64_t>(kSampleRate));
+    if (rig.voices() != kChannels) {
+        state.SkipWithError(("sounding voices: " + std::to_string(rig.voices())).c_str());
+        return;
+    }
+
+    // Eight blocks per iteration, timed together.
+    constexpr int blocksPerIteration = 8;
+    tCpuMeter cpu;
+    allocationCount = 0;
+    for (auto _ : state)
+        rig.quietBlocks(blocksPerIteration, cpu);
+    const int left = rig.voices();
+    const double samples = static_cast<double>(state.iterations()) * blocksPerIteration * kBlock;
+    report(state, cpu, samples);
+    state.counters["allocations"] = benchmark::Counter(
+        static_cast<double>(allocationCount.load()) / blocksPerIteration, benchmark::Counter::kAvgIterations);
+    state.counters["ns_per_note_sample"] = 1e9 * cpu.seconds / (samples * kChannels);
+    if (left != kChannels)
+        state.SkipWithError(("notes fell silent: " + std::to_string(left) + " left").c_str());
+}
+BENCHMARK(BM_SustainedNotes);
 
 // 64 events in one block on the start patch's saw and kit and a second channel that a program
 // change loads: 40 note-ons, 23 controllers and the program change, spread over the block. Between
@@ -432,22 +474,27 @@ BENCHMARK(BM_EventBlock);
 
 // Plays `song` and `tailSeconds` after its end through the rig once per iteration, with the
 // command-line host's event cursor and time information, and reports the CPU time; `afterBlock`
-// runs after every block, untimed.
+// runs after every block. The whole pass is timed as one stretch, the host's cursor and
+// `afterBlock` with it (a few loads per block): the thread's CPU clock is a system call here,
+// and read around every block of 32 samples it would cost a third as much as the blocks.
 template <class AfterBlock>
 void playSong(benchmark::State& state, tEngineRig& rig, const MidiSong& song, double tailSeconds,
               AfterBlock&& afterBlock) {
     SongCursor cursor(song, kSampleRate);
     const auto frames = static_cast<int64_t>((song.lengthSeconds + tailSeconds) * kSampleRate);
+    const int32_t block = rig.blockSize;
     tCpuMeter cpu;
     allocationCount = 0;
     for (auto _ : state) {
         cursor.rewind();
-        for (int64_t position = 0; position < frames; position += kBlock) {
-            cursor.blockEvents(position, kBlock, rig.events);
-            rig.host.setTransport(position, song.tempo, position == 0);
-            rig.block(&cpu);
-            afterBlock();
-        }
+        cpu.time([&] {
+            for (int64_t position = 0; position < frames; position += block) {
+                cursor.blockEvents(position, block, rig.events);
+                rig.host.setTransport(position, song.tempo, position == 0);
+                rig.block();
+                afterBlock();
+            }
+        });
     }
     const double samples = static_cast<double>(state.iterations()) * static_cast<double>(frames);
     report(state, cpu, samples);
@@ -469,7 +516,8 @@ void BM_DemoSong(benchmark::State& state) {
 BENCHMARK(BM_DemoSong)->Unit(benchmark::kMillisecond);
 
 // The General MIDI arrangement and two seconds of its tail per iteration, on the sound set of the
-// build's data folder; every channel is switched on first, as a General MIDI player has them.
+// build's data folder, in blocks of `block` samples; every channel is switched on first, as a
+// General MIDI player has them.
 // Besides the CPU time it reports the voices sounding after each block: the most and the mean.
 void BM_GeneralMidiSong(benchmark::State& state) {
     const std::vector<uint8_t> bytes = gmSongFile();
@@ -479,7 +527,7 @@ void BM_GeneralMidiSong(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
-    tEngineRig rig(true);
+    tEngineRig rig(true, static_cast<int32_t>(state.range(0)));
     for (int ch = 0; ch < kChannels; ++ch)
         rig.set(ch, "Chan.On/off", 1.0f);
     rig.block();
@@ -495,7 +543,17 @@ void BM_GeneralMidiSong(benchmark::State& state) {
     state.counters["voices_peak"] = peakVoices;
     state.counters["voices_mean"] = blocks > 0.0 ? voiceBlocks / blocks : 0.0;
 }
-BENCHMARK(BM_GeneralMidiSong)->Unit(benchmark::kMillisecond);
+// The block of 512 samples carries the goal; the others show where small blocks cost more.
+constexpr int kSongBlocks[] = {32, 64, 256, 512, 1024};
+constexpr int kSongGoalBlock = 512;
+BENCHMARK(BM_GeneralMidiSong)
+    ->Unit(benchmark::kMillisecond)
+    ->ArgName("block")
+    ->Arg(kSongBlocks[0])
+    ->Arg(kSongBlocks[1])
+    ->Arg(kSongBlocks[2])
+    ->Arg(kSongBlocks[3])
+    ->Arg(kSongBlocks[4]);
 
 // The goals, and what the run measured against them -------------------------------------------------
 
@@ -510,16 +568,21 @@ constexpr tVoiceGoal kVoiceGoals[] = {
     {"melody voice, 128 voices, one step per sample",
      "BM_MelodyVoices",
      "/voices:128/lowest_key:6",
-     {0, 8, 5}},
+     {0, 6, 3}},
     {"melody voice, 128 voices, C2 to D#7", "BM_MelodyVoices", "/voices:128/lowest_key:36", {0, 0, 8}},
-    {"drum voice, 128 voices", "BM_DrumVoices", "/voices:128", {0, 0, 5}},
+    {"drum voice, 128 voices", "BM_DrumVoices", "/voices:128", {0, 0, 3}},
 };
-constexpr double kIdleGoalNsPerFrame = 40.0;
-// 1 % of a core: 10 ms of CPU per second of audio.
-constexpr double kSongGoalMs = 10.0;
+// How the cost of a voice grows with the voices: the cases of the default path, without a goal.
+constexpr int kGrowthVoices[] = {16, 128, 256, 512, 1024};
+constexpr double kNotesGoalNs = 10.0;
+constexpr double kIdleGoalNsPerFrame = 26.0;
+// 0.8 % of a core: 8 ms of CPU per second of audio.
+constexpr double kSongGoalMs = 8.0;
+// The arrangement's cost per sample in blocks of 32 at most this many times that in blocks of 512.
+constexpr double kSmallBlockGoal = 1.2;
 // The cases whose blocks load no patch, so that they allocate nothing.
 bool allocatesNothing(const std::string& benchmark) {
-    for (const char* family : {"BM_IdleBlock", "BM_MelodyVoices", "BM_DrumVoices"})
+    for (const char* family : {"BM_IdleBlock", "BM_MelodyVoices", "BM_DrumVoices", "BM_SustainedNotes"})
         if (benchmark.rfind(family, 0) == 0) return true;
     return false;
 }
@@ -588,14 +651,45 @@ public:
                                 goalNs > 0 ? againstGoal(*ns, goalNs) : "", sideBySide(lanes, *ns, scalar)});
             }
         }
+        for (const int voices : kGrowthVoices) {
+            const std::string count = "/voices:" + std::to_string(voices);
+            if (const double* ns = figure("BM_MelodyVoices" + count + "/lowest_key:6", "ns_per_voice_sample"))
+                rows.push_back({"melody voice, " + std::to_string(voices) + " voices, one step per sample",
+                                defaultPath, formatted("%.1f ns", *ns), "none", "", ""});
+        }
+        for (const int voices : kGrowthVoices)
+            if (const double* ns =
+                    figure("BM_DrumVoices/voices:" + std::to_string(voices), "ns_per_voice_sample"))
+                rows.push_back({"drum voice, " + std::to_string(voices) + " voices", defaultPath,
+                                formatted("%.1f ns", *ns), "none", "", ""});
+        if (const double* ns = figure("BM_SustainedNotes", "ns_per_note_sample"))
+            rows.push_back({"16 held notes of a sustained patch, 16 channels", defaultPath,
+                            formatted("%.1f ns per note-sample", *ns), formatted("%.0f ns", kNotesGoalNs),
+                            againstGoal(*ns, kNotesGoalNs), ""});
         if (const double* ns = figure("BM_IdleBlock", "ns_per_frame"))
             rows.push_back({"16 channels on, no voice", defaultPath, formatted("%.1f ns per frame", *ns),
                             formatted("%.0f ns per frame", kIdleGoalNsPerFrame),
                             againstGoal(*ns, kIdleGoalNsPerFrame), ""});
-        if (const double* ms = figure("BM_GeneralMidiSong", "cpu_ms_per_audio_second"))
+        const auto songMs = [&](int block) {
+            return figure("BM_GeneralMidiSong/block:" + std::to_string(block), "cpu_ms_per_audio_second");
+        };
+        if (const double* ms = songMs(kSongGoalBlock))
             rows.push_back({"General MIDI arrangement, CPU per second of audio", defaultPath,
                             formatted("%.1f ms", *ms) + formatted(" (%.1f %%)", *ms / 10.0),
-                            formatted("%.0f ms (1 %%)", kSongGoalMs), againstGoal(*ms, kSongGoalMs), ""});
+                            formatted("%.0f ms", kSongGoalMs), againstGoal(*ms, kSongGoalMs), ""});
+        // Every other block size against 512; the goal is on blocks of 32.
+        if (const double* base = songMs(kSongGoalBlock))
+            for (const int block : kSongBlocks) {
+                const double* ms = songMs(block);
+                if (block == kSongGoalBlock || !ms) continue;
+                const double times = *ms / *base;
+                const bool goal = block == kSongBlocks[0];
+                rows.push_back(
+                    {"arrangement, cost per sample in blocks of " + std::to_string(block) + " against 512",
+                     defaultPath, ratio(times) + formatted(" (%.1f ms)", *ms),
+                     goal ? ratio(kSmallBlockGoal) : "none", goal ? againstGoal(times, kSmallBlockGoal) : "",
+                     ""});
+            }
         // The most that one block of those cases allocated, and where.
         double most = -1.0;
         std::string mostCase;

@@ -351,8 +351,13 @@ public:
     // The same step for a channel at rest, which reads no output but the channel's lfoOut: the wave
     // is read at the end of the sub-block only (and at its start too for the random waves, whose
     // reading draws the next value when a cycle begins), so the LFO stays where lfoProcess would
-    // have put it.
+    // have put it. On the plain waves of a channel that no sequencer plays, the step is owed and
+    // the reading waits: lfoSettle makes them, and only the last reading of a stretch is ever seen.
     void lfoAdvance(int ch, int count);
+    // Makes the steps that lfoAdvance owes and sets the lfoOut of every channel whose reading
+    // waits, as the steps one at a time would have: the renderer calls it at the end of every
+    // stretch of samples, before an event or the block's notifications can look at the LFO.
+    void lfoSettle();
 
     // ---- Factory banks, process-wide: loaded by the first instance, freed by the last --------------
     // Every sample bank with its data; false at the first bank that cannot be used (after its box).
@@ -593,6 +598,17 @@ private:
         float increment = 0.0f;
     };
     tLFOStepCache lfoStepCache[numChannels];
+    // A channel at rest's LFO steps still to be made (each by its lfoStepCache's increment) and
+    // whether the reading of the last one is: its wave and its depth after the slew.
+    struct tLFOReading {
+        int32_t owed = 0;
+        bool due = false;
+        int32_t wave = 0;
+        float depth = 0.0f;
+    };
+    tLFOReading lfoReading[numChannels];
+    // The steps owed, made one after another as lfoAdvance would have made them.
+    void lfoCatchUp(int ch);
     // What the oscillator steps of a melody channel's voices were last worked out from: per
     // oscillator the sum of the LFO, the master tune and its detune, the bend, the key follow and
     // the tuning scale (its cents as the program holds them, and the factors they give, worked out

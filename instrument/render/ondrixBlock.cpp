@@ -229,6 +229,8 @@ void Ondrix::renderSamples(float** outputs, int32_t at, int32_t count, bool repl
         at += length;
         count -= length;
     }
+    // The LFO readings of the channels at rest, before an event or the notifications look at them.
+    lfoSettle();
 }
 
 void Ondrix::renderSubBlock(float** outputs, int32_t at, int count, bool replacing, bool mixDown) {

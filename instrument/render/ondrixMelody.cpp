@@ -48,13 +48,22 @@ void rampShares(int count, float n, float* t) {
         _mm_storeu_ps(t + k, _mm_div_ps(_mm_cvtepi32_ps(_mm_setr_epi32(k + 1, k + 2, k + 3, k + 4)), whole));
 }
 
+// A send the channel feeds: its bus pair, and its gain at the start and the end of the sub-block.
+struct tSendFeed {
+    float** bus; // none: the send is off for the channel
+    float from;
+    float to;
+};
+
 // Adds the channel's pair into the output pair with the gain and the pan ramped by `ramp` from
-// their start to their end values, four samples at a time with the scalar form's operations, and
-// returns `peak` raised to the largest mid level it passed. A level that is not a number is passed
-// over, as std::max (peak, level) passes it over: the vector maximum keeps its second operand
-// unless the first is larger.
+// their start to their end values, and into each send's bus pair at its gain ramped the same way,
+// four samples at a time with the scalar form's operations, in one pass over the channel's
+// samples. Returns `peak` raised to the largest mid level it passed. A level that is not a number
+// is passed over, as std::max (peak, level) passes it over: the vector maximum keeps its second
+// operand unless the first is larger.
 float addChannelOutput(const float* left, const float* right, const float* ramp, const float (&gain)[2],
-                       const float (&pan)[2], float** bus, int count, float peak) {
+                       const float (&pan)[2], float** bus, const tSendFeed (&sends)[2], int count,
+                       float peak) {
     const auto addOne = [&](int k) {
         const float g = gain[0] + ramp[k] * (gain[1] - gain[0]);
         const float p = pan[0] + ramp[k] * (pan[1] - pan[0]);
@@ -63,6 +72,12 @@ float addChannelOutput(const float* left, const float* right, const float* ramp,
         peak = std::max(peak, std::fabs((l + r) * 0.5f));
         bus[0][k] += (1.0f - p) * l;
         bus[1][k] += p * r;
+        for (const tSendFeed& send : sends) {
+            if (!send.bus) continue;
+            const float gs = send.from + ramp[k] * (send.to - send.from);
+            send.bus[0][k] += left[k] * gs;
+            send.bus[1][k] += right[k] * gs;
+        }
     };
     const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
     const __m128 half = _mm_set1_ps(0.5f);
@@ -71,17 +86,32 @@ float addChannelOutput(const float* left, const float* right, const float* ramp,
     const __m128 gainBy = _mm_set1_ps(gain[1] - gain[0]);
     const __m128 panFrom = _mm_set1_ps(pan[0]);
     const __m128 panBy = _mm_set1_ps(pan[1] - pan[0]);
+    __m128 sendFrom[2];
+    __m128 sendBy[2];
+    for (int s = 0; s < 2; ++s) {
+        sendFrom[s] = _mm_set1_ps(sends[s].from);
+        sendBy[s] = _mm_set1_ps(sends[s].to - sends[s].from);
+    }
     __m128 lanes = _mm_set1_ps(peak);
     int k = 0;
     for (; k + 4 <= count; k += 4) {
         const __m128 t = _mm_loadu_ps(ramp + k);
+        const __m128 x = _mm_loadu_ps(left + k);
+        const __m128 y = _mm_loadu_ps(right + k);
         const __m128 g = _mm_add_ps(gainFrom, _mm_mul_ps(t, gainBy));
         const __m128 p = _mm_add_ps(panFrom, _mm_mul_ps(t, panBy));
-        const __m128 l = _mm_mul_ps(_mm_loadu_ps(left + k), g);
-        const __m128 r = _mm_mul_ps(_mm_loadu_ps(right + k), g);
+        const __m128 l = _mm_mul_ps(x, g);
+        const __m128 r = _mm_mul_ps(y, g);
         lanes = _mm_max_ps(_mm_and_ps(_mm_mul_ps(_mm_add_ps(l, r), half), magnitude), lanes);
         _mm_storeu_ps(bus[0] + k, _mm_add_ps(_mm_loadu_ps(bus[0] + k), _mm_mul_ps(_mm_sub_ps(one, p), l)));
         _mm_storeu_ps(bus[1] + k, _mm_add_ps(_mm_loadu_ps(bus[1] + k), _mm_mul_ps(p, r)));
+        for (int s = 0; s < 2; ++s) {
+            float** const send = sends[s].bus;
+            if (!send) continue;
+            const __m128 gs = _mm_add_ps(sendFrom[s], _mm_mul_ps(t, sendBy[s]));
+            _mm_storeu_ps(send[0] + k, _mm_add_ps(_mm_loadu_ps(send[0] + k), _mm_mul_ps(x, gs)));
+            _mm_storeu_ps(send[1] + k, _mm_add_ps(_mm_loadu_ps(send[1] + k), _mm_mul_ps(y, gs)));
+        }
     }
     float most[4];
     _mm_storeu_ps(most, lanes);
@@ -89,27 +119,6 @@ float addChannelOutput(const float* left, const float* right, const float* ramp,
     for (; k < count; ++k)
         addOne(k);
     return peak;
-}
-
-// Adds the channel's pair into a send bus pair at a gain ramped by `ramp` from `from` to `to`, four
-// samples at a time with the scalar form's operations.
-void addSend(const float* left, const float* right, const float* ramp, float from, float to, float** send,
-             int count) {
-    const __m128 gainFrom = _mm_set1_ps(from);
-    const __m128 gainBy = _mm_set1_ps(to - from);
-    int k = 0;
-    for (; k + 4 <= count; k += 4) {
-        const __m128 g = _mm_add_ps(gainFrom, _mm_mul_ps(_mm_loadu_ps(ramp + k), gainBy));
-        _mm_storeu_ps(send[0] + k,
-                      _mm_add_ps(_mm_loadu_ps(send[0] + k), _mm_mul_ps(_mm_loadu_ps(left + k), g)));
-        _mm_storeu_ps(send[1] + k,
-                      _mm_add_ps(_mm_loadu_ps(send[1] + k), _mm_mul_ps(_mm_loadu_ps(right + k), g)));
-    }
-    for (; k < count; ++k) {
-        const float g = from + ramp[k] * (to - from);
-        send[0][k] += left[k] * g;
-        send[1][k] += right[k] * g;
-    }
 }
 
 // What the filter control of every voice of the channel is made of in one sub-block.
@@ -481,21 +490,19 @@ void Ondrix::addMelodyOutput(int ch, const tMelodyChanRun& run, const float* lef
     const float pan[2] = {shiftPan(current.pan, mix.pan[0]),
                           shiftPan(moveToward(current.pan, live.pan, step), mix.pan[1])};
 
-    // Into the output pair, with the channel meter.
-    chanLevel[ch] = addChannelOutput(left, right, ramp, gain, pan, bus, count, chanLevel[ch]);
-
     // The sends take the signal after the inserts and the volume, before the pan.
     const float sendLevel[2][2] = {
         {current.sendChorus, moveToward(current.sendChorus, live.sendChorus, step)},
         {current.sendReverb, moveToward(current.sendReverb, live.sendReverb, step)},
     };
-    float** sends[2] = {chorus, reverb};
-    for (int s = 0; s < 2; ++s) {
-        if (!sends[s]) continue;
-        const float from = gain[0] * sendLevel[s][0] * sendLevel[s][0];
-        const float to = gain[1] * sendLevel[s][1] * sendLevel[s][1];
-        addSend(left, right, ramp, from, to, sends[s], count);
-    }
+    float** buses[2] = {chorus, reverb};
+    tSendFeed sends[2];
+    for (int s = 0; s < 2; ++s)
+        sends[s] = {buses[s], gain[0] * sendLevel[s][0] * sendLevel[s][0],
+                    gain[1] * sendLevel[s][1] * sendLevel[s][1]};
+
+    // Into the output pair, with the channel meter, and into the sends.
+    chanLevel[ch] = addChannelOutput(left, right, ramp, gain, pan, bus, sends, count, chanLevel[ch]);
 }
 
 void Ondrix::doProcessMelody(int ch, float** bus, int count, float** chorus, float** reverb) {

@@ -57,6 +57,12 @@ void chooseVoiceLanes() {
 
 void renderMelodyVoices(const tMelodyVoiceJob* jobs, int numJobs, int stages, float* out, int count) {
     if (numJobs <= 0 || count < 1 || count > maxSubBlock) return;
+    // A voice alone takes the one-voice loop on every path; straight into the channel's buffer, it
+    // spares the lanes' rows and their sorting (a light song's channels mostly hold one voice).
+    if (numJobs == 1) {
+        renderMelodyVoiceLoop(jobs[0].run, jobs[0].both, stages, jobs[0].ramp, out, count);
+        return;
+    }
     switch (voiceLanes()) {
     case tVoiceLanes::avx2:
         renderMelodyLanesAvx2(jobs, numJobs, stages, out, count);

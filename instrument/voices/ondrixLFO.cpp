@@ -22,13 +22,11 @@ double freeLFOSpeed(float lfoRate, double sampleRate) {
     return (r * r * r * 49.99 + 0.01) * lfoPhaseSteps / sampleRate;
 }
 
-// lfoGetPosition for the channel's record and the instance's random source: the LFO's own step
-// calls it directly, once or twice per sub-block of every melody channel. Always in line, so that
-// the record stays in registers: written to memory in two halves and read back whole, it held
-// every step up while the processor waited for the two stores.
-[[gnu::always_inline]] inline float lfoWaveAt(tChanState& chan, tRandomSource& randomSource, tLFO* lfo) {
-    // The whole cycles of the fraction join the phase. A fraction that is not a number restarts
-    // the cycle instead of reaching the integer conversion.
+// The whole cycles of the record's fraction join its phase: the phase in its cycle and the fraction
+// below 1. A fraction that is not a number restarts the cycle instead of reaching the integer
+// conversion. Always in line, so that the record stays in registers: written to memory in two
+// halves and read back whole, it held every step up while the processor waited for the two stores.
+[[gnu::always_inline]] inline void lfoNormalise(tLFO* lfo) {
     int32_t phase;
     float f;
     if (lfo->fraction >= 0.0f && lfo->fraction < static_cast<float>(lfoPhaseSteps) && lfo->phase >= 0 &&
@@ -48,6 +46,16 @@ double freeLFOSpeed(float lfoRate, double sampleRate) {
         if (p < 0) p += lfoPhaseSteps;
         phase = static_cast<int32_t>(p);
     }
+    lfo->phase = phase;
+    lfo->fraction = f;
+}
+
+// The value -1..1 of a normalised record's wave; the random waves move the channel's random value
+// when a cycle began.
+[[gnu::always_inline]] inline float lfoWaveValue(tChanState& chan, tRandomSource& randomSource,
+                                                 const tLFO* lfo) {
+    const int32_t phase = lfo->phase;
+    const float f = lfo->fraction;
     const float x = static_cast<float>(phase) + f;
 
     float value;
@@ -93,9 +101,14 @@ double freeLFOSpeed(float lfoRate, double sampleRate) {
         value = 0.0f;
         break;
     }
-    lfo->phase = phase;
-    lfo->fraction = f;
     return std::clamp(value, -1.0f, 1.0f);
+}
+
+// lfoGetPosition for the channel's record and the instance's random source: the LFO's own step
+// calls it directly, once or twice per sub-block of every melody channel.
+[[gnu::always_inline]] inline float lfoWaveAt(tChanState& chan, tRandomSource& randomSource, tLFO* lfo) {
+    lfoNormalise(lfo);
+    return lfoWaveValue(chan, randomSource, lfo);
 }
 
 } // namespace
@@ -114,30 +127,95 @@ void Ondrix::lfoAdvance(int ch, int count) {
     tMelodyChan& lfo = chan.melody;
     // The usual LFO of a channel at rest runs at its own rate, past its delay and fade-in, on a
     // wave that draws nothing: lfoStep's sums for that case, with the step kept from the last
-    // sub-block of the same length.
+    // sub-block of the same length. A sequencer may start a note within the stretch, whose key may
+    // set the phase: its channel steps at once.
     if (sharedFlag(lfo.lfoBPMSync) || lfo.lfoDelayPos < 1.0 || lfo.lfoRateFade != 1.0 ||
-        lfo.lfoDepthFade != 1.0 || lfo.lfoWave < 0 || lfo.lfoWave > lastPlainLFOWave) {
+        lfo.lfoDepthFade != 1.0 || lfo.lfoWave < 0 || lfo.lfoWave > lastPlainLFOWave || chan.seqOn) {
         lfoStep(ch, count, false);
         return;
     }
     tLFOStepCache& cache = lfoStepCache[ch];
     const double rate = getSampleRate();
-    if (cache.count != count || cache.lfoRate != lfo.lfoRate || cache.sampleRate != rate)
+    if (cache.count != count || cache.lfoRate != lfo.lfoRate || cache.sampleRate != rate) {
+        // The steps owed go at the step they were owed at.
+        lfoCatchUp(ch);
         cache = {lfo.lfoRate, count, rate, static_cast<float>(freeLFOSpeed(lfo.lfoRate, rate) * count)};
-    tLFO record{lfo.lfoWave, lfo.lfoPhase, lfo.lfoFraction + cache.increment};
-    const float y1 = lfoWaveAt(chan, randomSource, &record);
+    }
+    // Nothing but the channel's own steps and lfoSettle reads the phase of a channel at rest before
+    // the stretch ends: the step is owed, and made with the others in one run.
+    tLFOReading& reading = lfoReading[ch];
+    ++reading.owed;
+    reading.due = true;
+    reading.wave = lfo.lfoWave;
+    reading.depth = moveToward(stateCurrent.chan[ch].melody.lfoLevel, lfo.lfoLevel,
+                               maxSlewPerSample * static_cast<float>(count));
+}
+
+void Ondrix::lfoCatchUp(int ch) {
+    tLFOReading& reading = lfoReading[ch];
+    if (reading.owed == 0) return;
+    tMelodyChan& lfo = stateLive.chan[ch].melody;
+    // The sums of every step as lfoAdvance made them one at a time (lfoSettle makes the same sums for
+    // all channels at once).
+    const float increment = lfoStepCache[ch].increment;
+    tLFO record{lfo.lfoWave, lfo.lfoPhase, lfo.lfoFraction};
+    for (; reading.owed > 0; --reading.owed) {
+        record.fraction += increment;
+        lfoNormalise(&record);
+    }
     lfo.lfoPhase = record.phase;
     lfo.lfoFraction = record.fraction;
-    const float m1 = moveToward(stateCurrent.chan[ch].melody.lfoLevel, lfo.lfoLevel,
-                                maxSlewPerSample * static_cast<float>(count));
-    chan.lfoOut[0] = y1;
-    chan.lfoOut[1] = m1 * m1 * y1;
+}
+
+void Ondrix::lfoSettle() {
+    // The channels' steps side by side: each channel's run of steps is one long chain of dependent
+    // sums, which the processor overlaps with the other channels' chains when they go in turn.
+    tLFO records[numChannels];
+    float increments[numChannels];
+    int channels[numChannels];
+    int active = 0;
+    int most = 0;
+    for (int ch = 0; ch < numChannels; ++ch) {
+        const tLFOReading& reading = lfoReading[ch];
+        if (reading.owed == 0) continue;
+        const tMelodyChan& lfo = stateLive.chan[ch].melody;
+        records[active] = {lfo.lfoWave, lfo.lfoPhase, lfo.lfoFraction};
+        increments[active] = lfoStepCache[ch].increment;
+        channels[active++] = ch;
+        most = std::max(most, reading.owed);
+    }
+    for (int step = 0; step < most; ++step)
+        for (int k = 0; k < active; ++k) {
+            if (step >= lfoReading[channels[k]].owed) continue;
+            records[k].fraction += increments[k];
+            lfoNormalise(&records[k]);
+        }
+    for (int k = 0; k < active; ++k) {
+        tMelodyChan& lfo = stateLive.chan[channels[k]].melody;
+        lfo.lfoPhase = records[k].phase;
+        lfo.lfoFraction = records[k].fraction;
+        lfoReading[channels[k]].owed = 0;
+    }
+
+    for (int ch = 0; ch < numChannels; ++ch) {
+        tLFOReading& reading = lfoReading[ch];
+        if (!reading.due) continue;
+        reading.due = false;
+        tChanState& chan = stateLive.chan[ch];
+        const tLFO record{reading.wave, chan.melody.lfoPhase, chan.melody.lfoFraction};
+        const float y1 = lfoWaveValue(chan, randomSource, &record);
+        chan.lfoOut[0] = y1;
+        chan.lfoOut[1] = reading.depth * reading.depth * y1;
+    }
 }
 
 // With `start` false the output at the start of the sub-block is not read (and reads 0), except
 // for the random waves, whose reading moves their value.
 tLFOOutput Ondrix::lfoStep(int ch, int count, bool start) {
     ch = std::clamp(ch, 0, numChannels - 1);
+    // This step goes on from the steps owed, and sets the output itself.
+    lfoCatchUp(ch);
+    lfoReading[ch].due = false;
     tChanState& chan = stateLive.chan[ch];
     tMelodyChan& lfo = chan.melody;
     const double rate = getSampleRate();

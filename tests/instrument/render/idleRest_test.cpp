@@ -1,6 +1,7 @@
 // Idle channels and silent send effects rest: the render with resting is the full render, sample
-// for sample within float rounding, and a rested channel or send sounds again from the very sample
-// its next note or its input comes.
+// for sample within float rounding, a rested channel's LFO stands where the full render's does to
+// the bit, and a rested channel or send sounds again from the very sample its next note or its
+// input comes.
 #include "effects/CSFX.h"
 #include "tests/support/renderHarness.h"
 #include "tests/support/signalAnalysis.h"
@@ -8,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -26,6 +29,9 @@ struct tIdleRun {
     bool chanRested = false;   // the channel was at rest just before the second note
     bool reverbRested = false; // the send reverb too
     bool reverbRestedAfter = false;
+    // The channel's LFO just before the second note: its phase, its fraction and both outputs.
+    int32_t lfoPhase = 0;
+    float lfoState[3] = {};
 };
 
 // Lead-in, a note, then a silence long enough for the short reverb's tail to fall below the floor,
@@ -62,6 +68,11 @@ tIdleRun renderCase(const tIdleCase& c, bool rest) {
     h.at(kSecond - 16, [&run, &c](Ondrix& e) {
         run.chanRested = e.chanAtRest(e.stateLive.chan[c.channel]);
         run.reverbRested = e.stateLive.sfx[1].effect->isResting();
+        const tChanState& chan = e.stateLive.chan[c.channel];
+        run.lfoPhase = chan.melody.lfoPhase;
+        run.lfoState[0] = chan.melody.lfoFraction;
+        run.lfoState[1] = chan.lfoOut[0];
+        run.lfoState[2] = chan.lfoOut[1];
     });
     h.midi(kSecond, 0x90 | status, static_cast<uint8_t>(c.key), 100);
     h.midi(kSecond + 3000, 0x80 | status, static_cast<uint8_t>(c.key), 64);
@@ -83,6 +94,11 @@ TEST_P(IdleRest, RestingRendersWhatTheFullRenderDoesAndWakesOnTheNote) {
     EXPECT_TRUE(rested.reverbRested) << "the short reverb should have rested in the silence";
     EXPECT_FALSE(rested.reverbRestedAfter);
     EXPECT_FALSE(full.reverbRested);
+    // A resting LFO makes the full render's steps, the same sums in the same order: to the bit.
+    EXPECT_EQ(rested.lfoPhase, full.lfoPhase);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(std::bit_cast<uint32_t>(rested.lfoState[k]), std::bit_cast<uint32_t>(full.lfoState[k]))
+            << k;
 
     float peak = 0.0f;
     float gap = 0.0f;
