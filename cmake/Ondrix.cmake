@@ -47,16 +47,21 @@ function(ondrix_library name)
     ondrix_warnings(${name})
 endfunction()
 
-# ondrix_test(<name> SOURCES ... [DEPS ...] [LABELS ...])
+# ondrix_test(<name> SOURCES ... [DEPS ...] [LABELS ...] [COST <n>])
 # One GoogleTest executable per test folder, registered with ctest test by test. Tests that need
-# an X server live in executables of their own labelled x11 (ctest -L x11 / -LE x11).
+# an X server live in executables of their own labelled x11 (ctest -L x11 / -LE x11). COST marks
+# an executable whose tests each take many seconds: a fresh tree has no timings yet, and ctest
+# starts the costly ones first instead of leaving them to run alone at the end.
 function(ondrix_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "" "COST" "SOURCES;DEPS;LABELS" ${ARGN})
+    if(NOT ARG_COST)
+        set(ARG_COST 0)
+    endif()
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
     ondrix_warnings(${name})
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-                         PROPERTIES ENVIRONMENT "LC_ALL=C" LABELS "${ARG_LABELS}")
+                         PROPERTIES ENVIRONMENT "LC_ALL=C" COST ${ARG_COST} LABELS "${ARG_LABELS}")
 endfunction()
 
 # ondrix_vst_plugin(<name> SOURCES ... [DEPS ...] [OUTPUT_NAME <file name without .so>])
