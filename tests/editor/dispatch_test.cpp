@@ -10,6 +10,7 @@
 #include "editor-framework/controls/vgcValueControls.h"
 #include "editor/controlEvent.h"
 #include "instrument/files/automationMap.h"
+#include "instrument/files/patchList.h"
 #include "instrument/state/editorEvents.h"
 #include "instrument/state/paramLocals.h"
 #include "platform/gui/IDataPackage.h"
@@ -72,12 +73,38 @@ TEST(ControlValueDecoding, EveryCodeByItsExactRange) {
     EXPECT_EQ(decodeControlValue(std::nanf("")).action, tControlAction::value);
 }
 
+// The first item of a menu, depth first, that can be chosen and is not ticked: a choice that
+// changes the value the menu shows.
+std::optional<OsMenuPath> otherChoice(const std::vector<OsMenuItem>& items) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const OsMenuItem& item = items[i];
+        if (item.separator || item.disabled) continue;
+        if (!item.submenu.empty()) {
+            if (std::optional<OsMenuPath> below = otherChoice(item.submenu)) {
+                below->insert(below->begin(), static_cast<int32_t>(i));
+                return below;
+            }
+        } else if (!item.ticked) {
+            return OsMenuPath{static_cast<int32_t>(i)};
+        }
+    }
+    return std::nullopt;
+}
+
 // Every stored value, to compare before and after.
 std::vector<float> allValues(Ondrix& engine) {
     std::vector<float> values(prm::numParams);
     for (int i = 0; i < prm::numParams; ++i)
         values[static_cast<std::size_t>(i)] = engine.getParam(i);
     return values;
+}
+
+// The parameters whose values differ from `before`.
+std::vector<int> changedParams(Ondrix& engine, const std::vector<float>& before) {
+    std::vector<int> changed;
+    for (int i = 0; i < prm::numParams; ++i)
+        if (engine.getParam(i) != before[static_cast<std::size_t>(i)]) changed.push_back(i);
+    return changed;
 }
 
 class Dispatch : public ::testing::Test {
@@ -688,157 +715,306 @@ TEST_F(Dispatch, DrumPadsSelectTheirSlotAndShiftKeepsThemSilent) {
 // ---- Every other control and the page it reaches ----------------------------------------------------
 
 TEST_F(Dispatch, ControlsReachTheOperationsOfTheirPages) {
+    // The browser runs here: what a row's control does to the channel's patch is what it shows.
+    editor().recordBrowserOnly(false);
+    struct Row;
+    // What the user sees after the row's click; it may click again with a menu's choice set.
+    using Sees = std::function<void(const Row&, const std::vector<float>& before)>;
     struct Row {
         const char* name;
         int current; // the channel being edited
         int mode;    // its mode: 0 melody, 1 drum
         int tag;
         float value;
-        Strings pages;
+        Sees sees;
         Strings engine; // the engine's calls that change the instance, as the dispatch made them
     };
     const int drumSlot = 9;
+    const auto drumLocal = [&](int field) { return prm::chanIndex(9, prm::drumSlotLocal(drumSlot, field)); };
+    // What the chooser, the alerts and the launcher held before the row's click.
+    std::size_t menusBefore = 0, dialogsBefore = 0, alertsBefore = 0;
+    const auto after = [](auto all, std::size_t before) {
+        return decltype(all)(all.begin() + before, all.end());
+    };
+    const auto newMenus = [&] { return after(ed.chooser.requests(), menusBefore); };
+    const auto newDialogs = [&] { return after(ed.chooser.dialogs(), dialogsBefore); };
+
+    // No menu, dialog, question or launch; what the engine saw is the row's engine column.
+    const Sees nothing = [&](const Row&, const std::vector<float>&) {
+        EXPECT_THAT(newMenus(), IsEmpty());
+        EXPECT_THAT(newDialogs(), IsEmpty());
+        EXPECT_EQ(ed.alerts.alerts().size(), alertsBefore);
+        EXPECT_THAT(ed.launcher.requests(), IsEmpty());
+    };
+    // The value menu of the parameter opens; cancelled it writes nothing, and another item chosen
+    // writes that parameter alone.
+    const auto menuOf = [&](int index) {
+        return Sees([&, index](const Row& row, const std::vector<float>& before) {
+            ASSERT_EQ(newMenus().size(), 1u) << "one menu";
+            EXPECT_EQ(allValues(engine()), before);
+            ed.chooser.onRequest([&](const tChooser::Request& request) {
+                if (const std::optional<OsMenuPath> path = otherChoice(request.menu.items))
+                    ed.chooser.choosePath(*path);
+            });
+            ed.click(row.tag, row.value);
+            ed.chooser.onRequest(nullptr);
+            ed.chooser.cancel();
+            EXPECT_THAT(changedParams(engine(), before), ElementsAre(index));
+        });
+    };
+    // Without a menu; pressed again from a value with room on both sides, one step of the
+    // parameter in the direction.
+    const auto stepOf = [&](int index, int direction, float from) {
+        return Sees([&, index, direction, from](const Row& row, const std::vector<float>&) {
+            EXPECT_THAT(newMenus(), IsEmpty());
+            engine().setParam(index, from);
+            const std::vector<float> before = allValues(engine());
+            ed.click(row.tag, row.value);
+            EXPECT_THAT(changedParams(engine(), before), ElementsAre(index));
+            EXPECT_GT((engine().getParam(index) - from) * static_cast<float>(direction), 0.0f);
+        });
+    };
+    // The second wave of the first melody and of the first drum category; a middle semitone.
+    const float melodyWave = 2.0f / 16384, drumWave = (128.0f + 2.0f) / 16384, semitone = 0.5f;
+    // The auditions step through a category whose second and third patches are single ones,
+    // from its second, loaded into channel 1.
+    tPatchCategorySummary auditioned;
+    int category = 0;
+    while (
+        copyPatchCategory(category, &auditioned) &&
+        (auditioned.numPatches < 3 || auditioned.patches[1].numChs != 1 || auditioned.patches[2].numChs != 1))
+        ++category;
+    ASSERT_LT(category, numPatchCategories()) << "a category of three single patches";
+    editor().setCurrentChannel(0);
+    editor().loadPatch(0, category, 1);
+    editor().setCurPatch(category, 1);
+    // The channel's patch, loaded and named in the channel.
+    const auto patchLoaded = [&](int patch) {
+        return Sees([&, patch](const Row&, const std::vector<float>&) {
+            int nowCategory = -1, nowPatch = -1;
+            ASSERT_TRUE(engine().getCurPatch(0, &nowCategory, &nowPatch));
+            EXPECT_EQ(nowCategory, category);
+            EXPECT_EQ(nowPatch, patch);
+            EXPECT_STREQ(engine().getChanName(0), auditioned.patches[patch].name);
+        });
+    };
+    const auto named = [&](int patch) {
+        return Strings{callText("setChanName", 0, auditioned.patches[patch].name)};
+    };
+    // The menu of the two file types, for a pattern or a lane.
+    const auto fileTypeMenu = [&](const char* first) {
+        return Sees([&, first](const Row&, const std::vector<float>&) {
+            ASSERT_EQ(newMenus().size(), 1u);
+            const OsMenuRequest menu = newMenus()[0];
+            ASSERT_EQ(menu.items.size(), 2u);
+            EXPECT_EQ(menu.items[0].title, first);
+        });
+    };
+    // The save dialog of a pattern or a lane file.
+    const auto saveDialog = [&](const char* type) {
+        return Sees([&, type](const Row&, const std::vector<float>&) {
+            ASSERT_EQ(newDialogs().size(), 1u);
+            const OsFileDialogRequest dialog = newDialogs()[0];
+            EXPECT_EQ(dialog.kind, OsFileDialogRequest::Kind::save);
+            ASSERT_FALSE(dialog.types.empty());
+            EXPECT_EQ(dialog.types[0].description, type);
+        });
+    };
+    const Sees savePatchMenu = [&](const Row&, const std::vector<float>&) {
+        ASSERT_EQ(newMenus().size(), 1u);
+        Strings titles;
+        const OsMenuRequest menu = newMenus()[0];
+        for (const OsMenuItem& item : menu.items)
+            titles.push_back(item.title);
+        EXPECT_THAT(titles, ::testing::Contains("Save as Combi..."));
+    };
+    const auto edited = [&](int chan) {
+        return Sees(
+            [&, chan](const Row&, const std::vector<float>&) { EXPECT_EQ(editor().getCurChan(), chan); });
+    };
+    const Sees syncShown = [&](const Row&, const std::vector<float>&) {
+        ASSERT_NE(editor().shown().tempoSync, nullptr);
+        EXPECT_EQ(editor().shown().tempoSync->getValue(), 1.0f);
+    };
+    const Sees manual = [&](const Row&, const std::vector<float>&) {
+        EXPECT_EQ(ed.launcher.targets(), Strings{(engine().getPathApp() + "Ondrix.pdf").c()});
+    };
+    const Sees curve = [&](const Row&, const std::vector<float>&) {
+        EXPECT_EQ(editor().configCopyNow().velocityCurve, 3);
+    };
+    // A click on a cent field only opens it for typing; the setup page takes the value when it is
+    // committed, so only the call shows that the click reached the page.
+    const Sees centField = [&](const Row&, const std::vector<float>& before) {
+        EXPECT_EQ(editor().pageCalls, Strings{"setupValueChanged(29258, 0)"});
+        EXPECT_EQ(allValues(engine()), before);
+    };
     const Row rows[] = {
-        {"the global voice limit", 0, 0, prm::masterVoiceLimit, 0.0f, {"globalVoiceMenu(@3, 3)"}, {}},
-        {"the master transpose", 0, 0, prm::masterTranspose, 0.0f, {"transposeMenu(@2, 2)"}, {}},
-        {"a plain value of the tuning field", 0, 0, prm::masterTune, 0.0f, {}, {}},
-        {"the priority", 0, 0, prm::priorityMode, 1.0f, {}, {"setParamAutomated(5, 1)"}},
+        {"the global voice limit", 0, 0, prm::masterVoiceLimit, 0.0f, menuOf(prm::masterVoiceLimit), {}},
+        {"the master transpose", 0, 0, prm::masterTranspose, 0.0f, menuOf(prm::masterTranspose), {}},
+        {"a plain value of the tuning field", 0, 0, prm::masterTune, 0.0f, nothing, {}},
+        {"the priority", 0, 0, prm::priorityMode, 1.0f, nothing, {"setParamAutomated(5, 1)"}},
         {"channel 3's sequencer button",
          0,
          0,
          prm::chanIndex(2, prm::chanMode),
          1.0f,
-         {},
+         nothing,
          {callText("setParamAutomated", prm::chanIndex(2, prm::seqOn), 1.0f)}},
         {"a channel's transpose",
          5,
          0,
          prm::chanIndex(5, prm::chanTranspose),
          0.0f,
-         {"transposeMenu(@8968, 8968)"},
+         menuOf(prm::chanIndex(5, prm::chanTranspose)),
          {}},
         {"the voice limit on the edit page",
          5,
          0,
          prm::chanIndex(5, prm::chanVoiceLimit),
          0.0f,
-         {"voiceMenu(@8967, 8967, 5)"},
+         menuOf(prm::chanIndex(5, prm::chanVoiceLimit)),
          {}},
         {"an insert knob of the channel edited",
          5,
          0,
          prm::ifxParam,
          0.25f,
-         {},
+         nothing,
          {callText("setParamAutomated", prm::chanIndex(5, prm::ifxParam), 0.25f)}},
-        {"the sequence length", 5, 0, prm::seqLength, 0.0f, {"seqLengthMenu(@42, 8987)"}, {}},
-        {"the root", 5, 0, prm::seqRootPitch, 0.0f, {"seqRootMenu(@46, 8991)"}, {}},
-        {"the swing", 5, 0, prm::seqSwing, 0.5f, {}, {"setParamAutomated(8986, 0.5)"}},
-        {"a lane's base", 5, 0, prm::laneBase(3), 0.0f, {"seqBaseMenu(@567, 9512)"}, {}},
-        {"a lane's switch", 5, 0, prm::laneOn(3), 1.0f, {}, {"setParamAutomated(9511, 1)"}},
-        {"the melody key range", 1, 0, prm::keyHigh, 0.0f, {"keyRangeMenu(@699, 2488)"}, {}},
-        {"the melody velocity range", 1, 0, prm::velLow, 0.0f, {"velRangeMenu(@700, 2489)"}, {}},
-        {"oscillator 2's wave", 1, 0, prm::oscWave + 1, 0.0f, {"setOscWavetable(1)"}, {}},
-        {"oscillator 1's semitone", 1, 0, prm::oscSemitone, 0.0f, {"semitoneMenu(@714, 2503)"}, {}},
-        {"the cutoff", 1, 0, prm::filterCutoff, 0.75f, {}, {"setParamAutomated(2510, 0.75)"}},
-        {"the drum slot's wave", 9, 1, prm::drumWave, 0.0f, {"setOscWavetable(9)"}, {}},
-        {"the drum slot's semitone", 9, 1, prm::drumSemitone, 0.0f, {"semitoneMenu(@700, 16954)"}, {}},
-        {"the drum keys' low end", 9, 1, prm::drumKeyLow, 0.0f, {"keyRangeMenu(@1803, 17904)"}, {}},
-        {"the drum slot's volume", 9, 1, prm::drumVolume, 0.5f, {}, {"setParamAutomated(16959, 0.5)"}},
-        {"MIDI Select", 9, 1, prm::drumMIDISelect, 1.0f, {}, {"setParamAutomated(17906, 1)"}},
-        {"audition right", 0, 0, tagAuditionRight, 1.0f, {"navigatePatch(1, true)"}, {}},
-        {"audition left", 0, 0, tagAuditionLeft, 1.0f, {"navigatePatch(-1, true)"}, {}},
-        {"audition released", 0, 0, tagAuditionLeft, 0.0f, {}, {}},
-        {"a channel lamp", 0, 0, tagChanLamps + 7, 1.0f, {}, {"allNotesOff(7, 1)"}},
-        {"a channel name clicked",
+        {"the sequence length", 5, 0, prm::seqLength, 0.0f, menuOf(prm::chanIndex(5, prm::seqLength)), {}},
+        {"the root", 5, 0, prm::seqRootPitch, 0.0f, menuOf(prm::chanIndex(5, prm::seqRootPitch)), {}},
+        {"the swing", 5, 0, prm::seqSwing, 0.5f, nothing, {"setParamAutomated(8986, 0.5)"}},
+        {"a lane's base", 5, 0, prm::laneBase(3), 0.0f, menuOf(prm::chanIndex(5, prm::laneBase(3))), {}},
+        {"a lane's switch", 5, 0, prm::laneOn(3), 1.0f, nothing, {"setParamAutomated(9511, 1)"}},
+        {"the melody key range", 1, 0, prm::keyHigh, 0.0f, menuOf(prm::chanIndex(1, prm::keyHigh)), {}},
+        {"the melody velocity range", 1, 0, prm::velLow, 0.0f, menuOf(prm::chanIndex(1, prm::velLow)), {}},
+        {"oscillator 2's wave",
+         1,
          0,
-         0,
-         prm::chanList + 7,
+         prm::oscWave + 1,
          0.0f,
-         {"setCurChan(7)", "updateAutomationMap(false)", "updateChanColor(-1)"},
+         menuOf(prm::chanIndex(1, prm::oscWave + 1)),
          {}},
-        {"pattern load", 2, 0, prm::seqPageButtons, 1.0f, {"seqLoad()"}, {}},
-        {"pattern save", 2, 0, prm::seqPageButtons + 1, 1.0f, {"seqSave()"}, {}},
-        {"lane 3 load", 2, 0, prm::seqPageButtons + 8, 1.0f, {"seqLaneLoad(2)"}, {}},
-        {"lane 5 save", 2, 0, prm::seqPageButtons + 15, 1.0f, {"seqLaneSave(4)"}, {}},
-        {"lane save released", 2, 0, prm::seqPageButtons + 15, 0.0f, {}, {}},
+        {"oscillator 1's semitone",
+         1,
+         0,
+         prm::oscSemitone,
+         0.0f,
+         menuOf(prm::chanIndex(1, prm::oscSemitone)),
+         {}},
+        {"the cutoff", 1, 0, prm::filterCutoff, 0.75f, nothing, {"setParamAutomated(2510, 0.75)"}},
+        {"the drum slot's wave", 9, 1, prm::drumWave, 0.0f, menuOf(drumLocal(prm::drumWave)), {}},
+        {"the drum slot's semitone", 9, 1, prm::drumSemitone, 0.0f, menuOf(drumLocal(prm::drumSemitone)), {}},
+        {"the drum keys' low end",
+         9,
+         1,
+         prm::drumKeyLow,
+         0.0f,
+         menuOf(prm::chanIndex(9, prm::drumKeyLow)),
+         {}},
+        {"the drum slot's volume", 9, 1, prm::drumVolume, 0.5f, nothing, {"setParamAutomated(16959, 0.5)"}},
+        {"MIDI Select", 9, 1, prm::drumMIDISelect, 1.0f, nothing, {"setParamAutomated(17906, 1)"}},
+        {"audition right", 0, 0, tagAuditionRight, 1.0f, patchLoaded(2), named(2)},
+        {"audition left", 0, 0, tagAuditionLeft, 1.0f, patchLoaded(1), named(1)},
+        {"audition released", 0, 0, tagAuditionLeft, 0.0f, patchLoaded(1), {}},
+        {"a channel lamp", 0, 0, tagChanLamps + 7, 1.0f, nothing, {"allNotesOff(7, 1)"}},
+        {"a channel name clicked", 0, 0, prm::chanList + 7, 0.0f, edited(7), {}},
+        {"pattern load", 2, 0, prm::seqPageButtons, 1.0f, fileTypeMenu("Sequencer Pattern (.ptn)"), {}},
+        {"pattern save", 2, 0, prm::seqPageButtons + 1, 1.0f, saveDialog("Sequencer Pattern"), {}},
+        {"lane 3 load", 2, 0, prm::seqPageButtons + 8, 1.0f, fileTypeMenu("Lane Pattern (.lan)"), {}},
+        {"lane 5 save", 2, 0, prm::seqPageButtons + 15, 1.0f, saveDialog("Lane Pattern"), {}},
+        {"lane save released", 2, 0, prm::seqPageButtons + 15, 0.0f, nothing, {}},
         {"oscillator 2's wave left",
          1,
          0,
          prm::melodyPageButtons + 1,
          1.0f,
-         {"navigateWavetable(1, -1)"},
+         stepOf(prm::chanIndex(1, prm::oscWave + 1), -1, melodyWave),
          {}},
         {"oscillator 1's wave right",
          1,
          0,
          prm::melodyPageButtons + 2,
          1.0f,
-         {"navigateWavetable(0, 1)"},
+         stepOf(prm::chanIndex(1, prm::oscWave), 1, melodyWave),
          {}},
         {"oscillator 2's semitone down",
          1,
          0,
          prm::melodyPageButtons + 5,
          1.0f,
-         {"setOscSemitone(1, -1)"},
+         stepOf(prm::chanIndex(1, prm::oscSemitone + 1), -1, semitone),
          {}},
-        {"oscillator 1's semitone up", 1, 0, prm::melodyPageButtons + 6, 1.0f, {"setOscSemitone(0, 1)"}, {}},
-        {"the drum slot's wave left", 9, 1, prm::drumPageButtons, 1.0f, {"navigateWavetable(9, -1)"}, {}},
-        {"the drum slot's wave right", 9, 1, prm::drumPageButtons + 1, 1.0f, {"navigateWavetable(9, 1)"}, {}},
+        {"oscillator 1's semitone up",
+         1,
+         0,
+         prm::melodyPageButtons + 6,
+         1.0f,
+         stepOf(prm::chanIndex(1, prm::oscSemitone), 1, semitone),
+         {}},
+        {"the drum slot's wave right",
+         9,
+         1,
+         prm::drumPageButtons + 1,
+         1.0f,
+         stepOf(drumLocal(prm::drumWave), 1, drumWave),
+         {}},
+        {"the drum slot's wave left",
+         9,
+         1,
+         prm::drumPageButtons,
+         1.0f,
+         stepOf(drumLocal(prm::drumWave), -1, drumWave),
+         {}},
+        {"the drum slot's semitone up",
+         9,
+         1,
+         prm::drumPageButtons + 3,
+         1.0f,
+         stepOf(drumLocal(prm::drumSemitone), 1, semitone),
+         {}},
         {"the drum slot's semitone down",
          9,
          1,
          prm::drumPageButtons + 2,
          1.0f,
-         {"setOscSemitone(9, -1)"},
+         stepOf(drumLocal(prm::drumSemitone), -1, semitone),
          {}},
-        {"the drum slot's semitone up", 9, 1, prm::drumPageButtons + 3, 1.0f, {"setOscSemitone(9, 1)"}, {}},
         {"mute group A",
          9,
          1,
          prm::drumPageButtons + 4,
          1.0f,
-         {},
-         {callText("setParamAutomated", prm::chanIndex(9, prm::drumSlotLocal(drumSlot, prm::drumMuteGroup)),
-                   0.5f)}},
+         nothing,
+         {callText("setParamAutomated", drumLocal(prm::drumMuteGroup), 0.5f)}},
         {"mute group B",
          9,
          1,
          prm::drumPageButtons + 5,
          1.0f,
-         {},
-         {callText("setParamAutomated", prm::chanIndex(9, prm::drumSlotLocal(drumSlot, prm::drumMuteGroup)),
-                   1.0f)}},
+         nothing,
+         {callText("setParamAutomated", drumLocal(prm::drumMuteGroup), 1.0f)}},
         {"mute group B off",
          9,
          1,
          prm::drumPageButtons + 5,
          0.0f,
-         {},
-         {callText("setParamAutomated", prm::chanIndex(9, prm::drumSlotLocal(drumSlot, prm::drumMuteGroup)),
-                   0.0f)}},
+         nothing,
+         {callText("setParamAutomated", drumLocal(prm::drumMuteGroup), 0.0f)}},
         {"insert 2",
          9,
          1,
          prm::drumPageButtons + 7,
          1.0f,
-         {},
-         {callText("setParamAutomated", prm::chanIndex(9, prm::drumSlotLocal(drumSlot, prm::drumToIFX)),
-                   1.0f)}},
-        {"save", 0, 0, tagSavePatch, 1.0f, {"savePatch()"}, {}},
-        {"tempo sync", 0, 0, evBPMSync, 1.0f, {"updateBPMSync()"}, {"prmSetBPMSync(true)"}},
-        {"the manual", 0, 0, tagManual, 1.0f, {"showManual()"}, {}},
-        {"a velocity curve",
-         0,
-         0,
-         tagVelocityCurves + 3,
-         1.0f,
-         {"setupValueChanged(29213, 1)", "updateSetup()"},
-         {}},
-        {"a cent field", 0, 0, tagTuningCents + 11, 0.0f, {"setupValueChanged(29258, 0)"}, {}},
-        {"the version line", 0, 0, tagVersionLine, 0.0f, {}, {}},
-        {"the category line", 0, 0, tagCategoryLine, 0.0f, {}, {}},
+         nothing,
+         {callText("setParamAutomated", drumLocal(prm::drumToIFX), 1.0f)}},
+        {"save", 0, 0, tagSavePatch, 1.0f, savePatchMenu, {}},
+        {"tempo sync", 0, 0, evBPMSync, 1.0f, syncShown, {"prmSetBPMSync(true)"}},
+        {"the manual", 0, 0, tagManual, 1.0f, manual, {}},
+        {"a velocity curve", 0, 0, tagVelocityCurves + 3, 1.0f, curve, {}},
+        {"a cent field", 0, 0, tagTuningCents + 11, 0.0f, centField, {}},
+        {"the version line", 0, 0, tagVersionLine, 0.0f, nothing, {}},
+        {"the category line", 0, 0, tagCategoryLine, 0.0f, nothing, {}},
     };
     // The test's own control of each tag, in the open window: the panels' own lie on pages that
     // are not shown, or switch in their own way (a four-frame button).
@@ -850,12 +1026,17 @@ TEST_F(Dispatch, ControlsReachTheOperationsOfTheirPages) {
         editor().setCurrentChannel(row.current);
         if (placedTags.insert(row.tag).second) hot(row.tag);
         forget();
+        ed.launcher.clear();
+        menusBefore = ed.chooser.requests().size();
+        dialogsBefore = ed.chooser.dialogs().size();
+        alertsBefore = ed.alerts.alerts().size();
+        const std::vector<float> before = allValues(engine());
         ed.click(row.tag, row.value);
-        EXPECT_EQ(editor().pageCalls, row.pages);
         EXPECT_EQ(engineCalls({"setParamAutomated", "setParamDirectInput", "prmSetBPM", "prmSetBPMSync",
                                "executeEvent", "panic", "GMReset", "resetMasterLevels", "allNotesOff",
                                "setChanName", "setProgramName"}),
                   row.engine);
+        row.sees(row, before);
     }
 }
 
