@@ -169,6 +169,19 @@ protected:
         editor().clearRecord();
         clearNotedCalls();
     }
+    // Runs `act` with the menu it opens answered by an item other than the ticked one; the
+    // parameters that changed.
+    std::vector<int> changedByAnotherChoice(const std::function<void()>& act) {
+        const std::vector<float> before = allValues(engine());
+        ed.chooser.onRequest([this](const tChooser::Request& request) {
+            if (const std::optional<OsMenuPath> path = otherChoice(request.menu.items))
+                ed.chooser.choosePath(*path);
+        });
+        act();
+        ed.chooser.onRequest(nullptr);
+        ed.chooser.cancel();
+        return changedParams(engine(), before);
+    }
     // The engine calls that change the instance, of the given names.
     Strings engineCalls(std::initializer_list<const char*> names) { return notedEngineCalls(names); }
     Strings writes() { return notedEngineCalls({"setParam", "setParamAutomated", "setParamDirectInput"}); }
@@ -183,11 +196,14 @@ enum class tAct { click, doubleClick, wheelUp, wheelDown, shiftWheel, drop, righ
 
 TEST_F(Dispatch, EventCodesActOnlyWhereTheyMeanSomething) {
     struct Expected {
-        std::optional<Strings> pages; // none: not looked at (the kit decides what a knob's click does)
+        bool looked = true; // false: not looked at (the kit decides what a knob's click does)
         bool focus = false;
         // Menus that open, each cancelled (a value menu, the scale menu, the browser's colour menu,
         // the assignment menu).
         std::size_t menus = 0;
+        // What else the user sees after the act; none: no stored value and no selection of the
+        // browser changed.
+        std::function<void(CControl&)> sees = nullptr;
     };
     struct Row {
         const char* name;
@@ -203,50 +219,102 @@ TEST_F(Dispatch, EventCodesActOnlyWhereTheyMeanSomething) {
     const int voices1 = prm::chanIndex(0, prm::chanVoiceLimit);
     const CRect rootPlace(20, 560, 200, 590);
     const CPoint rootMiddle((rootPlace.left + rootPlace.right) / 2, (rootPlace.top + rootPlace.bottom) / 2);
-    const std::string mouse = callText("uiScaleMenu", rootMiddle.x, rootMiddle.y);
-    // The patch loaded in the channel being edited, which the editor read when it opened.
-    int loadedCategory = -1, loadedPatch = -1;
-    engine().getCurPatch(editor().getCurChan(), &loadedCategory, &loadedPatch);
+    // The browser runs, on a category of six single patches or more.
+    editor().recordBrowserOnly(false);
+    tPatchCategorySummary browsed;
+    int category = 0;
+    const auto singles = [&] {
+        for (int p = 0; p < 6; ++p)
+            if (browsed.patches[p].numChs != 1) return false;
+        return true;
+    };
+    while (copyPatchCategory(category, &browsed) && (browsed.numPatches < 6 || !singles()))
+        ++category;
+    ASSERT_LT(category, numPatchCategories()) << "a category of six single patches";
+    ASSERT_NE(category, 2);
+    editor().setCurCtg(category, -1);
+    editor().setCurPth(0, -1, false, true);
+    // The menu opened last: where it opened.
+    const auto menuAt = [&](CPoint at) {
+        return [&, at](CControl&) {
+            ASSERT_FALSE(ed.chooser.requests().empty());
+            EXPECT_EQ(ed.chooser.requests().back().x, at.x);
+            EXPECT_EQ(ed.chooser.requests().back().y, at.y);
+        };
+    };
+    // The assignment menu at the control's lower-left corner, in the window's pixels; a cancelled
+    // menu refreshes the overlay, which shows nothing new while it is off.
+    const auto cornerMenu = [&](CControl& control) {
+        menuAt(CPoint(control.getViewSize().left, control.getViewSize().bottom))(control);
+        EXPECT_THAT(editor().pageCalls, ::testing::Contains("updateAutomationMap(true)"));
+    };
+    const auto selected = [&](int ctg, int pth) {
+        EXPECT_EQ(editor().currentCategory(), ctg);
+        if (pth >= 0) {
+            EXPECT_EQ(editor().currentPatch(), pth);
+        }
+    };
     const Row rows[] = {
         {"a direct-input area",
          Ondrix_Editor::panelMixer,
          [&] { return area(volume4); },
-         {Strings{}, true},
-         {Strings{}, true},
-         {Strings{"corner", "updateAutomationMap(true)"}, false, 1}},
+         {true, true},
+         {true, true},
+         {true, false, 1, cornerMenu}},
         {"a knob",
          Ondrix_Editor::panelMixer,
          [&] { return knob(send1); },
-         {std::nullopt},
-         {Strings{}, true},
-         {Strings{"corner", "updateAutomationMap(true)"}, false, 1},
+         {false},
+         {true, true},
+         {true, false, 1, cornerMenu},
          true},
         {"a menu label",
          Ondrix_Editor::panelMixer,
          [&] { return label(voices1, kDoubleClickStyle); },
-         {Strings{"voiceMenu(@22, 22, 0)"}, false, 1},
-         {Strings{}, true},
-         {Strings{}}},
+         // The channel's voice menu: another item chosen writes the voice limit.
+         {true, false, 1,
+          [&](CControl& control) {
+              EXPECT_THAT(changedByAnotherChoice([&] { ctl::click(ed.input(), control); }),
+                          ElementsAre(voices1));
+          }},
+         {true, true},
+         {}},
         {"a patch row",
          Ondrix_Editor::panelBrowser,
          [&] { return label(tagPatchRows + 5, kDoubleClickStyle); },
-         {Strings{"setCurPth(5, -1, false, false)"}},
-         {Strings{"setCurPth(5, -1, true, false)"}},
-         {Strings{"setCurPth(5, -1, false, false)", callText("patchColorMenu", loadedPatch)}}},
+         // Selected; a double click loads it too; a right click opens its colour menu.
+         {true, false, 0, [&](CControl&) { selected(category, 5); }},
+         {true, false, 0,
+          [&](CControl&) {
+              selected(category, 5);
+              int loadedCategory = -1, loadedPatch = -1;
+              ASSERT_TRUE(engine().getCurPatch(editor().getCurChan(), &loadedCategory, &loadedPatch));
+              EXPECT_EQ(loadedCategory, category);
+              EXPECT_EQ(loadedPatch, 5);
+          }},
+         {true, false, 1,
+          [&](CControl& control) {
+              selected(category, 5);
+              changedByAnotherChoice([&] { ctl::rightClick(ed.input(), control); });
+              tPatchCategorySummary now;
+              ASSERT_TRUE(copyPatchCategory(category, &now));
+              EXPECT_NE(now.patches[5].colour, browsed.patches[5].colour) << "another colour chosen";
+          }}},
         {"a category row",
          Ondrix_Editor::panelBrowser,
          [&] { return label(tagCategoryRows + 2, kDoubleClickStyle); },
-         {Strings{"setCurCtg(2, -1)", callText("setCurPth", loadedPatch, -1, false, false)}},
-         {Strings{}},
-         {Strings{}}},
+         {true, false, 0, [&](CControl&) { selected(2, -1); }},
+         {},
+         {}},
         {"the root area",
          Ondrix_Editor::panelMixer,
          [&] {
              return editor().addControl(new vgcArea(rootPlace, &editor(), tagRootArea, CColor{0, 0, 0, 0}));
          },
-         {Strings{}},
-         {Strings{}},
-         {Strings{mouse}, false, 1}},
+         {},
+         {},
+         // The scale menu where the mouse is.
+         {true, false, 1, menuAt(rootMiddle)}},
     };
     CMemoryDataPackage package;
     package.addText("dropped");
@@ -257,16 +325,13 @@ TEST_F(Dispatch, EventCodesActOnlyWhereTheyMeanSomething) {
             editor().setPanelOpen(static_cast<Ondrix_Editor::tPanel>(p), p == row.page);
         CControl* control = row.make();
         const int tag = control->getTag();
-        // The menu of the control's lower-left corner, in the window's pixels.
-        CPoint corner(control->getViewSize().left, control->getViewSize().bottom);
-        const std::string cornerMenu =
-            callText("automationMenu", tag, static_cast<int>(corner.x), static_cast<int>(corner.y));
         for (const tAct act : {tAct::click, tAct::doubleClick, tAct::wheelUp, tAct::wheelDown,
                                tAct::shiftWheel, tAct::drop, tAct::rightClick}) {
             SCOPED_TRACE(static_cast<int>(act));
             forget();
             const std::size_t menusBefore = ed.chooser.requests().size();
             const std::vector<float> before = allValues(engine());
+            const int selectedCategory = editor().currentCategory(), selectedPatch = editor().currentPatch();
             const float own = control->getValue();
             Expected expected;
             switch (act) {
@@ -283,22 +348,18 @@ TEST_F(Dispatch, EventCodesActOnlyWhereTheyMeanSomething) {
             case tAct::shiftWheel:
                 ctl::wheel(ed.input(), *control, act == tAct::wheelDown ? -1.0f : 1.0f,
                            act == tAct::shiftWheel);
-                expected = {Strings{}};
+                expected = {};
                 break;
             case tAct::drop:
                 ctl::drop(ed.input(), *control, package);
-                expected = {Strings{}};
+                expected = {};
                 break;
             case tAct::rightClick:
                 ctl::rightClick(ed.input(), *control);
                 expected = row.rightClick;
                 break;
             }
-            if (expected.pages) {
-                Strings pages = *expected.pages;
-                std::replace(pages.begin(), pages.end(), std::string("corner"), cornerMenu);
-                EXPECT_EQ(editor().pageCalls, pages);
-            }
+            const bool wheel = act == tAct::wheelUp || act == tAct::wheelDown || act == tAct::shiftWheel;
             EXPECT_EQ(fieldHasFocus(readout), expected.focus);
             if (expected.focus) {
                 // The stored value shown again, for the field to take the typed one.
@@ -308,8 +369,16 @@ TEST_F(Dispatch, EventCodesActOnlyWhereTheyMeanSomething) {
             }
             EXPECT_EQ(ed.chooser.requests().size() - menusBefore, expected.menus)
                 << "menus of the kit that open";
+            if (expected.sees) {
+                expected.sees(*control);
+            } else if (expected.looked) {
+                if (!(wheel && row.wheelWrites)) {
+                    EXPECT_EQ(allValues(engine()), before);
+                }
+                EXPECT_EQ(editor().currentCategory(), selectedCategory);
+                EXPECT_EQ(editor().currentPatch(), selectedPatch);
+            }
 
-            const bool wheel = act == tAct::wheelUp || act == tAct::wheelDown || act == tAct::shiftWheel;
             if (act == tAct::drop || (wheel && !row.wheelWrites)) {
                 EXPECT_THAT(writes(), IsEmpty());
                 EXPECT_EQ(allValues(engine()), before);
@@ -752,14 +821,7 @@ TEST_F(Dispatch, ControlsReachTheOperationsOfTheirPages) {
         return Sees([&, index](const Row& row, const std::vector<float>& before) {
             ASSERT_EQ(newMenus().size(), 1u) << "one menu";
             EXPECT_EQ(allValues(engine()), before);
-            ed.chooser.onRequest([&](const tChooser::Request& request) {
-                if (const std::optional<OsMenuPath> path = otherChoice(request.menu.items))
-                    ed.chooser.choosePath(*path);
-            });
-            ed.click(row.tag, row.value);
-            ed.chooser.onRequest(nullptr);
-            ed.chooser.cancel();
-            EXPECT_THAT(changedParams(engine(), before), ElementsAre(index));
+            EXPECT_THAT(changedByAnotherChoice([&] { ed.click(row.tag, row.value); }), ElementsAre(index));
         });
     };
     // Without a menu; pressed again from a value with room on both sides, one step of the
