@@ -13,6 +13,7 @@
 #include "instrument/files/patchList.h"
 #include "instrument/state/editorEvents.h"
 #include "instrument/state/paramLocals.h"
+#include "instrument/voices/poly.h"
 #include "platform/gui/IDataPackage.h"
 #include "platform/os/osKeyModifiers.h"
 #include "tests/support/callRecord.h"
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -97,6 +99,14 @@ std::vector<float> allValues(Ondrix& engine) {
     for (int i = 0; i < prm::numParams; ++i)
         values[static_cast<std::size_t>(i)] = engine.getParam(i);
     return values;
+}
+
+// The titles of a menu's top level.
+Strings titlesOf(const OsMenuRequest& menu) {
+    Strings titles;
+    for (const OsMenuItem& item : menu.items)
+        titles.push_back(item.title);
+    return titles;
 }
 
 // The parameters whose values differ from `before`.
@@ -181,6 +191,13 @@ protected:
         ed.chooser.onRequest(nullptr);
         ed.chooser.cancel();
         return changedParams(engine(), before);
+    }
+    // The voices of the channel whose key is held.
+    int heldVoices(int chan) {
+        int held = 0;
+        for (const tPoly& voice : engine().stateLive.chan[chan].poly)
+            held += (voice.flags & tPoly::keyHeld) && !(voice.flags & tPoly::fadeRequest) ? 1 : 0;
+        return held;
     }
     // The engine calls that change the instance, of the given names.
     Strings engineCalls(std::initializer_list<const char*> names) { return notedEngineCalls(names); }
@@ -443,37 +460,44 @@ TEST_F(Dispatch, RightClicksOpenTheMenuOfWhatWasClicked) {
     volume->setValue(0.6f);
     ed.rightClick(volume4);
     const CRect& place = volume->getViewSize();
-    // The menu, cancelled, refreshes the overlay.
-    EXPECT_THAT(editor().pageCalls,
-                ElementsAre(callText("automationMenu", volume4, static_cast<int>(place.left + 157),
-                                     static_cast<int>(place.bottom)),
-                            "updateAutomationMap(true)"));
+    // The assignment menu at the fader's lower-left corner in the window's pixels.
+    ASSERT_EQ(ed.chooser.requests().size(), 1u);
+    EXPECT_EQ(ed.chooser.requests().back().x, place.left + 157);
+    EXPECT_EQ(ed.chooser.requests().back().y, place.bottom);
+    // The menu, cancelled, refreshes the overlay, which shows nothing new while it is off.
+    EXPECT_THAT(editor().pageCalls, ::testing::Contains("updateAutomationMap(true)"));
     EXPECT_FLOAT_EQ(volume->getValue(), 0.6f);
 
-    // Channel 4's number button: the channel menu, not the assignment menu; after a paste it shows
-    // the channel's state.
+    // Channel 4's number button: the channel menu, not the assignment menu; after a copy the
+    // button keeps its own value, after a paste it shows the channel's state.
     forget();
+    editor().chanMenuRuns = true;
     const int on4 = prm::chanIndex(3, prm::chanOn);
     vgcOnOffButton* number = button(on4);
-    number->setValue(1.0f);
-    engine().setParam(on4, 0.0f);
-    editor().chanMenuAnswer = true;
-    ed.rightClick(on4);
-    EXPECT_THAT(editor().pageCalls, ElementsAre("chanMenu(3)"));
-    EXPECT_EQ(number->getValue(), engine().getParam(on4));
-    forget();
-    editor().chanMenuAnswer = false;
+    number->setValue(0.0f);
     engine().setParam(on4, 1.0f);
+    ed.chooser.chooseTitle("Copy Channel");
     ed.rightClick(on4);
-    EXPECT_THAT(editor().pageCalls, ElementsAre("chanMenu(3)"));
+    ASSERT_EQ(ed.chooser.requests().size(), 2u);
+    EXPECT_THAT(titlesOf(ed.chooser.requests().back()),
+                ElementsAre("Copy Channel", "Paste Channel", "Swap Channel"));
     EXPECT_EQ(number->getValue(), 0.0f) << "after a copy the button keeps its own value";
+    engine().setParam(on4, 0.0f);
+    ed.chooser.chooseTitle("Paste Channel");
+    ed.rightClick(on4);
+    EXPECT_EQ(engine().getParam(on4), 1.0f) << "the copy pasted";
+    EXPECT_EQ(number->getValue(), 1.0f);
+    ed.chooser.cancel();
+    editor().chanMenuRuns = false;
 
     // The root area: the scale menu where the mouse is.
     forget();
     vgcArea* root = area(tagRootArea);
     ed.rightClick(tagRootArea);
     const CPoint middle = ctl::middleOf(*root);
-    EXPECT_THAT(editor().pageCalls, ElementsAre(callText("uiScaleMenu", middle.x, middle.y)));
+    ASSERT_EQ(ed.chooser.requests().size(), 4u);
+    EXPECT_EQ(ed.chooser.requests().back().x, middle.x);
+    EXPECT_EQ(ed.chooser.requests().back().y, middle.y);
     EXPECT_EQ(root->getValue(), vgcArea::kAreaValue);
 
     // A drum pad: selected without a sound, then its menu; it shows selected.
@@ -481,15 +505,27 @@ TEST_F(Dispatch, RightClicksOpenTheMenuOfWhatWasClicked) {
     const int pad5 = evDrumPad + 5;
     auto* pad = editor().addControl(new vgcPlayOnOffButton(nextPlace(), &editor(), pad5, nullptr));
     ed.rightClick(pad5);
-    EXPECT_THAT(editor().pageCalls, ElementsAre("setCurDrumSlot(5, true, -1)", "drumSlotMenu(@29022, 5)"));
+    EXPECT_EQ(engine().prmGetCurDrumSlot(editor().getCurChan()), 5);
+    EXPECT_THAT(notedEngineCalls({"noteOn"}), IsEmpty());
+    EXPECT_EQ(ed.chooser.requests().size(), 5u);
     EXPECT_EQ(pad->getValue(), 1.0f);
 
-    // A channel's name field: the channel's patch menu.
+    // A channel's name field: the channel's patch menu, whose choice loads into that channel.
     forget();
     field(prm::chanList + 6, "Bass");
+    tPatchCategorySummary first;
+    ASSERT_TRUE(copyPatchCategory(0, &first));
+    char titles[2][96];
+    std::snprintf(titles[0], sizeof titles[0], "%03d %s", first.number, first.name);
+    std::snprintf(titles[1], sizeof titles[1], "000 %d %s", first.patches[0].numChs, first.patches[0].name);
+    ed.chooser.chooseTitle(std::string(titles[0]) + "/" + titles[1]);
     ed.rightClick(prm::chanList + 6);
-    EXPECT_THAT(editor().pageCalls, ElementsAre("loadPatch(6)"));
-    EXPECT_THAT(writes(), IsEmpty());
+    ed.chooser.cancel();
+    int category = -1, patch = -1;
+    ASSERT_TRUE(engine().getCurPatch(6, &category, &patch));
+    EXPECT_EQ(category, 0);
+    EXPECT_EQ(patch, 0);
+    EXPECT_THAT(engineCalls({"setParamAutomated"}), IsEmpty());
 }
 
 // ---- Direct entry in the read-out ------------------------------------------------------------------
@@ -627,21 +663,23 @@ TEST_F(Dispatch, TheStepNoteRules) {
         int before;     // the step's code
         float volume;   // the step's volume before
         float reported; // 0 a click, 1.0 a drag up, 0.5 a drag down
-        int menuAnswer; // what the note menu answers to a click
+        // What the note menu answers to a click; for a drag a note no drag makes, which would show
+        // if the drag asked the menu.
+        int menuAnswer;
         std::optional<int> after;
         std::optional<float> volumeAfter;
     } cases[] = {
-        {"drag up", 48, 0.5f, 1.0f, 0, 49, std::nullopt},
-        {"drag down", -47, 0.5f, 0.5f, 0, -48, std::nullopt},
-        {"drag up on ===", 49, 0.5f, 1.0f, 0, 0, std::nullopt},
-        {"drag down on ==|", 50, 0.5f, 0.5f, 0, 0, std::nullopt},
-        {"drag on |__", 51, 0.5f, 1.0f, 0, 0, std::nullopt},
-        {"drag on OFF", 52, 0.0f, 0.5f, 0, 0, 1.0f},
+        {"drag up", 48, 0.5f, 1.0f, 30, 49, std::nullopt},
+        {"drag down", -47, 0.5f, 0.5f, 30, -48, std::nullopt},
+        {"drag up on ===", 49, 0.5f, 1.0f, 30, 0, std::nullopt},
+        {"drag down on ==|", 50, 0.5f, 0.5f, 30, 0, std::nullopt},
+        {"drag on |__", 51, 0.5f, 1.0f, 30, 0, std::nullopt},
+        {"drag on OFF", 52, 0.0f, 0.5f, 30, 0, 1.0f},
         {"the menu's OFF", 10, 0.7f, 0.0f, 52, 52, 0.0f},
         {"the menu's note", 10, 0.7f, 0.0f, -12, -12, std::nullopt},
         {"a cancelled menu", 10, 0.7f, 0.0f, Ondrix_Editor::kSeqNoteMenuCancelled, std::nullopt,
          std::nullopt},
-        {"drag down on the lowest note", -48, 0.7f, 0.5f, 0, std::nullopt, std::nullopt},
+        {"drag down on the lowest note", -48, 0.7f, 0.5f, 30, std::nullopt, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -659,8 +697,6 @@ TEST_F(Dispatch, TheStepNoteRules) {
         EXPECT_EQ(engineCalls({"setParamAutomated"}), expected);
         EXPECT_EQ(engine().getSeqStepNote(0, 1, 35), c.after.value_or(c.before));
         EXPECT_EQ(engine().getParam(volumeIndex), c.volumeAfter.value_or(c.volume));
-        EXPECT_EQ(editor().pageCalls,
-                  c.reported == 0.0f ? Strings{callText("seqNoteMenu", note, noteIndex, 1)} : Strings{});
     }
 
     // A volume on an OFF step brings the base note back first.
@@ -766,18 +802,24 @@ TEST_F(Dispatch, ScreenKeysPlayAndReleaseOnTheChannelBeingEdited) {
 TEST_F(Dispatch, DrumPadsSelectTheirSlotAndShiftKeepsThemSilent) {
     const int pad = evDrumPad + 12;
     auto* control = editor().addControl(new vgcPlayOnOffButton(nextPlace(), &editor(), pad, nullptr));
-    ed.click(pad, 0.0f);
+    const CPoint at = ctl::middleOf(*control);
+    const int chan = editor().getCurChan();
+    // The press selects the slot and plays its note at the strength of where the pad was hit; the
+    // release lets it go.
+    ed.input().down(at);
+    EXPECT_EQ(engine().prmGetCurDrumSlot(chan), 12);
+    EXPECT_GT(heldVoices(chan), 0);
+    ed.input().up(at);
+    EXPECT_EQ(heldVoices(chan), 0);
+    // With Shift the pad selects its slot and stays silent.
+    engine().prmSetCurDrumSlot(chan, 0);
     ed.input().setModifiers(kOsModifierShift);
-    ed.click(pad, 0.0f);
+    ed.input().down(at);
+    EXPECT_EQ(engine().prmGetCurDrumSlot(chan), 12);
+    EXPECT_EQ(heldVoices(chan), 0);
+    ed.input().up(at);
     ed.input().setModifiers(0);
-    const auto& calls = editor().pageCalls;
-    ASSERT_EQ(calls.size(), 4u);
-    // The press carries where the pad was hit; the release stops the note.
-    EXPECT_EQ(calls[0].rfind("setCurDrumSlot(12, true, ", 0), 0u);
-    EXPECT_NE(calls[0], "setCurDrumSlot(12, true, 0)");
-    EXPECT_EQ(calls[1], "setCurDrumSlot(12, true, 0)");
-    EXPECT_EQ(calls[2], "setCurDrumSlot(12, true, -1)");
-    EXPECT_EQ(calls[3], "setCurDrumSlot(12, true, -1)");
+    EXPECT_EQ(heldVoices(chan), 0);
     EXPECT_EQ(control->getValue(), 1.0f) << "the pad shows its slot selected";
 }
 
@@ -884,11 +926,7 @@ TEST_F(Dispatch, ControlsReachTheOperationsOfTheirPages) {
     };
     const Sees savePatchMenu = [&](const Row&, const std::vector<float>&) {
         ASSERT_EQ(newMenus().size(), 1u);
-        Strings titles;
-        const OsMenuRequest menu = newMenus()[0];
-        for (const OsMenuItem& item : menu.items)
-            titles.push_back(item.title);
-        EXPECT_THAT(titles, ::testing::Contains("Save as Combi..."));
+        EXPECT_THAT(titlesOf(newMenus()[0]), ::testing::Contains("Save as Combi..."));
     };
     const auto edited = [&](int chan) {
         return Sees(
@@ -1108,9 +1146,8 @@ TEST_F(Dispatch, TextFieldsCommitTheirFirstTwentyThreeBytes) {
     EXPECT_THAT(engineCalls({"setChanName"}),
                 ElementsAre(callText("setChanName", 2, "A rather long channel n")));
     EXPECT_STREQ(engine().getChanName(2), "A rather long channel n");
-    // The field reports the end of its edit twice (the kit's own report first), and each makes
-    // the channel the one being edited.
-    EXPECT_THAT(editor().pageCalls, ::testing::Contains("setCurChan(2)"));
+    // The field's edit makes the channel the one being edited.
+    EXPECT_EQ(editor().getCurChan(), 2);
 
     forget();
     field(evProgramName, "Init");
