@@ -348,14 +348,26 @@ TEST_F(Keys, BrowserKeys) {
 }
 
 TEST_F(Keys, WithoutTheComputerKeyboardOnlyTheBrowserActs) {
+    // A category whose second and third patches are single ones.
+    tPatchCategorySummary browsed;
+    int shown = 0;
+    while (copyPatchCategory(shown, &browsed) &&
+           (browsed.numPatches < 3 || browsed.patches[1].numChs != 1 || browsed.patches[2].numChs != 1))
+        ++shown;
+    ASSERT_LT(shown, numPatchCategories()) << "a category of three single patches";
     setConfig(false, true);
     showPage(Ondrix_Editor::panelBrowser);
-    editor().setCurPatch(0, 5);
+    editor().setCurPatch(shown, 1);
     EXPECT_EQ(ed.key(VKEY_DOWN), 1);
     EXPECT_EQ(ed.key('z', 0, true), -1);
     EXPECT_EQ(ed.key('z'), -1);
     EXPECT_EQ(ed.key(VKEY_ESCAPE), -1);
-    EXPECT_THAT(editor().pageCalls, ElementsAre("navigatePatch(1, true)", "loadPatch(0, 0, 5)"));
+    // The arrow selected and loaded the next patch; no note and no panic.
+    int category = -1, patch = -1;
+    ASSERT_TRUE(engine().getCurPatch(0, &category, &patch));
+    EXPECT_EQ(category, shown);
+    EXPECT_EQ(patch, 2);
+    EXPECT_EQ(editor().currentPatch(), 2);
     EXPECT_THAT(notedEngineCalls({"noteOn", "panic"}), IsEmpty());
 
     // A cancelled reset of the assignments still uses the key, and writes no map.
