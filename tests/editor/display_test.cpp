@@ -396,10 +396,10 @@ TEST_F(Display, TheChannelListAndTheKeyboardStripFollowWhateverPageIsOpen) {
     EXPECT_EQ(shown().chanLamp[12]->getValue(), 1.0f);
     EXPECT_FLOAT_EQ(editor().chanLampTimer(12), 0.099f);
 
-    editor().clearRecord();
+    // A channel's new name shows in its name field.
     ed.engine().setChanName(2, "Strings");
     ed.idle();
-    EXPECT_EQ(editor().pageCalls, Calls{"setChanName(2, \"Strings\")"});
+    EXPECT_EQ(textOf(editor().browserControls().chanName[2]), "Strings");
 }
 
 TEST_F(Display, TheMasterInsertSwitchGreysTheInsertsOfTheEditPageShown) {
@@ -533,8 +533,11 @@ TEST_F(Display, EnvelopeParametersPlaceThePointsOfTheirDisplays) {
 TEST_F(Display, UpdateCurChanSelectsTheChannelAndItsDrumSlotAgain) {
     editor().setCurrentChannel(9);
     ed.engine().prmSetCurDrumSlot(9, 12);
+    // A pad lit that is not the slot.
+    ASSERT_NE(editor().playControls().drumPad[3], nullptr);
+    editor().playControls().drumPad[3]->setValue(1.0f);
     editor().updateCurChan();
-    // The row of channel 10 selected, and its drum slot's pad.
+    // The row of channel 10 selected, and its drum slot's pad alone.
     const bool drum = ed.engine().getChanMode(9) == chanModeDrum;
     EXPECT_TRUE(rowShows(9, drum ? "channel-drum-selected" : "channel-melody-selected"));
     for (int slot = 0; slot < prm::numDrumSlots; ++slot) {
@@ -542,9 +545,8 @@ TEST_F(Display, UpdateCurChanSelectsTheChannelAndItsDrumSlotAgain) {
         ASSERT_NE(pad, nullptr) << slot;
         EXPECT_EQ(pad->getValue(), slot == 12 ? 1.0f : 0.0f) << slot;
     }
-    // The overlay and the pads' reset show nothing of their own here.
-    EXPECT_TRUE(inOrder(editor().pageCalls, {"setCurChan(9)", "updateAutomationMap(false)",
-                                             "resetDrumSlots()", "setCurDrumSlot(12, false, 0)"}));
+    // The overlay is refreshed for the channel; while it is off that shows nothing.
+    EXPECT_THAT(editor().pageCalls, ::testing::Contains("updateAutomationMap(false)"));
 }
 
 TEST_F(Display, NothingIsShownOnceTheWindowIsClosed) {
