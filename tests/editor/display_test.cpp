@@ -289,11 +289,14 @@ TEST_F(Display, ALaneBaseRedrawsTheGridOutsideBulkUpdatesOnly) {
     engineSets(base, 60.0f / 132);
     EXPECT_EQ(textOf(noteCell(3, 0)), "C3");
     editor().clearRecord();
+    // The cell images go with the grid: a stale one gets its beat group's again.
+    ASSERT_NE(editor().findImage("back-seq02"), nullptr);
+    noteCell(3, 5)->setBackground(nullptr);
     engineSets(base, 130.0f / 132);
     EXPECT_EQ(textOf(shown().laneBase[3]), "IN3");
     EXPECT_EQ(textOf(noteCell(3, 0)), "0") << "the grid is drawn again";
-    // The cell images go with the grid; they look the same, so only the call shows it.
-    EXPECT_TRUE(inOrder(editor().pageCalls, {"updateSeqStepBackColor(-1, -1)"}));
+    EXPECT_EQ(noteCell(3, 5)->getBackground(), editor().findImage("back-seq02"))
+        << "step 5, second beat group";
 
     editor().clearRecord();
     ed.engine().setUpdatingParams(true);

@@ -445,14 +445,19 @@ TEST_F(SeqKeys, StepEntryAndTranspositionOnTheSelection) {
     // The deleted block, steps 4 and 5, stretched to twice its length: each step followed by "==="
     // (code 49).
     ASSERT_EQ(code(1, 5), 52);
+    VSTGUI::CControl* last = editor().seqGridControls().note[1][7];
+    VSTGUI::CBitmap* selected = editor().findImage("back-seq03");
+    ASSERT_NE(last, nullptr);
+    ASSERT_NE(selected, nullptr);
+    ASSERT_NE(last->getBackground(), selected);
     ed.key('b', kavoKeyModControl | kavoKeyModOption);
     EXPECT_EQ(code(1, 4), 52);
     EXPECT_EQ(code(1, 5), 49);
     EXPECT_EQ(code(1, 6), 52);
     EXPECT_EQ(code(1, 7), 49);
-    // The selection covers the doubled block, whose cell images are drawn again.
+    // The selection covers the doubled block, whose cells show the selection's image.
     EXPECT_EQ(editor().seqCursorAt(Ondrix_Editor::seqSelLastStep), 7);
-    EXPECT_THAT(editor().pageCalls, Contains("updateSeqStepBackColor(-1, -1)"));
+    EXPECT_EQ(last->getBackground(), selected);
 }
 
 TEST_F(SeqKeys, ResetConfirmedClearsEveryLane) {
