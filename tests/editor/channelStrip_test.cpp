@@ -124,7 +124,7 @@ TEST_F(ChannelStrip, ASwitchRefreshesThePagesTheWheelsTheKeysTheColoursAndTheRea
     pads[0]->setValue(1.0f);
     pads[1]->setValue(0.0f);
     editor().setIndicatedParam(prm::chanIndex(0, prm::chanVolume));
-    editor().clearRecord();
+    editor().markOverlayStale();
 
     editor().setCurChan(5);
     EXPECT_EQ(engine().prmGetCurChan(), 5);
@@ -138,9 +138,7 @@ TEST_F(ChannelStrip, ASwitchRefreshesThePagesTheWheelsTheKeysTheColoursAndTheRea
     // The rows: the new channel selected, the old one back to its state.
     EXPECT_TRUE(hasImage(shown().chanSeq[5], "channel-drum-selected"));
     EXPECT_TRUE(hasImage(shown().chanSeq[0], "channel-melody-normal"));
-    // The overlay is refreshed once; while it is off that shows nothing.
-    EXPECT_EQ(std::count(editor().pageCalls.begin(), editor().pageCalls.end(), "updateAutomationMap(false)"),
-              1);
+    EXPECT_TRUE(editor().overlayRefreshed()) << "the overlay follows the channel";
 
     // The browser: its selection follows the channel; the channel already edited is refreshed too
     // and keeps the patch channel count, which another channel resets.

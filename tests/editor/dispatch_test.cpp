@@ -260,10 +260,10 @@ TEST_F(Dispatch, EventCodesActOnlyWhereTheyMeanSomething) {
         };
     };
     // The assignment menu at the control's lower-left corner, in the window's pixels; a cancelled
-    // menu refreshes the overlay, which shows nothing new while it is off.
+    // menu refreshes the overlay.
     const auto cornerMenu = [&](CControl& control) {
         menuAt(CPoint(control.getViewSize().left, control.getViewSize().bottom))(control);
-        EXPECT_THAT(editor().pageCalls, ::testing::Contains("updateAutomationMap(true)"));
+        EXPECT_TRUE(editor().overlayRefreshed());
     };
     const auto selected = [&](int ctg, int pth) {
         EXPECT_EQ(editor().currentCategory(), ctg);
@@ -346,6 +346,7 @@ TEST_F(Dispatch, EventCodesActOnlyWhereTheyMeanSomething) {
                                tAct::shiftWheel, tAct::drop, tAct::rightClick}) {
             SCOPED_TRACE(static_cast<int>(act));
             forget();
+            editor().markOverlayStale();
             const std::size_t menusBefore = ed.chooser.requests().size();
             const std::vector<float> before = allValues(engine());
             const int selectedCategory = editor().currentCategory(), selectedPatch = editor().currentPatch();
@@ -458,14 +459,15 @@ TEST_F(Dispatch, RightClicksOpenTheMenuOfWhatWasClicked) {
     const int volume4 = prm::chanIndex(3, prm::chanVolume);
     vgcFader* volume = fader(volume4, page);
     volume->setValue(0.6f);
+    editor().markOverlayStale();
     ed.rightClick(volume4);
     const CRect& place = volume->getViewSize();
     // The assignment menu at the fader's lower-left corner in the window's pixels.
     ASSERT_EQ(ed.chooser.requests().size(), 1u);
     EXPECT_EQ(ed.chooser.requests().back().x, place.left + 157);
     EXPECT_EQ(ed.chooser.requests().back().y, place.bottom);
-    // The menu, cancelled, refreshes the overlay, which shows nothing new while it is off.
-    EXPECT_THAT(editor().pageCalls, ::testing::Contains("updateAutomationMap(true)"));
+    // The menu, cancelled, refreshes the overlay.
+    EXPECT_TRUE(editor().overlayRefreshed());
     EXPECT_FLOAT_EQ(volume->getValue(), 0.6f);
 
     // Channel 4's number button: the channel menu, not the assignment menu; after a copy the

@@ -539,6 +539,7 @@ TEST_F(Display, UpdateCurChanSelectsTheChannelAndItsDrumSlotAgain) {
     // A pad lit that is not the slot.
     ASSERT_NE(editor().playControls().drumPad[3], nullptr);
     editor().playControls().drumPad[3]->setValue(1.0f);
+    editor().markOverlayStale();
     editor().updateCurChan();
     // The row of channel 10 selected, and its drum slot's pad alone.
     const bool drum = ed.engine().getChanMode(9) == chanModeDrum;
@@ -548,8 +549,7 @@ TEST_F(Display, UpdateCurChanSelectsTheChannelAndItsDrumSlotAgain) {
         ASSERT_NE(pad, nullptr) << slot;
         EXPECT_EQ(pad->getValue(), slot == 12 ? 1.0f : 0.0f) << slot;
     }
-    // The overlay is refreshed for the channel; while it is off that shows nothing.
-    EXPECT_THAT(editor().pageCalls, ::testing::Contains("updateAutomationMap(false)"));
+    EXPECT_TRUE(editor().overlayRefreshed()) << "the overlay follows the channel";
 }
 
 TEST_F(Display, NothingIsShownOnceTheWindowIsClosed) {

@@ -382,12 +382,12 @@ TEST_F(Keys, WithoutTheComputerKeyboardOnlyTheBrowserActs) {
     EXPECT_EQ(ed.alerts.alerts().size(), asked + 1);
     EXPECT_FALSE(std::filesystem::exists(map));
     ed.alerts.answer(kOsAlertFirstButton);
+    editor().markOverlayStale();
     EXPECT_EQ(ed.key('m', kavoKeyModShift), 1);
-    // The reset asks once more (answered OK too), writes the map and refreshes the overlay, whose
-    // labels show only where the overlay is on.
+    // The reset asks once more (answered OK too), writes the map and refreshes the overlay.
     EXPECT_EQ(ed.alerts.alerts().size(), asked + 3);
     EXPECT_TRUE(std::filesystem::exists(map));
-    EXPECT_THAT(editor().pageCalls, Contains("updateAutomationMap(true)"));
+    EXPECT_TRUE(editor().overlayRefreshed());
 }
 
 // ---- The sequencer page ------------------------------------------------------------------------------

@@ -459,11 +459,12 @@ TEST_F(Lifecycle, TheEditPageFollowsTheChannelsModeAndThePagesShowTheirSwitches)
     editor.setCurrentChannel(0);
     editor.clearRecord();
     pad->setValue(1.0f);
+    editor.markOverlayStale();
     editor.openEdit(true);
     EXPECT_EQ(openPanels(editor), (std::set<int>{E::panelChannels, E::panelKeyboard, E::panelMelody}));
     EXPECT_EQ(pad->getValue(), 1.0f) << "the melody page leaves the drum pads alone";
     EXPECT_EQ(editor.displays, (std::vector<Probe::Display>{{seqOn, prm::groupSeq, 0, prm::seqOn, 1.0f}}));
-    EXPECT_EQ(editor.pageCalls.back(), "updateAutomationMap(true)");
+    EXPECT_TRUE(editor.overlayRefreshed()) << "the overlay follows the page";
 
     // Without an update the engine is asked for nothing and the read-out stays.
     ed.settle();

@@ -121,6 +121,11 @@ public:
     const tConfig& configCopyNow() const { return configCopy; }
     // Forgets what was recorded.
     void clearRecord();
+    // The assignment overlay's label of the keyboard strip's master volume, which every refresh of
+    // the overlay writes (empty while the overlay is off): marked with a text no refresh writes,
+    // then whether a refresh has written it since.
+    void markOverlayStale();
+    bool overlayRefreshed();
 
     std::vector<Display> displays;
     std::vector<Skin> skins;
@@ -285,6 +290,7 @@ protected:
 
 private:
     void registerTestControl(VSTGUI::CControl* control);
+    vgcTextLabel* keyboardOverlayLabel();
     template <class... Args> void record(const char* name, const Args&... args) {
         pageCalls.push_back(callText(name, args...));
     }
