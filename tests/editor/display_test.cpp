@@ -322,14 +322,17 @@ TEST_F(Display, ThePageParameterOpensItsPage) {
         int page;
     } cases[] = {{0.5f, Probe::panelSeq},     {0.0f, Probe::panelMixer}, {0.25f, Probe::panelBrowser},
                  {0.75f, Probe::panelMelody}, {1.0f, Probe::panelSetup}, {0.3f, Probe::panelBrowser}};
+    // A channel row whose image is stale, and what the rows show it as on every page.
+    VSTGUI::CBitmap* row = shown().chanSeq[13]->getBackground();
+    ASSERT_NE(row, nullptr);
     for (const auto& c : cases) {
-        editor().clearRecord();
+        shown().chanSeq[13]->setBackground(nullptr);
         engineSets(prm::editorPage, c.v);
         for (const int page : {Probe::panelSeq, Probe::panelMixer, Probe::panelBrowser, Probe::panelMelody,
                                Probe::panelDrum, Probe::panelSetup})
             EXPECT_EQ(editor().isPanelOpen(page), page == c.page) << c.v << ": page " << page;
-        // The channel rows take the page's colours; nothing else shows that.
-        EXPECT_THAT(editor().pageCalls, ::testing::Contains("updateChanColor(-1)")) << c.v;
+        // The channel rows are drawn again for the page.
+        EXPECT_EQ(shown().chanSeq[13]->getBackground(), row) << c.v;
     }
 }
 
