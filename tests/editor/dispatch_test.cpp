@@ -1,7 +1,8 @@
 // The control dispatch: what a click, double click, wheel turn, drop, right click or text commit on
 // each kind of control does, driven through the kit's dispatch and the editor's own listener. The
-// engine is a noting Ondrix (notingOndrix.h) and the pages' operations are the probe's records, so
-// every test sees what reached the engine and the pages, and in which order.
+// engine is a noting Ondrix (notingOndrix.h), so every test sees what reached the engine and in
+// which order; what reached the pages shows in the menus, dialogs, values, selections and controls
+// that follow.
 #include "editor-framework/controls/vgcButtons.h"
 #include "editor-framework/controls/vgcControl.h"
 #include "editor-framework/controls/vgcOptionMenu.h"
