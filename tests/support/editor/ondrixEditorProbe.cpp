@@ -280,21 +280,6 @@ bool tOndrixEditorProbe::chanMenu(int chan) {
     return chanMenuRuns ? Ondrix_Editor::chanMenu(chan) : chanMenuAnswer;
 }
 
-void tOndrixEditorProbe::updateKeyboardWheels() {
-    if (refreshesRecorded) record("updateKeyboardWheels");
-    Ondrix_Editor::updateKeyboardWheels();
-}
-
-void tOndrixEditorProbe::updateKeyboards() {
-    if (refreshesRecorded) record("updateKeyboards");
-    Ondrix_Editor::updateKeyboards();
-}
-
-void tOndrixEditorProbe::resetParamIndicator() {
-    if (refreshesRecorded) record("resetParamIndicator");
-    Ondrix_Editor::resetParamIndicator();
-}
-
 void tOndrixEditorProbe::setCurChan(int chan) {
     pageCalls.push_back(callText("setCurChan", chan));
     Ondrix_Editor::setCurChan(chan);

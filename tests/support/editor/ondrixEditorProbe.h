@@ -229,12 +229,6 @@ public:
     void halfSeqBlock(bool moveRest) override;
     void toggleAutomationMap() override;
     void MIDIassignReset(bool secondSet) override;
-    // The refreshes of a channel switch, recorded in pageCalls too while asked (true): the wheels,
-    // the keys and the read-out's reset, which many other paths call as well.
-    void recordRefreshes(bool on) { refreshesRecorded = on; }
-    void updateKeyboardWheels() override;
-    void updateKeyboards() override;
-    void resetParamIndicator() override;
     // The direct-input areas of the edit pages' common blocks, placed by the test.
     void placeCommonArea(int mode, int local, VSTGUI::CControl* area) {
         directInput.global[mode][local - prm::commonFirst] = area;
@@ -299,5 +293,4 @@ private:
     int firstTestControl = -1;
     bool pageSwitchesRecordedOnly = false;
     bool browserRecordedOnly = false;
-    bool refreshesRecorded = false;
 };
