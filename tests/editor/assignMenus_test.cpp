@@ -192,11 +192,9 @@ TEST_F(AssignMenus, RefusedParametersShowNoMenuAndChangeNothing) {
 
     // A lane's "On" and the drums' "MIDI Select" take it; a cancel changes nothing and refreshes.
     for (const int index : {chanIndex(0, laneOn(2)), chanIndex(1, drumMIDISelect)}) {
-        editor().clearRecord();
+        editor().markOverlayStale();
         EXPECT_EQ(titlesOf(menu(index)), (std::vector<std::string>{"MIDI", "Automation"})) << index;
-        EXPECT_EQ(editor().pageCalls,
-                  (std::vector<std::string>{"automationMenu(" + std::to_string(index) + ", 40, 60)",
-                                            "updateAutomationMap(true)"}));
+        EXPECT_TRUE(editor().overlayRefreshed()) << index;
     }
     EXPECT_TRUE(tMaps() == before);
     EXPECT_EQ(saves, 0);

@@ -326,16 +326,19 @@ TEST_F(Browser, TheSaveMenuAsksBeforeAnotherSlotAndListsTheBankUpToItsNextSlot) 
 
     // The current slot: stored without a question.
     const std::size_t asked = ed.alerts.alerts().size();
-    ed.editor().clearRecord();
+    // The row of the channel edited, stale.
+    VSTGUI::CBitmap* row = ed.editor().shown().chanSeq[0]->getBackground();
+    ASSERT_NE(row, nullptr);
+    ed.editor().shown().chanSeq[0]->setBackground(nullptr);
     ed.chooser.chooseId(slot(5));
     browser().savePatch();
     EXPECT_EQ(ed.alerts.alerts().size(), asked);
     tPatchCategorySummary stored;
     ASSERT_TRUE(copyPatchCategory(ten, &stored));
     EXPECT_STREQ(stored.patches[5].name, "Strings");
-    // The channel the patch starts on is selected again: the one already edited, so only the call
-    // shows it.
-    EXPECT_THAT(ed.editor().pageCalls, ::testing::Contains("setCurChan(0)"));
+    // The channel the patch starts on is selected again, its row drawn as the one edited.
+    EXPECT_EQ(ed.editor().getCurChan(), 0);
+    EXPECT_EQ(ed.editor().shown().chanSeq[0]->getBackground(), row);
 
     // The next slot as a patch: asked about "<empty>", appended, and written to the bank's file.
     ed.alerts.answer(kOsAlertFirstButton);

@@ -110,37 +110,47 @@ TEST_F(ChannelStrip, ASwitchRefreshesThePagesTheWheelsTheKeysTheColoursAndTheRea
     // The engine reported a key of channel 6 down while channel 1 was being edited.
     editor().playKeyboard(5, 60, 1.0f, false);
     EXPECT_EQ(key->getValue(), 0.0f);
+    // The engine reported channel 6's modulation wheel turned, which the wheel of channel 1 does
+    // not show.
+    editor().setKeyboardWheel(5, 1, 0.75f); // wheel 1: modulation
+    ASSERT_NE(shown().modWheel, nullptr);
+    EXPECT_EQ(shown().modWheel->getValue(), 0.0f);
     for (int p = Probe::panelMixer; p < Probe::numPanels; ++p)
         editor().setPanelOpen(p, p == Probe::panelDrum);
-    editor().recordRefreshes(true);
-    editor().clearRecord();
+    // A pad of channel 1's lit, and a parameter in the read-out.
+    VSTGUI::CControl* pads[] = {editor().playControls().drumPad[3], editor().playControls().drumPad[12]};
+    for (VSTGUI::CControl* pad : pads)
+        ASSERT_NE(pad, nullptr);
+    pads[0]->setValue(1.0f);
+    pads[1]->setValue(0.0f);
+    editor().setIndicatedParam(prm::chanIndex(0, prm::chanVolume));
+    editor().markOverlayStale();
 
     editor().setCurChan(5);
-    // The drum slot's own refreshes come between. The wheels, the overlay and the read-out show
-    // nothing different for these two channels; the call order is all there is to see.
-    EXPECT_TRUE(
-        inOrder(editor().pageCalls, {"setCurChan(5)", "resetDrumSlots()", "setCurDrumSlot(12, false, 0)",
-                                     "updateAutomationMap(false)", "updateKeyboardWheels()",
-                                     "updateKeyboards()", "resetParamIndicator()"}))
-        << ::testing::PrintToString(editor().pageCalls);
+    EXPECT_EQ(engine().prmGetCurChan(), 5);
+    // The pads show the new channel's slot alone; the wheel and the keys the new channel's; the
+    // read-out waits for the next parameter touched.
+    EXPECT_EQ(pads[0]->getValue(), 0.0f);
+    EXPECT_EQ(pads[1]->getValue(), 1.0f);
+    EXPECT_EQ(shown().modWheel->getValue(), 0.75f);
+    EXPECT_EQ(key->getValue(), 1.0f) << "the new channel's key shows pressed";
+    EXPECT_EQ(editor().getIndicatedParam(), -1);
     // The rows: the new channel selected, the old one back to its state.
     EXPECT_TRUE(hasImage(shown().chanSeq[5], "channel-drum-selected"));
     EXPECT_TRUE(hasImage(shown().chanSeq[0], "channel-melody-normal"));
-    EXPECT_EQ(std::count(editor().pageCalls.begin(), editor().pageCalls.end(), "updateAutomationMap(false)"),
-              1);
-    EXPECT_EQ(key->getValue(), 1.0f) << "the new channel's key shows pressed";
-    EXPECT_EQ(engine().prmGetCurChan(), 5);
+    EXPECT_TRUE(editor().overlayRefreshed()) << "the overlay follows the channel";
 
     // The browser: its selection follows the channel; the channel already edited is refreshed too
     // and keeps the patch channel count, which another channel resets.
     editor().setPanelOpen(Probe::panelDrum, false);
     editor().setPanelOpen(Probe::panelBrowser, true);
     editor().patchChannelCount = 3;
-    editor().clearRecord();
+    ASSERT_FALSE(hasImage(shown().chanSeq[7], "channel-melody-normal-combi"));
     editor().setCurChan(5);
     EXPECT_EQ(editor().ctgPthUpdates, std::vector<int>{-1});
     EXPECT_EQ(editor().patchChannelCount, 3);
-    EXPECT_THAT(editor().pageCalls, ::testing::Contains("updateChanColor(-1)"));
+    // The rows show the combination's channels from the new one on, which they did not before.
+    EXPECT_TRUE(hasImage(shown().chanSeq[7], "channel-melody-normal-combi"));
     editor().setCurChan(6);
     EXPECT_EQ(editor().patchChannelCount, 0);
     editor().setPanelOpen(Probe::panelBrowser, false);

@@ -1,7 +1,8 @@
 // The control dispatch: what a click, double click, wheel turn, drop, right click or text commit on
 // each kind of control does, driven through the kit's dispatch and the editor's own listener. The
-// engine is a noting Ondrix (notingOndrix.h) and the pages' operations are the probe's records, so
-// every test sees what reached the engine and the pages, and in which order.
+// engine is a noting Ondrix (notingOndrix.h), so every test sees what reached the engine and in
+// which order; what reached the pages shows in the menus, dialogs, values, selections and controls
+// that follow.
 #include "editor-framework/controls/vgcButtons.h"
 #include "editor-framework/controls/vgcControl.h"
 #include "editor-framework/controls/vgcOptionMenu.h"
@@ -10,8 +11,10 @@
 #include "editor-framework/controls/vgcValueControls.h"
 #include "editor/controlEvent.h"
 #include "instrument/files/automationMap.h"
+#include "instrument/files/patchList.h"
 #include "instrument/state/editorEvents.h"
 #include "instrument/state/paramLocals.h"
+#include "instrument/voices/poly.h"
 #include "platform/gui/IDataPackage.h"
 #include "platform/os/osKeyModifiers.h"
 #include "tests/support/callRecord.h"
@@ -24,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -72,12 +76,46 @@ TEST(ControlValueDecoding, EveryCodeByItsExactRange) {
     EXPECT_EQ(decodeControlValue(std::nanf("")).action, tControlAction::value);
 }
 
+// The first item of a menu, depth first, that can be chosen and is not ticked: a choice that
+// changes the value the menu shows.
+std::optional<OsMenuPath> otherChoice(const std::vector<OsMenuItem>& items) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const OsMenuItem& item = items[i];
+        if (item.separator || item.disabled) continue;
+        if (!item.submenu.empty()) {
+            if (std::optional<OsMenuPath> below = otherChoice(item.submenu)) {
+                below->insert(below->begin(), static_cast<int32_t>(i));
+                return below;
+            }
+        } else if (!item.ticked) {
+            return OsMenuPath{static_cast<int32_t>(i)};
+        }
+    }
+    return std::nullopt;
+}
+
 // Every stored value, to compare before and after.
 std::vector<float> allValues(Ondrix& engine) {
     std::vector<float> values(prm::numParams);
     for (int i = 0; i < prm::numParams; ++i)
         values[static_cast<std::size_t>(i)] = engine.getParam(i);
     return values;
+}
+
+// The titles of a menu's top level.
+Strings titlesOf(const OsMenuRequest& menu) {
+    Strings titles;
+    for (const OsMenuItem& item : menu.items)
+        titles.push_back(item.title);
+    return titles;
+}
+
+// The parameters whose values differ from `before`.
+std::vector<int> changedParams(Ondrix& engine, const std::vector<float>& before) {
+    std::vector<int> changed;
+    for (int i = 0; i < prm::numParams; ++i)
+        if (engine.getParam(i) != before[static_cast<std::size_t>(i)]) changed.push_back(i);
+    return changed;
 }
 
 class Dispatch : public ::testing::Test {
@@ -142,6 +180,26 @@ protected:
         editor().clearRecord();
         clearNotedCalls();
     }
+    // Runs `act` with the menu it opens answered by an item other than the ticked one; the
+    // parameters that changed.
+    std::vector<int> changedByAnotherChoice(const std::function<void()>& act) {
+        const std::vector<float> before = allValues(engine());
+        ed.chooser.onRequest([this](const tChooser::Request& request) {
+            if (const std::optional<OsMenuPath> path = otherChoice(request.menu.items))
+                ed.chooser.choosePath(*path);
+        });
+        act();
+        ed.chooser.onRequest(nullptr);
+        ed.chooser.cancel();
+        return changedParams(engine(), before);
+    }
+    // The voices of the channel whose key is held.
+    int heldVoices(int chan) {
+        int held = 0;
+        for (const tPoly& voice : engine().stateLive.chan[chan].poly)
+            held += (voice.flags & tPoly::keyHeld) && !(voice.flags & tPoly::fadeRequest) ? 1 : 0;
+        return held;
+    }
     // The engine calls that change the instance, of the given names.
     Strings engineCalls(std::initializer_list<const char*> names) { return notedEngineCalls(names); }
     Strings writes() { return notedEngineCalls({"setParam", "setParamAutomated", "setParamDirectInput"}); }
@@ -156,11 +214,14 @@ enum class tAct { click, doubleClick, wheelUp, wheelDown, shiftWheel, drop, righ
 
 TEST_F(Dispatch, EventCodesActOnlyWhereTheyMeanSomething) {
     struct Expected {
-        std::optional<Strings> pages; // none: not looked at (the kit decides what a knob's click does)
+        bool looked = true; // false: not looked at (the kit decides what a knob's click does)
         bool focus = false;
         // Menus that open, each cancelled (a value menu, the scale menu, the browser's colour menu,
         // the assignment menu).
         std::size_t menus = 0;
+        // What else the user sees after the act; none: no stored value and no selection of the
+        // browser changed.
+        std::function<void(CControl&)> sees = nullptr;
     };
     struct Row {
         const char* name;
@@ -176,50 +237,102 @@ TEST_F(Dispatch, EventCodesActOnlyWhereTheyMeanSomething) {
     const int voices1 = prm::chanIndex(0, prm::chanVoiceLimit);
     const CRect rootPlace(20, 560, 200, 590);
     const CPoint rootMiddle((rootPlace.left + rootPlace.right) / 2, (rootPlace.top + rootPlace.bottom) / 2);
-    const std::string mouse = callText("uiScaleMenu", rootMiddle.x, rootMiddle.y);
-    // The patch loaded in the channel being edited, which the editor read when it opened.
-    int loadedCategory = -1, loadedPatch = -1;
-    engine().getCurPatch(editor().getCurChan(), &loadedCategory, &loadedPatch);
+    // The browser runs, on a category of six single patches or more.
+    editor().recordBrowserOnly(false);
+    tPatchCategorySummary browsed;
+    int category = 0;
+    const auto singles = [&] {
+        for (int p = 0; p < 6; ++p)
+            if (browsed.patches[p].numChs != 1) return false;
+        return true;
+    };
+    while (copyPatchCategory(category, &browsed) && (browsed.numPatches < 6 || !singles()))
+        ++category;
+    ASSERT_LT(category, numPatchCategories()) << "a category of six single patches";
+    ASSERT_NE(category, 2);
+    editor().setCurCtg(category, -1);
+    editor().setCurPth(0, -1, false, true);
+    // The menu opened last: where it opened.
+    const auto menuAt = [&](CPoint at) {
+        return [&, at](CControl&) {
+            ASSERT_FALSE(ed.chooser.requests().empty());
+            EXPECT_EQ(ed.chooser.requests().back().x, at.x);
+            EXPECT_EQ(ed.chooser.requests().back().y, at.y);
+        };
+    };
+    // The assignment menu at the control's lower-left corner, in the window's pixels; a cancelled
+    // menu refreshes the overlay.
+    const auto cornerMenu = [&](CControl& control) {
+        menuAt(CPoint(control.getViewSize().left, control.getViewSize().bottom))(control);
+        EXPECT_TRUE(editor().overlayRefreshed());
+    };
+    const auto selected = [&](int ctg, int pth) {
+        EXPECT_EQ(editor().currentCategory(), ctg);
+        if (pth >= 0) {
+            EXPECT_EQ(editor().currentPatch(), pth);
+        }
+    };
     const Row rows[] = {
         {"a direct-input area",
          Ondrix_Editor::panelMixer,
          [&] { return area(volume4); },
-         {Strings{}, true},
-         {Strings{}, true},
-         {Strings{"corner", "updateAutomationMap(true)"}, false, 1}},
+         {true, true},
+         {true, true},
+         {true, false, 1, cornerMenu}},
         {"a knob",
          Ondrix_Editor::panelMixer,
          [&] { return knob(send1); },
-         {std::nullopt},
-         {Strings{}, true},
-         {Strings{"corner", "updateAutomationMap(true)"}, false, 1},
+         {false},
+         {true, true},
+         {true, false, 1, cornerMenu},
          true},
         {"a menu label",
          Ondrix_Editor::panelMixer,
          [&] { return label(voices1, kDoubleClickStyle); },
-         {Strings{"voiceMenu(@22, 22, 0)"}, false, 1},
-         {Strings{}, true},
-         {Strings{}}},
+         // The channel's voice menu: another item chosen writes the voice limit.
+         {true, false, 1,
+          [&](CControl& control) {
+              EXPECT_THAT(changedByAnotherChoice([&] { ctl::click(ed.input(), control); }),
+                          ElementsAre(voices1));
+          }},
+         {true, true},
+         {}},
         {"a patch row",
          Ondrix_Editor::panelBrowser,
          [&] { return label(tagPatchRows + 5, kDoubleClickStyle); },
-         {Strings{"setCurPth(5, -1, false, false)"}},
-         {Strings{"setCurPth(5, -1, true, false)"}},
-         {Strings{"setCurPth(5, -1, false, false)", callText("patchColorMenu", loadedPatch)}}},
+         // Selected; a double click loads it too; a right click opens its colour menu.
+         {true, false, 0, [&](CControl&) { selected(category, 5); }},
+         {true, false, 0,
+          [&](CControl&) {
+              selected(category, 5);
+              int loadedCategory = -1, loadedPatch = -1;
+              ASSERT_TRUE(engine().getCurPatch(editor().getCurChan(), &loadedCategory, &loadedPatch));
+              EXPECT_EQ(loadedCategory, category);
+              EXPECT_EQ(loadedPatch, 5);
+          }},
+         {true, false, 1,
+          [&](CControl& control) {
+              selected(category, 5);
+              changedByAnotherChoice([&] { ctl::rightClick(ed.input(), control); });
+              tPatchCategorySummary now;
+              ASSERT_TRUE(copyPatchCategory(category, &now));
+              EXPECT_NE(now.patches[5].colour, browsed.patches[5].colour) << "another colour chosen";
+          }}},
         {"a category row",
          Ondrix_Editor::panelBrowser,
          [&] { return label(tagCategoryRows + 2, kDoubleClickStyle); },
-         {Strings{"setCurCtg(2, -1)", callText("setCurPth", loadedPatch, -1, false, false)}},
-         {Strings{}},
-         {Strings{}}},
+         {true, false, 0, [&](CControl&) { selected(2, -1); }},
+         {},
+         {}},
         {"the root area",
          Ondrix_Editor::panelMixer,
          [&] {
              return editor().addControl(new vgcArea(rootPlace, &editor(), tagRootArea, CColor{0, 0, 0, 0}));
          },
-         {Strings{}},
-         {Strings{}},
-         {Strings{mouse}, false, 1}},
+         {},
+         {},
+         // The scale menu where the mouse is.
+         {true, false, 1, menuAt(rootMiddle)}},
     };
     CMemoryDataPackage package;
     package.addText("dropped");
@@ -230,16 +343,14 @@ TEST_F(Dispatch, EventCodesActOnlyWhereTheyMeanSomething) {
             editor().setPanelOpen(static_cast<Ondrix_Editor::tPanel>(p), p == row.page);
         CControl* control = row.make();
         const int tag = control->getTag();
-        // The menu of the control's lower-left corner, in the window's pixels.
-        CPoint corner(control->getViewSize().left, control->getViewSize().bottom);
-        const std::string cornerMenu =
-            callText("automationMenu", tag, static_cast<int>(corner.x), static_cast<int>(corner.y));
         for (const tAct act : {tAct::click, tAct::doubleClick, tAct::wheelUp, tAct::wheelDown,
                                tAct::shiftWheel, tAct::drop, tAct::rightClick}) {
             SCOPED_TRACE(static_cast<int>(act));
             forget();
+            editor().markOverlayStale();
             const std::size_t menusBefore = ed.chooser.requests().size();
             const std::vector<float> before = allValues(engine());
+            const int selectedCategory = editor().currentCategory(), selectedPatch = editor().currentPatch();
             const float own = control->getValue();
             Expected expected;
             switch (act) {
@@ -256,22 +367,18 @@ TEST_F(Dispatch, EventCodesActOnlyWhereTheyMeanSomething) {
             case tAct::shiftWheel:
                 ctl::wheel(ed.input(), *control, act == tAct::wheelDown ? -1.0f : 1.0f,
                            act == tAct::shiftWheel);
-                expected = {Strings{}};
+                expected = {};
                 break;
             case tAct::drop:
                 ctl::drop(ed.input(), *control, package);
-                expected = {Strings{}};
+                expected = {};
                 break;
             case tAct::rightClick:
                 ctl::rightClick(ed.input(), *control);
                 expected = row.rightClick;
                 break;
             }
-            if (expected.pages) {
-                Strings pages = *expected.pages;
-                std::replace(pages.begin(), pages.end(), std::string("corner"), cornerMenu);
-                EXPECT_EQ(editor().pageCalls, pages);
-            }
+            const bool wheel = act == tAct::wheelUp || act == tAct::wheelDown || act == tAct::shiftWheel;
             EXPECT_EQ(fieldHasFocus(readout), expected.focus);
             if (expected.focus) {
                 // The stored value shown again, for the field to take the typed one.
@@ -281,8 +388,16 @@ TEST_F(Dispatch, EventCodesActOnlyWhereTheyMeanSomething) {
             }
             EXPECT_EQ(ed.chooser.requests().size() - menusBefore, expected.menus)
                 << "menus of the kit that open";
+            if (expected.sees) {
+                expected.sees(*control);
+            } else if (expected.looked) {
+                if (!(wheel && row.wheelWrites)) {
+                    EXPECT_EQ(allValues(engine()), before);
+                }
+                EXPECT_EQ(editor().currentCategory(), selectedCategory);
+                EXPECT_EQ(editor().currentPatch(), selectedPatch);
+            }
 
-            const bool wheel = act == tAct::wheelUp || act == tAct::wheelDown || act == tAct::shiftWheel;
             if (act == tAct::drop || (wheel && !row.wheelWrites)) {
                 EXPECT_THAT(writes(), IsEmpty());
                 EXPECT_EQ(allValues(engine()), before);
@@ -345,39 +460,47 @@ TEST_F(Dispatch, RightClicksOpenTheMenuOfWhatWasClicked) {
     const int volume4 = prm::chanIndex(3, prm::chanVolume);
     vgcFader* volume = fader(volume4, page);
     volume->setValue(0.6f);
+    editor().markOverlayStale();
     ed.rightClick(volume4);
     const CRect& place = volume->getViewSize();
+    // The assignment menu at the fader's lower-left corner in the window's pixels.
+    ASSERT_EQ(ed.chooser.requests().size(), 1u);
+    EXPECT_EQ(ed.chooser.requests().back().x, place.left + 157);
+    EXPECT_EQ(ed.chooser.requests().back().y, place.bottom);
     // The menu, cancelled, refreshes the overlay.
-    EXPECT_THAT(editor().pageCalls,
-                ElementsAre(callText("automationMenu", volume4, static_cast<int>(place.left + 157),
-                                     static_cast<int>(place.bottom)),
-                            "updateAutomationMap(true)"));
+    EXPECT_TRUE(editor().overlayRefreshed());
     EXPECT_FLOAT_EQ(volume->getValue(), 0.6f);
 
-    // Channel 4's number button: the channel menu, not the assignment menu; after a paste it shows
-    // the channel's state.
+    // Channel 4's number button: the channel menu, not the assignment menu; after a copy the
+    // button keeps its own value, after a paste it shows the channel's state.
     forget();
+    editor().chanMenuRuns = true;
     const int on4 = prm::chanIndex(3, prm::chanOn);
     vgcOnOffButton* number = button(on4);
-    number->setValue(1.0f);
-    engine().setParam(on4, 0.0f);
-    editor().chanMenuAnswer = true;
-    ed.rightClick(on4);
-    EXPECT_THAT(editor().pageCalls, ElementsAre("chanMenu(3)"));
-    EXPECT_EQ(number->getValue(), engine().getParam(on4));
-    forget();
-    editor().chanMenuAnswer = false;
+    number->setValue(0.0f);
     engine().setParam(on4, 1.0f);
+    ed.chooser.chooseTitle("Copy Channel");
     ed.rightClick(on4);
-    EXPECT_THAT(editor().pageCalls, ElementsAre("chanMenu(3)"));
+    ASSERT_EQ(ed.chooser.requests().size(), 2u);
+    EXPECT_THAT(titlesOf(ed.chooser.requests().back()),
+                ElementsAre("Copy Channel", "Paste Channel", "Swap Channel"));
     EXPECT_EQ(number->getValue(), 0.0f) << "after a copy the button keeps its own value";
+    engine().setParam(on4, 0.0f);
+    ed.chooser.chooseTitle("Paste Channel");
+    ed.rightClick(on4);
+    EXPECT_EQ(engine().getParam(on4), 1.0f) << "the copy pasted";
+    EXPECT_EQ(number->getValue(), 1.0f);
+    ed.chooser.cancel();
+    editor().chanMenuRuns = false;
 
     // The root area: the scale menu where the mouse is.
     forget();
     vgcArea* root = area(tagRootArea);
     ed.rightClick(tagRootArea);
     const CPoint middle = ctl::middleOf(*root);
-    EXPECT_THAT(editor().pageCalls, ElementsAre(callText("uiScaleMenu", middle.x, middle.y)));
+    ASSERT_EQ(ed.chooser.requests().size(), 4u);
+    EXPECT_EQ(ed.chooser.requests().back().x, middle.x);
+    EXPECT_EQ(ed.chooser.requests().back().y, middle.y);
     EXPECT_EQ(root->getValue(), vgcArea::kAreaValue);
 
     // A drum pad: selected without a sound, then its menu; it shows selected.
@@ -385,15 +508,27 @@ TEST_F(Dispatch, RightClicksOpenTheMenuOfWhatWasClicked) {
     const int pad5 = evDrumPad + 5;
     auto* pad = editor().addControl(new vgcPlayOnOffButton(nextPlace(), &editor(), pad5, nullptr));
     ed.rightClick(pad5);
-    EXPECT_THAT(editor().pageCalls, ElementsAre("setCurDrumSlot(5, true, -1)", "drumSlotMenu(@29022, 5)"));
+    EXPECT_EQ(engine().prmGetCurDrumSlot(editor().getCurChan()), 5);
+    EXPECT_THAT(notedEngineCalls({"noteOn"}), IsEmpty());
+    EXPECT_EQ(ed.chooser.requests().size(), 5u);
     EXPECT_EQ(pad->getValue(), 1.0f);
 
-    // A channel's name field: the channel's patch menu.
+    // A channel's name field: the channel's patch menu, whose choice loads into that channel.
     forget();
     field(prm::chanList + 6, "Bass");
+    tPatchCategorySummary first;
+    ASSERT_TRUE(copyPatchCategory(0, &first));
+    char titles[2][96];
+    std::snprintf(titles[0], sizeof titles[0], "%03d %s", first.number, first.name);
+    std::snprintf(titles[1], sizeof titles[1], "000 %d %s", first.patches[0].numChs, first.patches[0].name);
+    ed.chooser.chooseTitle(std::string(titles[0]) + "/" + titles[1]);
     ed.rightClick(prm::chanList + 6);
-    EXPECT_THAT(editor().pageCalls, ElementsAre("loadPatch(6)"));
-    EXPECT_THAT(writes(), IsEmpty());
+    ed.chooser.cancel();
+    int category = -1, patch = -1;
+    ASSERT_TRUE(engine().getCurPatch(6, &category, &patch));
+    EXPECT_EQ(category, 0);
+    EXPECT_EQ(patch, 0);
+    EXPECT_THAT(engineCalls({"setParamAutomated"}), IsEmpty());
 }
 
 // ---- Direct entry in the read-out ------------------------------------------------------------------
@@ -531,21 +666,23 @@ TEST_F(Dispatch, TheStepNoteRules) {
         int before;     // the step's code
         float volume;   // the step's volume before
         float reported; // 0 a click, 1.0 a drag up, 0.5 a drag down
-        int menuAnswer; // what the note menu answers to a click
+        // What the note menu answers to a click; for a drag a note no drag makes, which would show
+        // if the drag asked the menu.
+        int menuAnswer;
         std::optional<int> after;
         std::optional<float> volumeAfter;
     } cases[] = {
-        {"drag up", 48, 0.5f, 1.0f, 0, 49, std::nullopt},
-        {"drag down", -47, 0.5f, 0.5f, 0, -48, std::nullopt},
-        {"drag up on ===", 49, 0.5f, 1.0f, 0, 0, std::nullopt},
-        {"drag down on ==|", 50, 0.5f, 0.5f, 0, 0, std::nullopt},
-        {"drag on |__", 51, 0.5f, 1.0f, 0, 0, std::nullopt},
-        {"drag on OFF", 52, 0.0f, 0.5f, 0, 0, 1.0f},
+        {"drag up", 48, 0.5f, 1.0f, 30, 49, std::nullopt},
+        {"drag down", -47, 0.5f, 0.5f, 30, -48, std::nullopt},
+        {"drag up on ===", 49, 0.5f, 1.0f, 30, 0, std::nullopt},
+        {"drag down on ==|", 50, 0.5f, 0.5f, 30, 0, std::nullopt},
+        {"drag on |__", 51, 0.5f, 1.0f, 30, 0, std::nullopt},
+        {"drag on OFF", 52, 0.0f, 0.5f, 30, 0, 1.0f},
         {"the menu's OFF", 10, 0.7f, 0.0f, 52, 52, 0.0f},
         {"the menu's note", 10, 0.7f, 0.0f, -12, -12, std::nullopt},
         {"a cancelled menu", 10, 0.7f, 0.0f, Ondrix_Editor::kSeqNoteMenuCancelled, std::nullopt,
          std::nullopt},
-        {"drag down on the lowest note", -48, 0.7f, 0.5f, 0, std::nullopt, std::nullopt},
+        {"drag down on the lowest note", -48, 0.7f, 0.5f, 30, std::nullopt, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -563,8 +700,6 @@ TEST_F(Dispatch, TheStepNoteRules) {
         EXPECT_EQ(engineCalls({"setParamAutomated"}), expected);
         EXPECT_EQ(engine().getSeqStepNote(0, 1, 35), c.after.value_or(c.before));
         EXPECT_EQ(engine().getParam(volumeIndex), c.volumeAfter.value_or(c.volume));
-        EXPECT_EQ(editor().pageCalls,
-                  c.reported == 0.0f ? Strings{callText("seqNoteMenu", note, noteIndex, 1)} : Strings{});
     }
 
     // A volume on an OFF step brings the base note back first.
@@ -670,175 +805,319 @@ TEST_F(Dispatch, ScreenKeysPlayAndReleaseOnTheChannelBeingEdited) {
 TEST_F(Dispatch, DrumPadsSelectTheirSlotAndShiftKeepsThemSilent) {
     const int pad = evDrumPad + 12;
     auto* control = editor().addControl(new vgcPlayOnOffButton(nextPlace(), &editor(), pad, nullptr));
-    ed.click(pad, 0.0f);
+    const CPoint at = ctl::middleOf(*control);
+    const int chan = editor().getCurChan();
+    // The press selects the slot and plays its note at the strength of where the pad was hit; the
+    // release lets it go.
+    ed.input().down(at);
+    EXPECT_EQ(engine().prmGetCurDrumSlot(chan), 12);
+    EXPECT_GT(heldVoices(chan), 0);
+    ed.input().up(at);
+    EXPECT_EQ(heldVoices(chan), 0);
+    // With Shift the pad selects its slot and stays silent.
+    engine().prmSetCurDrumSlot(chan, 0);
     ed.input().setModifiers(kOsModifierShift);
-    ed.click(pad, 0.0f);
+    ed.input().down(at);
+    EXPECT_EQ(engine().prmGetCurDrumSlot(chan), 12);
+    EXPECT_EQ(heldVoices(chan), 0);
+    ed.input().up(at);
     ed.input().setModifiers(0);
-    const auto& calls = editor().pageCalls;
-    ASSERT_EQ(calls.size(), 4u);
-    // The press carries where the pad was hit; the release stops the note.
-    EXPECT_EQ(calls[0].rfind("setCurDrumSlot(12, true, ", 0), 0u);
-    EXPECT_NE(calls[0], "setCurDrumSlot(12, true, 0)");
-    EXPECT_EQ(calls[1], "setCurDrumSlot(12, true, 0)");
-    EXPECT_EQ(calls[2], "setCurDrumSlot(12, true, -1)");
-    EXPECT_EQ(calls[3], "setCurDrumSlot(12, true, -1)");
+    EXPECT_EQ(heldVoices(chan), 0);
     EXPECT_EQ(control->getValue(), 1.0f) << "the pad shows its slot selected";
 }
 
 // ---- Every other control and the page it reaches ----------------------------------------------------
 
 TEST_F(Dispatch, ControlsReachTheOperationsOfTheirPages) {
+    // The browser runs here: what a row's control does to the channel's patch is what it shows.
+    editor().recordBrowserOnly(false);
+    struct Row;
+    // What the user sees after the row's click; it may click again with a menu's choice set.
+    using Sees = std::function<void(const Row&, const std::vector<float>& before)>;
     struct Row {
         const char* name;
         int current; // the channel being edited
         int mode;    // its mode: 0 melody, 1 drum
         int tag;
         float value;
-        Strings pages;
+        Sees sees;
         Strings engine; // the engine's calls that change the instance, as the dispatch made them
     };
     const int drumSlot = 9;
+    const auto drumLocal = [&](int field) { return prm::chanIndex(9, prm::drumSlotLocal(drumSlot, field)); };
+    // What the chooser, the alerts and the launcher held before the row's click.
+    std::size_t menusBefore = 0, dialogsBefore = 0, alertsBefore = 0;
+    const auto after = [](auto all, std::size_t before) {
+        return decltype(all)(all.begin() + before, all.end());
+    };
+    const auto newMenus = [&] { return after(ed.chooser.requests(), menusBefore); };
+    const auto newDialogs = [&] { return after(ed.chooser.dialogs(), dialogsBefore); };
+
+    // No menu, dialog, question or launch; what the engine saw is the row's engine column.
+    const Sees nothing = [&](const Row&, const std::vector<float>&) {
+        EXPECT_THAT(newMenus(), IsEmpty());
+        EXPECT_THAT(newDialogs(), IsEmpty());
+        EXPECT_EQ(ed.alerts.alerts().size(), alertsBefore);
+        EXPECT_THAT(ed.launcher.requests(), IsEmpty());
+    };
+    // The value menu of the parameter opens; cancelled it writes nothing, and another item chosen
+    // writes that parameter alone.
+    const auto menuOf = [&](int index) {
+        return Sees([&, index](const Row& row, const std::vector<float>& before) {
+            ASSERT_EQ(newMenus().size(), 1u) << "one menu";
+            EXPECT_EQ(allValues(engine()), before);
+            EXPECT_THAT(changedByAnotherChoice([&] { ed.click(row.tag, row.value); }), ElementsAre(index));
+        });
+    };
+    // Without a menu; pressed again from a value with room on both sides, one step of the
+    // parameter in the direction.
+    const auto stepOf = [&](int index, int direction, float from) {
+        return Sees([&, index, direction, from](const Row& row, const std::vector<float>&) {
+            EXPECT_THAT(newMenus(), IsEmpty());
+            engine().setParam(index, from);
+            const std::vector<float> before = allValues(engine());
+            ed.click(row.tag, row.value);
+            EXPECT_THAT(changedParams(engine(), before), ElementsAre(index));
+            EXPECT_GT((engine().getParam(index) - from) * static_cast<float>(direction), 0.0f);
+        });
+    };
+    // The second wave of the first melody and of the first drum category; a middle semitone.
+    const float melodyWave = 2.0f / 16384, drumWave = (128.0f + 2.0f) / 16384, semitone = 0.5f;
+    // The auditions step through a category whose second and third patches are single ones,
+    // from its second, loaded into channel 1.
+    tPatchCategorySummary auditioned;
+    int category = 0;
+    while (
+        copyPatchCategory(category, &auditioned) &&
+        (auditioned.numPatches < 3 || auditioned.patches[1].numChs != 1 || auditioned.patches[2].numChs != 1))
+        ++category;
+    ASSERT_LT(category, numPatchCategories()) << "a category of three single patches";
+    editor().setCurrentChannel(0);
+    editor().loadPatch(0, category, 1);
+    editor().setCurPatch(category, 1);
+    // The channel's patch, loaded and named in the channel.
+    const auto patchLoaded = [&](int patch) {
+        return Sees([&, patch](const Row&, const std::vector<float>&) {
+            int nowCategory = -1, nowPatch = -1;
+            ASSERT_TRUE(engine().getCurPatch(0, &nowCategory, &nowPatch));
+            EXPECT_EQ(nowCategory, category);
+            EXPECT_EQ(nowPatch, patch);
+            EXPECT_STREQ(engine().getChanName(0), auditioned.patches[patch].name);
+        });
+    };
+    const auto named = [&](int patch) {
+        return Strings{callText("setChanName", 0, auditioned.patches[patch].name)};
+    };
+    // The menu of the two file types, for a pattern or a lane.
+    const auto fileTypeMenu = [&](const char* first) {
+        return Sees([&, first](const Row&, const std::vector<float>&) {
+            ASSERT_EQ(newMenus().size(), 1u);
+            const OsMenuRequest menu = newMenus()[0];
+            ASSERT_EQ(menu.items.size(), 2u);
+            EXPECT_EQ(menu.items[0].title, first);
+        });
+    };
+    // The save dialog of a pattern or a lane file.
+    const auto saveDialog = [&](const char* type) {
+        return Sees([&, type](const Row&, const std::vector<float>&) {
+            ASSERT_EQ(newDialogs().size(), 1u);
+            const OsFileDialogRequest dialog = newDialogs()[0];
+            EXPECT_EQ(dialog.kind, OsFileDialogRequest::Kind::save);
+            ASSERT_FALSE(dialog.types.empty());
+            EXPECT_EQ(dialog.types[0].description, type);
+        });
+    };
+    const Sees savePatchMenu = [&](const Row&, const std::vector<float>&) {
+        ASSERT_EQ(newMenus().size(), 1u);
+        EXPECT_THAT(titlesOf(newMenus()[0]), ::testing::Contains("Save as Combi..."));
+    };
+    const auto edited = [&](int chan) {
+        return Sees(
+            [&, chan](const Row&, const std::vector<float>&) { EXPECT_EQ(editor().getCurChan(), chan); });
+    };
+    const Sees syncShown = [&](const Row&, const std::vector<float>&) {
+        ASSERT_NE(editor().shown().tempoSync, nullptr);
+        EXPECT_EQ(editor().shown().tempoSync->getValue(), 1.0f);
+    };
+    const Sees manual = [&](const Row&, const std::vector<float>&) {
+        EXPECT_EQ(ed.launcher.targets(), Strings{(engine().getPathApp() + "Ondrix.pdf").c()});
+    };
+    const Sees curve = [&](const Row&, const std::vector<float>&) {
+        EXPECT_EQ(editor().configCopyNow().velocityCurve, 3);
+    };
+    // A click on a cent field only opens it for typing; the setup page takes the value when it is
+    // committed, so only the call shows that the click reached the page.
+    const Sees centField = [&](const Row&, const std::vector<float>& before) {
+        EXPECT_EQ(editor().pageCalls, Strings{"setupValueChanged(29258, 0)"});
+        EXPECT_EQ(allValues(engine()), before);
+    };
     const Row rows[] = {
-        {"the global voice limit", 0, 0, prm::masterVoiceLimit, 0.0f, {"globalVoiceMenu(@3, 3)"}, {}},
-        {"the master transpose", 0, 0, prm::masterTranspose, 0.0f, {"transposeMenu(@2, 2)"}, {}},
-        {"a plain value of the tuning field", 0, 0, prm::masterTune, 0.0f, {}, {}},
-        {"the priority", 0, 0, prm::priorityMode, 1.0f, {}, {"setParamAutomated(5, 1)"}},
+        {"the global voice limit", 0, 0, prm::masterVoiceLimit, 0.0f, menuOf(prm::masterVoiceLimit), {}},
+        {"the master transpose", 0, 0, prm::masterTranspose, 0.0f, menuOf(prm::masterTranspose), {}},
+        {"a plain value of the tuning field", 0, 0, prm::masterTune, 0.0f, nothing, {}},
+        {"the priority", 0, 0, prm::priorityMode, 1.0f, nothing, {"setParamAutomated(5, 1)"}},
         {"channel 3's sequencer button",
          0,
          0,
          prm::chanIndex(2, prm::chanMode),
          1.0f,
-         {},
+         nothing,
          {callText("setParamAutomated", prm::chanIndex(2, prm::seqOn), 1.0f)}},
         {"a channel's transpose",
          5,
          0,
          prm::chanIndex(5, prm::chanTranspose),
          0.0f,
-         {"transposeMenu(@8968, 8968)"},
+         menuOf(prm::chanIndex(5, prm::chanTranspose)),
          {}},
         {"the voice limit on the edit page",
          5,
          0,
          prm::chanIndex(5, prm::chanVoiceLimit),
          0.0f,
-         {"voiceMenu(@8967, 8967, 5)"},
+         menuOf(prm::chanIndex(5, prm::chanVoiceLimit)),
          {}},
         {"an insert knob of the channel edited",
          5,
          0,
          prm::ifxParam,
          0.25f,
-         {},
+         nothing,
          {callText("setParamAutomated", prm::chanIndex(5, prm::ifxParam), 0.25f)}},
-        {"the sequence length", 5, 0, prm::seqLength, 0.0f, {"seqLengthMenu(@42, 8987)"}, {}},
-        {"the root", 5, 0, prm::seqRootPitch, 0.0f, {"seqRootMenu(@46, 8991)"}, {}},
-        {"the swing", 5, 0, prm::seqSwing, 0.5f, {}, {"setParamAutomated(8986, 0.5)"}},
-        {"a lane's base", 5, 0, prm::laneBase(3), 0.0f, {"seqBaseMenu(@567, 9512)"}, {}},
-        {"a lane's switch", 5, 0, prm::laneOn(3), 1.0f, {}, {"setParamAutomated(9511, 1)"}},
-        {"the melody key range", 1, 0, prm::keyHigh, 0.0f, {"keyRangeMenu(@699, 2488)"}, {}},
-        {"the melody velocity range", 1, 0, prm::velLow, 0.0f, {"velRangeMenu(@700, 2489)"}, {}},
-        {"oscillator 2's wave", 1, 0, prm::oscWave + 1, 0.0f, {"setOscWavetable(1)"}, {}},
-        {"oscillator 1's semitone", 1, 0, prm::oscSemitone, 0.0f, {"semitoneMenu(@714, 2503)"}, {}},
-        {"the cutoff", 1, 0, prm::filterCutoff, 0.75f, {}, {"setParamAutomated(2510, 0.75)"}},
-        {"the drum slot's wave", 9, 1, prm::drumWave, 0.0f, {"setOscWavetable(9)"}, {}},
-        {"the drum slot's semitone", 9, 1, prm::drumSemitone, 0.0f, {"semitoneMenu(@700, 16954)"}, {}},
-        {"the drum keys' low end", 9, 1, prm::drumKeyLow, 0.0f, {"keyRangeMenu(@1803, 17904)"}, {}},
-        {"the drum slot's volume", 9, 1, prm::drumVolume, 0.5f, {}, {"setParamAutomated(16959, 0.5)"}},
-        {"MIDI Select", 9, 1, prm::drumMIDISelect, 1.0f, {}, {"setParamAutomated(17906, 1)"}},
-        {"audition right", 0, 0, tagAuditionRight, 1.0f, {"navigatePatch(1, true)"}, {}},
-        {"audition left", 0, 0, tagAuditionLeft, 1.0f, {"navigatePatch(-1, true)"}, {}},
-        {"audition released", 0, 0, tagAuditionLeft, 0.0f, {}, {}},
-        {"a channel lamp", 0, 0, tagChanLamps + 7, 1.0f, {}, {"allNotesOff(7, 1)"}},
-        {"a channel name clicked",
+        {"the sequence length", 5, 0, prm::seqLength, 0.0f, menuOf(prm::chanIndex(5, prm::seqLength)), {}},
+        {"the root", 5, 0, prm::seqRootPitch, 0.0f, menuOf(prm::chanIndex(5, prm::seqRootPitch)), {}},
+        {"the swing", 5, 0, prm::seqSwing, 0.5f, nothing, {"setParamAutomated(8986, 0.5)"}},
+        {"a lane's base", 5, 0, prm::laneBase(3), 0.0f, menuOf(prm::chanIndex(5, prm::laneBase(3))), {}},
+        {"a lane's switch", 5, 0, prm::laneOn(3), 1.0f, nothing, {"setParamAutomated(9511, 1)"}},
+        {"the melody key range", 1, 0, prm::keyHigh, 0.0f, menuOf(prm::chanIndex(1, prm::keyHigh)), {}},
+        {"the melody velocity range", 1, 0, prm::velLow, 0.0f, menuOf(prm::chanIndex(1, prm::velLow)), {}},
+        {"oscillator 2's wave",
+         1,
          0,
-         0,
-         prm::chanList + 7,
+         prm::oscWave + 1,
          0.0f,
-         {"setCurChan(7)", "updateAutomationMap(false)", "updateChanColor(-1)"},
+         menuOf(prm::chanIndex(1, prm::oscWave + 1)),
          {}},
-        {"pattern load", 2, 0, prm::seqPageButtons, 1.0f, {"seqLoad()"}, {}},
-        {"pattern save", 2, 0, prm::seqPageButtons + 1, 1.0f, {"seqSave()"}, {}},
-        {"lane 3 load", 2, 0, prm::seqPageButtons + 8, 1.0f, {"seqLaneLoad(2)"}, {}},
-        {"lane 5 save", 2, 0, prm::seqPageButtons + 15, 1.0f, {"seqLaneSave(4)"}, {}},
-        {"lane save released", 2, 0, prm::seqPageButtons + 15, 0.0f, {}, {}},
+        {"oscillator 1's semitone",
+         1,
+         0,
+         prm::oscSemitone,
+         0.0f,
+         menuOf(prm::chanIndex(1, prm::oscSemitone)),
+         {}},
+        {"the cutoff", 1, 0, prm::filterCutoff, 0.75f, nothing, {"setParamAutomated(2510, 0.75)"}},
+        {"the drum slot's wave", 9, 1, prm::drumWave, 0.0f, menuOf(drumLocal(prm::drumWave)), {}},
+        {"the drum slot's semitone", 9, 1, prm::drumSemitone, 0.0f, menuOf(drumLocal(prm::drumSemitone)), {}},
+        {"the drum keys' low end",
+         9,
+         1,
+         prm::drumKeyLow,
+         0.0f,
+         menuOf(prm::chanIndex(9, prm::drumKeyLow)),
+         {}},
+        {"the drum slot's volume", 9, 1, prm::drumVolume, 0.5f, nothing, {"setParamAutomated(16959, 0.5)"}},
+        {"MIDI Select", 9, 1, prm::drumMIDISelect, 1.0f, nothing, {"setParamAutomated(17906, 1)"}},
+        {"audition right", 0, 0, tagAuditionRight, 1.0f, patchLoaded(2), named(2)},
+        {"audition left", 0, 0, tagAuditionLeft, 1.0f, patchLoaded(1), named(1)},
+        {"audition released", 0, 0, tagAuditionLeft, 0.0f, patchLoaded(1), {}},
+        {"a channel lamp", 0, 0, tagChanLamps + 7, 1.0f, nothing, {"allNotesOff(7, 1)"}},
+        {"a channel name clicked", 0, 0, prm::chanList + 7, 0.0f, edited(7), {}},
+        {"pattern load", 2, 0, prm::seqPageButtons, 1.0f, fileTypeMenu("Sequencer Pattern (.ptn)"), {}},
+        {"pattern save", 2, 0, prm::seqPageButtons + 1, 1.0f, saveDialog("Sequencer Pattern"), {}},
+        {"lane 3 load", 2, 0, prm::seqPageButtons + 8, 1.0f, fileTypeMenu("Lane Pattern (.lan)"), {}},
+        {"lane 5 save", 2, 0, prm::seqPageButtons + 15, 1.0f, saveDialog("Lane Pattern"), {}},
+        {"lane save released", 2, 0, prm::seqPageButtons + 15, 0.0f, nothing, {}},
         {"oscillator 2's wave left",
          1,
          0,
          prm::melodyPageButtons + 1,
          1.0f,
-         {"navigateWavetable(1, -1)"},
+         stepOf(prm::chanIndex(1, prm::oscWave + 1), -1, melodyWave),
          {}},
         {"oscillator 1's wave right",
          1,
          0,
          prm::melodyPageButtons + 2,
          1.0f,
-         {"navigateWavetable(0, 1)"},
+         stepOf(prm::chanIndex(1, prm::oscWave), 1, melodyWave),
          {}},
         {"oscillator 2's semitone down",
          1,
          0,
          prm::melodyPageButtons + 5,
          1.0f,
-         {"setOscSemitone(1, -1)"},
+         stepOf(prm::chanIndex(1, prm::oscSemitone + 1), -1, semitone),
          {}},
-        {"oscillator 1's semitone up", 1, 0, prm::melodyPageButtons + 6, 1.0f, {"setOscSemitone(0, 1)"}, {}},
-        {"the drum slot's wave left", 9, 1, prm::drumPageButtons, 1.0f, {"navigateWavetable(9, -1)"}, {}},
-        {"the drum slot's wave right", 9, 1, prm::drumPageButtons + 1, 1.0f, {"navigateWavetable(9, 1)"}, {}},
+        {"oscillator 1's semitone up",
+         1,
+         0,
+         prm::melodyPageButtons + 6,
+         1.0f,
+         stepOf(prm::chanIndex(1, prm::oscSemitone), 1, semitone),
+         {}},
+        {"the drum slot's wave right",
+         9,
+         1,
+         prm::drumPageButtons + 1,
+         1.0f,
+         stepOf(drumLocal(prm::drumWave), 1, drumWave),
+         {}},
+        {"the drum slot's wave left",
+         9,
+         1,
+         prm::drumPageButtons,
+         1.0f,
+         stepOf(drumLocal(prm::drumWave), -1, drumWave),
+         {}},
+        {"the drum slot's semitone up",
+         9,
+         1,
+         prm::drumPageButtons + 3,
+         1.0f,
+         stepOf(drumLocal(prm::drumSemitone), 1, semitone),
+         {}},
         {"the drum slot's semitone down",
          9,
          1,
          prm::drumPageButtons + 2,
          1.0f,
-         {"setOscSemitone(9, -1)"},
+         stepOf(drumLocal(prm::drumSemitone), -1, semitone),
          {}},
-        {"the drum slot's semitone up", 9, 1, prm::drumPageButtons + 3, 1.0f, {"setOscSemitone(9, 1)"}, {}},
         {"mute group A",
          9,
          1,
          prm::drumPageButtons + 4,
          1.0f,
-         {},
-         {callText("setParamAutomated", prm::chanIndex(9, prm::drumSlotLocal(drumSlot, prm::drumMuteGroup)),
-                   0.5f)}},
+         nothing,
+         {callText("setParamAutomated", drumLocal(prm::drumMuteGroup), 0.5f)}},
         {"mute group B",
          9,
          1,
          prm::drumPageButtons + 5,
          1.0f,
-         {},
-         {callText("setParamAutomated", prm::chanIndex(9, prm::drumSlotLocal(drumSlot, prm::drumMuteGroup)),
-                   1.0f)}},
+         nothing,
+         {callText("setParamAutomated", drumLocal(prm::drumMuteGroup), 1.0f)}},
         {"mute group B off",
          9,
          1,
          prm::drumPageButtons + 5,
          0.0f,
-         {},
-         {callText("setParamAutomated", prm::chanIndex(9, prm::drumSlotLocal(drumSlot, prm::drumMuteGroup)),
-                   0.0f)}},
+         nothing,
+         {callText("setParamAutomated", drumLocal(prm::drumMuteGroup), 0.0f)}},
         {"insert 2",
          9,
          1,
          prm::drumPageButtons + 7,
          1.0f,
-         {},
-         {callText("setParamAutomated", prm::chanIndex(9, prm::drumSlotLocal(drumSlot, prm::drumToIFX)),
-                   1.0f)}},
-        {"save", 0, 0, tagSavePatch, 1.0f, {"savePatch()"}, {}},
-        {"tempo sync", 0, 0, evBPMSync, 1.0f, {"updateBPMSync()"}, {"prmSetBPMSync(true)"}},
-        {"the manual", 0, 0, tagManual, 1.0f, {"showManual()"}, {}},
-        {"a velocity curve",
-         0,
-         0,
-         tagVelocityCurves + 3,
-         1.0f,
-         {"setupValueChanged(29213, 1)", "updateSetup()"},
-         {}},
-        {"a cent field", 0, 0, tagTuningCents + 11, 0.0f, {"setupValueChanged(29258, 0)"}, {}},
-        {"the version line", 0, 0, tagVersionLine, 0.0f, {}, {}},
-        {"the category line", 0, 0, tagCategoryLine, 0.0f, {}, {}},
+         nothing,
+         {callText("setParamAutomated", drumLocal(prm::drumToIFX), 1.0f)}},
+        {"save", 0, 0, tagSavePatch, 1.0f, savePatchMenu, {}},
+        {"tempo sync", 0, 0, evBPMSync, 1.0f, syncShown, {"prmSetBPMSync(true)"}},
+        {"the manual", 0, 0, tagManual, 1.0f, manual, {}},
+        {"a velocity curve", 0, 0, tagVelocityCurves + 3, 1.0f, curve, {}},
+        {"a cent field", 0, 0, tagTuningCents + 11, 0.0f, centField, {}},
+        {"the version line", 0, 0, tagVersionLine, 0.0f, nothing, {}},
+        {"the category line", 0, 0, tagCategoryLine, 0.0f, nothing, {}},
     };
     // The test's own control of each tag, in the open window: the panels' own lie on pages that
     // are not shown, or switch in their own way (a four-frame button).
@@ -850,12 +1129,17 @@ TEST_F(Dispatch, ControlsReachTheOperationsOfTheirPages) {
         editor().setCurrentChannel(row.current);
         if (placedTags.insert(row.tag).second) hot(row.tag);
         forget();
+        ed.launcher.clear();
+        menusBefore = ed.chooser.requests().size();
+        dialogsBefore = ed.chooser.dialogs().size();
+        alertsBefore = ed.alerts.alerts().size();
+        const std::vector<float> before = allValues(engine());
         ed.click(row.tag, row.value);
-        EXPECT_EQ(editor().pageCalls, row.pages);
         EXPECT_EQ(engineCalls({"setParamAutomated", "setParamDirectInput", "prmSetBPM", "prmSetBPMSync",
                                "executeEvent", "panic", "GMReset", "resetMasterLevels", "allNotesOff",
                                "setChanName", "setProgramName"}),
                   row.engine);
+        row.sees(row, before);
     }
 }
 
@@ -865,9 +1149,8 @@ TEST_F(Dispatch, TextFieldsCommitTheirFirstTwentyThreeBytes) {
     EXPECT_THAT(engineCalls({"setChanName"}),
                 ElementsAre(callText("setChanName", 2, "A rather long channel n")));
     EXPECT_STREQ(engine().getChanName(2), "A rather long channel n");
-    // The field reports the end of its edit twice (the kit's own report first), and each makes
-    // the channel the one being edited.
-    EXPECT_THAT(editor().pageCalls, ::testing::Contains("setCurChan(2)"));
+    // The field's edit makes the channel the one being edited.
+    EXPECT_EQ(editor().getCurChan(), 2);
 
     forget();
     field(evProgramName, "Init");

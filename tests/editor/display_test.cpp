@@ -289,11 +289,14 @@ TEST_F(Display, ALaneBaseRedrawsTheGridOutsideBulkUpdatesOnly) {
     engineSets(base, 60.0f / 132);
     EXPECT_EQ(textOf(noteCell(3, 0)), "C3");
     editor().clearRecord();
+    // The cell images go with the grid: a stale one gets its beat group's again.
+    ASSERT_NE(editor().findImage("back-seq02"), nullptr);
+    noteCell(3, 5)->setBackground(nullptr);
     engineSets(base, 130.0f / 132);
     EXPECT_EQ(textOf(shown().laneBase[3]), "IN3");
     EXPECT_EQ(textOf(noteCell(3, 0)), "0") << "the grid is drawn again";
-    // The cell images go with the grid; they look the same, so only the call shows it.
-    EXPECT_TRUE(inOrder(editor().pageCalls, {"updateSeqStepBackColor(-1, -1)"}));
+    EXPECT_EQ(noteCell(3, 5)->getBackground(), editor().findImage("back-seq02"))
+        << "step 5, second beat group";
 
     editor().clearRecord();
     ed.engine().setUpdatingParams(true);
@@ -319,14 +322,17 @@ TEST_F(Display, ThePageParameterOpensItsPage) {
         int page;
     } cases[] = {{0.5f, Probe::panelSeq},     {0.0f, Probe::panelMixer}, {0.25f, Probe::panelBrowser},
                  {0.75f, Probe::panelMelody}, {1.0f, Probe::panelSetup}, {0.3f, Probe::panelBrowser}};
+    // A channel row whose image is stale, and what the rows show it as on every page.
+    VSTGUI::CBitmap* row = shown().chanSeq[13]->getBackground();
+    ASSERT_NE(row, nullptr);
     for (const auto& c : cases) {
-        editor().clearRecord();
+        shown().chanSeq[13]->setBackground(nullptr);
         engineSets(prm::editorPage, c.v);
         for (const int page : {Probe::panelSeq, Probe::panelMixer, Probe::panelBrowser, Probe::panelMelody,
                                Probe::panelDrum, Probe::panelSetup})
             EXPECT_EQ(editor().isPanelOpen(page), page == c.page) << c.v << ": page " << page;
-        // The channel rows take the page's colours; nothing else shows that.
-        EXPECT_THAT(editor().pageCalls, ::testing::Contains("updateChanColor(-1)")) << c.v;
+        // The channel rows are drawn again for the page.
+        EXPECT_EQ(shown().chanSeq[13]->getBackground(), row) << c.v;
     }
 }
 
@@ -396,10 +402,10 @@ TEST_F(Display, TheChannelListAndTheKeyboardStripFollowWhateverPageIsOpen) {
     EXPECT_EQ(shown().chanLamp[12]->getValue(), 1.0f);
     EXPECT_FLOAT_EQ(editor().chanLampTimer(12), 0.099f);
 
-    editor().clearRecord();
+    // A channel's new name shows in its name field.
     ed.engine().setChanName(2, "Strings");
     ed.idle();
-    EXPECT_EQ(editor().pageCalls, Calls{"setChanName(2, \"Strings\")"});
+    EXPECT_EQ(textOf(editor().browserControls().chanName[2]), "Strings");
 }
 
 TEST_F(Display, TheMasterInsertSwitchGreysTheInsertsOfTheEditPageShown) {
@@ -533,8 +539,12 @@ TEST_F(Display, EnvelopeParametersPlaceThePointsOfTheirDisplays) {
 TEST_F(Display, UpdateCurChanSelectsTheChannelAndItsDrumSlotAgain) {
     editor().setCurrentChannel(9);
     ed.engine().prmSetCurDrumSlot(9, 12);
+    // A pad lit that is not the slot.
+    ASSERT_NE(editor().playControls().drumPad[3], nullptr);
+    editor().playControls().drumPad[3]->setValue(1.0f);
+    editor().markOverlayStale();
     editor().updateCurChan();
-    // The row of channel 10 selected, and its drum slot's pad.
+    // The row of channel 10 selected, and its drum slot's pad alone.
     const bool drum = ed.engine().getChanMode(9) == chanModeDrum;
     EXPECT_TRUE(rowShows(9, drum ? "channel-drum-selected" : "channel-melody-selected"));
     for (int slot = 0; slot < prm::numDrumSlots; ++slot) {
@@ -542,9 +552,7 @@ TEST_F(Display, UpdateCurChanSelectsTheChannelAndItsDrumSlotAgain) {
         ASSERT_NE(pad, nullptr) << slot;
         EXPECT_EQ(pad->getValue(), slot == 12 ? 1.0f : 0.0f) << slot;
     }
-    // The overlay and the pads' reset show nothing of their own here.
-    EXPECT_TRUE(inOrder(editor().pageCalls, {"setCurChan(9)", "updateAutomationMap(false)",
-                                             "resetDrumSlots()", "setCurDrumSlot(12, false, 0)"}));
+    EXPECT_TRUE(editor().overlayRefreshed()) << "the overlay follows the channel";
 }
 
 TEST_F(Display, NothingIsShownOnceTheWindowIsClosed) {

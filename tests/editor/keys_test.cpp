@@ -17,9 +17,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -260,26 +262,62 @@ TEST_F(Keys, AHeldNoteEndsOnTheChannelsItStartedOn) {
 }
 
 TEST_F(Keys, BrowserKeys) {
+    // A category whose first six patches are single ones, after one that holds patches.
+    tPatchCategorySummary browsed, before;
+    int shown = 1;
+    const auto fits = [&] {
+        if (browsed.numPatches < 6 || !copyPatchCategory(shown - 1, &before, false) || before.numPatches == 0)
+            return false;
+        for (int p = 0; p < 6; ++p)
+            if (browsed.patches[p].numChs != 1) return false;
+        return true;
+    };
+    while (copyPatchCategory(shown, &browsed) && !fits())
+        ++shown;
+    ASSERT_LT(shown, numPatchCategories()) << "a category of six single patches";
+    // The category and patch loaded in channel 1, and the browser's selection.
+    const auto loaded = [&] {
+        int category = -1, patch = -1;
+        engine().getCurPatch(0, &category, &patch);
+        return std::pair(category, patch);
+    };
+    const auto selection = [&] { return std::pair(editor().currentCategory(), editor().currentPatch()); };
+
     showPage(Ondrix_Editor::panelBrowser);
-    editor().setCurPatch(0, 5);
+    editor().setCurPatch(shown, 5);
     setConfig(true, false);
     EXPECT_EQ(ed.key(VKEY_RETURN), 1);
+    EXPECT_EQ(loaded(), std::pair(shown, 5));
     setConfig(true, true);
+    editor().loadPatch(0, shown, 4);
     EXPECT_EQ(ed.key(VKEY_RETURN), -1) << "with automatic loading the selection is loaded already";
+    EXPECT_EQ(loaded(), std::pair(shown, 4));
+    // The arrows step a column of the grid, to the category's first patch and back as far as it
+    // goes, and load what they select.
     ed.keyDown(virtualKey(VKEY_LEFT));
+    EXPECT_EQ(selection(), std::pair(shown, 0));
+    EXPECT_EQ(loaded(), std::pair(shown, 0));
     ed.keyDown(virtualKey(VKEY_RIGHT));
+    const std::pair across(shown, std::min(32, browsed.numPatches - 1));
+    EXPECT_EQ(selection(), across);
+    EXPECT_EQ(loaded(), across);
+    // Page up selects the category before, and its release loads the selection.
     EXPECT_EQ(ed.key(VKEY_PAGEUP), 1);
+    EXPECT_EQ(selection(), std::pair(shown - 1, std::min(across.second, before.numPatches - 1)));
+    EXPECT_EQ(loaded(), selection());
+    // So does an arrow's release, whatever the channel holds by then.
+    editor().loadPatch(0, shown, 1);
     EXPECT_EQ(ed.keyUp(virtualKey(VKEY_RIGHT)), 1);
-    EXPECT_THAT(editor().pageCalls,
-                ElementsAre("loadPatch(0, 0, 5)", "navigatePatch(-32, true)", "navigatePatch(32, true)",
-                            "loadPatch(0, 0, 5)", "loadPatch(0, 0, 5)"));
+    EXPECT_EQ(loaded(), selection());
 
     // 'f' turns automatic loading around and keeps what another instance changed meanwhile.
     {
         kavoSyncScope hold(syncConfig);
         config.keepTempo = 1;
     }
-    editor().clearRecord();
+    VSTGUI::CControl* autoLoadSwitch = editor().controlOf(tagAutoLoadPatch);
+    ASSERT_NE(autoLoadSwitch, nullptr);
+    EXPECT_EQ(autoLoadSwitch->getValue(), 1.0f);
     EXPECT_EQ(ed.key('f'), 1);
     {
         kavoSyncScope hold(syncConfig);
@@ -287,7 +325,7 @@ TEST_F(Keys, BrowserKeys) {
         EXPECT_EQ(config.keepTempo, 1);
     }
     EXPECT_EQ(editor().configCopyNow().autoLoadPatch, 0);
-    EXPECT_THAT(editor().pageCalls, ElementsAre("updateSetup()"));
+    EXPECT_EQ(autoLoadSwitch->getValue(), 0.0f) << "the setup page's switch shows it";
 
     // A patch's colour by digit, kept in the user's colour file; the initial preset asked for and
     // cancelled.
@@ -310,14 +348,26 @@ TEST_F(Keys, BrowserKeys) {
 }
 
 TEST_F(Keys, WithoutTheComputerKeyboardOnlyTheBrowserActs) {
+    // A category whose second and third patches are single ones.
+    tPatchCategorySummary browsed;
+    int shown = 0;
+    while (copyPatchCategory(shown, &browsed) &&
+           (browsed.numPatches < 3 || browsed.patches[1].numChs != 1 || browsed.patches[2].numChs != 1))
+        ++shown;
+    ASSERT_LT(shown, numPatchCategories()) << "a category of three single patches";
     setConfig(false, true);
     showPage(Ondrix_Editor::panelBrowser);
-    editor().setCurPatch(0, 5);
+    editor().setCurPatch(shown, 1);
     EXPECT_EQ(ed.key(VKEY_DOWN), 1);
     EXPECT_EQ(ed.key('z', 0, true), -1);
     EXPECT_EQ(ed.key('z'), -1);
     EXPECT_EQ(ed.key(VKEY_ESCAPE), -1);
-    EXPECT_THAT(editor().pageCalls, ElementsAre("navigatePatch(1, true)", "loadPatch(0, 0, 5)"));
+    // The arrow selected and loaded the next patch; no note and no panic.
+    int category = -1, patch = -1;
+    ASSERT_TRUE(engine().getCurPatch(0, &category, &patch));
+    EXPECT_EQ(category, shown);
+    EXPECT_EQ(patch, 2);
+    EXPECT_EQ(editor().currentPatch(), 2);
     EXPECT_THAT(notedEngineCalls({"noteOn", "panic"}), IsEmpty());
 
     // A cancelled reset of the assignments still uses the key, and writes no map.
@@ -332,12 +382,12 @@ TEST_F(Keys, WithoutTheComputerKeyboardOnlyTheBrowserActs) {
     EXPECT_EQ(ed.alerts.alerts().size(), asked + 1);
     EXPECT_FALSE(std::filesystem::exists(map));
     ed.alerts.answer(kOsAlertFirstButton);
+    editor().markOverlayStale();
     EXPECT_EQ(ed.key('m', kavoKeyModShift), 1);
-    // The reset asks once more (answered OK too), writes the map and refreshes the overlay, whose
-    // labels show only where the overlay is on.
+    // The reset asks once more (answered OK too), writes the map and refreshes the overlay.
     EXPECT_EQ(ed.alerts.alerts().size(), asked + 3);
     EXPECT_TRUE(std::filesystem::exists(map));
-    EXPECT_THAT(editor().pageCalls, Contains("updateAutomationMap(true)"));
+    EXPECT_TRUE(editor().overlayRefreshed());
 }
 
 // ---- The sequencer page ------------------------------------------------------------------------------
@@ -395,14 +445,19 @@ TEST_F(SeqKeys, StepEntryAndTranspositionOnTheSelection) {
     // The deleted block, steps 4 and 5, stretched to twice its length: each step followed by "==="
     // (code 49).
     ASSERT_EQ(code(1, 5), 52);
+    VSTGUI::CControl* last = editor().seqGridControls().note[1][7];
+    VSTGUI::CBitmap* selected = editor().findImage("back-seq03");
+    ASSERT_NE(last, nullptr);
+    ASSERT_NE(selected, nullptr);
+    ASSERT_NE(last->getBackground(), selected);
     ed.key('b', kavoKeyModControl | kavoKeyModOption);
     EXPECT_EQ(code(1, 4), 52);
     EXPECT_EQ(code(1, 5), 49);
     EXPECT_EQ(code(1, 6), 52);
     EXPECT_EQ(code(1, 7), 49);
-    // The selection covers the doubled block, whose cell images are drawn again.
+    // The selection covers the doubled block, whose cells show the selection's image.
     EXPECT_EQ(editor().seqCursorAt(Ondrix_Editor::seqSelLastStep), 7);
-    EXPECT_THAT(editor().pageCalls, Contains("updateSeqStepBackColor(-1, -1)"));
+    EXPECT_EQ(last->getBackground(), selected);
 }
 
 TEST_F(SeqKeys, ResetConfirmedClearsEveryLane) {

@@ -5,6 +5,7 @@
 // and carries out the host's suspend and resume on its own thread.
 #include "editor-framework/controls/vgcButtons.h"
 #include "editor-framework/controls/vgcControl.h"
+#include "editor-framework/controls/vgcTextLabel.h"
 #include "editor-framework/controls/vgcValueControls.h"
 #include "instrument/files/automationMap.h"
 #include "instrument/files/config.h"
@@ -69,10 +70,6 @@ std::string fileBytes(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-bool called(const Probe& editor, const std::string& call) {
-    return std::find(editor.pageCalls.begin(), editor.pageCalls.end(), call) != editor.pageCalls.end();
-}
-
 using Lifecycle = EditorTest;
 
 TEST_F(Lifecycle, AnOpenShowsNothingUntilTheFirstIdleWhichOpensTheStoredPage) {
@@ -91,6 +88,7 @@ TEST_F(Lifecycle, AnOpenShowsNothingUntilTheFirstIdleWhichOpensTheStoredPage) {
     EXPECT_TRUE(editor.rebuildIsRequested());
 
     editor.clearRecord();
+    editor.setPeakVoices(17);
     ed.idle();
     EXPECT_FALSE(editor.rebuildIsRequested());
     EXPECT_EQ(openPanels(editor), (std::set<int>{E::panelChannels, E::panelKeyboard, E::panelSeq}));
@@ -119,7 +117,10 @@ TEST_F(Lifecycle, AnOpenShowsNothingUntilTheFirstIdleWhichOpensTheStoredPage) {
     EXPECT_FALSE(inBulk);
     EXPECT_GT(stored, prm::numGlobal);
     EXPECT_EQ(page, 0.5f);
-    EXPECT_EQ(std::count(editor.pageCalls.begin(), editor.pageCalls.end(), "resetGUI()"), 1);
+    // The rebuild reset what the window shows: the voice peak starts again.
+    EXPECT_EQ(editor.getPeakVoices(), 0);
+    ASSERT_NE(editor.peakLabel(), nullptr);
+    EXPECT_STREQ(editor.peakLabel()->getText(0), "0");
     int category = -1, patch = -1;
     const bool loaded = ed.engine().getCurPatch(0, &category, &patch);
     EXPECT_EQ(editor.programNames.size(), loaded ? 1u : 0u);
@@ -440,10 +441,15 @@ TEST_F(Lifecycle, TheEditPageFollowsTheChannelsModeAndThePagesShowTheirSwitches)
     Probe& editor = ed.editor();
     editor.setCurrentChannel(kDrumChannel);
     editor.clearRecord();
+    // A pad lit that is not the channel's slot: the drum page shows the channel's pads afresh.
+    CControl* pad =
+        editor.playControls().drumPad[(ed.engine().prmGetCurDrumSlot(kDrumChannel) + 1) % prm::numDrumSlots];
+    ASSERT_NE(pad, nullptr);
+    pad->setValue(1.0f);
     editor.openEdit(true);
     EXPECT_EQ(openPanels(editor), (std::set<int>{E::panelChannels, E::panelKeyboard, E::panelDrum}));
     EXPECT_EQ(pageButton(editor, E::pageEdit), 1.0f);
-    EXPECT_TRUE(called(editor, "resetDrumSlots()"));
+    EXPECT_EQ(pad->getValue(), 0.0f);
     EXPECT_TRUE(editor.indicatorIsCleared());
 
     // A melody channel whose sequencer plays: the arpeggiator's selectors are shown greyed.
@@ -452,11 +458,13 @@ TEST_F(Lifecycle, TheEditPageFollowsTheChannelsModeAndThePagesShowTheirSwitches)
     ed.settle();
     editor.setCurrentChannel(0);
     editor.clearRecord();
+    pad->setValue(1.0f);
+    editor.markOverlayStale();
     editor.openEdit(true);
     EXPECT_EQ(openPanels(editor), (std::set<int>{E::panelChannels, E::panelKeyboard, E::panelMelody}));
-    EXPECT_FALSE(called(editor, "resetDrumSlots()"));
+    EXPECT_EQ(pad->getValue(), 1.0f) << "the melody page leaves the drum pads alone";
     EXPECT_EQ(editor.displays, (std::vector<Probe::Display>{{seqOn, prm::groupSeq, 0, prm::seqOn, 1.0f}}));
-    EXPECT_EQ(editor.pageCalls.back(), "updateAutomationMap(true)");
+    EXPECT_TRUE(editor.overlayRefreshed()) << "the overlay follows the page";
 
     // Without an update the engine is asked for nothing and the read-out stays.
     ed.settle();
@@ -477,8 +485,21 @@ TEST_F(Lifecycle, TheEditPageFollowsTheChannelsModeAndThePagesShowTheirSwitches)
     EXPECT_EQ(editor.ctgPthUpdates, std::vector<int>{-1});
     editor.openSeq();
     EXPECT_EQ(editor.lifeControls().follow->getValue(), 1.0f);
+    // The setup page shows the configuration as it is when it opens, whoever changed it.
+    CControl* keepTempo = editor.controlOf(tagKeepTempo);
+    ASSERT_NE(keepTempo, nullptr);
+    uint8_t kept = 0;
+    {
+        kavoSyncScope hold(syncConfig);
+        kept = config.keepTempo;
+        config.keepTempo = kept ? 0 : 1;
+    }
     editor.openSetup();
-    EXPECT_TRUE(called(editor, "updateSetup()"));
+    EXPECT_EQ(keepTempo->getValue(), kept ? 0.0f : 1.0f);
+    {
+        kavoSyncScope hold(syncConfig);
+        config.keepTempo = kept;
+    }
 }
 
 TEST_F(Lifecycle, PageSwitchesAndReopeningBuildNoControlAndTheEditorGoesWithItsWindowOpen) {

@@ -405,9 +405,10 @@ TEST_F(SeqPage, TheGridShowsThePartsStepsInTheirLanesColours) {
         setStep(0, s.lane, s.step, s.code, 0.25f);
     setStep(0, 0, 0, 5, 0.75f); // part 0: not shown
     engine().setParam(index(0, prm::seqPart), 1.0f / 3.0f);
-    editor().clearRecord();
+    // A cell whose image is stale gets its beat group's again with the grid.
+    editor().seqGridControls().note[2][5]->setBackground(image("back-seq03"));
     editor().updateSeqStep(-1, -1, true, true);
-    EXPECT_THAT(editor().pageCalls, ::testing::Contains("updateSeqStepBackColor(-1, -1)"));
+    EXPECT_EQ(noteImage(2, 5), image("back-seq02")) << "step 21, in the second beat group of four";
     for (const auto& s : steps) {
         EXPECT_EQ(text(s.lane, s.step - 16), s.text) << s.step;
         EXPECT_EQ(editor().seqGridControls().volume[s.lane][s.step - 16]->getValue(), 0.25f);

@@ -121,10 +121,10 @@ TEST_F(SetupPage, EachControlChangesItsOneFieldAndNothingElse) {
     EXPECT_TRUE(sameRecord(saved(), record())) << "every change is saved";
 
     // The overlay radio refreshes the assignment overlay; a click on a curve lights that one alone.
-    editor().clearRecord();
+    editor().markOverlayStale();
     ed.click(tagShowAssignMap, 0.0f);
     EXPECT_EQ(record().showAssignMap, 0);
-    EXPECT_THAT(editor().pageCalls, Contains("updateAutomationMap(true)"));
+    EXPECT_TRUE(editor().overlayRefreshed());
     ed.click(tagVelocityCurves + 2, 0.0f);
     EXPECT_EQ(record().velocityCurve, 2);
     for (int k = 0; k < numVelocityCurves; ++k)

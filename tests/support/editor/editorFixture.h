@@ -145,14 +145,3 @@ protected:
 
     tEditorHarness ed;
 };
-
-// Whether `wanted` occurs in `calls` in this order (others may lie between).
-inline bool inOrder(const std::vector<std::string>& calls, const std::vector<std::string>& wanted) {
-    auto at = calls.begin();
-    for (const std::string& call : wanted) {
-        at = std::find(at, calls.end(), call);
-        if (at == calls.end()) return false;
-        ++at;
-    }
-    return true;
-}

@@ -1,8 +1,11 @@
 #include "tests/support/editor/ondrixEditorProbe.h"
 
+#include "editor-framework/controls/vgcControl.h"
+#include "editor-framework/controls/vgcTextLabel.h"
 #include "framework/platform/kavoCocoa.h"
 
 #include <atomic>
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -53,6 +56,32 @@ std::vector<int> tOndrixEditorProbe::sortedTags() const {
     for (int i = 0; i < sortedControls.len(); ++i)
         tags.push_back(sortedControls.getItem(i)->getIndex());
     return tags;
+}
+
+namespace {
+
+constexpr const char* staleOverlayText = "stale";
+
+} // namespace
+
+vgcTextLabel* tOndrixEditorProbe::keyboardOverlayLabel() {
+    for (int i = panelControls[panelKeyboard][0]; i < panelControls[panelKeyboard][1] && i < controls.len();
+         ++i) {
+        VSTGUI::CControl* control = controls.getItem(i)->getControl();
+        if (control && control->getTag() == prm::masterVolume)
+            if (vgcTextLabel* label = vgcAttachedLabel(control)) return label;
+    }
+    return nullptr;
+}
+
+void tOndrixEditorProbe::markOverlayStale() {
+    if (vgcTextLabel* label = keyboardOverlayLabel()) label->setText(staleOverlayText, 0);
+}
+
+bool tOndrixEditorProbe::overlayRefreshed() {
+    const vgcTextLabel* label = keyboardOverlayLabel();
+    const char* text = label ? label->getText(0) : nullptr;
+    return label && !(text && std::strcmp(text, staleOverlayText) == 0);
 }
 
 void tOndrixEditorProbe::clearRecord() {
@@ -249,21 +278,6 @@ void tOndrixEditorProbe::automationMenu(int index, int x, int y) {
 bool tOndrixEditorProbe::chanMenu(int chan) {
     pageCalls.push_back(callText("chanMenu", chan));
     return chanMenuRuns ? Ondrix_Editor::chanMenu(chan) : chanMenuAnswer;
-}
-
-void tOndrixEditorProbe::updateKeyboardWheels() {
-    if (refreshesRecorded) record("updateKeyboardWheels");
-    Ondrix_Editor::updateKeyboardWheels();
-}
-
-void tOndrixEditorProbe::updateKeyboards() {
-    if (refreshesRecorded) record("updateKeyboards");
-    Ondrix_Editor::updateKeyboards();
-}
-
-void tOndrixEditorProbe::resetParamIndicator() {
-    if (refreshesRecorded) record("resetParamIndicator");
-    Ondrix_Editor::resetParamIndicator();
 }
 
 void tOndrixEditorProbe::setCurChan(int chan) {

@@ -121,6 +121,11 @@ public:
     const tConfig& configCopyNow() const { return configCopy; }
     // Forgets what was recorded.
     void clearRecord();
+    // The assignment overlay's label of the keyboard strip's master volume, which every refresh of
+    // the overlay writes (empty while the overlay is off): marked with a text no refresh writes,
+    // then whether a refresh has written it since.
+    void markOverlayStale();
+    bool overlayRefreshed();
 
     std::vector<Display> displays;
     std::vector<Skin> skins;
@@ -224,12 +229,6 @@ public:
     void halfSeqBlock(bool moveRest) override;
     void toggleAutomationMap() override;
     void MIDIassignReset(bool secondSet) override;
-    // The refreshes of a channel switch, recorded in pageCalls too while asked (true): the wheels,
-    // the keys and the read-out's reset, which many other paths call as well.
-    void recordRefreshes(bool on) { refreshesRecorded = on; }
-    void updateKeyboardWheels() override;
-    void updateKeyboards() override;
-    void resetParamIndicator() override;
     // The direct-input areas of the edit pages' common blocks, placed by the test.
     void placeCommonArea(int mode, int local, VSTGUI::CControl* area) {
         directInput.global[mode][local - prm::commonFirst] = area;
@@ -285,6 +284,7 @@ protected:
 
 private:
     void registerTestControl(VSTGUI::CControl* control);
+    vgcTextLabel* keyboardOverlayLabel();
     template <class... Args> void record(const char* name, const Args&... args) {
         pageCalls.push_back(callText(name, args...));
     }
@@ -293,5 +293,4 @@ private:
     int firstTestControl = -1;
     bool pageSwitchesRecordedOnly = false;
     bool browserRecordedOnly = false;
-    bool refreshesRecorded = false;
 };
