@@ -56,6 +56,16 @@ protected:
                              blockBuffers[3].data()};
         plugin->processReplacing(plugin, nullptr, outputs, 512);
     }
+    // A warm-up block, then the allocations of `blocks` blocks of 512 samples.
+    long allocationsOfBlocks(int blocks) {
+        processBlock();
+        allocationCount = 0;
+        countAllocations = true;
+        for (int block = 0; block < blocks; ++block)
+            processBlock();
+        countAllocations = false;
+        return allocationCount.load();
+    }
     tCountingEditor* editor = nullptr;
     std::vector<std::vector<float>> blockBuffers =
         std::vector<std::vector<float>>(4, std::vector<float>(512));
@@ -115,17 +125,8 @@ TEST_F(BlockAllocation, SoundingMelodyVoicesAllocateNothing) {
     ASSERT_EQ(e.stateLive.chan[0].voiceCount + e.stateLive.chan[1].voiceCount, 32);
     ASSERT_GT(e.stateLive.chan[0].subVoiceTotal, 0);
 
-    AEffect* plugin = instance->host.effect();
-    std::vector<std::vector<float>> buffers(4, std::vector<float>(512));
-    float* outputs[4] = {buffers[0].data(), buffers[1].data(), buffers[2].data(), buffers[3].data()};
-    plugin->processReplacing(plugin, nullptr, outputs, 512); // warm-up
-    allocationCount = 0;
-    countAllocations = true;
-    for (int block = 0; block < 8; ++block)
-        plugin->processReplacing(plugin, nullptr, outputs, 512);
-    countAllocations = false;
-    EXPECT_EQ(allocationCount.load(), 0);
-    EXPECT_GT(std::fabs(buffers[0][511]), 1e-6f);
+    EXPECT_EQ(allocationsOfBlocks(8), 0);
+    EXPECT_GT(std::fabs(blockBuffers[0][511]), 1e-6f);
 }
 
 // Sounding drum voices over the three pairs, read forward and backward, through both inserts and
@@ -153,17 +154,8 @@ TEST_F(BlockAllocation, SoundingDrumVoicesAllocateNothing) {
         e.noteOn(ch, ch, firstDrumNote + s, 100, false, false, 0, -1);
     ASSERT_EQ(e.stateLive.chan[ch].voiceCount, 16);
 
-    AEffect* plugin = instance->host.effect();
-    std::vector<std::vector<float>> buffers(4, std::vector<float>(512));
-    float* outputs[4] = {buffers[0].data(), buffers[1].data(), buffers[2].data(), buffers[3].data()};
-    plugin->processReplacing(plugin, nullptr, outputs, 512); // warm-up
-    allocationCount = 0;
-    countAllocations = true;
-    for (int block = 0; block < 8; ++block)
-        plugin->processReplacing(plugin, nullptr, outputs, 512);
-    countAllocations = false;
-    EXPECT_EQ(allocationCount.load(), 0);
-    EXPECT_GT(peakOf(buffers[0], 0, 512), 1e-6f);
+    EXPECT_EQ(allocationsOfBlocks(8), 0);
+    EXPECT_GT(peakOf(blockBuffers[0], 0, 512), 1e-6f);
 }
 
 // Notes arrive on the audio thread: starting, stealing, fading and deleting voices allocates nothing.
