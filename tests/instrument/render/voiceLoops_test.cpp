@@ -1090,18 +1090,41 @@ INSTANTIATE_TEST_SUITE_P(Table, DrumVoiceLanes, testing::ValuesIn(laneDrumCases(
 
 struct tStormRun {
     std::vector<float> out;
-    std::vector<int> voiceCounts; // sounding voices of both channels after every 64 samples
+    std::vector<int> voiceCounts;   // sounding voices of the three channels after every 64 samples
+    std::vector<int> oneShotCounts; // of the channel of one-shots alone
 };
 
+// The channel whose notes play one-shots: a wave on each oscillator, of other lengths, so that a
+// voice's first oscillator stops before its second and the voice ends inside a sub-block.
+constexpr int oneShotChannel = 2;
+
+tRenderSetup stormSetup() {
+    tRenderSetup setup;
+    const auto oneShot = [](int frames) {
+        std::vector<int16_t> wave = testWave(frames);
+        return tSampleData{44100, 0, wave};
+    };
+    setup.probeSamples = {oneShot(700), oneShot(450)};
+    setup.probeWaves = {{"One-shot", 1, {{probeSampleBank, 0, 69, 127}}},
+                        {"One-shot short", 1, {{probeSampleBank, 1, 69, 127}}}};
+    return setup;
+}
+
 // A storm of notes on two channels at odd offsets, past the voice limit so that voices are stolen,
-// with releases between, rendered through a whole instrument on one path.
+// with releases between; and on a third, bursts of one-shots that take it through 5, 8 and 9
+// voices and more, ending by themselves while new ones start. Every note starts inside the 16
+// samples of a sub-block, which the block loop ends there. Rendered through a whole instrument on
+// one path.
 tStormRun renderStorm(tVoiceLanes lanes) {
-    tRenderHarness h;
+    tRenderHarness h(stormSetup());
     EXPECT_TRUE(h.built()) << h.error();
     tStormRun run;
     if (!h.built()) return run;
-    for (int ch : {0, 1})
+    for (int ch : {0, 1, oneShotChannel})
         h.setUpQuiet(ch);
+    h.set(oneShotChannel, "Chan.On/off", 1.0f);
+    h.set(oneShotChannel, "Osc.1.Wave", waveValue(probeWave(1)));
+    h.set(oneShotChannel, "Osc.2.Wave", waveValue(probeWave(2)));
     h.leadIn(4096);
     // Built after the instance chose its path.
     EXPECT_TRUE(forceVoiceLanes(lanes));
@@ -1113,13 +1136,24 @@ tStormRun renderStorm(tVoiceLanes lanes) {
         h.midi(at, static_cast<uint8_t>(0x90 | ch), key, static_cast<uint8_t>(40 + (i * 13) % 87));
         if (i % 3 != 0) h.midi(at + 211 + (i % 7) * 29, static_cast<uint8_t>(0x80 | ch), key, 0);
     }
+    // Bursts of 5, 3, 1, 2, 4, 6, 5 and 7 notes; the keys around the waves' root set how long each
+    // plays and how many steps it takes per sample.
+    constexpr int bursts[][2] = {{100, 5}, {160, 3},  {230, 1},  {290, 2},
+                                 {700, 4}, {1100, 6}, {1600, 5}, {2400, 7}};
+    int n = 0;
+    for (const auto& [from, notes] : bursts)
+        for (int k = 0; k < notes; ++k, ++n) {
+            const auto key = static_cast<uint8_t>(57 + (n * 7) % 30);
+            h.midi(start + from + 9 * k + n % 3, 0x90 | oneShotChannel, key, 100);
+        }
     for (int64_t done = 0; done < 6000; done += 64) {
         const tRenderOutput o = h.render(64);
         run.out.insert(run.out.end(), o.left().begin(), o.left().end());
         int voices = 0;
-        for (int ch : {0, 1})
+        for (int ch : {0, 1, oneShotChannel})
             voices += h.engine().stateLive.chan[ch].voiceCount;
         run.voiceCounts.push_back(voices);
+        run.oneShotCounts.push_back(h.engine().stateLive.chan[oneShotChannel].voiceCount);
     }
     return run;
 }
@@ -1138,12 +1172,17 @@ TEST(VoiceLanes, ANoteStormSoundsAsTheScalarPathWithTheSameVoices) {
     ASSERT_FALSE(want.out.empty());
     ASSERT_GT(*std::max_element(want.voiceCounts.begin(), want.voiceCounts.end()), 8)
         << "the storm must fill more than one group";
+    // One note at a time, from none past 9: the one-shots' channel rendered 5, 8 and 9 voices, and
+    // they all ended by themselves.
+    ASSERT_GE(*std::max_element(want.oneShotCounts.begin(), want.oneShotCounts.end()), 10);
+    ASSERT_EQ(want.oneShotCounts.back(), 0) << "the one-shots must end";
     for (tVoiceLanes lanes : pathsHere()) {
         if (lanes == tVoiceLanes::scalar) continue;
         SCOPED_TRACE(voiceLanesName(lanes));
         const tStormRun got = renderStorm(lanes);
         ASSERT_EQ(got.out.size(), want.out.size());
         EXPECT_EQ(got.voiceCounts, want.voiceCounts);
+        EXPECT_EQ(got.oneShotCounts, want.oneShotCounts);
         EXPECT_LE(differenceDb(got.out, want.out), -90.0);
         EXPECT_LE(largestStep(got.out), largestStep(want.out) * 1.001f);
         EXPECT_EQ(onset(got.out), onset(want.out));
