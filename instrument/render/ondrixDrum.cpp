@@ -15,6 +15,8 @@
 #include "instrument/render/voiceLanes.h"
 #include "instrument/voices/voiceFade.h"
 
+#include <xmmintrin.h>
+
 #include <algorithm>
 #include <bit>
 #include <cassert>
@@ -322,6 +324,9 @@ bool Ondrix::prepareDrumVoice(int ch, int vi, const tDrumChanRun& c, tDrumVoiceJ
 
     if (fades) {
         fadeVoiceProcess(v, c.count);
+    } else if (state == envRelease) {
+        drumReleaseMove(v.ampEnv, ramps->releaseRate);
+        releases = true;
     } else {
         // The time law of the attack only while it runs.
         const tDrumEnvInput env{.attack = cs.attack,
@@ -374,16 +379,40 @@ void Ondrix::mixDrumPairs(int ch, const tDrumChanRun& c, float** bus) {
     if (silent) return;
 
     // The pairs summed, with the channel gain; the channel pan has already placed each voice. The
-    // meter takes the plain sum, before the gain.
-    float meter = chanLevel[ch];
+    // meter takes the plain sum, before the gain. The gain's ramp is stepped first, sample after
+    // sample as it always was, so that the sums can run four samples at a time.
     float g = c.gain[0];
     const float gainStep = (c.gain[1] - c.gain[0]) / c.n;
+    alignas(16) float gains[maxSubBlock];
     for (int k = 0; k < count; ++k) {
         g += gainStep;
+        gains[k] = g;
+    }
+    // max(x, m) takes m when x is not a number, as std::max(m, x) does.
+    __m128 meters = _mm_set1_ps(chanLevel[ch]);
+    int k = 0;
+    for (; k + 4 <= count; k += 4) {
+        const __m128 left =
+            _mm_add_ps(_mm_add_ps(_mm_loadu_ps(pairs[0][0] + k), _mm_loadu_ps(pairs[1][0] + k)),
+                       _mm_loadu_ps(pairs[2][0] + k));
+        const __m128 right =
+            _mm_add_ps(_mm_add_ps(_mm_loadu_ps(pairs[0][1] + k), _mm_loadu_ps(pairs[1][1] + k)),
+                       _mm_loadu_ps(pairs[2][1] + k));
+        const __m128 gain = _mm_load_ps(gains + k);
+        _mm_storeu_ps(bus[0] + k, _mm_add_ps(_mm_loadu_ps(bus[0] + k), _mm_mul_ps(left, gain)));
+        _mm_storeu_ps(bus[1] + k, _mm_add_ps(_mm_loadu_ps(bus[1] + k), _mm_mul_ps(right, gain)));
+        meters = _mm_max_ps(_mm_add_ps(left, right), meters);
+    }
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, meters);
+    float meter = lanes[0];
+    for (int l = 1; l < 4; ++l)
+        meter = std::max(meter, lanes[l]);
+    for (; k < count; ++k) {
         const float left = pairs[0][0][k] + pairs[1][0][k] + pairs[2][0][k];
         const float right = pairs[0][1][k] + pairs[1][1][k] + pairs[2][1][k];
-        bus[0][k] += left * g;
-        bus[1][k] += right * g;
+        bus[0][k] += left * gains[k];
+        bus[1][k] += right * gains[k];
         meter = std::max(meter, left + right);
     }
     chanLevel[ch] = meter;
