@@ -93,18 +93,30 @@ struct tDrumLanes {
 // The lanes of `active` drum voices (1..4) from their voices and runs; an empty lane reads silence.
 template <bool Sends>
 [[gnu::always_inline]] inline void loadDrumLanes(tDrumLanes& g, const tDrumVoiceJob* jobs, int active) {
+    bool sweep = false;
+    for (int l = 0; l < active; ++l)
+        sweep = sweep || jobs[l].sweep;
+    g.sweep = sweep;
+    tFilterLanes<2>& filter = g.filter;
     for (int l = 0; l < lanes; ++l) {
         if (l >= active) {
             g.osc.set(l, &silentLane, 1.0, 0.0f);
-            g.filter.clear(l);
+            filter.clear(l);
             continue;
         }
         const tDrumVoiceJob& job = jobs[l];
         const tDrumVoiceRun& run = job.run;
         const tPoly& v = *job.voice;
         g.osc.set(l, v.sample[0], oscPosition(v.position[0]), v.increment[0]);
-        g.filter.set(l, run.coef, run.coefStep, job.sweep, v.filterState);
-        g.sweep = g.sweep || job.sweep;
+        // The coefficients' steps only when some lane's filter moves: the loop reads them then
+        // alone.
+        for (int j = 0; j < numFilterCoefs; ++j)
+            filter.coef[j][l] = run.coef[j];
+        if (sweep)
+            for (int j = 0; j < numFilterCoefs; ++j)
+                filter.coefStep[j][l] = job.sweep ? run.coefStep[j] : 0.0;
+        for (int j = 0; j < numFilterStates; ++j)
+            filter.state[j][l] = v.filterState[j];
         g.level[l] = v.ampEnv.level;
         g.levelStep[l] = v.ampEnv.step;
         g.gain[l] = run.gain;
@@ -180,7 +192,7 @@ template <bool Sends, bool Sweep>
     int firstEnd = count;
     for (int l = 0; l < active; ++l)
         firstEnd = std::min(firstEnd, end[l]);
-    tFilterLanes<2> filter = g.filter;
+    tFilterLanes<2>& filter = g.filter;
     vf level = g.level, gain = g.gain, pan = g.pan;
     const vf levelStep = g.levelStep, gainStep = g.gainStep, panStep = g.panStep;
     [[maybe_unused]] vf send0 = g.send[0], send1 = g.send[1];
@@ -210,7 +222,6 @@ template <bool Sends, bool Sweep>
             sendOut[1][1][k] = r * send1;
         }
     }
-    g.filter = filter;
     g.level = level;
 }
 

@@ -440,12 +440,15 @@ void Ondrix::doProcessDrum(int ch, float** bus, int count, float** chorus, float
         return;
     }
 
-    // The three pairs start from the anti-denormal noise.
+    // The three pairs start from the anti-denormal noise: whole rows, a copy of fixed length,
+    // of which the first `count` samples are read.
     float pairs[numDrumPairs][2][maxSubBlock];
     for (auto& pair : pairs)
         for (float* side : pair)
-            std::copy_n(antiDenormalWN, count, side);
-    float spare[2][maxSubBlock] = {};
+            std::copy_n(antiDenormalWN, maxSubBlock, side);
+    // The sink of a voice's share of a send bus that is not given while the other one is.
+    float spare[2][maxSubBlock];
+    if ((chorus == nullptr) != (reverb == nullptr)) std::fill_n(&spare[0][0], 2 * maxSubBlock, 0.0f);
     // The set-up fills in the rest.
     tDrumChanRun c;
     c.smoothed = &cd;
