@@ -179,6 +179,15 @@ template <bool Forward, bool Wide>
     }
 }
 
+// A float of every lane in double precision. Taken element by element: the conversion of a whole
+// vector is lowered before the loops are inlined into the unit's processor, into halves that pass
+// through memory, whereas these four become one instruction there.
+// Vectors of four doubles go by reference: passed by value they would cross an interface without
+// AVX.
+[[gnu::always_inline]] inline void toDoubles(const vf& x, vd& f) {
+    f = vd{x[0], x[1], x[2], x[3]};
+}
+
 // The reads through the filter, the level, the gain and the pan into each lane's left and right
 // output, and with `Sends` into its share of the send buses; `Sweep` when a lane's filter moves. A
 // lane that ended keeps its filter's memories as they stood before its last read. The filter and
@@ -202,7 +211,8 @@ template <bool Sends, bool Sweep>
             for (int l = 0; l < active; ++l)
                 if (end[l] == k) filter.store(l, jobs[l].voice->filterState);
         }
-        vd f = __builtin_convertvector(o[k], vd);
+        vd f;
+        toDoubles(o[k], f);
         filter.template run<Sweep>(f);
         level += levelStep;
         level = level < 0.0f ? vf{} : level;
