@@ -283,7 +283,10 @@ void Ondrix::drumVoiceRamps(const tDrumChanRun& c, int s, float u, bool release,
     if (release) out.releaseRate = envReleaseRate(cs.release, c.count, c.rate);
 }
 
-bool Ondrix::prepareDrumVoice(int ch, int vi, const tDrumChanRun& c, tDrumVoiceJob& job, bool& releases) {
+// Inline in the channel's loop over its voices, its only caller: a call per voice and sub-block
+// saved and restored a dozen registers, and reloaded the channel's values it reads.
+[[gnu::always_inline]] inline bool Ondrix::prepareDrumVoice(int ch, int vi, const tDrumChanRun& c,
+                                                            tDrumVoiceJob& job, bool& releases) {
     tPoly& v = stateLive.chan[ch].poly[vi];
     const int s = std::clamp<int>(v.glideNote, 0, numDrumSlots - 1);
     const tDrumSlot& cs = c.smoothed->slot[s];
