@@ -142,6 +142,8 @@ struct tDrumChanRun {
     float** sendBus[2];
     bool sends;
     float (*spare)[maxSubBlock];
+    // Where every voice's share of the send buses goes: the bus or the spare.
+    float* voiceSendBus[2][2];
     // The pairs the voices are added into: no insert, insert 1, insert 2.
     float (*pairs)[2][maxSubBlock];
     // The slots whose smoothed values move in this sub-block, and where they move to.
@@ -208,6 +210,9 @@ void Ondrix::setUpDrumChan(int ch, tDrumChanRun& c, bool knownSettled) {
     for (int e = 0; e < 2; ++e)
         c.gain[e] = chanGain(c.midi.expression[e], c.midi.volume[e], chanVolume[e]);
     c.sends = c.sendBus[0] || c.sendBus[1];
+    for (int b = 0; b < 2; ++b)
+        for (int side = 0; side < 2; ++side)
+            c.voiceSendBus[b][side] = c.sendBus[b] ? c.sendBus[b][side] : c.spare[side];
 
     // Which slots move; a kit found to stand is noted, so that the next sub-blocks know it at once.
     const uint32_t kitBit = 1u << static_cast<unsigned>(ch);
@@ -356,8 +361,8 @@ void Ondrix::drumVoiceRamps(const tDrumChanRun& c, int s, float u, bool release,
         for (int b = 0; b < 2; ++b) {
             run.send[b] = ramps->send[b];
             run.sendStep[b] = ramps->sendStep[b];
-            run.sendBus[b][0] = c.sendBus[b] ? c.sendBus[b][0] : c.spare[0];
-            run.sendBus[b][1] = c.sendBus[b] ? c.sendBus[b][1] : c.spare[1];
+            run.sendBus[b][0] = c.voiceSendBus[b][0];
+            run.sendBus[b][1] = c.voiceSendBus[b][1];
         }
     job.voice = &v;
     job.reverse = sharedFlag(ls.reverse);
