@@ -695,7 +695,7 @@ private:
     void setUpDrumChan(int ch, tDrumChanRun& run, bool knownSettled);
     static void drumVoiceRamps(const tDrumChanRun& run, int slot, float velCube, bool release,
                                tDrumVoiceCache& out);
-    bool prepareDrumVoice(int ch, int vi, const tDrumChanRun& run, tDrumVoiceJob& job, bool& releases);
+    inline bool prepareDrumVoice(int ch, int vi, const tDrumChanRun& run, tDrumVoiceJob& job, bool& releases);
     void mixDrumPairs(int ch, const tDrumChanRun& run, float** bus);
     // The channel being edited, read without a lock for the classification.
     int editedChan() const;

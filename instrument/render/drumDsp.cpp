@@ -45,7 +45,7 @@ bool drumEnvAdvance(tEnvFollower& env, const tDrumEnvInput& in, int count) {
     }
     switch (env.state) {
     case envRelease:
-        env.position = std::clamp(env.position - in.releaseRate, 0.0, envTop);
+        drumReleaseMove(env, in.releaseRate);
         return true;
     case envHold:
         env.step = 0.0f;

@@ -9,6 +9,7 @@
 #include "instrument/voices/envelopes.h"
 #include "instrument/voices/poly.h"
 
+#include <algorithm>
 #include <cstdint>
 
 // What steps a drum voice's envelope through one sub-block: the slot's smoothed attack time
@@ -32,6 +33,12 @@ void drumEnvProcess(tEnvFollower& env, const tDrumEnvInput& in, int count);
 // is still to be aimed at the curve's value at its new position. drumReleaseSteps aims the steps of
 // many such envelopes at once, exactly as drumEnvProcess would one by one.
 bool drumEnvAdvance(tEnvFollower& env, const tDrumEnvInput& in, int count);
+
+// The release's move over one sub-block: drumEnvAdvance's work on an envelope that releases
+// already, inline for the renderer, which finds most voices of a kit so.
+inline void drumReleaseMove(tEnvFollower& env, double releaseRate) {
+    env.position = std::clamp(env.position - releaseRate, 0.0, envTop);
+}
 void drumReleaseSteps(tEnvFollower* const* envs, int numEnvs, int count);
 
 // One step of an oscillator reading a sample that has data backwards: the first step gives the

@@ -33,6 +33,15 @@ namespace {
     }
 }
 
+// Adds eight samples into a bus. Vectors of eight lanes go by reference: passed by value they would
+// cross an interface without AVX.
+[[gnu::always_inline]] inline void addEight(float* to, const vf8& r) {
+    vf8 sum;
+    std::memcpy(&sum, to, sizeof sum);
+    sum += r;
+    std::memcpy(to, &sum, sizeof sum);
+}
+
 // addDrumLanes eight samples at a time, for eight lanes (AVX2): samples k..k+3 and k+4..k+7 turned
 // side by side in the two halves of a register. `count` is a multiple of 8.
 [[gnu::always_inline]] inline void addDrumLanes8(const vf (&y)[maxSubBlock], int count, int active,
@@ -41,32 +50,32 @@ namespace {
     for (int l = 1; l < active; ++l)
         shared = shared && bus[l] == bus[0];
     for (int k = 0; k < count; k += 8) {
-        vf8 a[lanes];
-        for (int j = 0; j < lanes; ++j)
-            a[j] = __builtin_shufflevector(y[k + j], y[k + 4 + j], 0, 1, 2, 3, 4, 5, 6, 7);
-        const vf8 t0 = __builtin_shufflevector(a[0], a[1], 0, 8, 1, 9, 4, 12, 5, 13);
-        const vf8 t1 = __builtin_shufflevector(a[0], a[1], 2, 10, 3, 11, 6, 14, 7, 15);
-        const vf8 t2 = __builtin_shufflevector(a[2], a[3], 0, 8, 1, 9, 4, 12, 5, 13);
-        const vf8 t3 = __builtin_shufflevector(a[2], a[3], 2, 10, 3, 11, 6, 14, 7, 15);
-        const vf8 r[lanes] = {__builtin_shufflevector(t0, t2, 0, 1, 8, 9, 4, 5, 12, 13),
-                              __builtin_shufflevector(t0, t2, 2, 3, 10, 11, 6, 7, 14, 15),
-                              __builtin_shufflevector(t1, t3, 0, 1, 8, 9, 4, 5, 12, 13),
-                              __builtin_shufflevector(t1, t3, 2, 3, 10, 11, 6, 7, 14, 15)};
-        // Vectors of eight lanes stay in this function: passed by value they would cross an
-        // interface without AVX.
+        // Named values rather than arrays, which the compiler would keep in memory.
+        const vf8 a0 = __builtin_shufflevector(y[k], y[k + 4], 0, 1, 2, 3, 4, 5, 6, 7);
+        const vf8 a1 = __builtin_shufflevector(y[k + 1], y[k + 5], 0, 1, 2, 3, 4, 5, 6, 7);
+        const vf8 a2 = __builtin_shufflevector(y[k + 2], y[k + 6], 0, 1, 2, 3, 4, 5, 6, 7);
+        const vf8 a3 = __builtin_shufflevector(y[k + 3], y[k + 7], 0, 1, 2, 3, 4, 5, 6, 7);
+        const vf8 t0 = __builtin_shufflevector(a0, a1, 0, 8, 1, 9, 4, 12, 5, 13);
+        const vf8 t1 = __builtin_shufflevector(a0, a1, 2, 10, 3, 11, 6, 14, 7, 15);
+        const vf8 t2 = __builtin_shufflevector(a2, a3, 0, 8, 1, 9, 4, 12, 5, 13);
+        const vf8 t3 = __builtin_shufflevector(a2, a3, 2, 10, 3, 11, 6, 14, 7, 15);
+        const vf8 r0 = __builtin_shufflevector(t0, t2, 0, 1, 8, 9, 4, 5, 12, 13);
+        const vf8 r1 = __builtin_shufflevector(t0, t2, 2, 3, 10, 11, 6, 7, 14, 15);
+        const vf8 r2 = __builtin_shufflevector(t1, t3, 0, 1, 8, 9, 4, 5, 12, 13);
+        const vf8 r3 = __builtin_shufflevector(t1, t3, 2, 3, 10, 11, 6, 7, 14, 15);
         if (shared) {
             vf8 sum;
             std::memcpy(&sum, bus[0] + k, sizeof sum);
-            for (int l = 0; l < active; ++l)
-                sum += r[l];
+            sum += r0;
+            if (active > 1) sum += r1;
+            if (active > 2) sum += r2;
+            if (active > 3) sum += r3;
             std::memcpy(bus[0] + k, &sum, sizeof sum);
         } else {
-            for (int l = 0; l < active; ++l) {
-                vf8 sum;
-                std::memcpy(&sum, bus[l] + k, sizeof sum);
-                sum += r[l];
-                std::memcpy(bus[l] + k, &sum, sizeof sum);
-            }
+            addEight(bus[0] + k, r0);
+            if (active > 1) addEight(bus[1] + k, r1);
+            if (active > 2) addEight(bus[2] + k, r2);
+            if (active > 3) addEight(bus[3] + k, r3);
         }
     }
 }
@@ -84,18 +93,30 @@ struct tDrumLanes {
 // The lanes of `active` drum voices (1..4) from their voices and runs; an empty lane reads silence.
 template <bool Sends>
 [[gnu::always_inline]] inline void loadDrumLanes(tDrumLanes& g, const tDrumVoiceJob* jobs, int active) {
+    bool sweep = false;
+    for (int l = 0; l < active; ++l)
+        sweep = sweep || jobs[l].sweep;
+    g.sweep = sweep;
+    tFilterLanes<2>& filter = g.filter;
     for (int l = 0; l < lanes; ++l) {
         if (l >= active) {
             g.osc.set(l, &silentLane, 1.0, 0.0f);
-            g.filter.clear(l);
+            filter.clear(l);
             continue;
         }
         const tDrumVoiceJob& job = jobs[l];
         const tDrumVoiceRun& run = job.run;
         const tPoly& v = *job.voice;
         g.osc.set(l, v.sample[0], oscPosition(v.position[0]), v.increment[0]);
-        g.filter.set(l, run.coef, run.coefStep, job.sweep, v.filterState);
-        g.sweep = g.sweep || job.sweep;
+        // The coefficients' steps only when some lane's filter moves: the loop reads them then
+        // alone.
+        for (int j = 0; j < numFilterCoefs; ++j)
+            filter.coef[j][l] = run.coef[j];
+        if (sweep)
+            for (int j = 0; j < numFilterCoefs; ++j)
+                filter.coefStep[j][l] = job.sweep ? run.coefStep[j] : 0.0;
+        for (int j = 0; j < numFilterStates; ++j)
+            filter.state[j][l] = v.filterState[j];
         g.level[l] = v.ampEnv.level;
         g.levelStep[l] = v.ampEnv.step;
         g.gain[l] = run.gain;
@@ -158,10 +179,21 @@ template <bool Forward, bool Wide>
     }
 }
 
+// A float of every lane in double precision. Taken element by element: the conversion of a whole
+// vector is lowered before the loops are inlined into the unit's processor, into halves that pass
+// through memory, whereas these four become one instruction there.
+// Vectors of four doubles go by reference: passed by value they would cross an interface without
+// AVX.
+[[gnu::always_inline]] inline void toDoubles(const vf& x, vd& f) {
+    f = vd{x[0], x[1], x[2], x[3]};
+}
+
 // The reads through the filter, the level, the gain and the pan into each lane's left and right
-// output, and with `Sends` into its share of the send buses. A lane that ended keeps its filter's
-// memories as they stood before its last read.
-template <bool Sends>
+// output, and with `Sends` into its share of the send buses; `Sweep` when a lane's filter moves. A
+// lane that ended keeps its filter's memories as they stood before its last read. The filter and
+// the ramps are worked on in locals, so that they stay in registers through the loop: the outputs
+// are written through references that could otherwise be the group's own fields.
+template <bool Sends, bool Sweep>
 [[gnu::always_inline]] inline void filterDrumLanes(tDrumLanes& g, const tDrumVoiceJob* jobs, int active,
                                                    int count, const vf (&o)[maxSubBlock], const vi& end,
                                                    vf (&left)[maxSubBlock], vf (&right)[maxSubBlock],
@@ -169,30 +201,38 @@ template <bool Sends>
     int firstEnd = count;
     for (int l = 0; l < active; ++l)
         firstEnd = std::min(firstEnd, end[l]);
+    tFilterLanes<2>& filter = g.filter;
+    vf level = g.level, gain = g.gain, pan = g.pan;
+    const vf levelStep = g.levelStep, gainStep = g.gainStep, panStep = g.panStep;
+    [[maybe_unused]] vf send0 = g.send[0], send1 = g.send[1];
+    [[maybe_unused]] const vf sendStep0 = g.sendStep[0], sendStep1 = g.sendStep[1];
     for (int k = 0; k < count; ++k) {
         if (k >= firstEnd) [[unlikely]] {
             for (int l = 0; l < active; ++l)
-                if (end[l] == k) g.filter.store(l, jobs[l].voice->filterState);
+                if (end[l] == k) filter.store(l, jobs[l].voice->filterState);
         }
-        vd f = __builtin_convertvector(o[k], vd);
-        if (g.sweep)
-            g.filter.template run<true>(f);
-        else
-            g.filter.template run<false>(f);
-        g.level += g.levelStep;
-        g.level = g.level < 0.0f ? vf{} : g.level;
-        g.gain += g.gainStep;
-        g.pan += g.panStep;
-        const vf x = g.level * g.gain * __builtin_convertvector(f, vf);
-        right[k] = g.pan * x;
-        left[k] = x - right[k];
-        if constexpr (Sends)
-            for (int b = 0; b < 2; ++b) {
-                g.send[b] += g.sendStep[b];
-                sendOut[b][0][k] = left[k] * g.send[b];
-                sendOut[b][1][k] = right[k] * g.send[b];
-            }
+        vd f;
+        toDoubles(o[k], f);
+        filter.template run<Sweep>(f);
+        level += levelStep;
+        level = level < 0.0f ? vf{} : level;
+        gain += gainStep;
+        pan += panStep;
+        const vf x = level * gain * __builtin_convertvector(f, vf);
+        const vf r = pan * x;
+        const vf l = x - r;
+        right[k] = r;
+        left[k] = l;
+        if constexpr (Sends) {
+            send0 += sendStep0;
+            send1 += sendStep1;
+            sendOut[0][0][k] = l * send0;
+            sendOut[0][1][k] = r * send0;
+            sendOut[1][0][k] = l * send1;
+            sendOut[1][1][k] = r * send1;
+        }
     }
+    g.level = level;
 }
 
 // Every output into its buses, each bus taking the lanes in their order. Each output is added in
@@ -262,7 +302,10 @@ template <bool Sends, bool Forward, bool Wide>
     readDrumLanes<Forward, Wide>(g.osc, jobs, active, count, o, end);
     vf left[maxSubBlock], right[maxSubBlock];
     vf sendOut[2][2][maxSubBlock]; // chorus, reverb; left, right
-    filterDrumLanes<Sends>(g, jobs, active, count, o, end, left, right, sendOut);
+    if (g.sweep)
+        filterDrumLanes<Sends, true>(g, jobs, active, count, o, end, left, right, sendOut);
+    else
+        filterDrumLanes<Sends, false>(g, jobs, active, count, o, end, left, right, sendOut);
     addDrumOutputs<Sends, Wide>(jobs, active, count, end, left, right, sendOut);
     for (int l = 0; l < active; ++l) {
         tPoly& v = *jobs[l].voice;

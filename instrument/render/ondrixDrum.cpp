@@ -15,6 +15,8 @@
 #include "instrument/render/voiceLanes.h"
 #include "instrument/voices/voiceFade.h"
 
+#include <xmmintrin.h>
+
 #include <algorithm>
 #include <bit>
 #include <cassert>
@@ -140,6 +142,8 @@ struct tDrumChanRun {
     float** sendBus[2];
     bool sends;
     float (*spare)[maxSubBlock];
+    // Where every voice's share of the send buses goes: the bus or the spare.
+    float* voiceSendBus[2][2];
     // The pairs the voices are added into: no insert, insert 1, insert 2.
     float (*pairs)[2][maxSubBlock];
     // The slots whose smoothed values move in this sub-block, and where they move to.
@@ -206,6 +210,9 @@ void Ondrix::setUpDrumChan(int ch, tDrumChanRun& c, bool knownSettled) {
     for (int e = 0; e < 2; ++e)
         c.gain[e] = chanGain(c.midi.expression[e], c.midi.volume[e], chanVolume[e]);
     c.sends = c.sendBus[0] || c.sendBus[1];
+    for (int b = 0; b < 2; ++b)
+        for (int side = 0; side < 2; ++side)
+            c.voiceSendBus[b][side] = c.sendBus[b] ? c.sendBus[b][side] : c.spare[side];
 
     // Which slots move; a kit found to stand is noted, so that the next sub-blocks know it at once.
     const uint32_t kitBit = 1u << static_cast<unsigned>(ch);
@@ -281,7 +288,10 @@ void Ondrix::drumVoiceRamps(const tDrumChanRun& c, int s, float u, bool release,
     if (release) out.releaseRate = envReleaseRate(cs.release, c.count, c.rate);
 }
 
-bool Ondrix::prepareDrumVoice(int ch, int vi, const tDrumChanRun& c, tDrumVoiceJob& job, bool& releases) {
+// Inline in the channel's loop over its voices, its only caller: a call per voice and sub-block
+// saved and restored a dozen registers, and reloaded the channel's values it reads.
+[[gnu::always_inline]] inline bool Ondrix::prepareDrumVoice(int ch, int vi, const tDrumChanRun& c,
+                                                            tDrumVoiceJob& job, bool& releases) {
     tPoly& v = stateLive.chan[ch].poly[vi];
     const int s = std::clamp<int>(v.glideNote, 0, numDrumSlots - 1);
     const tDrumSlot& cs = c.smoothed->slot[s];
@@ -322,6 +332,9 @@ bool Ondrix::prepareDrumVoice(int ch, int vi, const tDrumChanRun& c, tDrumVoiceJ
 
     if (fades) {
         fadeVoiceProcess(v, c.count);
+    } else if (state == envRelease) {
+        drumReleaseMove(v.ampEnv, ramps->releaseRate);
+        releases = true;
     } else {
         // The time law of the attack only while it runs.
         const tDrumEnvInput env{.attack = cs.attack,
@@ -348,8 +361,8 @@ bool Ondrix::prepareDrumVoice(int ch, int vi, const tDrumChanRun& c, tDrumVoiceJ
         for (int b = 0; b < 2; ++b) {
             run.send[b] = ramps->send[b];
             run.sendStep[b] = ramps->sendStep[b];
-            run.sendBus[b][0] = c.sendBus[b] ? c.sendBus[b][0] : c.spare[0];
-            run.sendBus[b][1] = c.sendBus[b] ? c.sendBus[b][1] : c.spare[1];
+            run.sendBus[b][0] = c.voiceSendBus[b][0];
+            run.sendBus[b][1] = c.voiceSendBus[b][1];
         }
     job.voice = &v;
     job.reverse = sharedFlag(ls.reverse);
@@ -374,16 +387,40 @@ void Ondrix::mixDrumPairs(int ch, const tDrumChanRun& c, float** bus) {
     if (silent) return;
 
     // The pairs summed, with the channel gain; the channel pan has already placed each voice. The
-    // meter takes the plain sum, before the gain.
-    float meter = chanLevel[ch];
+    // meter takes the plain sum, before the gain. The gain's ramp is stepped first, sample after
+    // sample as it always was, so that the sums can run four samples at a time.
     float g = c.gain[0];
     const float gainStep = (c.gain[1] - c.gain[0]) / c.n;
+    alignas(16) float gains[maxSubBlock];
     for (int k = 0; k < count; ++k) {
         g += gainStep;
+        gains[k] = g;
+    }
+    // max(x, m) takes m when x is not a number, as std::max(m, x) does.
+    __m128 meters = _mm_set1_ps(chanLevel[ch]);
+    int k = 0;
+    for (; k + 4 <= count; k += 4) {
+        const __m128 left =
+            _mm_add_ps(_mm_add_ps(_mm_loadu_ps(pairs[0][0] + k), _mm_loadu_ps(pairs[1][0] + k)),
+                       _mm_loadu_ps(pairs[2][0] + k));
+        const __m128 right =
+            _mm_add_ps(_mm_add_ps(_mm_loadu_ps(pairs[0][1] + k), _mm_loadu_ps(pairs[1][1] + k)),
+                       _mm_loadu_ps(pairs[2][1] + k));
+        const __m128 gain = _mm_load_ps(gains + k);
+        _mm_storeu_ps(bus[0] + k, _mm_add_ps(_mm_loadu_ps(bus[0] + k), _mm_mul_ps(left, gain)));
+        _mm_storeu_ps(bus[1] + k, _mm_add_ps(_mm_loadu_ps(bus[1] + k), _mm_mul_ps(right, gain)));
+        meters = _mm_max_ps(_mm_add_ps(left, right), meters);
+    }
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, meters);
+    float meter = lanes[0];
+    for (int l = 1; l < 4; ++l)
+        meter = std::max(meter, lanes[l]);
+    for (; k < count; ++k) {
         const float left = pairs[0][0][k] + pairs[1][0][k] + pairs[2][0][k];
         const float right = pairs[0][1][k] + pairs[1][1][k] + pairs[2][1][k];
-        bus[0][k] += left * g;
-        bus[1][k] += right * g;
+        bus[0][k] += left * gains[k];
+        bus[1][k] += right * gains[k];
         meter = std::max(meter, left + right);
     }
     chanLevel[ch] = meter;
@@ -411,12 +448,15 @@ void Ondrix::doProcessDrum(int ch, float** bus, int count, float** chorus, float
         return;
     }
 
-    // The three pairs start from the anti-denormal noise.
+    // The three pairs start from the anti-denormal noise: whole rows, a copy of fixed length,
+    // of which the first `count` samples are read.
     float pairs[numDrumPairs][2][maxSubBlock];
     for (auto& pair : pairs)
         for (float* side : pair)
-            std::copy_n(antiDenormalWN, count, side);
-    float spare[2][maxSubBlock] = {};
+            std::copy_n(antiDenormalWN, maxSubBlock, side);
+    // The sink of a voice's share of a send bus that is not given while the other one is.
+    float spare[2][maxSubBlock];
+    if ((chorus == nullptr) != (reverb == nullptr)) std::fill_n(&spare[0][0], 2 * maxSubBlock, 0.0f);
     // The set-up fills in the rest.
     tDrumChanRun c;
     c.smoothed = &cd;
