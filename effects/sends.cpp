@@ -210,32 +210,44 @@ void CSFXReverb::process(float* left, float* right, int count) {
         float* const delayL = preDelay[0].data();
         float* const delayR = preDelay[1].data();
 
-        for (int i = 0; i < count; ++i) {
-            current[3] = slewPerSample(current[3], target[3]);
+        // A sub-block at a time: the pre-delayed send and the level per sample, the network, the
+        // bus.
+        constexpr int most = 16;
+        for (int done = 0; done < count; done += most) {
+            const int n = std::min(count - done, most);
+            float* const busL = left + done;
+            float* const busR = right + done;
+            float sent[most];
+            float level[most];
+            for (int i = 0; i < n; ++i) {
+                level[i] = current[3] = slewPerSample(current[3], target[3]);
 
-            // The line has been filled once when the position comes round: from then on every
-            // read is of something written, also at the longest pre-delay, whose read index stays
-            // below 0 throughout the circle.
-            if (preDelayPos >= preDelaySize) {
-                preDelayPos -= preDelaySize;
-                preDelayFirstPass = false;
+                // The line has been filled once when the position comes round: from then on every
+                // read is of something written, also at the longest pre-delay, whose read index stays
+                // below 0 throughout the circle.
+                if (preDelayPos >= preDelaySize) {
+                    preDelayPos -= preDelaySize;
+                    preDelayFirstPass = false;
+                }
+                int32_t read = preDelayPos - behind;
+                float s = 0.0f;
+                if (read >= 0) preDelayFirstPass = false;
+                if (!preDelayFirstPass) {
+                    if (read < 0) read += preDelaySize;
+                    s = (delayL[read] + delayR[read]) * 0.5f;
+                }
+                delayL[preDelayPos] = busL[i];
+                delayR[preDelayPos] = busR[i];
+                ++preDelayPos;
+                sent[i] = s;
             }
-            int32_t read = preDelayPos - behind;
-            float s = 0.0f;
-            if (read >= 0) preDelayFirstPass = false;
-            if (!preDelayFirstPass) {
-                if (read < 0) read += preDelaySize;
-                s = (delayL[read] + delayR[read]) * 0.5f;
+            float wetL[most] = {};
+            float wetR[most] = {};
+            network.run(sent, wetL, wetR, n);
+            for (int i = 0; i < n; ++i) {
+                busL[i] = sent[i] + level[i] * wetL[i];
+                busR[i] = sent[i] + level[i] * wetR[i];
             }
-            delayL[preDelayPos] = left[i];
-            delayR[preDelayPos] = right[i];
-            ++preDelayPos;
-
-            float wetL = 0.0f;
-            float wetR = 0.0f;
-            network.run(s, wetL, wetR);
-            left[i] = s + current[3] * wetL;
-            right[i] = s + current[3] * wetR;
         }
     }
     clean = false;
