@@ -20,22 +20,14 @@ struct tOscReads {
     alignas(16) float value[maxSteps + 3];
 };
 
-// One step of oscRead without its read: stores the position it reads at in `at` and moves the
-// position on. The index of a position below 2^31 passes the last frame exactly when the position
-// reaches the frame count plus one (`limit`); only such a step takes oscRead's way back inside, and
-// its position then stands for the index and the fraction oscWrap gave, exactly. True for such a
-// step.
-inline bool oscLocate(const tSample& sample, double limit, double& position, float& increment, double& at) {
-    const bool past = position >= limit;
-    if (past) {
-        auto idx = static_cast<int32_t>(position);
-        double t = position - idx;
-        oscWrap(sample, idx, t, increment);
-        position = idx + t;
-    }
-    at = position;
-    position += increment;
-    return past;
+// oscRead's way back inside for a position whose index passed the last frame: the position then
+// stands for the index and the fraction oscWrap gave, exactly. The index of a position below 2^31
+// passes the last frame exactly when the position reaches the frame count plus one.
+[[gnu::cold]] void oscWrapAt(const tSample& sample, double& position, float& increment) {
+    auto idx = static_cast<int32_t>(position);
+    double t = position - idx;
+    oscWrap(sample, idx, t, increment);
+    position = idx + t;
 }
 
 // oscRead's read at the first `count` positions of `reads`, four to a register: the whole frame
@@ -122,18 +114,32 @@ bool renderVoice(const tMelodyVoiceRun& run, float* out, int count) {
         const int samples = std::min(count - from, maxSubBlock);
         int steps = samples * subVoices;
         int played = samples;
-        const auto stopped = [&](int step) {
-            if (increment0 != 0.0f || increment1 != 0.0f) return;
+        if (from == 0 && increment0 == 0.0f && increment1 == 0.0f) {
             killed = true;
-            played = step / subVoices;
-            steps = (played + 1) * subVoices;
-        };
-        if (from == 0) stopped(0);
+            played = 0;
+            steps = subVoices;
+        }
         for (int j = 0; j < steps; ++j) {
-            bool past = oscLocate(first, limit0, position0, increment0, reads[0].position[j]);
-            if constexpr (Both)
-                past = oscLocate(second, limit1, position1, increment1, reads[1].position[j]) || past;
-            if (past) stopped(j);
+            bool past = false;
+            if (position0 >= limit0) [[unlikely]] {
+                oscWrapAt(first, position0, increment0);
+                past = true;
+            }
+            reads[0].position[j] = position0;
+            position0 += increment0;
+            if constexpr (Both) {
+                if (position1 >= limit1) [[unlikely]] {
+                    oscWrapAt(second, position1, increment1);
+                    past = true;
+                }
+                reads[1].position[j] = position1;
+                position1 += increment1;
+            }
+            if (past && increment0 == 0.0f && increment1 == 0.0f) {
+                killed = true;
+                played = j / subVoices;
+                steps = (played + 1) * subVoices;
+            }
         }
         oscReadAt(first, reads[0], steps);
         const float* const oscMix = run.oscMix + from;
