@@ -23,11 +23,15 @@ struct tOscReads {
 // oscRead's way back inside for a position whose index passed the last frame: the position then
 // stands for the index and the fraction oscWrap gave, exactly. The index of a position below 2^31
 // passes the last frame exactly when the position reaches the frame count plus one.
-[[gnu::cold]] void oscWrapAt(const tSample& sample, double& position, float& increment) {
+struct tOscWrapped {
+    double position;
+    float increment;
+};
+[[gnu::cold]] tOscWrapped oscWrapAt(const tSample& sample, double position, float increment) {
     auto idx = static_cast<int32_t>(position);
     double t = position - idx;
     oscWrap(sample, idx, t, increment);
-    position = idx + t;
+    return {idx + t, increment};
 }
 
 // oscRead's read at the first `count` positions of `reads`, four to a register: the whole frame
@@ -90,6 +94,9 @@ bool renderVoice(const tMelodyVoiceRun& run, float* out, int count) {
     double position1 = oscPosition(v.position[i1]);
     float increment0 = v.increment[i0];
     float increment1 = v.increment[i1];
+    // The increments as the positions add them.
+    double step0 = increment0;
+    double step1 = increment1;
     const double limit0 = first.numFrames + 1.0;
     const double limit1 = second.numFrames + 1.0;
     constexpr int used = 3 * Stages;
@@ -122,18 +129,24 @@ bool renderVoice(const tMelodyVoiceRun& run, float* out, int count) {
         for (int j = 0; j < steps; ++j) {
             bool past = false;
             if (position0 >= limit0) [[unlikely]] {
-                oscWrapAt(first, position0, increment0);
+                const tOscWrapped wrapped = oscWrapAt(first, position0, increment0);
+                position0 = wrapped.position;
+                increment0 = wrapped.increment;
+                step0 = increment0;
                 past = true;
             }
             reads[0].position[j] = position0;
-            position0 += increment0;
+            position0 += step0;
             if constexpr (Both) {
                 if (position1 >= limit1) [[unlikely]] {
-                    oscWrapAt(second, position1, increment1);
+                    const tOscWrapped wrapped = oscWrapAt(second, position1, increment1);
+                    position1 = wrapped.position;
+                    increment1 = wrapped.increment;
+                    step1 = increment1;
                     past = true;
                 }
                 reads[1].position[j] = position1;
-                position1 += increment1;
+                position1 += step1;
             }
             if (past && increment0 == 0.0f && increment1 == 0.0f) {
                 killed = true;
