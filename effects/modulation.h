@@ -99,11 +99,8 @@ public:
     // rounding depends on where on the circle it lies, so the positions keep to the same samples.
     void skipMirrored(int count) {
         const int32_t l = circle();
-        for (int k = 0; k < count; ++k) {
-            if (readPos > l) readPos -= l;
-            if (writePos > l) writePos -= l;
-            advance();
-        }
+        readPos = skipped(readPos, count, l);
+        writePos = skipped(writePos, count, l);
     }
     void advance() {
         ++writePos;
@@ -111,6 +108,19 @@ public:
     }
 
 private:
+    // A position after `count` steps of wrapPositions() and advance(): up to L + 1 it moves on by
+    // one a step, and from there round 2..L + 1, one circle L long.
+    static int32_t skipped(int32_t pos, int count, int32_t l) {
+        if (pos > l + 1) {
+            for (int k = 0; k < count; ++k)
+                pos = (pos > l ? pos - l : pos) + 1;
+            return pos;
+        }
+        const int64_t to = static_cast<int64_t>(pos) + count;
+        if (to <= l + 1) return static_cast<int32_t>(to);
+        return static_cast<int32_t>(2 + (to - 2) % l);
+    }
+
     std::unique_ptr<float[]> lines[2];
     int32_t size = 0; // entries per line: the circle, the mirror at 0 and two guards
     int32_t writePos = 0;
