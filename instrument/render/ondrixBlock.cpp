@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -234,10 +235,17 @@ void Ondrix::renderSamples(float** outputs, int32_t at, int32_t count, bool repl
 }
 
 void Ondrix::renderSubBlock(float** outputs, int32_t at, int count, bool replacing, bool mixDown) {
+    // Every bus starts from the anti-denormal noise: the whole of each, four samples to a register
+    // and without a call, whatever the count.
+    static_assert(maxSubBlock % 4 == 0 &&
+                  std::extent_v<std::remove_reference_t<decltype(antiDenormalWN)>> >= maxSubBlock);
     tBlockBuses buses;
-    for (float* bus : {buses.main[0], buses.main[1], buses.sub[0], buses.sub[1], buses.send[0][0],
-                       buses.send[0][1], buses.send[1][0], buses.send[1][1]})
-        std::copy_n(antiDenormalWN, count, bus);
+    for (int i = 0; i < maxSubBlock; i += 4) {
+        const __m128 noise = _mm_loadu_ps(antiDenormalWN + i);
+        for (float* bus : {buses.main[0], buses.main[1], buses.sub[0], buses.sub[1], buses.send[0][0],
+                           buses.send[0][1], buses.send[1][0], buses.send[1][1]})
+            _mm_storeu_ps(bus + i, noise);
+    }
     float* mainPair[2] = {buses.main[0], buses.main[1]};
     float* subPair[2] = {buses.sub[0], buses.sub[1]};
     float* sendPair[2][2] = {{buses.send[0][0], buses.send[0][1]}, {buses.send[1][0], buses.send[1][1]}};
