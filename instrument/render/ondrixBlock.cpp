@@ -16,8 +16,8 @@
 #include <emmintrin.h>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -49,10 +49,26 @@ float peakLevel(float level, const float* samples, int count) {
     return result;
 }
 
-// The bits in which a smoothed value differs from its target: none when it stands there, and
-// moving it toward the target leaves it as it is.
-uint32_t bitsApart(float value, float target) {
-    return std::bit_cast<uint32_t>(value) ^ std::bit_cast<uint32_t>(target);
+// True when every smoothed value of a channel stands at its target to the bit, as most do: its
+// volume, pan and sends at the live ones, and each MIDI value at its latest message. The pairs
+// that lie side by side are compared eight bytes at a time.
+bool smoothingStands(const tChanState& current, const tChanState& live, const tChanMIDI& midi) {
+    static_assert(offsetof(tChanState, pan) == offsetof(tChanState, volume) + sizeof(float));
+    static_assert(offsetof(tChanState, sendReverb) == offsetof(tChanState, sendChorus) + sizeof(float));
+    static_assert(offsetof(tChanMIDI, midiPan) == offsetof(tChanMIDI, midiVolume) + 2 * sizeof(float));
+    static_assert(offsetof(tChanMIDI, midiExpression) == offsetof(tChanMIDI, midiPan) + 2 * sizeof(float));
+    const auto eight = [](const float* from) {
+        uint64_t bits;
+        std::memcpy(&bits, from, sizeof bits);
+        return bits;
+    };
+    // Whether the two halves of a MIDI value's pair, the smoothed value and the latest, differ.
+    const auto halvesApart = [](uint64_t pair) { return (pair ^ (pair >> 32)) & 0xFFFFFFFFu; };
+    const uint64_t apart = (eight(&current.volume) ^ eight(&live.volume)) |
+                           (eight(&current.sendChorus) ^ eight(&live.sendChorus)) |
+                           halvesApart(eight(midi.midiVolume)) | halvesApart(eight(midi.midiPan)) |
+                           halvesApart(eight(midi.midiExpression));
+    return apart == 0;
 }
 
 void decayMeter(float& level, float decay) {
@@ -280,12 +296,7 @@ void Ondrix::renderSubBlock(float** outputs, int32_t at, int count, bool replaci
         // Smoothed values that stand, as most do, stay as they are.
         tChanState& current = stateCurrent.chan[ch];
         tChanMIDI& midi = chanMIDI[ch];
-        const uint32_t apart =
-            bitsApart(current.volume, live.volume) | bitsApart(current.pan, live.pan) |
-            bitsApart(current.sendChorus, live.sendChorus) | bitsApart(current.sendReverb, live.sendReverb) |
-            bitsApart(midi.midiVolume[0], midi.midiVolume[1]) | bitsApart(midi.midiPan[0], midi.midiPan[1]) |
-            bitsApart(midi.midiExpression[0], midi.midiExpression[1]);
-        if (apart == 0) continue;
+        if (smoothingStands(current, live, midi)) continue;
         current.volume = moveToward(current.volume, live.volume, step);
         current.pan = moveToward(current.pan, live.pan, step);
         current.sendChorus = moveToward(current.sendChorus, live.sendChorus, step);
