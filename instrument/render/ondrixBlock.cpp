@@ -315,43 +315,48 @@ void Ondrix::renderSubBlock(float** outputs, int32_t at, int count, bool replaci
     const float nextVolume = moveToward(volume, stateLive.masterVolume, step);
     const float gainFrom = 2.0f * volume * volume;
     const float gainTo = 2.0f * nextVolume * nextVolume;
-    // Linear across the sub-block, reaching the new gain on its last sample.
-    float gain[maxSubBlock];
+    // Linear across the sub-block, reaching the new gain on its last sample. The samples past the
+    // sub-block up to the next four keep the last gain; what they give is never written out.
+    alignas(16) float gain[maxSubBlock];
     if (gainFrom == gainTo)
-        std::fill_n(gain, count, gainFrom);
+        std::fill_n(gain, maxSubBlock, gainFrom);
     else
-        for (int i = 0; i < count; ++i)
-            gain[i] = std::lerp(gainFrom, gainTo, static_cast<float>(i + 1) / static_cast<float>(count));
+        for (int i = 0; i < maxSubBlock; ++i)
+            gain[i] = i < count
+                          ? std::lerp(gainFrom, gainTo, static_cast<float>(i + 1) / static_cast<float>(count))
+                          : gainTo;
 
-    // The main pair with the sends' returns added, then the sub pair, each times the gain; one
-    // output at a time over the sub-block, so that every loop runs in vector lanes.
-    float out[4][maxSubBlock];
-    for (int side = 0; side < 2; ++side) {
-        float* main = out[side];
-        std::copy_n(buses.main[side], count, main);
-        for (int k = 0; k < 2; ++k)
-            if (sendOn[k])
-                for (int i = 0; i < count; ++i)
-                    main[i] += buses.send[k][side][i];
-        for (int i = 0; i < count; ++i) {
-            main[i] *= gain[i];
-            out[2 + side][i] = buses.sub[side][i] * gain[i];
+    // The main pair with the sends' returns added, then the sub pair, each times the gain: four
+    // samples to a register over the buses, which hold the noise past the sub-block.
+    const int padded = (count + 3) & ~3;
+    alignas(16) float out[4][maxSubBlock];
+    for (int i = 0; i < padded; i += 4) {
+        const __m128 g = _mm_load_ps(gain + i);
+        for (int side = 0; side < 2; ++side) {
+            __m128 main = _mm_loadu_ps(buses.main[side] + i);
+            for (int k = 0; k < 2; ++k)
+                if (sendOn[k]) main = _mm_add_ps(main, _mm_loadu_ps(buses.send[k][side] + i));
+            _mm_store_ps(out[side] + i, _mm_mul_ps(main, g));
+            _mm_store_ps(out[2 + side] + i, _mm_mul_ps(_mm_loadu_ps(buses.sub[side] + i), g));
         }
     }
     for (int k = 0; k < 4; ++k)
         masterLevel[k] = peakLevel(masterLevel[k], out[k], count);
     if (mixDown)
         for (int side = 0; side < 2; ++side)
-            for (int i = 0; i < count; ++i)
-                out[side][i] += out[2 + side][i];
+            for (int i = 0; i < padded; i += 4)
+                _mm_store_ps(out[side] + i,
+                             _mm_add_ps(_mm_load_ps(out[side] + i), _mm_load_ps(out[2 + side] + i)));
     const int written = mixDown ? 2 : 4; // mixed down, outputs 3 and 4 get nothing
     for (int k = 0; k < written; ++k) {
         float* const to = outputs[k] + at;
-        if (replacing)
-            std::copy_n(out[k], count, to);
-        else
-            for (int i = 0; i < count; ++i)
-                to[i] += out[k][i];
+        int i = 0;
+        for (; i + 4 <= count; i += 4) {
+            const __m128 x = _mm_load_ps(out[k] + i);
+            _mm_storeu_ps(to + i, replacing ? x : _mm_add_ps(_mm_loadu_ps(to + i), x));
+        }
+        for (; i < count; ++i)
+            to[i] = replacing ? out[k][i] : to[i] + out[k][i];
     }
     stateCurrent.masterVolume = nextVolume;
 }
