@@ -64,15 +64,21 @@ public:
             writePos = 1;
         }
     }
-    // The send chorus's form of wrap(): both positions come back by the circle, and position L
-    // is copied to 0 on every sample rather than only when the write position wraps, so
-    // position 0 always mirrors L, even before the write position first comes round.
-    void wrapMirrored() {
+    // The send chorus's form of wrap(): both positions come back by the circle. Position 0 mirrors
+    // position L at every read, also before the write position first comes round: the send
+    // chorus stores through storeMirrored().
+    void wrapPositions() {
         const int32_t l = circle();
         if (readPos > l) readPos -= l;
         if (writePos > l) writePos -= l;
-        for (auto& line : lines)
-            line[0] = line[l];
+    }
+    // store() for the send chorus, keeping the mirror: only a store at L changes L, and only the
+    // first store after prepare() lands on 0, which takes L back at once.
+    void storeMirrored(int channel, float x) {
+        float* const line = lines[channel].get();
+        line[writePos] = x;
+        const int32_t l = circle();
+        if (writePos == l || writePos == 0) line[0] = line[l];
     }
     // The line of `channel` (0 left, 1 right) at the swept read point: the LFO value `lfo`
     // (-1..1) moves it by up to twice the sweep, scaled by `width` (0..1).
@@ -88,16 +94,13 @@ public:
         return line[i] + (line[i + 1] - line[i]) * (p - static_cast<float>(i));
     }
     void store(int channel, float x) { lines[channel][writePos] = x; }
-    // Both positions moved on by `count` samples as wrapMirrored() and advance() move them, the
+    // Both positions moved on by `count` samples as wrapPositions() and advance() move them, the
     // lines untouched: for a send chorus at rest, whose lines hold only silence. The read point's
     // rounding depends on where on the circle it lies, so the positions keep to the same samples.
     void skipMirrored(int count) {
         const int32_t l = circle();
-        for (int k = 0; k < count; ++k) {
-            if (readPos > l) readPos -= l;
-            if (writePos > l) writePos -= l;
-            advance();
-        }
+        readPos = skipped(readPos, count, l);
+        writePos = skipped(writePos, count, l);
     }
     void advance() {
         ++writePos;
@@ -105,6 +108,19 @@ public:
     }
 
 private:
+    // A position after `count` steps of wrapPositions() and advance(): up to L + 1 it moves on by
+    // one a step, and from there round 2..L + 1, one circle L long.
+    static int32_t skipped(int32_t pos, int count, int32_t l) {
+        if (pos > l + 1) {
+            for (int k = 0; k < count; ++k)
+                pos = (pos > l ? pos - l : pos) + 1;
+            return pos;
+        }
+        const int64_t to = static_cast<int64_t>(pos) + count;
+        if (to <= l + 1) return static_cast<int32_t>(to);
+        return static_cast<int32_t>(2 + (to - 2) % l);
+    }
+
     std::unique_ptr<float[]> lines[2];
     int32_t size = 0; // entries per line: the circle, the mirror at 0 and two guards
     int32_t writePos = 0;

@@ -1,5 +1,7 @@
 #include "effects/reverbs.h"
 
+#include <xmmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -57,9 +59,109 @@ void tReverbLine::allocate(int base, float sampleRate) {
 
 void tFdnNetwork::allocate(const int (&baseLengths)[numLines], float rate) {
     sampleRate = rate;
-    for (int k = 0; k < numLines; ++k)
+    runLimit = maxRun;
+    for (int k = 0; k < numLines; ++k) {
         lines[k].line.allocate(baseLengths[k], rate);
+        runLimit = std::min(runLimit, lines[k].line.delay());
+    }
     restart();
+}
+
+void tFdnNetwork::run(const float* in, float* left, float* right, int count) {
+    for (int done = 0; done < count;) {
+        const int n = std::min(count - done, runLimit);
+        runShort(in + done, left + done, right + done, n);
+        done += n;
+    }
+}
+
+void tFdnNetwork::runShort(const float* in, float* left, float* right, int count) {
+    constexpr int groups = numLines / 4;
+    // Each line's values side by side: its reads times its gain, then its outputs; and the same
+    // values a sample's twelve side by side. Whole groups of four samples, the last one padded.
+    alignas(16) float byLine[numLines][maxRun];
+    alignas(16) float bySample[maxRun][numLines];
+    const int padded = (count + 3) & ~3;
+    for (int k = 0; k < numLines; ++k) {
+        lines[k].line.readTimes(lines[k].gain, byLine[k], count);
+        std::fill(byLine[k] + count, byLine[k] + padded, 0.0f);
+    }
+    // The 4 x 4 values at `from`, whose rows lie `fromStride` apart, turned into rows `toStride` apart.
+    const auto transpose = [](const float* from, int fromStride, float* to, int toStride) {
+        __m128 r0 = _mm_load_ps(from);
+        __m128 r1 = _mm_load_ps(from + fromStride);
+        __m128 r2 = _mm_load_ps(from + 2 * fromStride);
+        __m128 r3 = _mm_load_ps(from + 3 * fromStride);
+        _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+        _mm_store_ps(to, r0);
+        _mm_store_ps(to + toStride, r1);
+        _mm_store_ps(to + 2 * toStride, r2);
+        _mm_store_ps(to + 3 * toStride, r3);
+    };
+    for (int g = 0; g < groups; ++g)
+        for (int i = 0; i < padded; i += 4)
+            transpose(&byLine[4 * g][i], maxRun, &bySample[i][4 * g], numLines);
+
+    // The tone filters, sample by sample.
+    __m128 input[groups];
+    __m128 output[groups];
+    for (int g = 0; g < groups; ++g) {
+        const tNetLine* l = lines + 4 * g;
+        input[g] = _mm_setr_ps(l[0].input, l[1].input, l[2].input, l[3].input);
+        output[g] = _mm_setr_ps(l[0].output, l[1].output, l[2].output, l[3].output);
+    }
+    const __m128 a = _mm_set1_ps(toneA);
+    const __m128 b = _mm_set1_ps(toneB);
+    for (int i = 0; i < count; ++i)
+        for (int g = 0; g < groups; ++g) {
+            const __m128 r = _mm_load_ps(bySample[i] + 4 * g);
+            const __m128 y = _mm_add_ps(_mm_mul_ps(_mm_add_ps(r, input[g]), a), _mm_mul_ps(output[g], b));
+            input[g] = r;
+            output[g] = y;
+            _mm_store_ps(bySample[i] + 4 * g, y);
+        }
+    for (int g = 0; g < groups; ++g) {
+        alignas(16) float last[2][4];
+        _mm_store_ps(last[0], input[g]);
+        _mm_store_ps(last[1], output[g]);
+        for (int j = 0; j < 4; ++j) {
+            lines[4 * g + j].input = last[0][j];
+            lines[4 * g + j].output = last[1][j];
+        }
+    }
+    for (int g = 0; g < groups; ++g)
+        for (int i = 0; i < padded; i += 4)
+            transpose(&bySample[i][4 * g], numLines, &byLine[4 * g][i], maxRun);
+
+    // The outputs summed in line order, four samples at a time: into the pair with the taps' signs,
+    // and plain for what the lines lose.
+    alignas(16) float fed[maxRun];
+    alignas(16) float sum[2][maxRun];
+    for (int i = 0; i < padded; ++i) {
+        const bool inside = i < count;
+        sum[0][i] = inside ? left[i] : 0.0f;
+        sum[1][i] = inside ? right[i] : 0.0f;
+        fed[i] = inside ? in[i] : 0.0f;
+    }
+    const __m128 sixth = _mm_set1_ps(0.16666667f);
+    for (int i = 0; i < padded; i += 4) {
+        __m128 l = _mm_load_ps(sum[0] + i);
+        __m128 r = _mm_load_ps(sum[1] + i);
+        __m128 plain = _mm_setzero_ps();
+        for (int k = 0; k < numLines; ++k) {
+            const __m128 y = _mm_load_ps(byLine[k] + i);
+            l = tapLeft[k] > 0.0f ? _mm_add_ps(l, y) : _mm_sub_ps(l, y);
+            r = tapRight[k] > 0.0f ? _mm_add_ps(r, y) : _mm_sub_ps(r, y);
+            plain = _mm_add_ps(plain, y);
+        }
+        _mm_store_ps(sum[0] + i, l);
+        _mm_store_ps(sum[1] + i, r);
+        _mm_store_ps(fed + i, _mm_sub_ps(_mm_load_ps(fed + i), _mm_mul_ps(plain, sixth)));
+    }
+    std::copy_n(sum[0], count, left);
+    std::copy_n(sum[1], count, right);
+    for (int k = 0; k < numLines; ++k)
+        lines[k].line.writeSums(fed, byLine[(k + 1) % numLines], count);
 }
 
 bool tReverbLine::belowFloor(float floor) const {
@@ -220,23 +322,34 @@ void CIFXFdnReverbPr::calc() {
 
 void CIFXFdnReverbPr::process(float* left, float* right, int count) {
     if (network.isReady()) {
-        for (int i = 0; i < count; ++i) {
-            current[1] = slewPerSample(current[1], target[1]);
-            current[2] = slewPerSample(current[2], target[2]);
-            const float xL = left[i];
-            const float xR = right[i];
-            const float s = preDelayL.delaySamples() > 0 ? (preDelayL.step(xL) + preDelayR.step(xR)) * 0.5f
-                                                         : (xL + xR) * 0.5f;
-
+        // A sub-block at a time: the network's input and the level per sample, the network, the mix.
+        constexpr int most = 16;
+        for (int done = 0; done < count; done += most) {
+            const int n = std::min(count - done, most);
+            float* const outL = left + done;
+            float* const outR = right + done;
+            float s[most];
+            float level[most];
+            for (int i = 0; i < n; ++i) {
+                current[1] = slewPerSample(current[1], target[1]);
+                current[2] = slewPerSample(current[2], target[2]);
+                const float xL = outL[i];
+                const float xR = outR[i];
+                s[i] = preDelayL.delaySamples() > 0 ? (preDelayL.step(xL) + preDelayR.step(xR)) * 0.5f
+                                                    : (xL + xR) * 0.5f;
+                level[i] = 0.5f * current[2];
+            }
             // The wet sums start from the network's input, so a pre-delayed dry copy comes out
             // with the tail.
-            float wetL = s;
-            float wetR = s;
-            network.run(s, wetL, wetR);
-
-            const float level = 0.5f * current[2];
-            left[i] = xL + level * wetL;
-            right[i] = xR + level * wetR;
+            float wetL[most];
+            float wetR[most];
+            std::copy_n(s, n, wetL);
+            std::copy_n(s, n, wetR);
+            network.run(s, wetL, wetR, n);
+            for (int i = 0; i < n; ++i) {
+                outL[i] += level[i] * wetL[i];
+                outR[i] += level[i] * wetR[i];
+            }
         }
     }
     clean = false;

@@ -6,6 +6,9 @@
 
 #include "effects/CIFX.h"
 
+#include <xmmintrin.h>
+
+#include <algorithm>
 #include <vector>
 
 // Base lengths of the lines at 44,100 Hz, all primes.
@@ -55,6 +58,52 @@ public:
         if (writePos >= size) writePos -= size;
         buffer[static_cast<size_t>(writePos++)] = x;
     }
+    // What `count` reads give, each times `gain`, into `to`: a run of reads at a time between the
+    // wraps of the read position.
+    void readTimes(float gain, float* to, int count) {
+        for (int i = 0; i < count;) {
+            if (readPos >= size) {
+                readPos -= size;
+                firstPass = false;
+            }
+            const int run = std::min(count - i, size - readPos);
+            const float* from = buffer.data() + readPos;
+            float* const into = to + i;
+            if (firstPass) {
+                for (int k = 0; k < run; ++k)
+                    into[k] = 0.0f * gain;
+            } else {
+                const __m128 g = _mm_set1_ps(gain);
+                int k = 0;
+                for (; k + 4 <= run; k += 4)
+                    _mm_storeu_ps(into + k, _mm_mul_ps(_mm_loadu_ps(from + k), g));
+                for (; k < run; ++k)
+                    into[k] = from[k] * gain;
+            }
+            readPos += run;
+            i += run;
+        }
+    }
+    // Writes `count` sums a[i] + b[i] as that many writes do.
+    void writeSums(const float* a, const float* b, int count) {
+        for (int i = 0; i < count;) {
+            if (writePos >= size) writePos -= size;
+            const int run = std::min(count - i, size - writePos);
+            float* const to = buffer.data() + writePos;
+            const float* const x = a + i;
+            const float* const y = b + i;
+            int k = 0;
+            for (; k + 4 <= run; k += 4)
+                _mm_storeu_ps(to + k, _mm_add_ps(_mm_loadu_ps(x + k), _mm_loadu_ps(y + k)));
+            for (; k < run; ++k)
+                to[k] = x[k] + y[k];
+            writePos += run;
+            i += run;
+        }
+    }
+    // The samples from a write to the read that gives it back: the count of samples a run of
+    // reads and then writes may take without reading what it writes.
+    int delay() const { return std::max(1, size - 1); }
 
 private:
     std::vector<float> buffer;
@@ -86,24 +135,16 @@ public:
     // network then sounds nothing above it until new input comes.
     bool belowFloor(float floor) const;
 
-    // Runs one sample of the mono input `s`: adds every line's output to `left` and `right` with
-    // the line's tap signs, then feeds the lines. Needs isReady().
-    void run(float s, float& left, float& right) {
-        float plain = 0.0f;
-        for (int k = 0; k < numLines; ++k) {
-            tNetLine& l = lines[k];
-            const float r = l.line.read() * l.gain;
-            const float y = (r + l.input) * toneA + l.output * toneB;
-            l.input = r;
-            l.output = y;
-            left += y * tapLeft[k];
-            right += y * tapRight[k];
-            plain += y;
-        }
-        const float s2 = s - plain * 0.16666667f;
-        for (int k = 0; k < numLines; ++k)
-            lines[k].line.write(s2 + lines[(k + 1) % numLines].output);
-    }
+    // Runs `count` samples of the mono input `in`: adds every line's output at each sample to
+    // `left` and `right` with the line's tap signs, and feeds the lines. Needs isReady().
+    //
+    // Per sample, every line's output is (r + r') A + y' B of its read r times its gain, with the
+    // last read r' and output y'; the outputs are summed line by line in order; each line is fed
+    // the input less a sixth of their sum, plus the next line's output. No line gives back within
+    // its delay what it was fed, so a run of samples that short reads every line first, filters
+    // each line's reads four lines to a register, sums the outputs four samples to a register and
+    // then writes the lines: the same operations on every value as one sample at a time.
+    void run(const float* in, float* left, float* right, int count);
 
 private:
     // Left taps alternate in sign; the right taps differ from them on lines 1, 2, 5, 6, 9 and 10,
@@ -118,7 +159,12 @@ private:
         float output = 0.0f; // its previous output, which is also the line's last output
     };
 
+    // Samples in one run: at most a sub-block, and within the shortest line's delay.
+    static constexpr int maxRun = 16;
+    void runShort(const float* in, float* left, float* right, int count);
+
     tNetLine lines[numLines];
+    int runLimit = 1;
     float toneA = 0.0f;
     float toneB = 0.0f;
     float sampleRate = 0.0f;

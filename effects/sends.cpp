@@ -7,12 +7,20 @@
 
 namespace {
 
-// `steps` steps (0..128, up to half a cycle) after `phase`: the nearest whole step goes to the
-// step and the rest to the fraction, brought back to 0..1 so that the LFO reader keeps to its
-// quick path.
-tEfxPhase phaseAfter(const tEfxPhase& phase, float steps) {
+// A spread of `steps` steps (0..128, up to half a cycle): the nearest whole step, and the rest.
+struct tSpread {
+    int32_t whole;
+    float rest;
+};
+tSpread spreadOf(float steps) {
     const float whole = std::round(steps);
-    tEfxPhase after{phase.step + static_cast<int32_t>(whole), phase.fraction + (steps - whole)};
+    return {static_cast<int32_t>(whole), steps - whole};
+}
+
+// The spread after `phase`: the whole step goes to the step and the rest to the fraction, brought
+// back to 0..1 so that the LFO reader keeps to its quick path.
+tEfxPhase phaseAfter(const tEfxPhase& phase, tSpread spread) {
+    tEfxPhase after{phase.step + spread.whole, phase.fraction + spread.rest};
     if (after.fraction < 0.0f) {
         after.fraction += 1.0f;
         --after.step;
@@ -104,16 +112,23 @@ void CSFXChorus::process(float* left, float* right, int count) {
     }
     if (lines.ready()) {
         float* const io[2] = {left, right};
+        // Values that stand stay where they are for the whole sub-block, and so does the spread.
+        bool standing = true;
+        for (int i = 1; i < numParams; ++i)
+            standing = standing && slewPerSample(current[i], target[i]) == current[i];
+        const tSpread standingSpread = spreadOf(128.0f * current[2]);
         for (int k = 0; k < count; ++k) {
-            current[1] = slewPerSample(current[1], target[1]);
-            current[2] = slewPerSample(current[2], target[2]);
-            current[3] = slewPerSample(current[3], target[3]);
-            lines.wrapMirrored();
-            phase[1] = phaseAfter(phase[0], 128.0f * current[2]);
+            if (!standing) {
+                current[1] = slewPerSample(current[1], target[1]);
+                current[2] = slewPerSample(current[2], target[2]);
+                current[3] = slewPerSample(current[3], target[3]);
+            }
+            lines.wrapPositions();
+            phase[1] = phaseAfter(phase[0], standing ? standingSpread : spreadOf(128.0f * current[2]));
             for (int ch = 0; ch < 2; ++ch) {
                 const float lfo = readLFO(phase[ch], step);
                 const float y = lines.tap(ch, lfo, current[1]);
-                lines.store(ch, io[ch][k]);
+                lines.storeMirrored(ch, io[ch][k]);
                 io[ch][k] = y * current[3];
             }
             lines.advance();
@@ -210,32 +225,44 @@ void CSFXReverb::process(float* left, float* right, int count) {
         float* const delayL = preDelay[0].data();
         float* const delayR = preDelay[1].data();
 
-        for (int i = 0; i < count; ++i) {
-            current[3] = slewPerSample(current[3], target[3]);
+        // A sub-block at a time: the pre-delayed send and the level per sample, the network, the
+        // bus.
+        constexpr int most = 16;
+        for (int done = 0; done < count; done += most) {
+            const int n = std::min(count - done, most);
+            float* const busL = left + done;
+            float* const busR = right + done;
+            float sent[most];
+            float level[most];
+            for (int i = 0; i < n; ++i) {
+                level[i] = current[3] = slewPerSample(current[3], target[3]);
 
-            // The line has been filled once when the position comes round: from then on every
-            // read is of something written, also at the longest pre-delay, whose read index stays
-            // below 0 throughout the circle.
-            if (preDelayPos >= preDelaySize) {
-                preDelayPos -= preDelaySize;
-                preDelayFirstPass = false;
+                // The line has been filled once when the position comes round: from then on every
+                // read is of something written, also at the longest pre-delay, whose read index stays
+                // below 0 throughout the circle.
+                if (preDelayPos >= preDelaySize) {
+                    preDelayPos -= preDelaySize;
+                    preDelayFirstPass = false;
+                }
+                int32_t read = preDelayPos - behind;
+                float s = 0.0f;
+                if (read >= 0) preDelayFirstPass = false;
+                if (!preDelayFirstPass) {
+                    if (read < 0) read += preDelaySize;
+                    s = (delayL[read] + delayR[read]) * 0.5f;
+                }
+                delayL[preDelayPos] = busL[i];
+                delayR[preDelayPos] = busR[i];
+                ++preDelayPos;
+                sent[i] = s;
             }
-            int32_t read = preDelayPos - behind;
-            float s = 0.0f;
-            if (read >= 0) preDelayFirstPass = false;
-            if (!preDelayFirstPass) {
-                if (read < 0) read += preDelaySize;
-                s = (delayL[read] + delayR[read]) * 0.5f;
+            float wetL[most] = {};
+            float wetR[most] = {};
+            network.run(sent, wetL, wetR, n);
+            for (int i = 0; i < n; ++i) {
+                busL[i] = sent[i] + level[i] * wetL[i];
+                busR[i] = sent[i] + level[i] * wetR[i];
             }
-            delayL[preDelayPos] = left[i];
-            delayR[preDelayPos] = right[i];
-            ++preDelayPos;
-
-            float wetL = 0.0f;
-            float wetR = 0.0f;
-            network.run(s, wetL, wetR);
-            left[i] = s + current[3] * wetL;
-            right[i] = s + current[3] * wetR;
         }
     }
     clean = false;

@@ -16,10 +16,11 @@
 #include <emmintrin.h>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -48,10 +49,26 @@ float peakLevel(float level, const float* samples, int count) {
     return result;
 }
 
-// The bits in which a smoothed value differs from its target: none when it stands there, and
-// moving it toward the target leaves it as it is.
-uint32_t bitsApart(float value, float target) {
-    return std::bit_cast<uint32_t>(value) ^ std::bit_cast<uint32_t>(target);
+// True when every smoothed value of a channel stands at its target to the bit, as most do: its
+// volume, pan and sends at the live ones, and each MIDI value at its latest message. The pairs
+// that lie side by side are compared eight bytes at a time.
+bool smoothingStands(const tChanState& current, const tChanState& live, const tChanMIDI& midi) {
+    static_assert(offsetof(tChanState, pan) == offsetof(tChanState, volume) + sizeof(float));
+    static_assert(offsetof(tChanState, sendReverb) == offsetof(tChanState, sendChorus) + sizeof(float));
+    static_assert(offsetof(tChanMIDI, midiPan) == offsetof(tChanMIDI, midiVolume) + 2 * sizeof(float));
+    static_assert(offsetof(tChanMIDI, midiExpression) == offsetof(tChanMIDI, midiPan) + 2 * sizeof(float));
+    const auto eight = [](const float* from) {
+        uint64_t bits;
+        std::memcpy(&bits, from, sizeof bits);
+        return bits;
+    };
+    // Whether the two halves of a MIDI value's pair, the smoothed value and the latest, differ.
+    const auto halvesApart = [](uint64_t pair) { return (pair ^ (pair >> 32)) & 0xFFFFFFFFu; };
+    const uint64_t apart = (eight(&current.volume) ^ eight(&live.volume)) |
+                           (eight(&current.sendChorus) ^ eight(&live.sendChorus)) |
+                           halvesApart(eight(midi.midiVolume)) | halvesApart(eight(midi.midiPan)) |
+                           halvesApart(eight(midi.midiExpression));
+    return apart == 0;
 }
 
 void decayMeter(float& level, float decay) {
@@ -234,10 +251,17 @@ void Ondrix::renderSamples(float** outputs, int32_t at, int32_t count, bool repl
 }
 
 void Ondrix::renderSubBlock(float** outputs, int32_t at, int count, bool replacing, bool mixDown) {
+    // Every bus starts from the anti-denormal noise: the whole of each, four samples to a register
+    // and without a call, whatever the count.
+    static_assert(maxSubBlock % 4 == 0 &&
+                  std::extent_v<std::remove_reference_t<decltype(antiDenormalWN)>> >= maxSubBlock);
     tBlockBuses buses;
-    for (float* bus : {buses.main[0], buses.main[1], buses.sub[0], buses.sub[1], buses.send[0][0],
-                       buses.send[0][1], buses.send[1][0], buses.send[1][1]})
-        std::copy_n(antiDenormalWN, count, bus);
+    for (int i = 0; i < maxSubBlock; i += 4) {
+        const __m128 noise = _mm_loadu_ps(antiDenormalWN + i);
+        for (float* bus : {buses.main[0], buses.main[1], buses.sub[0], buses.sub[1], buses.send[0][0],
+                           buses.send[0][1], buses.send[1][0], buses.send[1][1]})
+            _mm_storeu_ps(bus + i, noise);
+    }
     float* mainPair[2] = {buses.main[0], buses.main[1]};
     float* subPair[2] = {buses.sub[0], buses.sub[1]};
     float* sendPair[2][2] = {{buses.send[0][0], buses.send[0][1]}, {buses.send[1][0], buses.send[1][1]}};
@@ -272,12 +296,7 @@ void Ondrix::renderSubBlock(float** outputs, int32_t at, int count, bool replaci
         // Smoothed values that stand, as most do, stay as they are.
         tChanState& current = stateCurrent.chan[ch];
         tChanMIDI& midi = chanMIDI[ch];
-        const uint32_t apart =
-            bitsApart(current.volume, live.volume) | bitsApart(current.pan, live.pan) |
-            bitsApart(current.sendChorus, live.sendChorus) | bitsApart(current.sendReverb, live.sendReverb) |
-            bitsApart(midi.midiVolume[0], midi.midiVolume[1]) | bitsApart(midi.midiPan[0], midi.midiPan[1]) |
-            bitsApart(midi.midiExpression[0], midi.midiExpression[1]);
-        if (apart == 0) continue;
+        if (smoothingStands(current, live, midi)) continue;
         current.volume = moveToward(current.volume, live.volume, step);
         current.pan = moveToward(current.pan, live.pan, step);
         current.sendChorus = moveToward(current.sendChorus, live.sendChorus, step);
@@ -296,43 +315,48 @@ void Ondrix::renderSubBlock(float** outputs, int32_t at, int count, bool replaci
     const float nextVolume = moveToward(volume, stateLive.masterVolume, step);
     const float gainFrom = 2.0f * volume * volume;
     const float gainTo = 2.0f * nextVolume * nextVolume;
-    // Linear across the sub-block, reaching the new gain on its last sample.
-    float gain[maxSubBlock];
+    // Linear across the sub-block, reaching the new gain on its last sample. The samples past the
+    // sub-block up to the next four keep the last gain; what they give is never written out.
+    alignas(16) float gain[maxSubBlock];
     if (gainFrom == gainTo)
-        std::fill_n(gain, count, gainFrom);
+        std::fill_n(gain, maxSubBlock, gainFrom);
     else
-        for (int i = 0; i < count; ++i)
-            gain[i] = std::lerp(gainFrom, gainTo, static_cast<float>(i + 1) / static_cast<float>(count));
+        for (int i = 0; i < maxSubBlock; ++i)
+            gain[i] = i < count
+                          ? std::lerp(gainFrom, gainTo, static_cast<float>(i + 1) / static_cast<float>(count))
+                          : gainTo;
 
-    // The main pair with the sends' returns added, then the sub pair, each times the gain; one
-    // output at a time over the sub-block, so that every loop runs in vector lanes.
-    float out[4][maxSubBlock];
-    for (int side = 0; side < 2; ++side) {
-        float* main = out[side];
-        std::copy_n(buses.main[side], count, main);
-        for (int k = 0; k < 2; ++k)
-            if (sendOn[k])
-                for (int i = 0; i < count; ++i)
-                    main[i] += buses.send[k][side][i];
-        for (int i = 0; i < count; ++i) {
-            main[i] *= gain[i];
-            out[2 + side][i] = buses.sub[side][i] * gain[i];
+    // The main pair with the sends' returns added, then the sub pair, each times the gain: four
+    // samples to a register over the buses, which hold the noise past the sub-block.
+    const int padded = (count + 3) & ~3;
+    alignas(16) float out[4][maxSubBlock];
+    for (int i = 0; i < padded; i += 4) {
+        const __m128 g = _mm_load_ps(gain + i);
+        for (int side = 0; side < 2; ++side) {
+            __m128 main = _mm_loadu_ps(buses.main[side] + i);
+            for (int k = 0; k < 2; ++k)
+                if (sendOn[k]) main = _mm_add_ps(main, _mm_loadu_ps(buses.send[k][side] + i));
+            _mm_store_ps(out[side] + i, _mm_mul_ps(main, g));
+            _mm_store_ps(out[2 + side] + i, _mm_mul_ps(_mm_loadu_ps(buses.sub[side] + i), g));
         }
     }
     for (int k = 0; k < 4; ++k)
         masterLevel[k] = peakLevel(masterLevel[k], out[k], count);
     if (mixDown)
         for (int side = 0; side < 2; ++side)
-            for (int i = 0; i < count; ++i)
-                out[side][i] += out[2 + side][i];
+            for (int i = 0; i < padded; i += 4)
+                _mm_store_ps(out[side] + i,
+                             _mm_add_ps(_mm_load_ps(out[side] + i), _mm_load_ps(out[2 + side] + i)));
     const int written = mixDown ? 2 : 4; // mixed down, outputs 3 and 4 get nothing
     for (int k = 0; k < written; ++k) {
         float* const to = outputs[k] + at;
-        if (replacing)
-            std::copy_n(out[k], count, to);
-        else
-            for (int i = 0; i < count; ++i)
-                to[i] += out[k][i];
+        int i = 0;
+        for (; i + 4 <= count; i += 4) {
+            const __m128 x = _mm_load_ps(out[k] + i);
+            _mm_storeu_ps(to + i, replacing ? x : _mm_add_ps(_mm_loadu_ps(to + i), x));
+        }
+        for (; i < count; ++i)
+            to[i] = replacing ? out[k][i] : to[i] + out[k][i];
     }
     stateCurrent.masterVolume = nextVolume;
 }

@@ -92,6 +92,12 @@ float addChannelOutput(const float* left, const float* right, const float* ramp,
         sendFrom[s] = _mm_set1_ps(sends[s].from);
         sendBy[s] = _mm_set1_ps(sends[s].to - sends[s].from);
     }
+    // The buses' pointers taken once: the vector stores may alias anything, pointers included, and
+    // would have them read again at every group of four.
+    float* const out[2] = {bus[0], bus[1]};
+    float* const sent[2][2] = {
+        {sends[0].bus ? sends[0].bus[0] : nullptr, sends[0].bus ? sends[0].bus[1] : nullptr},
+        {sends[1].bus ? sends[1].bus[0] : nullptr, sends[1].bus ? sends[1].bus[1] : nullptr}};
     __m128 lanes = _mm_set1_ps(peak);
     int k = 0;
     for (; k + 4 <= count; k += 4) {
@@ -103,14 +109,13 @@ float addChannelOutput(const float* left, const float* right, const float* ramp,
         const __m128 l = _mm_mul_ps(x, g);
         const __m128 r = _mm_mul_ps(y, g);
         lanes = _mm_max_ps(_mm_and_ps(_mm_mul_ps(_mm_add_ps(l, r), half), magnitude), lanes);
-        _mm_storeu_ps(bus[0] + k, _mm_add_ps(_mm_loadu_ps(bus[0] + k), _mm_mul_ps(_mm_sub_ps(one, p), l)));
-        _mm_storeu_ps(bus[1] + k, _mm_add_ps(_mm_loadu_ps(bus[1] + k), _mm_mul_ps(p, r)));
+        _mm_storeu_ps(out[0] + k, _mm_add_ps(_mm_loadu_ps(out[0] + k), _mm_mul_ps(_mm_sub_ps(one, p), l)));
+        _mm_storeu_ps(out[1] + k, _mm_add_ps(_mm_loadu_ps(out[1] + k), _mm_mul_ps(p, r)));
         for (int s = 0; s < 2; ++s) {
-            float** const send = sends[s].bus;
-            if (!send) continue;
+            if (!sent[s][0]) continue;
             const __m128 gs = _mm_add_ps(sendFrom[s], _mm_mul_ps(t, sendBy[s]));
-            _mm_storeu_ps(send[0] + k, _mm_add_ps(_mm_loadu_ps(send[0] + k), _mm_mul_ps(x, gs)));
-            _mm_storeu_ps(send[1] + k, _mm_add_ps(_mm_loadu_ps(send[1] + k), _mm_mul_ps(y, gs)));
+            _mm_storeu_ps(sent[s][0] + k, _mm_add_ps(_mm_loadu_ps(sent[s][0] + k), _mm_mul_ps(x, gs)));
+            _mm_storeu_ps(sent[s][1] + k, _mm_add_ps(_mm_loadu_ps(sent[s][1] + k), _mm_mul_ps(y, gs)));
         }
     }
     float most[4];
