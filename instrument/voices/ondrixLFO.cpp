@@ -5,6 +5,7 @@
 #include "instrument/render/slew.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace {
@@ -111,6 +112,12 @@ double freeLFOSpeed(float lfoRate, double sampleRate) {
     return lfoWaveValue(chan, randomSource, lfo);
 }
 
+// True for the waves whose value is the record's alone: every wave but the random ones, whose
+// reading draws from the random source.
+bool plainLFOWave(int32_t wave) {
+    return wave != lfoWaveRndGlide && wave != lfoWaveRndHold;
+}
+
 } // namespace
 
 float Ondrix::lfoGetPosition(int ch, tLFO* lfo) {
@@ -204,6 +211,7 @@ void Ondrix::lfoSettle() {
         tChanState& chan = stateLive.chan[ch];
         const tLFO record{reading.wave, chan.melody.lfoPhase, chan.melody.lfoFraction};
         const float y1 = lfoWaveValue(chan, randomSource, &record);
+        lfoEndReading[ch] = {plainLFOWave(record.wave) ? record.wave : -1, record.phase, record.fraction, y1};
         chan.lfoOut[0] = y1;
         chan.lfoOut[1] = reading.depth * reading.depth * y1;
     }
@@ -214,7 +222,7 @@ void Ondrix::lfoSettle() {
 tLFOOutput Ondrix::lfoStep(int ch, int count, bool start) {
     ch = std::clamp(ch, 0, numChannels - 1);
     // This step goes on from the steps owed, and sets the output itself.
-    lfoCatchUp(ch);
+    if (lfoReading[ch].owed != 0) lfoCatchUp(ch);
     lfoReading[ch].due = false;
     tChanState& chan = stateLive.chan[ch];
     tMelodyChan& lfo = chan.melody;
@@ -252,13 +260,22 @@ tLFOOutput Ondrix::lfoStep(int ch, int count, bool start) {
     }
 
     tLFO record{lfo.lfoWave, lfo.lfoPhase, lfo.lfoFraction};
-    const bool random = record.wave == lfoWaveRndGlide || record.wave == lfoWaveRndHold;
-    const float y0 = start || random ? lfoWaveAt(chan, randomSource, &record) : 0.0f;
+    const bool random = !plainLFOWave(record.wave);
+    // The start of a plain wave is the last sub-block's end when the record is the one that end
+    // was read at (normalised already, so normalising it again leaves it as it is).
+    tLFOEndReading& last = lfoEndReading[ch];
+    float y0 = 0.0f;
+    if (start && last.wave == record.wave && last.phase == record.phase &&
+        std::bit_cast<uint32_t>(last.fraction) == std::bit_cast<uint32_t>(record.fraction))
+        y0 = last.value;
+    else if (start || random)
+        y0 = lfoWaveAt(chan, randomSource, &record);
     // The fade-in also speeds the LFO up from standstill.
     record.fraction += static_cast<float>(lfo.lfoRateFade * speed * n);
     const float y1 = lfoWaveAt(chan, randomSource, &record);
     lfo.lfoPhase = record.phase;
     lfo.lfoFraction = record.fraction;
+    last = {random ? -1 : record.wave, record.phase, record.fraction, y1};
 
     const auto depthFade = static_cast<float>(lfo.lfoDepthFade * lfo.lfoDepthFade);
     const float m0 = stateCurrent.chan[ch].melody.lfoLevel * depthFade;
