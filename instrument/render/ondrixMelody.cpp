@@ -383,9 +383,14 @@ void Ondrix::melodyEnvRatesOf(int ch, tMelodyChanRun& run) {
     // output rate moved.
     const tMelodyChan& cm = *run.smoothed;
     tMelodyEnvRates& rates = melodyEnvRates[ch];
-    if (rates.count != run.count || rates.sampleRate != run.rate ||
-        std::memcmp(&rates.amp, &cm.ampEnv, sizeof rates.amp) != 0 ||
-        std::memcmp(&rates.filter, &cm.filterEnv, sizeof rates.filter) != 0) {
+    // Both sets of times in two vector comparisons of their bits.
+    static_assert(sizeof(tEnvADSR) == sizeof(__m128i));
+    const __m128i sameTimes =
+        _mm_and_si128(_mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&rates.amp)),
+                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(&cm.ampEnv))),
+                      _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&rates.filter)),
+                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(&cm.filterEnv))));
+    if (rates.count != run.count || rates.sampleRate != run.rate || _mm_movemask_epi8(sameTimes) != 0xFFFF) {
         envRates(cm.ampEnv, run.count, run.rate, rates.ampRates);
         envRates(cm.filterEnv, run.count, run.rate, rates.filterRates);
         rates.amp = cm.ampEnv;
