@@ -607,6 +607,16 @@ private:
         float depth = 0.0f;
     };
     tLFOReading lfoReading[numChannels];
+    // The last reading of a plain wave at the end of a sub-block and the normalised record it was
+    // read at: the next sub-block starts from that record unless something moved the phase in
+    // between, and then reads the same value without working it out again.
+    struct tLFOEndReading {
+        int32_t wave = -1; // none: matches no record
+        int32_t phase = 0;
+        float fraction = 0.0f;
+        float value = 0.0f;
+    };
+    tLFOEndReading lfoEndReading[numChannels];
     // The steps owed, made one after another as lfoAdvance would have made them.
     void lfoCatchUp(int ch);
     // What the oscillator steps of a melody channel's voices were last worked out from: per

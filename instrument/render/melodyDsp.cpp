@@ -7,11 +7,6 @@
 
 namespace {
 
-constexpr int32_t bendCentre = 8192;
-constexpr int32_t maxPitchBend = 16383;
-constexpr int32_t maxBendRange = 24;
-constexpr float lfoPitchRange = 32.0f; // semitones at full depth and amount
-
 // Cutoff law: 2^(14.286341 x) + 19 Hz runs from 20 Hz to about 20 kHz.
 constexpr double cutoffOctaves = 14.286341;
 constexpr double cutoffOffsetHz = 19.0;
@@ -30,23 +25,6 @@ void stageDesign(double w2, double d, double* coef) {
 }
 
 } // namespace
-
-int32_t bendPitch(int32_t pitchBend, int32_t bendRange) {
-    // (b R / 8,192 - R) semitones, which is exactly (b - 8,192) R in pitch units.
-    return (std::clamp(pitchBend, 0, maxPitchBend) - bendCentre) * std::clamp(bendRange, 0, maxBendRange);
-}
-
-float tunePitch(float masterTune) {
-    return (masterTune - 0.5f) * 2.0f * pitchUnit;
-}
-
-float detunePitch(int32_t semitone, float finetone) {
-    return ((finetone - 0.5f) * 2.0f + static_cast<float>(semitone)) * pitchUnit;
-}
-
-float lfoPitch(float lfoOutput, float lfoAmount) {
-    return lfoOutput * lfoAmount * lfoAmount * lfoPitchRange * pitchUnit;
-}
 
 float oscIncrement(float baseIncrement, const tOscPitchTerms& terms, int32_t cents) {
     const double key = terms.keyFollow ? static_cast<double>(terms.pitch) + terms.bend

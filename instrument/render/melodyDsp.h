@@ -32,14 +32,28 @@ inline float sCurve(float m) {
 
 // The bend of a 14-bit pitch-bend value (centre 8,192) over a range of semitones, both limited to
 // their ranges (0..16,383 and 0..24): the full wheel moves the range down or just short of it up.
-int32_t bendPitch(int32_t pitchBend, int32_t bendRange);
+// These four run once per melody channel and sub-block: in line.
+inline int32_t bendPitch(int32_t pitchBend, int32_t bendRange) {
+    constexpr int32_t bendCentre = 8192;
+    constexpr int32_t maxPitchBend = 16383;
+    constexpr int32_t maxBendRange = 24;
+    // (b R / 8,192 - R) semitones, which is exactly (b - 8,192) R in pitch units.
+    return (std::clamp(pitchBend, 0, maxPitchBend) - bendCentre) * std::clamp(bendRange, 0, maxBendRange);
+}
 // The master tune 0..1 as a detune of -1..+1 semitone.
-float tunePitch(float masterTune);
+inline float tunePitch(float masterTune) {
+    return (masterTune - 0.5f) * 2.0f * pitchUnit;
+}
 // An oscillator's own detune: its semitones and its finetone 0..1 as -1..+1 semitone.
-float detunePitch(int32_t semitone, float finetone);
+inline float detunePitch(int32_t semitone, float finetone) {
+    return ((finetone - 0.5f) * 2.0f + static_cast<float>(semitone)) * pitchUnit;
+}
 // The LFO's pitch: its output after depth times the oscillator's LFO amount squared, up to 32
 // semitones.
-float lfoPitch(float lfoOutput, float lfoAmount);
+inline float lfoPitch(float lfoOutput, float lfoAmount) {
+    constexpr float lfoPitchRange = 32.0f; // semitones at full depth and amount
+    return lfoOutput * lfoAmount * lfoAmount * lfoPitchRange * pitchUnit;
+}
 
 // What decides the pitch of one oscillator of one voice, each in 1/8,192 semitone.
 struct tOscPitchTerms {

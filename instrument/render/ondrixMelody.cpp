@@ -126,6 +126,19 @@ float addChannelOutput(const float* left, const float* right, const float* ramp,
     return peak;
 }
 
+// True when the `bytes` bytes at a and b are the same to the bit: 16 at a time in vector
+// comparisons, the rest by memcmp. The memos of a channel's terms ask it once per sub-block.
+template <std::size_t bytes> bool sameBits(const void* a, const void* b) {
+    const auto* x = static_cast<const unsigned char*>(a);
+    const auto* y = static_cast<const unsigned char*>(b);
+    __m128i same = _mm_set1_epi8(-1);
+    std::size_t k = 0;
+    for (; k + 16 <= bytes; k += 16)
+        same = _mm_and_si128(same, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x + k)),
+                                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + k))));
+    return _mm_movemask_epi8(same) == 0xFFFF && std::memcmp(x + k, y + k, bytes - k) == 0;
+}
+
 // What the filter control of every voice of the channel is made of in one sub-block.
 struct tFilterDrive {
     float kbdTracking; // -1..1
@@ -389,8 +402,8 @@ void Ondrix::melodyEnvRatesOf(int ch, tMelodyChanRun& run) {
     const tMelodyChan& cm = *run.smoothed;
     tMelodyEnvRates& rates = melodyEnvRates[ch];
     if (rates.count != run.count || rates.sampleRate != run.rate ||
-        std::memcmp(&rates.amp, &cm.ampEnv, sizeof rates.amp) != 0 ||
-        std::memcmp(&rates.filter, &cm.filterEnv, sizeof rates.filter) != 0) {
+        !sameBits<sizeof rates.amp>(&rates.amp, &cm.ampEnv) ||
+        !sameBits<sizeof rates.filter>(&rates.filter, &cm.filterEnv)) {
         envRates(cm.ampEnv, run.count, run.rate, rates.ampRates);
         envRates(cm.filterEnv, run.count, run.rate, rates.filterRates);
         rates.amp = cm.ampEnv;
@@ -419,7 +432,7 @@ void Ondrix::melodyPitchTerms(int ch, tMelodyChanRun& run) {
     // memo's to the bit (the memo then takes them).
     {
         tMelodyPitchMemo& memo = melodyPitchMemo[ch];
-        if (!memo.tuned || std::memcmp(memo.tuning, program.tuningCents, sizeof memo.tuning) != 0) {
+        if (!memo.tuned || !sameBits<sizeof memo.tuning>(memo.tuning, program.tuningCents)) {
             std::memcpy(memo.tuning, program.tuningCents, sizeof memo.tuning);
             for (int p = 0; p < numPitchClasses; ++p) {
                 const tCentsFactor factor = centsFactor(limitTuningCents(memo.tuning[p]));
@@ -430,7 +443,7 @@ void Ondrix::melodyPitchTerms(int ch, tMelodyChanRun& run) {
             ++memo.epoch;
         }
         const int32_t keyFollow[2] = {run.keyFollow[0], run.keyFollow[1]};
-        if (std::memcmp(memo.terms, run.pitchTerms, sizeof memo.terms) != 0 || memo.bend != run.bend ||
+        if (!sameBits<sizeof memo.terms>(memo.terms, run.pitchTerms) || memo.bend != run.bend ||
             memo.keyFollow[0] != keyFollow[0] || memo.keyFollow[1] != keyFollow[1]) {
             std::memcpy(memo.terms, run.pitchTerms, sizeof memo.terms);
             memo.bend = run.bend;
@@ -466,7 +479,7 @@ void Ondrix::melodyFilterTerms(int ch, tMelodyChanRun& run) {
                                 run.drive.envVelAmount, run.drive.cutoff,    run.lfoTerm[1],
                                 run.resonanceStart,     run.resonanceEnd,    step};
         static_assert(sizeof terms == sizeof memo.terms);
-        if (std::memcmp(memo.terms, terms, sizeof terms) != 0 || memo.slope != run.slope ||
+        if (!sameBits<sizeof terms>(memo.terms, terms) || memo.slope != run.slope ||
             std::bit_cast<uint64_t>(memo.sampleRate) != std::bit_cast<uint64_t>(rate)) {
             std::memcpy(memo.terms, terms, sizeof terms);
             memo.slope = run.slope;

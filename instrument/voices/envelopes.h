@@ -4,6 +4,9 @@
 // the curve lookup. The envelope moves once per sub-block: it sets a level change per sample that
 // the renderer adds sample by sample, so nothing here runs per sample.
 
+#include "dsp/lookupTables.h"
+
+#include <algorithm>
 #include <cstdint>
 
 // The four envelope parameters of a channel, each 0..1. The renderers pass the smoothed copy.
@@ -77,22 +80,74 @@ inline float catmullRom(float q0, float q1, float q2, float q3, float t) {
                      t * ((2.0f * q0 - 5.0f * q1 + 4.0f * q2 - q3) + t * (3.0f * (q1 - q2) + q3 - q0)));
 }
 
+// A position limited to the envelope's scale, written so that a position that is not a number
+// reads as 0 and never reaches a table index.
+inline double envLimitPosition(double position) {
+    return position > 0.0 ? std::min(position, envTop) : 0.0;
+}
+
 // The envelope curve at a position of 0..255 (limited to it), interpolated between the entries of
-// curveEnvelope: 0 at position 0, 1 at position 255.
-float curveEnvelopeAt(double position);
+// curveEnvelope: 0 at position 0, 1 at position 255. In line: every voice in its decay or release
+// reads it once per envelope and sub-block.
+inline float curveEnvelopeAt(double position) {
+    const double x = envLimitPosition(position);
+    // x rounded to a whole number as std::nearbyint rounds it (ties to even), without its call: at
+    // 2^52 the doubles are whole numbers, so the addition rounds x in the current mode and the
+    // subtraction is exact (x lies in 0..255).
+    constexpr double wholeNumbers = 0x1p52;
+    const double i = (x + wholeNumbers) - wholeNumbers;
+    const auto k = static_cast<int>(i);
+    const auto t = static_cast<float>(x - i);
+    // Entry k + 1 holds position k; the guard entries on both sides keep k..k+3 in the table.
+    return catmullRom(curveEnvelope[k], curveEnvelope[k + 1], curveEnvelope[k + 2], curveEnvelope[k + 3], t);
+}
 
 // Advances the follower by one sub-block of `count` samples: moves its state and position and sets
 // the level change per sample for the sub-block. The level itself changes here only where a
 // segment begins at a fixed level (the top after the attack). rates: numEnvRates values.
 void envADSRProcess(tEnvADSR* params, tEnvFollower* follower, const double* rates, int count);
 
-// envADSRProcess with its most common case, a sustain, handled in line: the voices of a held chord
-// spend most of their sub-blocks there.
+// The steps of a decay on its way (position above 0) and of a release, which envADSRProcess and
+// envADSRStep share; n is the sub-block's length.
+inline void envDecayStep(const tEnvADSR& params, tEnvFollower& f, const double* rates, float n) {
+    const double old = f.position;
+    f.position = envLimitPosition(old - rates[envRateDecay]);
+    // Where the last step ended, the curve is known.
+    const float from = f.curvePosition == old ? f.curve : curveEnvelopeAt(old);
+    const float to = curveEnvelopeAt(f.position);
+    f.curve = to;
+    f.curvePosition = f.position;
+    f.step = (1.0f - params.sustain) * (to - from) / n;
+}
+inline void envReleaseStep(tEnvFollower& f, const double* rates, float n) {
+    // Along the curve scaled by the level the release began at. The step aims at the curve's next
+    // point from the level actually reached, which is the same slope as long as the level is on the
+    // curve; summed sample by sample over seconds, the plain slope would leave the level off zero
+    // when the position arrives there.
+    f.position = envLimitPosition(f.position - rates[envRateRelease]);
+    f.step = (f.releaseLevel * curveEnvelopeAt(f.position) - f.level) / n;
+}
+
+// envADSRProcess with the cases a voice spends nearly all its sub-blocks in handled in line: a
+// sustain (a held chord), a decay on its way and a release. The attack and the changes of segment
+// take the call.
 inline void envADSRStep(tEnvADSR* params, tEnvFollower* follower, const double* rates, int count) {
-    if (follower->state == envSustain && count >= 1) {
-        // Follows the sustain parameter while it moves.
-        follower->step = (params->sustain - follower->level) / static_cast<float>(count);
-        return;
+    tEnvFollower& f = *follower;
+    if (count >= 1) {
+        const float n = static_cast<float>(count);
+        if (f.state == envSustain) {
+            // Follows the sustain parameter while it moves.
+            f.step = (params->sustain - f.level) / n;
+            return;
+        }
+        if (f.state == envRelease) {
+            envReleaseStep(f, rates, n);
+            return;
+        }
+        if (f.state == envDecay && f.position > 0.0) {
+            envDecayStep(*params, f, rates, n);
+            return;
+        }
     }
     envADSRProcess(params, follower, rates, count);
 }

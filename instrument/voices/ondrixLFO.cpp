@@ -4,8 +4,13 @@
 #include "dsp/lookupTables.h"
 #include "instrument/render/slew.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
+#include <bit>
+#include <cassert>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -111,6 +116,12 @@ double freeLFOSpeed(float lfoRate, double sampleRate) {
     return lfoWaveValue(chan, randomSource, lfo);
 }
 
+// True for the waves whose value is the record's alone: every wave but the random ones, whose
+// reading draws from the random source.
+bool plainLFOWave(int32_t wave) {
+    return wave != lfoWaveRndGlide && wave != lfoWaveRndHold;
+}
+
 } // namespace
 
 float Ondrix::lfoGetPosition(int ch, tLFO* lfo) {
@@ -167,29 +178,95 @@ void Ondrix::lfoCatchUp(int ch) {
     lfo.lfoFraction = record.fraction;
 }
 
+namespace {
+
+// Steps `count` records side by side (a multiple of 4), each `owed[k]` times by `increments[k]`,
+// as lfoCatchUp steps one: the sum, then lfoNormalise, here four records at a time in vector lanes
+// with the scalar form's operations for its usual case (a fraction of 0..256 and a phase in its
+// cycle after the sum), and lfoNormalise itself for any lane where that does not hold.
+void stepLFORecords(tLFO* records, const float* increments, const int32_t* owed, int count) {
+    assert(count % 4 == 0);
+    for (int k = 0; k + 4 <= count; k += 4) {
+        alignas(16) float fraction[4];
+        alignas(16) int32_t phase[4];
+        for (int l = 0; l < 4; ++l) {
+            fraction[l] = records[k + l].fraction;
+            phase[l] = records[k + l].phase;
+        }
+        __m128 f = _mm_load_ps(fraction);
+        __m128i p = _mm_load_si128(reinterpret_cast<const __m128i*>(phase));
+        const __m128 increment = _mm_loadu_ps(increments + k);
+        const __m128i steps = _mm_loadu_si128(reinterpret_cast<const __m128i*>(owed + k));
+        const int most = std::max(std::max(owed[k], owed[k + 1]), std::max(owed[k + 2], owed[k + 3]));
+        for (int step = 0; step < most; ++step) {
+            const __m128i moves = _mm_cmpgt_epi32(steps, _mm_set1_epi32(step));
+            const __m128 sum = _mm_add_ps(f, increment);
+            // A fraction of 0..256 (not a number fails both) and a phase of 0..255.
+            const __m128 usual =
+                _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(sum, _mm_setzero_ps()),
+                                      _mm_cmplt_ps(sum, _mm_set1_ps(lfoPhaseSteps))),
+                           _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_srli_epi32(p, 8), _mm_setzero_si128())));
+            __m128 nextF;
+            __m128i nextP;
+            if ((_mm_movemask_ps(_mm_andnot_ps(usual, _mm_castsi128_ps(moves))) & 0xF) == 0) {
+                const __m128i whole = _mm_cvttps_epi32(sum);
+                nextF = _mm_sub_ps(sum, _mm_cvtepi32_ps(whole));
+                nextP = _mm_and_si128(_mm_add_epi32(p, whole), _mm_set1_epi32(lfoPhaseSteps - 1));
+            } else {
+                alignas(16) float sums[4];
+                _mm_store_ps(sums, sum);
+                _mm_store_si128(reinterpret_cast<__m128i*>(phase), p);
+                for (int l = 0; l < 4; ++l) {
+                    tLFO record{0, phase[l], sums[l]};
+                    lfoNormalise(&record);
+                    fraction[l] = record.fraction;
+                    phase[l] = record.phase;
+                }
+                nextF = _mm_load_ps(fraction);
+                nextP = _mm_load_si128(reinterpret_cast<const __m128i*>(phase));
+            }
+            // Lanes with no step left keep their record.
+            f = _mm_or_ps(_mm_and_ps(_mm_castsi128_ps(moves), nextF),
+                          _mm_andnot_ps(_mm_castsi128_ps(moves), f));
+            p = _mm_or_si128(_mm_and_si128(moves, nextP), _mm_andnot_si128(moves, p));
+        }
+        _mm_store_ps(fraction, f);
+        _mm_store_si128(reinterpret_cast<__m128i*>(phase), p);
+        for (int l = 0; l < 4; ++l) {
+            records[k + l].fraction = fraction[l];
+            records[k + l].phase = phase[l];
+        }
+    }
+}
+
+} // namespace
+
 void Ondrix::lfoSettle() {
     // The channels' steps side by side: each channel's run of steps is one long chain of dependent
-    // sums, which the processor overlaps with the other channels' chains when they go in turn.
+    // sums, which go in vector lanes and overlap with the other channels' chains.
     tLFO records[numChannels];
     float increments[numChannels];
+    int32_t owed[numChannels];
     int channels[numChannels];
     int active = 0;
-    int most = 0;
     for (int ch = 0; ch < numChannels; ++ch) {
         const tLFOReading& reading = lfoReading[ch];
         if (reading.owed == 0) continue;
         const tMelodyChan& lfo = stateLive.chan[ch].melody;
         records[active] = {lfo.lfoWave, lfo.lfoPhase, lfo.lfoFraction};
         increments[active] = lfoStepCache[ch].increment;
+        owed[active] = reading.owed;
         channels[active++] = ch;
-        most = std::max(most, reading.owed);
     }
-    for (int step = 0; step < most; ++step)
-        for (int k = 0; k < active; ++k) {
-            if (step >= lfoReading[channels[k]].owed) continue;
-            records[k].fraction += increments[k];
-            lfoNormalise(&records[k]);
-        }
+    // Lanes past the last channel owe nothing and stay as they are.
+    static_assert(numChannels % 4 == 0);
+    const int lanes = (active + 3) / 4 * 4;
+    for (int k = active; k < lanes; ++k) {
+        records[k] = {};
+        increments[k] = 0.0f;
+        owed[k] = 0;
+    }
+    stepLFORecords(records, increments, owed, lanes);
     for (int k = 0; k < active; ++k) {
         tMelodyChan& lfo = stateLive.chan[channels[k]].melody;
         lfo.lfoPhase = records[k].phase;
@@ -204,6 +281,7 @@ void Ondrix::lfoSettle() {
         tChanState& chan = stateLive.chan[ch];
         const tLFO record{reading.wave, chan.melody.lfoPhase, chan.melody.lfoFraction};
         const float y1 = lfoWaveValue(chan, randomSource, &record);
+        lfoEndReading[ch] = {plainLFOWave(record.wave) ? record.wave : -1, record.phase, record.fraction, y1};
         chan.lfoOut[0] = y1;
         chan.lfoOut[1] = reading.depth * reading.depth * y1;
     }
@@ -214,7 +292,7 @@ void Ondrix::lfoSettle() {
 tLFOOutput Ondrix::lfoStep(int ch, int count, bool start) {
     ch = std::clamp(ch, 0, numChannels - 1);
     // This step goes on from the steps owed, and sets the output itself.
-    lfoCatchUp(ch);
+    if (lfoReading[ch].owed != 0) lfoCatchUp(ch);
     lfoReading[ch].due = false;
     tChanState& chan = stateLive.chan[ch];
     tMelodyChan& lfo = chan.melody;
@@ -252,13 +330,22 @@ tLFOOutput Ondrix::lfoStep(int ch, int count, bool start) {
     }
 
     tLFO record{lfo.lfoWave, lfo.lfoPhase, lfo.lfoFraction};
-    const bool random = record.wave == lfoWaveRndGlide || record.wave == lfoWaveRndHold;
-    const float y0 = start || random ? lfoWaveAt(chan, randomSource, &record) : 0.0f;
+    const bool random = !plainLFOWave(record.wave);
+    // The start of a plain wave is the last sub-block's end when the record is the one that end
+    // was read at (normalised already, so normalising it again leaves it as it is).
+    tLFOEndReading& last = lfoEndReading[ch];
+    float y0 = 0.0f;
+    if (start && last.wave == record.wave && last.phase == record.phase &&
+        std::bit_cast<uint32_t>(last.fraction) == std::bit_cast<uint32_t>(record.fraction))
+        y0 = last.value;
+    else if (start || random)
+        y0 = lfoWaveAt(chan, randomSource, &record);
     // The fade-in also speeds the LFO up from standstill.
     record.fraction += static_cast<float>(lfo.lfoRateFade * speed * n);
     const float y1 = lfoWaveAt(chan, randomSource, &record);
     lfo.lfoPhase = record.phase;
     lfo.lfoFraction = record.fraction;
+    last = {random ? -1 : record.wave, record.phase, record.fraction, y1};
 
     const auto depthFade = static_cast<float>(lfo.lfoDepthFade * lfo.lfoDepthFade);
     const float m0 = stateCurrent.chan[ch].melody.lfoLevel * depthFade;

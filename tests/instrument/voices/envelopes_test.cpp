@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -366,6 +367,46 @@ TEST_F(LFO, DelayOfOneKeepsTheOutputSilentForTenSecondsThenFadesIn) {
     }
     EXPECT_NEAR(depth, 1.0f, 1e-6f);
     EXPECT_EQ(ch.melody.lfoDepthFade, 1.0);
+}
+
+// Channels at rest owe their LFO steps and settle them together, in vector lanes: each must end
+// where the full step of every sub-block puts its twin, to the bit, whatever the number of
+// channels, their rates and their counts of steps, and also from a phase outside its cycle, which
+// the lanes leave to the scalar form.
+TEST_F(LFO, ChannelsAtRestSettleWhereTheirFullStepsLead) {
+    constexpr int resting = 7; // two groups of lanes, the second one short
+    constexpr int twin = 8;
+    for (int ch = 0; ch < resting; ++ch)
+        for (int c : {ch, ch + twin}) {
+            tMelodyChan& m = live(c).melody;
+            m.lfoWave = ch % 8;
+            m.lfoRate = 0.15f * static_cast<float>(ch + 1);
+            m.lfoLevel = 1.0f;
+            engine().stateCurrent.chan[c].melody.lfoLevel = 1.0f;
+            m.lfoDelayPos = 1.0;
+            m.lfoRateFade = m.lfoDepthFade = 1.0;
+            m.lfoPhase = ch == 3 ? 300 : 37 * ch;
+            m.lfoFraction = 0.125f * static_cast<float>(ch);
+        }
+    for (int round = 0; round < 2; ++round) {
+        for (int ch = 0; ch < resting; ++ch)
+            for (int k = 0; k < 3 + 5 * ch + round; ++k) {
+                engine().lfoAdvance(ch, kBlock);
+                engine().lfoProcess(ch + twin, kBlock);
+            }
+        engine().lfoSettle();
+        for (int ch = 0; ch < resting; ++ch) {
+            const tChanState& rested = live(ch);
+            const tChanState& full = live(ch + twin);
+            EXPECT_EQ(rested.melody.lfoPhase, full.melody.lfoPhase) << ch;
+            EXPECT_EQ(std::bit_cast<uint32_t>(rested.melody.lfoFraction),
+                      std::bit_cast<uint32_t>(full.melody.lfoFraction))
+                << ch;
+            for (int k = 0; k < 2; ++k)
+                EXPECT_EQ(std::bit_cast<uint32_t>(rested.lfoOut[k]), std::bit_cast<uint32_t>(full.lfoOut[k]))
+                    << ch << " output " << k;
+        }
+    }
 }
 
 TEST_F(LFO, DepthMovesTowardTheLiveLevelAtTheSlewRate) {
