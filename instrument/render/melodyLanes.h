@@ -76,8 +76,8 @@ template <int Stages, bool Both>
 
 // The reads of a sub-block, both oscillators mixed or the first alone, `steps` per output sample
 // into m. A voice whose oscillators have all stopped has played out: end[l] is the sample on which
-// they did (it stays `count` for a voice that sounds through).
-template <int Stages, bool Both, bool Multi>
+// they did (it stays `count` for a voice that sounds through). `Wide`: read in AVX2.
+template <int Stages, bool Both, bool Multi, bool Wide>
 [[gnu::always_inline]] inline void readMelodyLanes(tMelodyLanes<Stages>& g, int active, int count, int steps,
                                                    int lead, const vl (&on)[maxSubVoices],
                                                    const float* oscMix, vf (&m)[maxSubBlock * maxSubVoices],
@@ -90,8 +90,13 @@ template <int Stages, bool Both, bool Multi>
             for (; s < lead; ++s, ++i) {
                 if constexpr (Both) {
                     vf second;
-                    readLanePair<true>(g.a, g.b, mayEnd, m[i], second, on[s]);
+                    if constexpr (Wide)
+                        readLanePairWide<true>(g.a, g.b, mayEnd, m[i], second, on[s]);
+                    else
+                        readLanePair<true>(g.a, g.b, mayEnd, m[i], second, on[s]);
                     m[i] += (second - m[i]) * mix;
+                } else if constexpr (Wide) {
+                    m[i] = readLanesWide<true>(g.a, mayEnd, on[s]);
                 } else {
                     m[i] = readLanes<true>(g.a, mayEnd, on[s]);
                 }
@@ -99,8 +104,13 @@ template <int Stages, bool Both, bool Multi>
         for (; s < steps; ++s, ++i) {
             if constexpr (Both) {
                 vf second;
-                readLanePair(g.a, g.b, mayEnd, m[i], second);
+                if constexpr (Wide)
+                    readLanePairWide(g.a, g.b, mayEnd, m[i], second);
+                else
+                    readLanePair(g.a, g.b, mayEnd, m[i], second);
                 m[i] += (second - m[i]) * mix;
+            } else if constexpr (Wide) {
+                m[i] = readLanesWide(g.a, mayEnd);
             } else {
                 m[i] = readLanes(g.a, mayEnd);
             }
@@ -184,8 +194,8 @@ template <int Stages, bool Both>
 // last of them, so that every voice's last step, whose read and filter output make the sample,
 // falls on the group's last. On the steps before its own, a voice stands still: its position, its
 // filter's memories and coefficients stay, so that its coefficients ramp once per step of its own
-// as in the one-voice loop. Lane l's output goes to rows[l] (count samples).
-template <int Stages, bool Both, bool Ramp, bool Multi>
+// as in the one-voice loop. Lane l's output goes to rows[l] (count samples). `Wide`: in AVX2.
+template <int Stages, bool Both, bool Ramp, bool Multi, bool Wide>
 [[gnu::always_inline]] inline void renderMelodyGroup(const tMelodyVoiceJob* const* jobs, int active,
                                                      int subVoices, float* const* rows, int count) {
     tMelodyLanes<Stages> g;
@@ -201,7 +211,8 @@ template <int Stages, bool Both, bool Ramp, bool Multi>
     vf m[maxSubBlock * maxSubVoices];
     // One may start played out.
     vi end{count, count, count, count};
-    readMelodyLanes<Stages, Both, Multi>(g, active, count, steps, lead, on, jobs[0]->run.oscMix, m, end);
+    readMelodyLanes<Stages, Both, Multi, Wide>(g, active, count, steps, lead, on, jobs[0]->run.oscMix, m,
+                                               end);
     vf y[maxSubBlock];
     filterMelodyLanes<Stages, Ramp, Multi>(g, jobs, active, count, steps, lead, on, m, jobs[0]->run.filterMix,
                                            end, y);
@@ -212,20 +223,20 @@ template <int Stages, bool Both, bool Ramp, bool Multi>
     storeMelodyLanes<Stages, Both>(g, jobs, active, count, end);
 }
 
-template <int Stages, bool Both, bool Multi>
+template <int Stages, bool Both, bool Multi, bool Wide>
 [[gnu::always_inline]] inline void renderMelodyGroup(const tMelodyVoiceJob* const* jobs, int active,
                                                      int subVoices, float* const* rows, int count) {
     bool ramp = false;
     for (int l = 0; l < active; ++l)
         ramp = ramp || jobs[l]->ramp;
     if (ramp)
-        renderMelodyGroup<Stages, Both, true, Multi>(jobs, active, subVoices, rows, count);
+        renderMelodyGroup<Stages, Both, true, Multi, Wide>(jobs, active, subVoices, rows, count);
     else
-        renderMelodyGroup<Stages, Both, false, Multi>(jobs, active, subVoices, rows, count);
+        renderMelodyGroup<Stages, Both, false, Multi, Wide>(jobs, active, subVoices, rows, count);
 }
 
 // A group of 1..4 voices of the same oscillators into their rows: one alone in the one-voice loop.
-template <int Stages, bool Both>
+template <int Stages, bool Both, bool Wide>
 [[gnu::always_inline]] inline void renderMelodyGroupOf(const tMelodyVoiceJob* const* jobs, int active,
                                                        float* const* rows, int count) {
     // A voice alone runs faster in the one-voice loop than in a register of mostly empty lanes.
@@ -239,19 +250,19 @@ template <int Stages, bool Both>
     for (int l = 0; l < active; ++l)
         subVoices = std::max(subVoices, std::clamp(jobs[l]->run.subVoices, 1, maxSubVoices));
     if (subVoices == 1)
-        renderMelodyGroup<Stages, Both, false>(jobs, active, 1, rows, count);
+        renderMelodyGroup<Stages, Both, false, Wide>(jobs, active, 1, rows, count);
     else
-        renderMelodyGroup<Stages, Both, true>(jobs, active, subVoices, rows, count);
+        renderMelodyGroup<Stages, Both, true, Wide>(jobs, active, subVoices, rows, count);
 }
 
 // A group of either oscillators.
-template <int Stages>
+template <int Stages, bool Wide>
 [[gnu::always_inline]] inline void renderMelodyGroup(const tMelodyVoiceJob* const* jobs, int active,
                                                      float* const* rows, int count) {
     if (jobs[0]->both)
-        renderMelodyGroupOf<Stages, true>(jobs, active, rows, count);
+        renderMelodyGroupOf<Stages, true, Wide>(jobs, active, rows, count);
     else
-        renderMelodyGroupOf<Stages, false>(jobs, active, rows, count);
+        renderMelodyGroupOf<Stages, false, Wide>(jobs, active, rows, count);
 }
 
 // What running voices costs per output sample, in instructions (callgrind, bench_engine's melody

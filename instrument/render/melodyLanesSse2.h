@@ -28,7 +28,7 @@ constexpr tMelodyCosts sse2Costs = {
 template <int Stages, bool Both>
 [[gnu::always_inline]] inline void melodyGroupSse2(const tMelodyVoiceJob* const* jobs, int active,
                                                    float* const* rows, int count) {
-    renderMelodyGroupOf<Stages, Both>(jobs, active, rows, count);
+    renderMelodyGroupOf<Stages, Both, false>(jobs, active, rows, count);
 }
 
 // The body of each of the four units.
