@@ -6,9 +6,9 @@
 // the cubic and the step run for all lanes), the mix, the filter stages, the envelope and the
 // velocity. Only a step past a sample's end is handled lane by lane, through the same wrap as the
 // one-voice read. Each voice's output is kept apart and added into the channel in voice order.
-// With AVX2 (the melody lanes), the combinations of the four values that the cubic takes come
-// straight from each lane's load, by multiply-adds of 16-bit pairs, and not turned into lanes
-// first: the same whole numbers, so the same sound to the bit.
+// In the melody lanes the combinations of the four values that the cubic takes come straight from
+// each lane's load, by multiply-adds of 16-bit pairs, and are not turned into lanes first: the same
+// whole numbers, so the same sound to the bit.
 //
 // Four lanes on both paths: the filter stays in double precision (the coefficients the renderer
 // designs are the direct form's, whose poles come within 1e-7 of the unit circle at the lowest
@@ -201,6 +201,49 @@ template <bool Masked = false>
     mb = __builtin_shufflevector(m, m, 4, 5, 6, 7);
 }
 
+// The four 16-bit values around each lane's index, one load per lane: lanes 0 and 1 in q01, lanes 2
+// and 3 in q23.
+[[gnu::always_inline]] inline void loadFourPairs(const tOscLanes& o, vi idx, __m128i& q01, __m128i& q23) {
+    // Frames count from 1, and an index is never below 1: taken as unsigned, it needs no widening.
+    const auto at = [&](int l) { return o.data[l] + static_cast<uint32_t>(idx[l]) - 1; };
+    // Loads of eight unaligned bytes each.
+    const auto two = [&](int l) {
+        const __m128d low = _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at(l))));
+        return _mm_castpd_si128(_mm_loadh_pd(low, reinterpret_cast<const double*>(at(l + 1))));
+    };
+    q01 = two(0);
+    q23 = two(2);
+}
+
+// w0 q0 + w1 q1 + w2 q2 + w3 q3 of each lane's four values, exactly in integers and then float: a
+// multiply-add of 16-bit pairs for each two lanes, and the pairs' halves added.
+template <int16_t W0, int16_t W1, int16_t W2, int16_t W3>
+[[gnu::always_inline]] inline vf combineLanes(const __m128i& q01, const __m128i& q23) {
+    const __m128i w = _mm_setr_epi16(W0, W1, W2, W3, W0, W1, W2, W3);
+    const __m128 a = _mm_castsi128_ps(_mm_madd_epi16(q01, w));
+    const __m128 b = _mm_castsi128_ps(_mm_madd_epi16(q23, w));
+    const __m128i even = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+    const __m128i odd = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+    return std::bit_cast<vf>(_mm_cvtepi32_ps(_mm_add_epi32(even, odd)));
+}
+
+// One oscillator step of every lane as readLanes takes it, the combinations that the cubic takes
+// formed as cubicLanes forms them but straight from each lane's four values: fewer instructions
+// where the values would first be turned into lanes with SSE2 alone.
+template <bool Masked = false>
+[[gnu::always_inline]] inline vf readLanesPaired(tOscLanes& o, bool& wrapped, const vl& on = vl{}) {
+    vf t;
+    const vi idx = stepLanes<Masked>(o, t, wrapped, on);
+    __m128i q01, q23;
+    loadFourPairs(o, idx, q01, q23);
+    // Of q0 q1 q2 q3: q1; c1 = q2 - q0; c2 = 2 q0 - 5 q1 + 4 q2 - q3; c3 = 3 (q1 - q2) + q3 - q0.
+    const vf q1 = combineLanes<0, 1, 0, 0>(q01, q23);
+    const vf c1 = combineLanes<-1, 0, 1, 0>(q01, q23);
+    const vf c2 = combineLanes<2, -5, 4, -1>(q01, q23);
+    const vf c3 = combineLanes<-1, 3, -3, 1>(q01, q23);
+    return q1 + 0.5f * t * (c1 + t * (c2 + t * c3));
+}
+
 // The four 16-bit values around each lane's index of one oscillator, one load per lane, in one
 // register of AVX2: lane l's four values in 64-bit lane l. Registers of AVX2 go by reference: passed
 // or returned by value they would cross an interface without AVX.
@@ -287,6 +330,15 @@ readLanePairWide(tOscLanes& a, tOscLanes& b, bool& wrapped, vf& ma, vf& mb, cons
     const vf8 m = q1 + 0.5f * t * (c1 + t * (c2 + t * c3));
     ma = __builtin_shufflevector(m, m, 0, 1, 4, 5);
     mb = __builtin_shufflevector(m, m, 2, 3, 6, 7);
+}
+
+// Four floats as doubles: in AVX2 one instruction (the generic conversion takes four there).
+template <bool Wide> [[gnu::always_inline]] inline void widenLanes(const vf& x, vd& y) {
+    y = __builtin_convertvector(x, vd);
+}
+template <>
+[[gnu::always_inline]] __attribute__((target("avx2,fma"))) inline void widenLanes<true>(const vf& x, vd& y) {
+    y = __builtin_bit_cast(vd, _mm256_cvtps_pd(std::bit_cast<__m128>(x)));
 }
 
 // Lane l of y[0 .. count) into rows[l][0 .. count) for the four lanes, in blocks of four samples

@@ -90,29 +90,33 @@ template <int Stages, bool Both, bool Multi, bool Wide>
             for (; s < lead; ++s, ++i) {
                 if constexpr (Both) {
                     vf second;
-                    if constexpr (Wide)
+                    if constexpr (Wide) {
                         readLanePairWide<true>(g.a, g.b, mayEnd, m[i], second, on[s]);
-                    else
-                        readLanePair<true>(g.a, g.b, mayEnd, m[i], second, on[s]);
+                    } else {
+                        m[i] = readLanesPaired<true>(g.a, mayEnd, on[s]);
+                        second = readLanesPaired<true>(g.b, mayEnd, on[s]);
+                    }
                     m[i] += (second - m[i]) * mix;
                 } else if constexpr (Wide) {
                     m[i] = readLanesWide<true>(g.a, mayEnd, on[s]);
                 } else {
-                    m[i] = readLanes<true>(g.a, mayEnd, on[s]);
+                    m[i] = readLanesPaired<true>(g.a, mayEnd, on[s]);
                 }
             }
         for (; s < steps; ++s, ++i) {
             if constexpr (Both) {
                 vf second;
-                if constexpr (Wide)
+                if constexpr (Wide) {
                     readLanePairWide(g.a, g.b, mayEnd, m[i], second);
-                else
-                    readLanePair(g.a, g.b, mayEnd, m[i], second);
+                } else {
+                    m[i] = readLanesPaired(g.a, mayEnd);
+                    second = readLanesPaired(g.b, mayEnd);
+                }
                 m[i] += (second - m[i]) * mix;
             } else if constexpr (Wide) {
                 m[i] = readLanesWide(g.a, mayEnd);
             } else {
-                m[i] = readLanes(g.a, mayEnd);
+                m[i] = readLanesPaired(g.a, mayEnd);
             }
         }
         if (mayEnd) [[unlikely]] {
@@ -127,7 +131,7 @@ template <int Stages, bool Both, bool Multi, bool Wide>
 // The reads through the filter, the filter mix, the envelope and the velocity into each lane's
 // output y, silent from the sample on which a voice ended. The filter's memories of a voice that
 // ended are kept as they stood after its last sample.
-template <int Stages, bool Ramp, bool Multi>
+template <int Stages, bool Ramp, bool Multi, bool Wide>
 [[gnu::always_inline]] inline void
 filterMelodyLanes(tMelodyLanes<Stages>& g, const tMelodyVoiceJob* const* jobs, int active, int count,
                   int steps, int lead, const vl (&on)[maxSubVoices],
@@ -141,11 +145,11 @@ filterMelodyLanes(tMelodyLanes<Stages>& g, const tMelodyVoiceJob* const* jobs, i
         int s = 0;
         if constexpr (Multi)
             for (; s < lead; ++s, ++i) {
-                f = __builtin_convertvector(m[i], vd);
+                widenLanes<Wide>(m[i], f);
                 g.filter.template run<Ramp, true>(f, on[s]);
             }
         for (; s < steps; ++s, ++i) {
-            f = __builtin_convertvector(m[i], vd);
+            widenLanes<Wide>(m[i], f);
             g.filter.template run<Ramp>(f);
         }
         if (k >= firstEnd) [[unlikely]] {
@@ -214,8 +218,8 @@ template <int Stages, bool Both, bool Ramp, bool Multi, bool Wide>
     readMelodyLanes<Stages, Both, Multi, Wide>(g, active, count, steps, lead, on, jobs[0]->run.oscMix, m,
                                                end);
     vf y[maxSubBlock];
-    filterMelodyLanes<Stages, Ramp, Multi>(g, jobs, active, count, steps, lead, on, m, jobs[0]->run.filterMix,
-                                           end, y);
+    filterMelodyLanes<Stages, Ramp, Multi, Wide>(g, jobs, active, count, steps, lead, on, m,
+                                                 jobs[0]->run.filterMix, end, y);
     float spare[maxSubBlock];
     float* const laneRows[lanes] = {rows[0], active > 1 ? rows[1] : spare, active > 2 ? rows[2] : spare,
                                     active > 3 ? rows[3] : spare};
