@@ -1,7 +1,9 @@
 #pragma once
 
 // Melody voices in lanes: a group's loops and the choice of groups, for the units of the SSE2 and
-// the AVX2 path, each of which compiles them for its processor (see laneOps.h).
+// the AVX2 path, each of which compiles them for its processor (see laneOps.h). The AVX2 unit
+// includes this file under its target: include nothing here that laneOps.h does not include, or
+// a library's inline functions could be compiled for AVX2 and shared with the other units.
 
 #include "instrument/render/laneOps.h"
 
