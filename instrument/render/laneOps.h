@@ -360,6 +360,28 @@ template <>
     }
 }
 
+// Lanes 0 .. active - 1 of y[0 .. count) added into sum[0 .. count), lane after lane at each sample:
+// the sums of adding their rows one after another. Blocks of four samples are turned in registers.
+[[gnu::always_inline]] inline void lanesIntoSum(const vf (&y)[maxSubBlock], int count, int active,
+                                                float* sum) {
+    int k = 0;
+    for (; k + 4 <= count; k += 4) {
+        __m128 r0 = std::bit_cast<__m128>(y[k]);
+        __m128 r1 = std::bit_cast<__m128>(y[k + 1]);
+        __m128 r2 = std::bit_cast<__m128>(y[k + 2]);
+        __m128 r3 = std::bit_cast<__m128>(y[k + 3]);
+        _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+        __m128 s = _mm_add_ps(_mm_loadu_ps(sum + k), r0);
+        if (active > 1) s = _mm_add_ps(s, r1);
+        if (active > 2) s = _mm_add_ps(s, r2);
+        if (active > 3) s = _mm_add_ps(s, r3);
+        _mm_storeu_ps(sum + k, s);
+    }
+    for (; k < count; ++k)
+        for (int l = 0; l < active; ++l)
+            sum[k] += y[k][l];
+}
+
 // Adds a row into a bus, `count` samples.
 [[gnu::always_inline]] inline void addRow(float* __restrict bus, const float* __restrict row, int count) {
     for (int k = 0; k < count; ++k)

@@ -19,8 +19,8 @@ constexpr tMelodyCosts avx2Costs = {
 // runs fewer instructions and no slower.
 template <int Stages>
 [[gnu::noinline]] __attribute__((target("avx2,fma"))) void
-melodyGroupAvx2(const tMelodyVoiceJob* const* jobs, int active, float* const* rows, int count) {
-    renderMelodyGroup<Stages, true>(jobs, active, rows, count);
+melodyGroupAvx2(const tMelodyVoiceJob* const* jobs, int active, float* const* rows, float* sum, int count) {
+    renderMelodyGroup<Stages, true>(jobs, active, rows, sum, count);
 }
 
 // The voices of a channel in groups through `Stages` filter stages.
