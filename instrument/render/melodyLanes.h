@@ -1,7 +1,9 @@
 #pragma once
 
 // Melody voices in lanes: a group's loops and the choice of groups, for the units of the SSE2 and
-// the AVX2 path, each of which compiles them for its processor (see laneOps.h).
+// the AVX2 path, each of which compiles them for its processor (see laneOps.h). The AVX2 unit
+// includes this file under its target: include nothing here that laneOps.h does not include, or
+// a library's inline functions could be compiled for AVX2 and shared with the other units.
 
 #include "instrument/render/laneOps.h"
 
@@ -15,6 +17,9 @@ struct tMelodyKind {
     int* several; // the voices of several steps, in list order (put in order of steps here)
     int numSeveral;
     int count;
+    // Set when the kind holds every voice of the list, each of one step: the groups add their
+    // voices straight into it in list order, and the rows stay unused.
+    float* sum;
 };
 
 namespace {
@@ -76,8 +81,8 @@ template <int Stages, bool Both>
 
 // The reads of a sub-block, both oscillators mixed or the first alone, `steps` per output sample
 // into m. A voice whose oscillators have all stopped has played out: end[l] is the sample on which
-// they did (it stays `count` for a voice that sounds through).
-template <int Stages, bool Both, bool Multi>
+// they did (it stays `count` for a voice that sounds through). `Wide`: read in AVX2.
+template <int Stages, bool Both, bool Multi, bool Wide>
 [[gnu::always_inline]] inline void readMelodyLanes(tMelodyLanes<Stages>& g, int active, int count, int steps,
                                                    int lead, const vl (&on)[maxSubVoices],
                                                    const float* oscMix, vf (&m)[maxSubBlock * maxSubVoices],
@@ -90,19 +95,33 @@ template <int Stages, bool Both, bool Multi>
             for (; s < lead; ++s, ++i) {
                 if constexpr (Both) {
                     vf second;
-                    readLanePair<true>(g.a, g.b, mayEnd, m[i], second, on[s]);
+                    if constexpr (Wide) {
+                        readLanePairWide<true>(g.a, g.b, mayEnd, m[i], second, on[s]);
+                    } else {
+                        m[i] = readLanesPaired<true>(g.a, mayEnd, on[s]);
+                        second = readLanesPaired<true>(g.b, mayEnd, on[s]);
+                    }
                     m[i] += (second - m[i]) * mix;
+                } else if constexpr (Wide) {
+                    m[i] = readLanesWide<true>(g.a, mayEnd, on[s]);
                 } else {
-                    m[i] = readLanes<true>(g.a, mayEnd, on[s]);
+                    m[i] = readLanesPaired<true>(g.a, mayEnd, on[s]);
                 }
             }
         for (; s < steps; ++s, ++i) {
             if constexpr (Both) {
                 vf second;
-                readLanePair(g.a, g.b, mayEnd, m[i], second);
+                if constexpr (Wide) {
+                    readLanePairWide(g.a, g.b, mayEnd, m[i], second);
+                } else {
+                    m[i] = readLanesPaired(g.a, mayEnd);
+                    second = readLanesPaired(g.b, mayEnd);
+                }
                 m[i] += (second - m[i]) * mix;
+            } else if constexpr (Wide) {
+                m[i] = readLanesWide(g.a, mayEnd);
             } else {
-                m[i] = readLanes(g.a, mayEnd);
+                m[i] = readLanesPaired(g.a, mayEnd);
             }
         }
         if (mayEnd) [[unlikely]] {
@@ -117,7 +136,7 @@ template <int Stages, bool Both, bool Multi>
 // The reads through the filter, the filter mix, the envelope and the velocity into each lane's
 // output y, silent from the sample on which a voice ended. The filter's memories of a voice that
 // ended are kept as they stood after its last sample.
-template <int Stages, bool Ramp, bool Multi>
+template <int Stages, bool Ramp, bool Multi, bool Wide>
 [[gnu::always_inline]] inline void
 filterMelodyLanes(tMelodyLanes<Stages>& g, const tMelodyVoiceJob* const* jobs, int active, int count,
                   int steps, int lead, const vl (&on)[maxSubVoices],
@@ -131,11 +150,11 @@ filterMelodyLanes(tMelodyLanes<Stages>& g, const tMelodyVoiceJob* const* jobs, i
         int s = 0;
         if constexpr (Multi)
             for (; s < lead; ++s, ++i) {
-                f = __builtin_convertvector(m[i], vd);
+                widenLanes<Wide>(m[i], f);
                 g.filter.template run<Ramp, true>(f, on[s]);
             }
         for (; s < steps; ++s, ++i) {
-            f = __builtin_convertvector(m[i], vd);
+            widenLanes<Wide>(m[i], f);
             g.filter.template run<Ramp>(f);
         }
         if (k >= firstEnd) [[unlikely]] {
@@ -184,10 +203,12 @@ template <int Stages, bool Both>
 // last of them, so that every voice's last step, whose read and filter output make the sample,
 // falls on the group's last. On the steps before its own, a voice stands still: its position, its
 // filter's memories and coefficients stay, so that its coefficients ramp once per step of its own
-// as in the one-voice loop. Lane l's output goes to rows[l] (count samples).
-template <int Stages, bool Both, bool Ramp, bool Multi>
+// as in the one-voice loop. Lane l's output goes to rows[l] (count samples), or with `sum` is added
+// into it lane after lane. `Wide`: in AVX2.
+template <int Stages, bool Both, bool Ramp, bool Multi, bool Wide>
 [[gnu::always_inline]] inline void renderMelodyGroup(const tMelodyVoiceJob* const* jobs, int active,
-                                                     int subVoices, float* const* rows, int count) {
+                                                     int subVoices, float* const* rows, float* sum,
+                                                     int count) {
     tMelodyLanes<Stages> g;
     loadMelodyLanes<Stages, Both>(g, jobs, active);
     // Two passes: the reads of the whole sub-block first, then the filter and the output. Each pass
@@ -201,57 +222,65 @@ template <int Stages, bool Both, bool Ramp, bool Multi>
     vf m[maxSubBlock * maxSubVoices];
     // One may start played out.
     vi end{count, count, count, count};
-    readMelodyLanes<Stages, Both, Multi>(g, active, count, steps, lead, on, jobs[0]->run.oscMix, m, end);
+    readMelodyLanes<Stages, Both, Multi, Wide>(g, active, count, steps, lead, on, jobs[0]->run.oscMix, m,
+                                               end);
     vf y[maxSubBlock];
-    filterMelodyLanes<Stages, Ramp, Multi>(g, jobs, active, count, steps, lead, on, m, jobs[0]->run.filterMix,
-                                           end, y);
-    float spare[maxSubBlock];
-    float* const laneRows[lanes] = {rows[0], active > 1 ? rows[1] : spare, active > 2 ? rows[2] : spare,
-                                    active > 3 ? rows[3] : spare};
-    lanesToRows(y, count, laneRows);
+    filterMelodyLanes<Stages, Ramp, Multi, Wide>(g, jobs, active, count, steps, lead, on, m,
+                                                 jobs[0]->run.filterMix, end, y);
+    if (sum) {
+        lanesIntoSum(y, count, active, sum);
+    } else {
+        float spare[maxSubBlock];
+        float* const laneRows[lanes] = {rows[0], active > 1 ? rows[1] : spare, active > 2 ? rows[2] : spare,
+                                        active > 3 ? rows[3] : spare};
+        lanesToRows(y, count, laneRows);
+    }
     storeMelodyLanes<Stages, Both>(g, jobs, active, count, end);
 }
 
-template <int Stages, bool Both, bool Multi>
+template <int Stages, bool Both, bool Multi, bool Wide>
 [[gnu::always_inline]] inline void renderMelodyGroup(const tMelodyVoiceJob* const* jobs, int active,
-                                                     int subVoices, float* const* rows, int count) {
+                                                     int subVoices, float* const* rows, float* sum,
+                                                     int count) {
     bool ramp = false;
     for (int l = 0; l < active; ++l)
         ramp = ramp || jobs[l]->ramp;
     if (ramp)
-        renderMelodyGroup<Stages, Both, true, Multi>(jobs, active, subVoices, rows, count);
+        renderMelodyGroup<Stages, Both, true, Multi, Wide>(jobs, active, subVoices, rows, sum, count);
     else
-        renderMelodyGroup<Stages, Both, false, Multi>(jobs, active, subVoices, rows, count);
+        renderMelodyGroup<Stages, Both, false, Multi, Wide>(jobs, active, subVoices, rows, sum, count);
 }
 
-// A group of 1..4 voices of the same oscillators into their rows: one alone in the one-voice loop.
-template <int Stages, bool Both>
+// A group of 1..4 voices of the same oscillators into their rows (or added into `sum`): one alone
+// in the one-voice loop.
+template <int Stages, bool Both, bool Wide>
 [[gnu::always_inline]] inline void renderMelodyGroupOf(const tMelodyVoiceJob* const* jobs, int active,
-                                                       float* const* rows, int count) {
+                                                       float* const* rows, float* sum, int count) {
     // A voice alone runs faster in the one-voice loop than in a register of mostly empty lanes.
     if (active == 1) {
         const tMelodyVoiceJob& job = *jobs[0];
-        std::fill_n(rows[0], count, 0.0f);
-        renderMelodyVoiceLoop(job.run, job.both, Stages, job.ramp, rows[0], count);
+        float* const into = sum ? sum : rows[0];
+        if (!sum) std::fill_n(rows[0], count, 0.0f);
+        renderMelodyVoiceLoop(job.run, job.both, Stages, job.ramp, into, count);
         return;
     }
     int subVoices = 1;
     for (int l = 0; l < active; ++l)
         subVoices = std::max(subVoices, std::clamp(jobs[l]->run.subVoices, 1, maxSubVoices));
     if (subVoices == 1)
-        renderMelodyGroup<Stages, Both, false>(jobs, active, 1, rows, count);
+        renderMelodyGroup<Stages, Both, false, Wide>(jobs, active, 1, rows, sum, count);
     else
-        renderMelodyGroup<Stages, Both, true>(jobs, active, subVoices, rows, count);
+        renderMelodyGroup<Stages, Both, true, Wide>(jobs, active, subVoices, rows, sum, count);
 }
 
 // A group of either oscillators.
-template <int Stages>
+template <int Stages, bool Wide>
 [[gnu::always_inline]] inline void renderMelodyGroup(const tMelodyVoiceJob* const* jobs, int active,
-                                                     float* const* rows, int count) {
+                                                     float* const* rows, float* sum, int count) {
     if (jobs[0]->both)
-        renderMelodyGroupOf<Stages, true>(jobs, active, rows, count);
+        renderMelodyGroupOf<Stages, true, Wide>(jobs, active, rows, sum, count);
     else
-        renderMelodyGroupOf<Stages, false>(jobs, active, rows, count);
+        renderMelodyGroupOf<Stages, false, Wide>(jobs, active, rows, sum, count);
 }
 
 // What running voices costs per output sample, in instructions (callgrind, bench_engine's melody
@@ -265,8 +294,10 @@ struct tMelodyCosts {
     int aloneStep;
 };
 
-// Renders a group of 1..4 voices (one alone in the one-voice loop) into their rows.
-using tMelodyGroup = void (*)(const tMelodyVoiceJob* const* jobs, int active, float* const* rows, int count);
+// Renders a group of 1..4 voices (one alone in the one-voice loop) into their rows, or adds them
+// into `sum` lane after lane.
+using tMelodyGroup = void (*)(const tMelodyVoiceJob* const* jobs, int active, float* const* rows, float* sum,
+                              int count);
 
 // The voices of one kind (one oscillator or both) rendered into rows of their own. Voices of one
 // step per output sample go in groups of four in list order, the one to three left over together
@@ -286,9 +317,9 @@ template <tMelodyGroup Group>
         float* groupRows[lanes] = {};
         for (int l = 0; l < n; ++l) {
             group[l] = jobs + chosen[l];
-            groupRows[l] = rows[chosen[l]];
+            if (!voices.sum) groupRows[l] = rows[chosen[l]];
         }
-        Group(group, n, groupRows, count);
+        Group(group, n, groupRows, voices.sum, count);
     };
     // Voices of one step in groups of four; the last few alone where that costs less.
     const int whole = voices.numOne / lanes * lanes;
@@ -336,7 +367,8 @@ template <tMelodyGroup Group>
 }
 
 // The voices gathered by kind, each kind rendered by renderKind(kind, voices) into rows of their
-// own, then added into `out` in list order.
+// own, then added into `out` in list order. When every voice is of one kind and one step, the
+// groups take them in list order and add them into `out` themselves.
 template <typename RenderKind>
 [[gnu::always_inline]] inline void renderMelodyLanes(const tMelodyVoiceJob* jobs, int numJobs, float* out,
                                                      int count, RenderKind renderKind) {
@@ -355,6 +387,19 @@ template <typename RenderKind>
             several[kind][numSeveral[kind]++] = j;
     }
     for (int kind = 0; kind < 2; ++kind)
+        if (numOne[kind] == numJobs) {
+            renderKind(kind, tMelodyKind{.jobs = jobs,
+                                         .rows = rows,
+                                         .steps = steps,
+                                         .one = one[kind],
+                                         .numOne = numJobs,
+                                         .several = several[kind],
+                                         .numSeveral = 0,
+                                         .count = count,
+                                         .sum = out});
+            return;
+        }
+    for (int kind = 0; kind < 2; ++kind)
         renderKind(kind, tMelodyKind{.jobs = jobs,
                                      .rows = rows,
                                      .steps = steps,
@@ -362,7 +407,8 @@ template <typename RenderKind>
                                      .numOne = numOne[kind],
                                      .several = several[kind],
                                      .numSeveral = numSeveral[kind],
-                                     .count = count});
+                                     .count = count,
+                                     .sum = nullptr});
     for (int j = 0; j < numJobs; ++j)
         for (int k = 0; k < count; ++k)
             out[k] += rows[j][k];

@@ -1,6 +1,13 @@
 // Melody voices in lanes of AVX2 with FMA, where the processor has them.
-#include "instrument/render/melodyLanes.h"
+#include "instrument/render/laneOps.h"
 #include "instrument/render/voiceLanePaths.h"
+
+// The rest of the unit compiled for AVX2 as a whole, so that the reads of AVX2 inline into the
+// groups' loops: everything melodyLanes.h defines has internal linkage, and what it uses from
+// elsewhere was included above, outside the target.
+#pragma GCC push_options
+#pragma GCC target("avx2,fma")
+#include "instrument/render/melodyLanes.h"
 
 namespace {
 
@@ -12,22 +19,28 @@ constexpr tMelodyCosts avx2Costs = {
 // runs fewer instructions and no slower.
 template <int Stages>
 [[gnu::noinline]] __attribute__((target("avx2,fma"))) void
-melodyGroupAvx2(const tMelodyVoiceJob* const* jobs, int active, float* const* rows, int count) {
-    renderMelodyGroup<Stages>(jobs, active, rows, count);
+melodyGroupAvx2(const tMelodyVoiceJob* const* jobs, int active, float* const* rows, float* sum, int count) {
+    renderMelodyGroup<Stages, true>(jobs, active, rows, sum, count);
+}
+
+// The voices of a channel in groups through `Stages` filter stages.
+template <int Stages>
+[[gnu::always_inline]] inline void renderMelodyLanesOf(const tMelodyVoiceJob* jobs, int numJobs, float* out,
+                                                       int count) {
+    renderMelodyLanes(
+        jobs, numJobs, out, count, [](int, const tMelodyKind& voices) __attribute__((always_inline)) {
+            renderMelodyKind<melodyGroupAvx2<Stages>>(voices, avx2Costs);
+        });
 }
 
 } // namespace
 
+#pragma GCC pop_options
+
 __attribute__((target("avx2,fma"))) void renderMelodyLanesAvx2(const tMelodyVoiceJob* jobs, int numJobs,
                                                                int stages, float* out, int count) {
     if (stages == 1)
-        renderMelodyLanes(
-            jobs, numJobs, out, count, [](int, const tMelodyKind& voices) __attribute__((always_inline)) {
-                renderMelodyKind<melodyGroupAvx2<1>>(voices, avx2Costs);
-            });
+        renderMelodyLanesOf<1>(jobs, numJobs, out, count);
     else
-        renderMelodyLanes(
-            jobs, numJobs, out, count, [](int, const tMelodyKind& voices) __attribute__((always_inline)) {
-                renderMelodyKind<melodyGroupAvx2<2>>(voices, avx2Costs);
-            });
+        renderMelodyLanesOf<2>(jobs, numJobs, out, count);
 }

@@ -27,8 +27,8 @@ constexpr tMelodyCosts sse2Costs = {
 // it did not.
 template <int Stages, bool Both>
 [[gnu::always_inline]] inline void melodyGroupSse2(const tMelodyVoiceJob* const* jobs, int active,
-                                                   float* const* rows, int count) {
-    renderMelodyGroupOf<Stages, Both>(jobs, active, rows, count);
+                                                   float* const* rows, float* sum, int count) {
+    renderMelodyGroupOf<Stages, Both, false>(jobs, active, rows, sum, count);
 }
 
 // The body of each of the four units.
