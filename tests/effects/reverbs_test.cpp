@@ -122,6 +122,34 @@ TEST_F(Reverbs, ChangedTimeOrToneActsAtOnce) {
     }
 }
 
+// Calls of one sample and calls of odd lengths, some longer than a sub-block, sound alike, also
+// where the network's shortest line is shorter than a sub-block (below 1,250 Hz) and while TIME
+// and TONE change where calls of both kinds begin.
+TEST_F(Reverbs, NetworkReverbsSoundAlikeWhateverTheLengthsOfTheirCalls) {
+    constexpr int period = 109; // the sum of the lengths below
+    for (int type : {ifxRoomReverb, ifxHallReverb, ifxSpringReverb})
+        for (const float rate : {300.0f, 1000.0f, 8000.0f, 44100.0f, 384000.0f}) {
+            const auto render = [&](std::initializer_list<int> lengths) {
+                tInsertDriver drive(makeEffect(type), 0.9f, 0.5f, 1.0f);
+                drive.sampleRate = rate;
+                tStereoSignal out{testNoise(30 * period, 81), testNoise(30 * period, 82)};
+                processInCalls(
+                    [&](float* l, float* r, int n) {
+                        const bool moved = drive.processed / period % 3 == 1;
+                        drive.values[0] = moved ? 0.8f : 0.9f;
+                        drive.values[1] = moved ? 0.52f : 0.5f;
+                        drive(l, r, n);
+                    },
+                    out.left, out.right, lengths);
+                return out;
+            };
+            const tStereoSignal want = render({1});
+            const tStereoSignal got = render({16, 7, 1, 13, 3, 64, 5});
+            EXPECT_EQ(got.left, want.left) << type << " at " << rate;
+            EXPECT_EQ(got.right, want.right) << type << " at " << rate;
+        }
+}
+
 // Before the first setParamValue every target is unset; a calc from a sample-rate change in that
 // state must not derive gains above 1 or a negative tone frequency.
 TEST_F(Reverbs, UnsetTargetsAtTheFirstCalcGiveAFiniteDecayingTail) {

@@ -235,6 +235,40 @@ TEST_F(Sends, InitSilencesWhatTheyHeld) {
     }
 }
 
+// Calls of one sample and calls of odd lengths, some longer than a sub-block, sound alike, also
+// where the reverb's shortest line is shorter than a sub-block (below 1,250 Hz) and while values
+// move, stand and move again. The values change where calls of both kinds begin.
+TEST_F(Sends, BothSoundAlikeWhateverTheLengthsOfTheirCalls) {
+    constexpr int period = 109; // the sum of the lengths below
+    const auto render = [](CSFX& fx, std::initializer_list<int> lengths) {
+        tSendDrive drive{fx, {}};
+        int processed = 0;
+        tStereoSignal out{testNoise(30 * period, 71), testNoise(30 * period, 72)};
+        processInCalls(
+            [&](float* l, float* r, int n) {
+                const bool moved = processed / period % 3 == 1;
+                drive.values = {moved ? 0.3f : 0.2f, moved ? 0.61f : 0.6f, moved ? 0.49f : 0.5f, 0.7f};
+                drive(l, r, n);
+                processed += n;
+            },
+            out.left, out.right, lengths);
+        return out;
+    };
+    for (const tSendKind& kind : kKinds)
+        for (const float rate : {300.0f, 1000.0f, 8000.0f, 44100.0f, 384000.0f}) {
+            const auto single = kind.make();
+            const auto calls = kind.make();
+            for (CSFX* fx : {single.get(), calls.get()}) {
+                fx->init();
+                fx->setSampleRate(rate);
+            }
+            const tStereoSignal want = render(*single, {1});
+            const tStereoSignal got = render(*calls, {16, 7, 1, 13, 3, 64, 5});
+            EXPECT_EQ(got.left, want.left) << kind.name << " at " << rate;
+            EXPECT_EQ(got.right, want.right) << kind.name << " at " << rate;
+        }
+}
+
 TEST_F(Sends, DisplayTexts) {
     CSFXChorus chorus;
     CSFXReverb reverb;

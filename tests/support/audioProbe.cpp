@@ -28,6 +28,18 @@ void processInBlocks(const tStereoProcess& process, std::vector<float>& left, st
     }
 }
 
+void processInCalls(const tStereoProcess& process, std::vector<float>& left, std::vector<float>& right,
+                    std::initializer_list<int> lengths) {
+    const int total = static_cast<int>(left.size());
+    const int* next = lengths.begin();
+    for (int pos = 0; pos < total;) {
+        const int count = std::min(*next, total - pos);
+        process(left.data() + pos, right.data() + pos, count);
+        pos += count;
+        if (++next == lengths.end()) next = lengths.begin();
+    }
+}
+
 tStereoGain sineGain(const tStereoProcess& process, double hz, double sampleRate, double warmUpSeconds,
                      double measureSeconds, double amplitude) {
     const double w = 2.0 * std::numbers::pi * hz / sampleRate;

@@ -12,6 +12,10 @@ using tStereoProcess = std::function<void(float* left, float* right, int count)>
 
 // Processes a whole signal in place in engine-sized blocks of 16 samples (the last may be shorter).
 void processInBlocks(const tStereoProcess& process, std::vector<float>& left, std::vector<float>& right);
+// The same in calls of the given lengths, taken in turn from the first again after the last: as
+// hosts may call, shorter or longer than the engine's blocks.
+void processInCalls(const tStereoProcess& process, std::vector<float>& left, std::vector<float>& right,
+                    std::initializer_list<int> lengths);
 
 struct tStereoGain {
     double left = 0.0;

@@ -115,6 +115,7 @@ struct tMelodyPatch {
     int32_t bend = 0;
     bool looped = true;
     int frames = 3000;
+    int32_t loopStart = 1001; // of a looped wave
     // The voices differ in their steps per output sample and oscillators (one class after another
     // in the list), so that the lanes gather them out of list order.
     bool mixedClasses = false;
@@ -301,7 +302,7 @@ protected:
 
 TEST_P(MelodyVoiceLoop, SoundsAsTheReferenceOnEveryPath) {
     const tMelodyCase& c = GetParam();
-    const tFixtureSample wave(testWave(c.patch.frames), c.patch.looped ? 1001 : 0);
+    const tFixtureSample wave(testWave(c.patch.frames), c.patch.looped ? c.patch.loopStart : 0);
     const tMelodyResult want = renderMelody(c, wave.sample, renderReference);
     ASSERT_GE(onset(want.out), 0) << "the case must sound";
     expectEveryPathAsReference(want, [&] { return renderMelody(c, wave.sample, renderMelodyVoices); });
@@ -362,6 +363,28 @@ std::vector<tMelodyCase> melodyCases() {
          .controlFrom = 0.3f,
          .controlTo = 0.7f,
          .steps = {3, 1, 2, 1, 4}},
+        // Loops of one to four frames, shorter than a sub-block's steps: many wraps in one pass.
+        {.name = "loop_of_one_frame", .frames = 64, .loopStart = 64},
+        {.name = "loop_of_two_frames_both", .oscillators = 3, .frames = 64, .loopStart = 63},
+        {.name = "loop_of_four_frames_sweep",
+         .controlFrom = 0.2f,
+         .controlTo = 0.9f,
+         .frames = 64,
+         .loopStart = 61},
+        // The most steps per sample, on a long loop and on a loop of three frames.
+        {.name = "sixteen_sub_voices", .oscillators = 3, .subVoices = 16},
+        {.name = "sixteen_sub_voices_loop_of_three",
+         .oscillators = 3,
+         .subVoices = 16,
+         .frames = 64,
+         .loopStart = 62},
+        // Short one-shots that end on any step of a pass, of one oscillator and of both.
+        {.name = "one_shot_short_sub_voices", .subVoices = 7, .looped = false, .frames = 60},
+        {.name = "one_shot_short_both_sub_voices",
+         .oscillators = 3,
+         .subVoices = 3,
+         .looped = false,
+         .frames = 120},
     };
     std::vector<tMelodyCase> cases;
     for (const tMelodyPatch& p : patches)
