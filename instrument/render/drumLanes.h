@@ -1,7 +1,9 @@
 #pragma once
 
 // Drum voices in lanes: a group's loops and the adds into the buses, for the units of the SSE2 and
-// the AVX2 path, each of which compiles them for its processor (see laneOps.h).
+// the AVX2 path, each of which compiles them for its processor (see laneOps.h). The AVX2 unit
+// includes this file under its target: include nothing here that laneOps.h does not include, or
+// a library's inline functions could be compiled for AVX2 and shared with the other units.
 
 #include "instrument/render/laneOps.h"
 
@@ -148,7 +150,7 @@ template <bool Forward, bool Wide>
                     const vd position = osc.position;
                     const vd increment = osc.increment;
                     bool wrapped = false;
-                    readLanePair(osc, osc, wrapped, o[k], o[k + 1]);
+                    readLanePairWide(osc, osc, wrapped, o[k], o[k + 1]);
                     if (!wrapped) [[likely]] {
                         ++k;
                         continue;
@@ -156,7 +158,10 @@ template <bool Forward, bool Wide>
                     osc.position = position;
                     osc.increment = increment;
                 }
-            o[k] = readLanes(osc, mayEnd);
+            if constexpr (Wide)
+                o[k] = readLanesWide(osc, mayEnd);
+            else
+                o[k] = readLanesPaired(osc, mayEnd);
             if (mayEnd) [[unlikely]] {
                 mayEnd = false;
                 for (int l = 0; l < active; ++l)

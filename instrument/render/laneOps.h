@@ -6,9 +6,9 @@
 // the cubic and the step run for all lanes), the mix, the filter stages, the envelope and the
 // velocity. Only a step past a sample's end is handled lane by lane, through the same wrap as the
 // one-voice read. Each voice's output is kept apart and added into the channel in voice order.
-// In the melody lanes the combinations of the four values that the cubic takes come straight from
-// each lane's load, by multiply-adds of 16-bit pairs, and are not turned into lanes first: the same
-// whole numbers, so the same sound to the bit.
+// The combinations of the four values that the cubic takes come straight from each lane's load,
+// by multiply-adds of 16-bit pairs, and are not turned into lanes first: the whole numbers of the
+// one-voice cubic, so the same sound to the bit.
 //
 // Four lanes on both paths: the filter stays in double precision (the coefficients the renderer
 // designs are the direct form's, whose poles come within 1e-7 of the unit circle at the lowest
@@ -44,8 +44,6 @@ typedef double vd __attribute__((vector_size(32)));
 typedef float vf __attribute__((vector_size(16)));
 typedef int32_t vi __attribute__((vector_size(16)));
 typedef int64_t vl __attribute__((vector_size(32))); // a lane mask for the double lanes
-typedef int16_t vh __attribute__((vector_size(16)));
-typedef int32_t vi8 __attribute__((vector_size(32)));
 typedef float vf8 __attribute__((vector_size(32)));
 
 // What an empty lane reads: one frame of silence that never moves.
@@ -134,73 +132,6 @@ stepLanesWide(tOscLanes& o, vf& t, bool& wrapped, const vl& on = vl{}) {
     return idx;
 }
 
-// The four 16-bit values around each lane's index, one load per lane: values 0 and 1 of the four
-// lanes in `lo`, values 2 and 3 in `hi`.
-[[gnu::always_inline]] inline void loadFour(const tOscLanes& o, vi idx, vh& lo, vh& hi) {
-    // Frames count from 1, and an index is never below 1: taken as unsigned, it needs no widening.
-    __m128i q[lanes];
-    for (int l = 0; l < lanes; ++l)
-        q[l] =
-            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(o.data[l] + static_cast<uint32_t>(idx[l]) - 1));
-    const __m128i q01 = _mm_unpacklo_epi16(q[0], q[1]);
-    const __m128i q23 = _mm_unpacklo_epi16(q[2], q[3]);
-    lo = std::bit_cast<vh>(_mm_unpacklo_epi32(q01, q23));
-    hi = std::bit_cast<vh>(_mm_unpackhi_epi32(q01, q23));
-}
-
-// The cubic as catmullRom16 forms it: the combinations exactly in integers, then float. Vectors of
-// eight lanes go by reference: passed by value they would cross an interface without AVX.
-template <typename VI, typename VF>
-[[gnu::always_inline]] inline void cubicLanes(const VI& q0, const VI& q1, const VI& q2, const VI& q3,
-                                              const VF& t, VF& y) {
-    const VF c1 = __builtin_convertvector(q2 - q0, VF);
-    const VF c2 = __builtin_convertvector((q0 + q0) - ((q1 << 2) + q1) + (q2 << 2) - q3, VF);
-    const VI d = q1 - q2;
-    const VF c3 = __builtin_convertvector(d + d + d + q3 - q0, VF);
-    y = __builtin_convertvector(q1, VF) + 0.5f * t * (c1 + t * (c2 + t * c3));
-}
-
-// One oscillator step of every lane, as oscRead takes it (of the lanes in `on` with `Masked`).
-template <bool Masked = false>
-[[gnu::always_inline]] inline vf readLanes(tOscLanes& o, bool& wrapped, const vl& on = vl{}) {
-    vf t;
-    const vi idx = stepLanes<Masked>(o, t, wrapped, on);
-    vh lo, hi;
-    loadFour(o, idx, lo, hi);
-    const vi q0 = __builtin_convertvector(__builtin_shufflevector(lo, lo, 0, 1, 2, 3), vi);
-    const vi q1 = __builtin_convertvector(__builtin_shufflevector(lo, lo, 4, 5, 6, 7), vi);
-    const vi q2 = __builtin_convertvector(__builtin_shufflevector(hi, hi, 0, 1, 2, 3), vi);
-    const vi q3 = __builtin_convertvector(__builtin_shufflevector(hi, hi, 4, 5, 6, 7), vi);
-    vf y;
-    cubicLanes(q0, q1, q2, q3, t, y);
-    return y;
-}
-
-// One step of two oscillators of every lane, their cubics side by side in one register of eight
-// lanes where the processor has it (AVX2); the same work as two reads elsewhere.
-template <bool Masked = false>
-[[gnu::always_inline]] inline void readLanePair(tOscLanes& a, tOscLanes& b, bool& wrapped, vf& ma, vf& mb,
-                                                const vl& on = vl{}) {
-    vf ta, tb;
-    const vi idxA = stepLanes<Masked>(a, ta, wrapped, on);
-    const vi idxB = stepLanes<Masked>(b, tb, wrapped, on);
-    vh loA, hiA, loB, hiB;
-    loadFour(a, idxA, loA, hiA);
-    loadFour(b, idxB, loB, hiB);
-    // Lanes 0..3 for the first oscillator, 4..7 for the second.
-    const vi8 q0 = __builtin_convertvector(__builtin_shufflevector(loA, loB, 0, 1, 2, 3, 8, 9, 10, 11), vi8);
-    const vi8 q1 =
-        __builtin_convertvector(__builtin_shufflevector(loA, loB, 4, 5, 6, 7, 12, 13, 14, 15), vi8);
-    const vi8 q2 = __builtin_convertvector(__builtin_shufflevector(hiA, hiB, 0, 1, 2, 3, 8, 9, 10, 11), vi8);
-    const vi8 q3 =
-        __builtin_convertvector(__builtin_shufflevector(hiA, hiB, 4, 5, 6, 7, 12, 13, 14, 15), vi8);
-    const vf8 t = __builtin_shufflevector(ta, tb, 0, 1, 2, 3, 4, 5, 6, 7);
-    vf8 m;
-    cubicLanes(q0, q1, q2, q3, t, m);
-    ma = __builtin_shufflevector(m, m, 0, 1, 2, 3);
-    mb = __builtin_shufflevector(m, m, 4, 5, 6, 7);
-}
-
 // The four 16-bit values around each lane's index, one load per lane: lanes 0 and 1 in q01, lanes 2
 // and 3 in q23.
 [[gnu::always_inline]] inline void loadFourPairs(const tOscLanes& o, vi idx, __m128i& q01, __m128i& q23) {
@@ -227,9 +158,10 @@ template <int16_t W0, int16_t W1, int16_t W2, int16_t W3>
     return std::bit_cast<vf>(_mm_cvtepi32_ps(_mm_add_epi32(even, odd)));
 }
 
-// One oscillator step of every lane as readLanes takes it, the combinations that the cubic takes
-// formed as cubicLanes forms them but straight from each lane's four values: fewer instructions
-// where the values would first be turned into lanes with SSE2 alone.
+// One oscillator step of every lane, as oscRead takes it (of the lanes in `on` with `Masked`): the
+// combinations that the cubic takes formed exactly in integers, then float, as catmullRom16 forms
+// them, straight from each lane's four values: fewer instructions than turning the values into
+// lanes first with SSE2 alone.
 template <bool Masked = false>
 [[gnu::always_inline]] inline vf readLanesPaired(tOscLanes& o, bool& wrapped, const vl& on = vl{}) {
     vf t;
@@ -274,7 +206,7 @@ combineWide(const __m256i& qa, const __m256i& wa, const __m256i& qb, const __m25
         vf8, _mm256_cvtepi32_ps(_mm256_hadd_epi32(_mm256_madd_epi16(qa, wa), _mm256_madd_epi16(qb, wb))));
 }
 
-// The combinations that the cubic takes, as cubicLanes forms them: of q0 q1 q2 q3, q1; c1 = q2 - q0;
+// The combinations that the cubic takes, as catmullRom16 forms them: of q0 q1 q2 q3, q1; c1 = q2 - q0;
 // c2 = 2 q0 - 5 q1 + 4 q2 - q3; c3 = 3 (q1 - q2) + q3 - q0.
 struct tCubicWeights {
     __m256i q1, c1, c2, c3;
@@ -286,7 +218,7 @@ struct tCubicWeights {
     weightsWide<-1, 3, -3, 1>(w.c3);
 }
 
-// One oscillator step of every lane as readLanes takes it, in AVX2: the combinations formed
+// One oscillator step of every lane as readLanesPaired takes it, in AVX2: the combinations formed
 // straight from each lane's four values, two of them to a register, then parted into lanes.
 template <bool Masked = false>
 [[gnu::always_inline]] __attribute__((target("avx2,fma"))) inline vf
@@ -307,9 +239,9 @@ readLanesWide(tOscLanes& o, bool& wrapped, const vl& on = vl{}) {
     return q1 + 0.5f * t * (c1 + t * (c2 + t * c3));
 }
 
-// One step of two oscillators of every lane as readLanePair takes it, in AVX2: the combinations
-// of both formed straight from each lane's four values, and the fractions put in the order that
-// they come in.
+// One step of two oscillators of every lane (or two steps of one, when `a` and `b` are the same),
+// in AVX2: the combinations of both formed straight from each lane's four values, and the
+// fractions put in the order that they come in.
 template <bool Masked = false>
 [[gnu::always_inline]] __attribute__((target("avx2,fma"))) inline void
 readLanePairWide(tOscLanes& a, tOscLanes& b, bool& wrapped, vf& ma, vf& mb, const vl& on = vl{}) {
