@@ -103,17 +103,6 @@ void Ondrix::setIdleRest(bool on) {
         if (slot.effect) slot.effect->allowRest(on);
 }
 
-bool Ondrix::chanAtRest(const tChanState& chan) const {
-    if (!restIdle || chan.voiceCount > 0) return false;
-    // A running arpeggiator follows the song position and may start a note in the sub-block; a
-    // sequencer has had its tick before the renderer, so a note it starts is a voice here already.
-    if (chan.mode == chanModeMelody && !chan.seqOn && sharedFlag(chan.melody.arpActive)) return false;
-    if (!stateLive.masterIFXOn) return true;
-    for (const tIFX& slot : chan.ifx)
-        if (slot.on && slot.effect) return false;
-    return true;
-}
-
 bool Ondrix::chanOutputSilent(const tChanState& chan, const float* left, const float* right,
                               int count) const {
     return restIdle && chan.voiceCount <= 0 && belowSilenceFloor(left, count) &&
