@@ -630,6 +630,9 @@ private:
     tLFOEndReading lfoEndReading[numChannels];
     // The steps owed, made one after another as lfoAdvance would have made them.
     void lfoCatchUp(int ch);
+    // lfoAdvance's step when the step of the last sub-block no longer holds (another length, rate
+    // or output rate): out of line, so that the usual step saves no register.
+    void lfoAdvanceNewStep(int ch, int count);
     // What the oscillator steps of a melody channel's voices were last worked out from: per
     // oscillator the sum of the LFO, the master tune and its detune, the bend, the key follow and
     // the tuning scale (its cents as the program holds them, and the factors they give, worked out
