@@ -687,6 +687,9 @@ private:
     // live state (the block holds the instance lock), so such a kit need not be compared again
     // until the next event.
     uint32_t settledKits = 0;
+    // The melody channels (one bit each) at rest whose smoothed settings were found to be the live
+    // ones to the bit since the block began or its last event ran, on the same grounds.
+    uint32_t settledMelody = 0;
     // What a drum voice's sub-block needs from its slot, its velocity and its channel when none of
     // them moves: the ramps of its gain, pan and send levels and its release speed, with the values
     // they were worked out from, one entry per voice record. An entry is a pure function of those

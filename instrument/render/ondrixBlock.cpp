@@ -153,6 +153,7 @@ void Ondrix::_doProcess(float** outputs, int32_t n, bool replacing) {
     const int32_t m = events.count();
     executedEvents.reset();
     settledKits = 0;
+    settledMelody = 0;
     int32_t position = 0;
     for (int32_t k = 0; k <= m; ++k) {
         const int32_t from = position;
@@ -214,10 +215,12 @@ void Ondrix::executeBlockEvent(const kavoEvent& event) {
     case kavoEvent::tKind::midi:
         // A message may change any drum slot: every kit is compared again.
         settledKits = 0;
+        settledMelody = 0;
         executeMessageLocked(midiMessageFromBytes(event.bytes), true);
         break;
     case kavoEvent::tKind::sysEx:
         settledKits = 0;
+        settledMelody = 0;
         executeSysExLocked(event.sysEx, event.sysExLength);
         break;
     case kavoEvent::tKind::other:

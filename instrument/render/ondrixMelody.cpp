@@ -528,15 +528,24 @@ void Ondrix::doProcessMelody(int ch, float** bus, int count, float** chorus, flo
     assert(count >= 1 && count <= maxSubBlock);
     if (count < 1 || count > maxSubBlock || ch < 0 || ch >= numChannels) return;
     // Tests of the block loop watch the renderer's calls; in the plug-in no hook is set.
-    if (tEngineCallHook* hook = engineCallHook()) hook->melody(*this, ch, bus, count, chorus, reverb);
+    // A test's hook may write the state in the middle of a block: with one the settings are
+    // compared every sub-block.
+    tEngineCallHook* const hook = engineCallHook();
+    if (hook) hook->melody(*this, ch, bus, count, chorus, reverb);
     tChanState& live = stateLive.chan[ch];
     // At rest only the LFO (one step for the sub-block, as always) and the smoothed settings move:
     // most channels, most of the time, so the rest takes this short way, without the frame of the
-    // sounding channel's sub-block.
+    // sounding channel's sub-block. Settings known to stand are not compared again.
     if (chanAtRest(live)) {
         lfoAdvance(ch, count);
-        slewMelodySettings(stateCurrent.chan[ch].melody, live.melody,
-                           maxSlewPerSample * static_cast<float>(count));
+        const uint32_t chanBit = 1u << static_cast<unsigned>(ch);
+        if (!hook && (settledMelody & chanBit) != 0) return;
+        tMelodyChan& cm = stateCurrent.chan[ch].melody;
+        if (melodySettled(cm, live.melody)) {
+            if (!hook) settledMelody |= chanBit;
+            return;
+        }
+        slewMelodySettings(cm, live.melody, maxSlewPerSample * static_cast<float>(count));
         return;
     }
     renderMelodyChan(ch, bus, count, chorus, reverb);
