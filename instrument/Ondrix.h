@@ -503,8 +503,19 @@ public:
     // from is the same to the bit; off, they are worked out every sub-block. For tests, which
     // compare the two; never while a block renders.
     void setDrumVoiceCache(bool on);
-    // A channel of the renderers with nothing to sound and no insert in use (see setIdleRest).
-    bool chanAtRest(const tChanState& chan) const;
+    // A channel of the renderers with nothing to sound and no insert in use (see setIdleRest). In
+    // line: every renderer asks it first for every channel in every sub-block.
+    bool chanAtRest(const tChanState& chan) const {
+        if (!restIdle || chan.voiceCount > 0) return false;
+        // A running arpeggiator follows the song position and may start a note in the sub-block; a
+        // sequencer has had its tick before the renderer, so a note it starts is a voice here
+        // already.
+        if (chan.mode == chanModeMelody && !chan.seqOn && sharedFlag(chan.melody.arpActive)) return false;
+        if (!stateLive.masterIFXOn) return true;
+        for (const tIFX& slot : chan.ifx)
+            if (slot.on && slot.effect) return false;
+        return true;
+    }
 
     // ---- Engine state, in this order ---------------------------------------------------------------
     double ownPPQ{};        // the instrument's own song position, in beats
@@ -619,6 +630,9 @@ private:
     tLFOEndReading lfoEndReading[numChannels];
     // The steps owed, made one after another as lfoAdvance would have made them.
     void lfoCatchUp(int ch);
+    // lfoAdvance's step when the step of the last sub-block no longer holds (another length, rate
+    // or output rate): out of line, so that the usual step saves no register.
+    void lfoAdvanceNewStep(int ch, int count);
     // What the oscillator steps of a melody channel's voices were last worked out from: per
     // oscillator the sum of the LFO, the master tune and its detune, the bend, the key follow and
     // the tuning scale (its cents as the program holds them, and the factors they give, worked out
@@ -658,9 +672,11 @@ private:
         double sampleRate = 0.0;
     };
     tMelodyFilterMemo melodyFilterMemo[numChannels];
-    // The melody renderer's steps (render/ondrixMelody.cpp): a channel's envelope rates, pitch terms
-    // and filter terms for a sub-block into `run`, and its output after its voices and inserts into
+    // The melody renderer's steps (render/ondrixMelody.cpp): a sounding channel's sub-block (a
+    // channel at rest takes doProcessMelody's short way); its envelope rates, pitch terms and
+    // filter terms for a sub-block into `run`, and its output after its voices and inserts into
     // the bus and the send buses.
+    void renderMelodyChan(int ch, float** bus, int count, float** chorus, float** reverb);
     void melodyEnvRatesOf(int ch, tMelodyChanRun& run);
     void melodyPitchTerms(int ch, tMelodyChanRun& run);
     void melodyFilterTerms(int ch, tMelodyChanRun& run);
@@ -671,6 +687,9 @@ private:
     // live state (the block holds the instance lock), so such a kit need not be compared again
     // until the next event.
     uint32_t settledKits = 0;
+    // The melody channels (one bit each) at rest whose smoothed settings were found to be the live
+    // ones to the bit since the block began or its last event ran, on the same grounds.
+    uint32_t settledMelody = 0;
     // What a drum voice's sub-block needs from its slot, its velocity and its channel when none of
     // them moves: the ramps of its gain, pan and send levels and its release speed, with the values
     // they were worked out from, one entry per voice record. An entry is a pure function of those
@@ -698,6 +717,8 @@ private:
     bool drumCacheOn = true;
     tDrumChanCache drumChanCache[numChannels];
     tDrumVoiceCache drumVoiceCache[numChannels][maxChanVoices]{};
+    // A sounding drum channel's sub-block (a kit at rest takes doProcessDrum's short way).
+    void renderDrumChan(int ch, float** bus, int count, float** chorus, float** reverb, bool knownSettled);
     // The drum renderer's steps (render/ondrixDrum.cpp): the channel's set-up for a sub-block, the
     // ramps of a voice of a slot, one voice's sub-block with what its loop reads in `job` (false for
     // a voice that adds nothing; `releases` when its release steps are to be aimed at the curve), and

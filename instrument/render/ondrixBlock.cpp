@@ -103,17 +103,6 @@ void Ondrix::setIdleRest(bool on) {
         if (slot.effect) slot.effect->allowRest(on);
 }
 
-bool Ondrix::chanAtRest(const tChanState& chan) const {
-    if (!restIdle || chan.voiceCount > 0) return false;
-    // A running arpeggiator follows the song position and may start a note in the sub-block; a
-    // sequencer has had its tick before the renderer, so a note it starts is a voice here already.
-    if (chan.mode == chanModeMelody && !chan.seqOn && sharedFlag(chan.melody.arpActive)) return false;
-    if (!stateLive.masterIFXOn) return true;
-    for (const tIFX& slot : chan.ifx)
-        if (slot.on && slot.effect) return false;
-    return true;
-}
-
 bool Ondrix::chanOutputSilent(const tChanState& chan, const float* left, const float* right,
                               int count) const {
     return restIdle && chan.voiceCount <= 0 && belowSilenceFloor(left, count) &&
@@ -164,6 +153,7 @@ void Ondrix::_doProcess(float** outputs, int32_t n, bool replacing) {
     const int32_t m = events.count();
     executedEvents.reset();
     settledKits = 0;
+    settledMelody = 0;
     int32_t position = 0;
     for (int32_t k = 0; k <= m; ++k) {
         const int32_t from = position;
@@ -225,10 +215,12 @@ void Ondrix::executeBlockEvent(const kavoEvent& event) {
     case kavoEvent::tKind::midi:
         // A message may change any drum slot: every kit is compared again.
         settledKits = 0;
+        settledMelody = 0;
         executeMessageLocked(midiMessageFromBytes(event.bytes), true);
         break;
     case kavoEvent::tKind::sysEx:
         settledKits = 0;
+        settledMelody = 0;
         executeSysExLocked(event.sysEx, event.sysExLength);
         break;
     case kavoEvent::tKind::other:

@@ -435,18 +435,28 @@ void Ondrix::doProcessDrum(int ch, float** bus, int count, float** chorus, float
     assert(count >= 1 && count <= maxSubBlock);
     if (count < 1 || count > maxSubBlock || ch < 0 || ch >= numChannels) return;
     tChanState& live = stateLive.chan[ch];
-    tDrumChan& cd = stateCurrent.chan[ch].drum;
-    const float n = static_cast<float>(count);
-    const float step = maxSlewPerSample * n;
     // Whether the kit is known to stand.
     const bool knownSettled = !hook && (settledKits & (1u << static_cast<unsigned>(ch))) != 0;
 
-    // At rest only the slots' smoothed values move.
+    // At rest only the slots' smoothed values move, on a short way without the frame of the
+    // sounding channel's sub-block.
     if (chanAtRest(live)) {
-        if (!knownSettled && slewDrumSlots(cd, live.drum, step))
+        if (!knownSettled && slewDrumSlots(stateCurrent.chan[ch].drum, live.drum,
+                                           maxSlewPerSample * static_cast<float>(count)))
             settledKits |= 1u << static_cast<unsigned>(ch);
         return;
     }
+    renderDrumChan(ch, bus, count, chorus, reverb, knownSettled);
+}
+
+// A sounding channel's sub-block (voices or an insert in use), out of line so that a kit at rest
+// pays none of its frame.
+[[gnu::noinline]] void Ondrix::renderDrumChan(int ch, float** bus, int count, float** chorus, float** reverb,
+                                              bool knownSettled) {
+    tChanState& live = stateLive.chan[ch];
+    tDrumChan& cd = stateCurrent.chan[ch].drum;
+    const float n = static_cast<float>(count);
+    const float step = maxSlewPerSample * n;
 
     // The three pairs start from the anti-denormal noise: whole rows, a copy of fixed length,
     // of which the first `count` samples are read.

@@ -528,7 +528,33 @@ void Ondrix::doProcessMelody(int ch, float** bus, int count, float** chorus, flo
     assert(count >= 1 && count <= maxSubBlock);
     if (count < 1 || count > maxSubBlock || ch < 0 || ch >= numChannels) return;
     // Tests of the block loop watch the renderer's calls; in the plug-in no hook is set.
-    if (tEngineCallHook* hook = engineCallHook()) hook->melody(*this, ch, bus, count, chorus, reverb);
+    // A test's hook may write the state in the middle of a block: with one the settings are
+    // compared every sub-block.
+    tEngineCallHook* const hook = engineCallHook();
+    if (hook) hook->melody(*this, ch, bus, count, chorus, reverb);
+    tChanState& live = stateLive.chan[ch];
+    // At rest only the LFO (one step for the sub-block, as always) and the smoothed settings move:
+    // most channels, most of the time, so the rest takes this short way, without the frame of the
+    // sounding channel's sub-block. Settings known to stand are not compared again.
+    if (chanAtRest(live)) {
+        lfoAdvance(ch, count);
+        const uint32_t chanBit = 1u << static_cast<unsigned>(ch);
+        if (!hook && (settledMelody & chanBit) != 0) return;
+        tMelodyChan& cm = stateCurrent.chan[ch].melody;
+        if (melodySettled(cm, live.melody)) {
+            if (!hook) settledMelody |= chanBit;
+            return;
+        }
+        slewMelodySettings(cm, live.melody, maxSlewPerSample * static_cast<float>(count));
+        return;
+    }
+    renderMelodyChan(ch, bus, count, chorus, reverb);
+}
+
+// A sounding channel's sub-block (voices, an arpeggiator that runs or an insert in use), out of
+// line so that the channels at rest pay none of its frame.
+[[gnu::noinline]] void Ondrix::renderMelodyChan(int ch, float** bus, int count, float** chorus,
+                                                float** reverb) {
     tChanState& live = stateLive.chan[ch];
     tChanState& current = stateCurrent.chan[ch];
     tMelodyChan& lm = live.melody;
@@ -536,13 +562,6 @@ void Ondrix::doProcessMelody(int ch, float** bus, int count, float** chorus, flo
     const float n = static_cast<float>(count);
     const float step = maxSlewPerSample * n;
     const double rate = getSampleRate();
-
-    // At rest only the LFO (one step for the sub-block, as always) and the smoothed settings move.
-    if (chanAtRest(live)) {
-        lfoAdvance(ch, count);
-        slewMelodySettings(cm, lm, step);
-        return;
-    }
 
     // The channel buffer starts from the anti-denormal noise.
     float left[maxSubBlock];

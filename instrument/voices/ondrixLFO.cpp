@@ -122,6 +122,17 @@ bool plainLFOWave(int32_t wave) {
     return wave != lfoWaveRndGlide && wave != lfoWaveRndHold;
 }
 
+// Nothing but the channel's own steps and lfoSettle reads the phase of a channel at rest before
+// the stretch ends: lfoAdvance's step is owed, and made with the others in one run.
+template <class tReading>
+[[gnu::always_inline]] inline void oweLFOStep(tReading& reading, const tMelodyChan& lfo, float depthFrom,
+                                              int count) {
+    ++reading.owed;
+    reading.due = true;
+    reading.wave = lfo.lfoWave;
+    reading.depth = moveToward(depthFrom, lfo.lfoLevel, maxSlewPerSample * static_cast<float>(count));
+}
+
 } // namespace
 
 float Ondrix::lfoGetPosition(int ch, tLFO* lfo) {
@@ -145,21 +156,22 @@ void Ondrix::lfoAdvance(int ch, int count) {
         lfoStep(ch, count, false);
         return;
     }
-    tLFOStepCache& cache = lfoStepCache[ch];
-    const double rate = getSampleRate();
-    if (cache.count != count || cache.lfoRate != lfo.lfoRate || cache.sampleRate != rate) {
-        // The steps owed go at the step they were owed at.
-        lfoCatchUp(ch);
-        cache = {lfo.lfoRate, count, rate, static_cast<float>(freeLFOSpeed(lfo.lfoRate, rate) * count)};
+    const tLFOStepCache& cache = lfoStepCache[ch];
+    if (cache.count != count || cache.lfoRate != lfo.lfoRate || cache.sampleRate != getSampleRate()) {
+        lfoAdvanceNewStep(ch, count);
+        return;
     }
-    // Nothing but the channel's own steps and lfoSettle reads the phase of a channel at rest before
-    // the stretch ends: the step is owed, and made with the others in one run.
-    tLFOReading& reading = lfoReading[ch];
-    ++reading.owed;
-    reading.due = true;
-    reading.wave = lfo.lfoWave;
-    reading.depth = moveToward(stateCurrent.chan[ch].melody.lfoLevel, lfo.lfoLevel,
-                               maxSlewPerSample * static_cast<float>(count));
+    oweLFOStep(lfoReading[ch], lfo, stateCurrent.chan[ch].melody.lfoLevel, count);
+}
+
+[[gnu::noinline]] void Ondrix::lfoAdvanceNewStep(int ch, int count) {
+    const tMelodyChan& lfo = stateLive.chan[ch].melody;
+    const double rate = getSampleRate();
+    // The steps owed go at the step they were owed at.
+    lfoCatchUp(ch);
+    lfoStepCache[ch] = {lfo.lfoRate, count, rate,
+                        static_cast<float>(freeLFOSpeed(lfo.lfoRate, rate) * count)};
+    oweLFOStep(lfoReading[ch], lfo, stateCurrent.chan[ch].melody.lfoLevel, count);
 }
 
 void Ondrix::lfoCatchUp(int ch) {
