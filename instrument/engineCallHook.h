@@ -3,8 +3,9 @@
 // A hook through which tests watch the engine drive itself: the block loop's calls of the
 // sequencer tick and of the two renderers (with the buses it hands over, which a test may write
 // into), and every MIDI and system-exclusive message the interpreter is about to execute. The
-// plug-in sets no hook; each call then costs one atomic load.
+// plug-in sets no hook; each call then costs one atomic load and a test, inline.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -28,4 +29,11 @@ protected:
 
 // The hook of the process; null for none. Set it while no block runs.
 void setEngineCallHook(tEngineCallHook* hook);
-tEngineCallHook* engineCallHook();
+
+// Read on every channel's path every sub-block, so read inline. Hidden: each module that links the
+// engine (the plug-in, a test program) has its own hook, and the read needs no indirection.
+[[gnu::visibility("hidden")]] extern std::atomic<tEngineCallHook*> currentEngineCallHook;
+
+inline tEngineCallHook* engineCallHook() {
+    return currentEngineCallHook.load(std::memory_order_acquire);
+}

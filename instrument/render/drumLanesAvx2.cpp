@@ -6,18 +6,9 @@
 // The rest of the unit compiled for AVX2 as a whole, so that the reads of AVX2 inline into the
 // group's loops: everything drumLanes.h defines has internal linkage, and what it uses from
 // elsewhere was included above, outside the target.
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2,fma"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2,fma")
-#endif
+AVX2_STRETCH_BEGIN
 #include "instrument/render/drumLanes.h"
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+AVX2_STRETCH_END
 
 __attribute__((target("avx2,fma"))) void renderDrumLanesAvx2(tDrumVoiceJob* jobs, int numJobs, bool sends,
                                                              int count) {

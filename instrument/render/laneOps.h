@@ -36,6 +36,19 @@
 #include <cstdint>
 #include <cstring>
 
+// Between these two, every function is compiled for AVX2 with FMA, so that the AVX2 reads inline
+// into it: an AVX2 lane unit opens the stretch after the headers of what it uses from elsewhere
+// and closes it before its entry point. GCC widens the stretch by its target pragma, which clang
+// ignores; clang by its attribute pragma, without which it refuses to inline AVX2 intrinsics.
+#if defined(__clang__)
+#define AVX2_STRETCH_BEGIN                                                                                   \
+    _Pragma("clang attribute push(__attribute__((target(\"avx2,fma\"))), apply_to = function)")
+#define AVX2_STRETCH_END _Pragma("clang attribute pop")
+#else
+#define AVX2_STRETCH_BEGIN _Pragma("GCC push_options") _Pragma("GCC target(\"avx2,fma\")")
+#define AVX2_STRETCH_END _Pragma("GCC pop_options")
+#endif
+
 namespace {
 
 constexpr int lanes = 4;

@@ -5,12 +5,7 @@
 // The rest of the unit compiled for AVX2 as a whole, so that the reads of AVX2 inline into the
 // groups' loops: everything melodyLanes.h defines has internal linkage, and what it uses from
 // elsewhere was included above, outside the target.
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2,fma"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2,fma")
-#endif
+AVX2_STRETCH_BEGIN
 #include "instrument/render/melodyLanes.h"
 
 namespace {
@@ -39,11 +34,7 @@ template <int Stages>
 
 } // namespace
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+AVX2_STRETCH_END
 
 __attribute__((target("avx2,fma"))) void renderMelodyLanesAvx2(const tMelodyVoiceJob* jobs, int numJobs,
                                                                int stages, float* out, int count) {

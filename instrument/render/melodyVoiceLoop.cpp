@@ -34,6 +34,23 @@ struct tOscWrapped {
     return {idx + t, increment};
 }
 
+// One step of an oscillator: back inside through oscWrapAt when the position passed the last frame
+// (then true, and the increment may have stopped), the position the step reads at, the advance.
+[[gnu::always_inline]] inline bool oscStep(const tSample& sample, double limit, double& position,
+                                           float& increment, double& step, double& readAt) {
+    bool wrapped = false;
+    if (position >= limit) [[unlikely]] {
+        const tOscWrapped w = oscWrapAt(sample, position, increment);
+        position = w.position;
+        increment = w.increment;
+        step = increment;
+        wrapped = true;
+    }
+    readAt = position;
+    position += step;
+    return wrapped;
+}
+
 // oscRead's read at the first `count` positions of `reads`, four to a register: the whole frame
 // and the fraction of each position as oscRead splits it, the four data values of each side by
 // side, their combinations formed exactly in integers, then catmullRom16's cubic in its order.
@@ -127,26 +144,9 @@ bool renderVoice(const tMelodyVoiceRun& run, float* out, int count) {
             steps = subVoices;
         }
         for (int j = 0; j < steps; ++j) {
-            bool past = false;
-            if (position0 >= limit0) [[unlikely]] {
-                const tOscWrapped wrapped = oscWrapAt(first, position0, increment0);
-                position0 = wrapped.position;
-                increment0 = wrapped.increment;
-                step0 = increment0;
-                past = true;
-            }
-            reads[0].position[j] = position0;
-            position0 += step0;
+            bool past = oscStep(first, limit0, position0, increment0, step0, reads[0].position[j]);
             if constexpr (Both) {
-                if (position1 >= limit1) [[unlikely]] {
-                    const tOscWrapped wrapped = oscWrapAt(second, position1, increment1);
-                    position1 = wrapped.position;
-                    increment1 = wrapped.increment;
-                    step1 = increment1;
-                    past = true;
-                }
-                reads[1].position[j] = position1;
-                position1 += step1;
+                if (oscStep(second, limit1, position1, increment1, step1, reads[1].position[j])) past = true;
             }
             if (past && increment0 == 0.0f && increment1 == 0.0f) {
                 killed = true;
