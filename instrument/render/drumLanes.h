@@ -88,17 +88,22 @@ struct tDrumLanes {
     tOscLanes osc;
     tFilterLanes<2> filter;
     bool sweep = false;
+    // Every lane moves forward and stays inside its sample through the sub-block: its reads need
+    // no look at its end.
+    bool inside = false;
     vf level{}, levelStep{}, gain{}, gainStep{}, pan{}, panStep{};
     vf send[2]{}, sendStep[2]{};
 };
 
 // The lanes of `active` drum voices (1..4) from their voices and runs; an empty lane reads silence.
 template <bool Sends>
-[[gnu::always_inline]] inline void loadDrumLanes(tDrumLanes& g, const tDrumVoiceJob* jobs, int active) {
+[[gnu::always_inline]] inline void loadDrumLanes(tDrumLanes& g, const tDrumVoiceJob* jobs, int active,
+                                                 int count) {
     bool sweep = false;
     for (int l = 0; l < active; ++l)
         sweep = sweep || jobs[l].sweep;
     g.sweep = sweep;
+    bool inside = true;
     tFilterLanes<2>& filter = g.filter;
     for (int l = 0; l < lanes; ++l) {
         if (l >= active) {
@@ -109,7 +114,16 @@ template <bool Sends>
         const tDrumVoiceJob& job = jobs[l];
         const tDrumVoiceRun& run = job.run;
         const tPoly& v = *job.voice;
-        g.osc.set(l, v.sample[0], oscPosition(v.position[0]), v.increment[0]);
+        const double position = oscPosition(v.position[0]);
+        const float increment = v.increment[0];
+        g.osc.set(l, v.sample[0], position, increment);
+        // A read wraps once its position's whole part passes the frame count. This sub-block's
+        // reads come no further than position + (count - 1) * increment, a whole step short of the
+        // bound tested here, which the additions' rounding never bridges. A lane that stands (an
+        // increment of 0) stops on its first read, so it takes the reads that look.
+        inside =
+            inside && increment > 0.0f &&
+            position + count * static_cast<double>(increment) < static_cast<double>(v.sample[0]->numFrames);
         // The coefficients' steps only when some lane's filter moves: the loop reads them then
         // alone.
         for (int j = 0; j < numFilterCoefs; ++j)
@@ -131,15 +145,30 @@ template <bool Sends>
                 g.sendStep[b][l] = run.sendStep[b];
             }
     }
+    g.inside = inside;
 }
 
 // The reads of a sub-block into o, forward in lanes unless a lane reads backwards. A lane whose
 // sample has been played through reads nothing more: end[l] is the sample it ended on (it stays
-// `count` for a lane that sounds through).
+// `count` for a lane that sounds through). With `inside` (forward only) no lane reaches its end.
 template <bool Forward, bool Wide>
 [[gnu::always_inline]] inline void readDrumLanes(tOscLanes& osc, const tDrumVoiceJob* jobs, int active,
-                                                 int count, vf (&o)[maxSubBlock], vi& end) {
+                                                 int count, bool inside, vf (&o)[maxSubBlock], vi& end) {
     bool mayEnd = true;
+    if constexpr (Forward)
+        if (inside) {
+            // Most sub-blocks: no end to look for, so the reads go two at a time with eight lanes.
+            int k = 0;
+            if constexpr (Wide)
+                for (; k + 2 <= count; k += 2)
+                    readLanePairWide<false, false>(osc, osc, mayEnd, o[k], o[k + 1]);
+            for (; k < count; ++k)
+                if constexpr (Wide)
+                    o[k] = readLanesWide<false, false>(osc, mayEnd);
+                else
+                    o[k] = readLanesPaired<false, false>(osc, mayEnd);
+            return;
+        }
     for (int k = 0; k < count; ++k) {
         if constexpr (Forward) {
             // With eight lanes (AVX2), two samples' cubics share a register. Two steps in which no
@@ -298,13 +327,13 @@ addDrumOutputs(const tDrumVoiceJob* jobs, int active, int count, const vi& end, 
 template <bool Sends, bool Forward, bool Wide>
 [[gnu::always_inline]] inline void renderDrumGroup(tDrumVoiceJob* jobs, int active, int count) {
     tDrumLanes g;
-    loadDrumLanes<Sends>(g, jobs, active);
+    loadDrumLanes<Sends>(g, jobs, active, count);
     // Three passes, as for melody voices: the reads, then the filter and the gains, then each lane
     // into its pair and the send buses. A voice whose sample has been played through is silent from
     // that sample on, its filter's memories kept as they stood before it; one may start so.
     vi end{count, count, count, count};
     vf o[maxSubBlock];
-    readDrumLanes<Forward, Wide>(g.osc, jobs, active, count, o, end);
+    readDrumLanes<Forward, Wide>(g.osc, jobs, active, count, g.inside, o, end);
     vf left[maxSubBlock], right[maxSubBlock];
     vf sendOut[2][2][maxSubBlock]; // chorus, reverb; left, right
     if (g.sweep)
