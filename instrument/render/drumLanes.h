@@ -240,16 +240,12 @@ template <bool Sends, bool Sweep>
     const vf levelStep = g.levelStep, gainStep = g.gainStep, panStep = g.panStep;
     [[maybe_unused]] vf send0 = g.send[0], send1 = g.send[1];
     [[maybe_unused]] const vf sendStep0 = g.sendStep[0], sendStep1 = g.sendStep[1];
-    for (int k = 0; k < count; ++k) {
-        if (k >= firstEnd) [[unlikely]] {
-            for (int l = 0; l < active; ++l)
-                if (end[l] == k) filter.store(l, jobs[l].voice->filterState);
-        }
+    const auto step = [&](int k) __attribute__((always_inline)) {
         vd f;
         toDoubles(o[k], f);
         filter.template run<Sweep>(f);
-        level += levelStep;
-        level = level < 0.0f ? vf{} : level;
+        // max(0, x) keeps x when it is not a number or -0, as x < 0 ? 0 : x does.
+        level = std::bit_cast<vf>(_mm_max_ps(_mm_setzero_ps(), std::bit_cast<__m128>(level + levelStep)));
         gain += gainStep;
         pan += panStep;
         const vf x = level * gain * __builtin_convertvector(f, vf);
@@ -265,6 +261,19 @@ template <bool Sends, bool Sweep>
             sendOut[1][0][k] = l * send1;
             sendOut[1][1][k] = r * send1;
         }
+    };
+    // Two samples a turn while no lane ends, so that the filter's memories change registers
+    // without copies; then sample by sample, each lane that ends keeping its memories.
+    int k = 0;
+    for (; k + 2 <= firstEnd; k += 2) {
+        step(k);
+        step(k + 1);
+    }
+    for (; k < count; ++k) {
+        if (k >= firstEnd)
+            for (int l = 0; l < active; ++l)
+                if (end[l] == k) filter.store(l, jobs[l].voice->filterState);
+        step(k);
     }
     g.level = level;
 }
