@@ -290,14 +290,21 @@ addDrumOutputs(const tDrumVoiceJob* jobs, int active, int count, const vi& end, 
     for (int l = 0; l < active; ++l)
         whole = whole && end[l] == count;
     if (whole) {
-        const auto add = [&](const vf(&y)[maxSubBlock], auto busOf) {
-            float* const bus[lanes] = {busOf(jobs[0].run), active > 1 ? busOf(jobs[1].run) : nullptr,
-                                       active > 2 ? busOf(jobs[2].run) : nullptr,
-                                       active > 3 ? busOf(jobs[3].run) : nullptr};
-            if (Wide && count % 8 == 0)
-                addDrumLanes8(y, count, active, bus);
+        const auto add = [&](const vf(&y)[maxSubBlock], auto busOf) __attribute__((always_inline)) {
+            const auto addLanes = [&](int n) __attribute__((always_inline)) {
+                float* const bus[lanes] = {busOf(jobs[0].run), n > 1 ? busOf(jobs[1].run) : nullptr,
+                                           n > 2 ? busOf(jobs[2].run) : nullptr,
+                                           n > 3 ? busOf(jobs[3].run) : nullptr};
+                if (Wide && count % 8 == 0)
+                    addDrumLanes8(y, count, n, bus);
+                else
+                    addDrumLanes(y, count, n, bus);
+            };
+            // A full group, the common case, adds without looking at the number of its lanes.
+            if (active == lanes)
+                addLanes(lanes);
             else
-                addDrumLanes(y, count, active, bus);
+                addLanes(active);
         };
         add(left, [](const tDrumVoiceRun& run) { return run.pair[0]; });
         add(right, [](const tDrumVoiceRun& run) { return run.pair[1]; });
