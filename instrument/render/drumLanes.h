@@ -228,15 +228,19 @@ template <bool Forward, bool Wide>
     if constexpr (Forward)
         if (inside) {
             // Most sub-blocks: no end to look for, so the reads go two at a time with eight lanes.
+            // They step a copy, which stays in registers: the stores into o could otherwise be
+            // stores into the group's own lanes.
+            tOscLanes lane = osc;
             int k = 0;
             if constexpr (Wide)
                 for (; k + 2 <= count; k += 2)
-                    readLanePairWide<false, false>(osc, osc, mayEnd, o[k], o[k + 1]);
+                    readLanePairWide<false, false>(lane, lane, mayEnd, o[k], o[k + 1]);
             for (; k < count; ++k)
                 if constexpr (Wide)
-                    o[k] = readLanesWide<false, false>(osc, mayEnd);
+                    o[k] = readLanesWide<false, false>(lane, mayEnd);
                 else
-                    o[k] = readLanesPaired<false, false>(osc, mayEnd);
+                    o[k] = readLanesPaired<false, false>(lane, mayEnd);
+            osc.position = lane.position;
             return;
         }
     for (int k = 0; k < count; ++k) {
