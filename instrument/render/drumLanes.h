@@ -88,58 +88,161 @@ struct tDrumLanes {
     tOscLanes osc;
     tFilterLanes<2> filter;
     bool sweep = false;
+    // Every lane moves forward and stays inside its sample through the sub-block: its reads need
+    // no look at its end.
+    bool inside = false;
     vf level{}, levelStep{}, gain{}, gainStep{}, pan{}, panStep{};
     vf send[2]{}, sendStep[2]{};
 };
 
+// What an empty lane's values come from: a voice and a run of zeros.
+const tPoly emptyVoice{};
+const tDrumVoiceJob emptyJob{};
+
+// The first four values after each lane's `row` turned into vectors of lanes: out[j][l] =
+// row(l)[j].
+template <typename Row> [[gnu::always_inline]] inline void floatsToLanes(Row row, vf* out) {
+    __m128 r0 = _mm_loadu_ps(row(0)), r1 = _mm_loadu_ps(row(1)), r2 = _mm_loadu_ps(row(2)),
+           r3 = _mm_loadu_ps(row(3));
+    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+    out[0] = std::bit_cast<vf>(r0);
+    out[1] = std::bit_cast<vf>(r1);
+    out[2] = std::bit_cast<vf>(r2);
+    out[3] = std::bit_cast<vf>(r3);
+}
+template <typename Row> [[gnu::always_inline]] inline void doublesToLanes(Row row, vd* out) {
+    vd r0, r1, r2, r3;
+    std::memcpy(&r0, row(0), sizeof r0);
+    std::memcpy(&r1, row(1), sizeof r1);
+    std::memcpy(&r2, row(2), sizeof r2);
+    std::memcpy(&r3, row(3), sizeof r3);
+    const vd t0 = __builtin_shufflevector(r0, r1, 0, 4, 2, 6);
+    const vd t1 = __builtin_shufflevector(r0, r1, 1, 5, 3, 7);
+    const vd t2 = __builtin_shufflevector(r2, r3, 0, 4, 2, 6);
+    const vd t3 = __builtin_shufflevector(r2, r3, 1, 5, 3, 7);
+    out[0] = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+    out[1] = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+    out[2] = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+    out[3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+}
+// The two values after each lane's `row`.
+template <typename Row> [[gnu::always_inline]] inline void doublePairsToLanes(Row row, vd* out) {
+    typedef double vd2 __attribute__((vector_size(16)));
+    vd2 r0, r1, r2, r3;
+    std::memcpy(&r0, row(0), sizeof r0);
+    std::memcpy(&r1, row(1), sizeof r1);
+    std::memcpy(&r2, row(2), sizeof r2);
+    std::memcpy(&r3, row(3), sizeof r3);
+    out[0] = __builtin_shufflevector(__builtin_shufflevector(r0, r1, 0, 2),
+                                     __builtin_shufflevector(r2, r3, 0, 2), 0, 1, 2, 3);
+    out[1] = __builtin_shufflevector(__builtin_shufflevector(r0, r1, 1, 3),
+                                     __builtin_shufflevector(r2, r3, 1, 3), 0, 1, 2, 3);
+}
+
 // The lanes of `active` drum voices (1..4) from their voices and runs; an empty lane reads silence.
-template <bool Sends>
-[[gnu::always_inline]] inline void loadDrumLanes(tDrumLanes& g, const tDrumVoiceJob* jobs, int active) {
+// The values come from each voice's record and run as rows, turned into lanes four at a time.
+template <bool Sends, bool Wide>
+[[gnu::always_inline]] inline void loadDrumLanes(tDrumLanes& g, const tDrumVoiceJob* jobs, int active,
+                                                 int count) {
+    static_assert(offsetof(tDrumVoiceRun, panStep) == offsetof(tDrumVoiceRun, gain) + 3 * sizeof(float));
+    static_assert(offsetof(tDrumVoiceRun, sendStep) == offsetof(tDrumVoiceRun, send) + 2 * sizeof(float));
+    static_assert(offsetof(tEnvFollower, step) == offsetof(tEnvFollower, level) + sizeof(float) &&
+                  offsetof(tEnvFollower, level) + 4 * sizeof(float) <= sizeof(tEnvFollower));
+    static_assert(numFilterCoefs == 6 && numFilterStates == 4);
+    const tDrumVoiceJob* job[lanes];
+    const tPoly* voice[lanes];
     bool sweep = false;
-    for (int l = 0; l < active; ++l)
-        sweep = sweep || jobs[l].sweep;
-    g.sweep = sweep;
-    tFilterLanes<2>& filter = g.filter;
+    bool inside = true;
     for (int l = 0; l < lanes; ++l) {
         if (l >= active) {
             g.osc.set(l, &silentLane, 1.0, 0.0f);
-            filter.clear(l);
+            job[l] = &emptyJob;
+            voice[l] = &emptyVoice;
             continue;
         }
-        const tDrumVoiceJob& job = jobs[l];
-        const tDrumVoiceRun& run = job.run;
-        const tPoly& v = *job.voice;
-        g.osc.set(l, v.sample[0], oscPosition(v.position[0]), v.increment[0]);
-        // The coefficients' steps only when some lane's filter moves: the loop reads them then
-        // alone.
-        for (int j = 0; j < numFilterCoefs; ++j)
-            filter.coef[j][l] = run.coef[j];
-        if (sweep)
+        job[l] = jobs + l;
+        voice[l] = jobs[l].voice;
+        sweep = sweep || jobs[l].sweep;
+        const tPoly& v = *jobs[l].voice;
+        const double position = oscPosition(v.position[0]);
+        const float increment = v.increment[0];
+        g.osc.set(l, v.sample[0], position, increment);
+        // A read wraps once its position's whole part passes the frame count. This sub-block's
+        // reads come no further than position + (count - 1) * increment, a whole step short of the
+        // bound tested here, which the additions' rounding never bridges. A lane that stands (an
+        // increment of 0) stops on its first read, so it takes the reads that look.
+        inside =
+            inside && increment > 0.0f &&
+            position + count * static_cast<double>(increment) < static_cast<double>(v.sample[0]->numFrames);
+    }
+    g.sweep = sweep;
+    g.inside = inside;
+    tFilterLanes<2>& filter = g.filter;
+    // The coefficients' steps only when some lane's filter moves: the loop reads them then alone.
+    const auto steps = [&](int l) { return job[l]->sweep ? job[l]->run.coefStep : emptyJob.run.coefStep; };
+    if constexpr (Wide) {
+        doublesToLanes([&](int l) { return job[l]->run.coef; }, filter.coef);
+        doublePairsToLanes([&](int l) { return job[l]->run.coef + 4; }, filter.coef + 4);
+        if (sweep) {
+            doublesToLanes(steps, filter.coefStep);
+            doublePairsToLanes([&](int l) { return steps(l) + 4; }, filter.coefStep + 4);
+        }
+        doublesToLanes([&](int l) { return voice[l]->filterState; }, filter.state);
+    } else {
+        // Doubles take two registers each in SSE2, where turning them costs more than placing them.
+        for (int l = 0; l < lanes; ++l) {
             for (int j = 0; j < numFilterCoefs; ++j)
-                filter.coefStep[j][l] = job.sweep ? run.coefStep[j] : 0.0;
-        for (int j = 0; j < numFilterStates; ++j)
-            filter.state[j][l] = v.filterState[j];
-        g.level[l] = v.ampEnv.level;
-        g.levelStep[l] = v.ampEnv.step;
-        g.gain[l] = run.gain;
-        g.gainStep[l] = run.gainStep;
-        g.pan[l] = run.pan;
-        g.panStep[l] = run.panStep;
-        if constexpr (Sends)
-            for (int b = 0; b < 2; ++b) {
-                g.send[b][l] = run.send[b];
-                g.sendStep[b][l] = run.sendStep[b];
-            }
+                filter.coef[j][l] = job[l]->run.coef[j];
+            if (sweep)
+                for (int j = 0; j < numFilterCoefs; ++j)
+                    filter.coefStep[j][l] = steps(l)[j];
+            for (int j = 0; j < numFilterStates; ++j)
+                filter.state[j][l] = voice[l]->filterState[j];
+        }
+    }
+    vf values[4];
+    floatsToLanes([&](int l) { return &voice[l]->ampEnv.level; }, values);
+    g.level = values[0];
+    g.levelStep = values[1];
+    floatsToLanes([&](int l) { return &job[l]->run.gain; }, values);
+    g.gain = values[0];
+    g.gainStep = values[1];
+    g.pan = values[2];
+    g.panStep = values[3];
+    if constexpr (Sends) {
+        floatsToLanes([&](int l) { return job[l]->run.send; }, values);
+        g.send[0] = values[0];
+        g.send[1] = values[1];
+        g.sendStep[0] = values[2];
+        g.sendStep[1] = values[3];
     }
 }
 
 // The reads of a sub-block into o, forward in lanes unless a lane reads backwards. A lane whose
 // sample has been played through reads nothing more: end[l] is the sample it ended on (it stays
-// `count` for a lane that sounds through).
+// `count` for a lane that sounds through). With `inside` (forward only) no lane reaches its end.
 template <bool Forward, bool Wide>
 [[gnu::always_inline]] inline void readDrumLanes(tOscLanes& osc, const tDrumVoiceJob* jobs, int active,
-                                                 int count, vf (&o)[maxSubBlock], vi& end) {
+                                                 int count, bool inside, vf (&o)[maxSubBlock], vi& end) {
     bool mayEnd = true;
+    if constexpr (Forward)
+        if (inside) {
+            // Most sub-blocks: no end to look for, so the reads go two at a time with eight lanes.
+            // They step a copy, which stays in registers: the stores into o could otherwise be
+            // stores into the group's own lanes.
+            tOscLanes lane = osc;
+            int k = 0;
+            if constexpr (Wide)
+                for (; k + 2 <= count; k += 2)
+                    readLanePairWide<false, false>(lane, lane, mayEnd, o[k], o[k + 1]);
+            for (; k < count; ++k)
+                if constexpr (Wide)
+                    o[k] = readLanesWide<false, false>(lane, mayEnd);
+                else
+                    o[k] = readLanesPaired<false, false>(lane, mayEnd);
+            osc.position = lane.position;
+            return;
+        }
     for (int k = 0; k < count; ++k) {
         if constexpr (Forward) {
             // With eight lanes (AVX2), two samples' cubics share a register. Two steps in which no
@@ -211,16 +314,12 @@ template <bool Sends, bool Sweep>
     const vf levelStep = g.levelStep, gainStep = g.gainStep, panStep = g.panStep;
     [[maybe_unused]] vf send0 = g.send[0], send1 = g.send[1];
     [[maybe_unused]] const vf sendStep0 = g.sendStep[0], sendStep1 = g.sendStep[1];
-    for (int k = 0; k < count; ++k) {
-        if (k >= firstEnd) [[unlikely]] {
-            for (int l = 0; l < active; ++l)
-                if (end[l] == k) filter.store(l, jobs[l].voice->filterState);
-        }
+    const auto step = [&](int k) __attribute__((always_inline)) {
         vd f;
         toDoubles(o[k], f);
         filter.template run<Sweep>(f);
-        level += levelStep;
-        level = level < 0.0f ? vf{} : level;
+        // max(0, x) keeps x when it is not a number or -0, as x < 0 ? 0 : x does.
+        level = std::bit_cast<vf>(_mm_max_ps(_mm_setzero_ps(), std::bit_cast<__m128>(level + levelStep)));
         gain += gainStep;
         pan += panStep;
         const vf x = level * gain * __builtin_convertvector(f, vf);
@@ -236,6 +335,19 @@ template <bool Sends, bool Sweep>
             sendOut[1][0][k] = l * send1;
             sendOut[1][1][k] = r * send1;
         }
+    };
+    // Two samples a turn while no lane ends, so that the filter's memories change registers
+    // without copies; then sample by sample, each lane that ends keeping its memories.
+    int k = 0;
+    for (; k + 2 <= firstEnd; k += 2) {
+        step(k);
+        step(k + 1);
+    }
+    for (; k < count; ++k) {
+        if (k >= firstEnd)
+            for (int l = 0; l < active; ++l)
+                if (end[l] == k) filter.store(l, jobs[l].voice->filterState);
+        step(k);
     }
     g.level = level;
 }
@@ -252,14 +364,21 @@ addDrumOutputs(const tDrumVoiceJob* jobs, int active, int count, const vi& end, 
     for (int l = 0; l < active; ++l)
         whole = whole && end[l] == count;
     if (whole) {
-        const auto add = [&](const vf(&y)[maxSubBlock], auto busOf) {
-            float* const bus[lanes] = {busOf(jobs[0].run), active > 1 ? busOf(jobs[1].run) : nullptr,
-                                       active > 2 ? busOf(jobs[2].run) : nullptr,
-                                       active > 3 ? busOf(jobs[3].run) : nullptr};
-            if (Wide && count % 8 == 0)
-                addDrumLanes8(y, count, active, bus);
+        const auto add = [&](const vf(&y)[maxSubBlock], auto busOf) __attribute__((always_inline)) {
+            const auto addLanes = [&](int n) __attribute__((always_inline)) {
+                float* const bus[lanes] = {busOf(jobs[0].run), n > 1 ? busOf(jobs[1].run) : nullptr,
+                                           n > 2 ? busOf(jobs[2].run) : nullptr,
+                                           n > 3 ? busOf(jobs[3].run) : nullptr};
+                if (Wide && count % 8 == 0)
+                    addDrumLanes8(y, count, n, bus);
+                else
+                    addDrumLanes(y, count, n, bus);
+            };
+            // A full group, the common case, adds without looking at the number of its lanes.
+            if (active == lanes)
+                addLanes(lanes);
             else
-                addDrumLanes(y, count, active, bus);
+                addLanes(active);
         };
         add(left, [](const tDrumVoiceRun& run) { return run.pair[0]; });
         add(right, [](const tDrumVoiceRun& run) { return run.pair[1]; });
@@ -298,13 +417,13 @@ addDrumOutputs(const tDrumVoiceJob* jobs, int active, int count, const vi& end, 
 template <bool Sends, bool Forward, bool Wide>
 [[gnu::always_inline]] inline void renderDrumGroup(tDrumVoiceJob* jobs, int active, int count) {
     tDrumLanes g;
-    loadDrumLanes<Sends>(g, jobs, active);
+    loadDrumLanes<Sends, Wide>(g, jobs, active, count);
     // Three passes, as for melody voices: the reads, then the filter and the gains, then each lane
     // into its pair and the send buses. A voice whose sample has been played through is silent from
     // that sample on, its filter's memories kept as they stood before it; one may start so.
     vi end{count, count, count, count};
     vf o[maxSubBlock];
-    readDrumLanes<Forward, Wide>(g.osc, jobs, active, count, o, end);
+    readDrumLanes<Forward, Wide>(g.osc, jobs, active, count, g.inside, o, end);
     vf left[maxSubBlock], right[maxSubBlock];
     vf sendOut[2][2][maxSubBlock]; // chorus, reverb; left, right
     if (g.sweep)

@@ -122,23 +122,26 @@ template <bool Masked> [[gnu::always_inline]] inline void moveLanes(tOscLanes& o
 // the others read where they stand, and their read is thrown away. A wrap in such a lane brings
 // its position to where the wrap of its next step that counts would bring it, and a one-shot stops
 // there as it would then: the wrap depends on the position alone, which the step does not move.
-template <bool Masked = false>
+// Without `Wraps` the caller knows that no lane is past its end, and nothing is looked at.
+template <bool Masked = false, bool Wraps = true>
 [[gnu::always_inline]] inline vi stepLanes(tOscLanes& o, vf& t, bool& wrapped, const vl& on = vl{}) {
     vi idx = __builtin_convertvector(o.position, vi);
-    if (anyLane(idx > o.frames)) [[unlikely]]
-        idx = wrapLanes(o, idx, wrapped);
+    if constexpr (Wraps)
+        if (anyLane(idx > o.frames)) [[unlikely]]
+            idx = wrapLanes(o, idx, wrapped);
     t = __builtin_convertvector(o.position - __builtin_convertvector(idx, vd), vf);
     moveLanes<Masked>(o, on);
     return idx;
 }
 
 // stepLanes in AVX2, which turns the four indices into doubles in one instruction.
-template <bool Masked = false>
+template <bool Masked = false, bool Wraps = true>
 [[gnu::always_inline]] __attribute__((target("avx2,fma"))) inline vi
 stepLanesWide(tOscLanes& o, vf& t, bool& wrapped, const vl& on = vl{}) {
     vi idx = __builtin_convertvector(o.position, vi);
-    if (anyLane(idx > o.frames)) [[unlikely]]
-        idx = wrapLanes(o, idx, wrapped);
+    if constexpr (Wraps)
+        if (anyLane(idx > o.frames)) [[unlikely]]
+            idx = wrapLanes(o, idx, wrapped);
     const vd whole = __builtin_bit_cast(vd, _mm256_cvtepi32_pd(std::bit_cast<__m128i>(idx)));
     t = __builtin_convertvector(o.position - whole, vf);
     moveLanes<Masked>(o, on);
@@ -175,10 +178,10 @@ template <int16_t W0, int16_t W1, int16_t W2, int16_t W3>
 // combinations that the cubic takes formed exactly in integers, then float, as catmullRom16 forms
 // them, straight from each lane's four values: fewer instructions than turning the values into
 // lanes first with SSE2 alone.
-template <bool Masked = false>
+template <bool Masked = false, bool Wraps = true>
 [[gnu::always_inline]] inline vf readLanesPaired(tOscLanes& o, bool& wrapped, const vl& on = vl{}) {
     vf t;
-    const vi idx = stepLanes<Masked>(o, t, wrapped, on);
+    const vi idx = stepLanes<Masked, Wraps>(o, t, wrapped, on);
     __m128i q01, q23;
     loadFourPairs(o, idx, q01, q23);
     // Of q0 q1 q2 q3: q1; c1 = q2 - q0; c2 = 2 q0 - 5 q1 + 4 q2 - q3; c3 = 3 (q1 - q2) + q3 - q0.
@@ -233,11 +236,11 @@ struct tCubicWeights {
 
 // One oscillator step of every lane as readLanesPaired takes it, in AVX2: the combinations formed
 // straight from each lane's four values, two of them to a register, then parted into lanes.
-template <bool Masked = false>
+template <bool Masked = false, bool Wraps = true>
 [[gnu::always_inline]] __attribute__((target("avx2,fma"))) inline vf
 readLanesWide(tOscLanes& o, bool& wrapped, const vl& on = vl{}) {
     vf t;
-    const vi idx = stepLanesWide<Masked>(o, t, wrapped, on);
+    const vi idx = stepLanesWide<Masked, Wraps>(o, t, wrapped, on);
     __m256i q;
     loadFourWide(o, idx, q);
     tCubicWeights w;
@@ -255,12 +258,12 @@ readLanesWide(tOscLanes& o, bool& wrapped, const vl& on = vl{}) {
 // One step of two oscillators of every lane (or two steps of one, when `a` and `b` are the same),
 // in AVX2: the combinations of both formed straight from each lane's four values, and the
 // fractions put in the order that they come in.
-template <bool Masked = false>
+template <bool Masked = false, bool Wraps = true>
 [[gnu::always_inline]] __attribute__((target("avx2,fma"))) inline void
 readLanePairWide(tOscLanes& a, tOscLanes& b, bool& wrapped, vf& ma, vf& mb, const vl& on = vl{}) {
     vf ta, tb;
-    const vi idxA = stepLanesWide<Masked>(a, ta, wrapped, on);
-    const vi idxB = stepLanesWide<Masked>(b, tb, wrapped, on);
+    const vi idxA = stepLanesWide<Masked, Wraps>(a, ta, wrapped, on);
+    const vi idxB = stepLanesWide<Masked, Wraps>(b, tb, wrapped, on);
     __m256i qa, qb;
     loadFourWide(a, idxA, qa);
     loadFourWide(b, idxB, qb);
