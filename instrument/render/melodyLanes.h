@@ -283,9 +283,15 @@ template <int Stages, bool Wide>
         renderMelodyGroupOf<Stages, false, Wide>(jobs, active, rows, sum, count);
 }
 
-// What running voices costs per output sample, in instructions (callgrind, bench_engine's melody
-// cases): a group of lanes, once and per oscillator step it runs, and over that per step that
-// leaves lanes out; the one-voice loop, once and per step.
+// What running voices costs per output sample of a channel, in instructions (callgrind): a group
+// of lanes, once and per oscillator step it runs, and over that per step that leaves lanes out; the
+// one-voice loop, once and per step. A path's figures come from counts of its groups as
+// bench_engine's melody voices run them (two oscillators, one filter stage): groups of two to four
+// voices of one to eight steps, of one count or of two counts one to six steps apart, and voices
+// alone of one to eight steps. A group whose counts differ pays about the same whichever lanes stand
+// still and how many: a fixed part and a little per step that leaves them out, which a fit spreads
+// over those steps. With one oscillator every step costs less, a group's by about 35 to 40 %, a
+// voice alone's by half.
 struct tMelodyCosts {
     int group;
     int groupStep;

@@ -10,7 +10,11 @@ AVX2_STRETCH_BEGIN
 
 namespace {
 
-// Fitted to the counts of bench_engine's melody cases.
+// Fitted to the counts of bench_engine's melody cases before the reads became 16-bit multiply-adds
+// and the one-voice loop ran in passes. Today's counts fit a group at 124 + 86 per step (14 per step
+// that leaves lanes out) and a voice alone at 58 + 75 per step: with those, two voices of counts far
+// apart (8 and 3, 6 and 2) go in one group, which runs fewer instructions but took 10 to 20 % longer
+// than each alone in paired runs, while four voices together still ran faster. So these stand.
 constexpr tMelodyCosts avx2Costs = {
     .group = 40, .groupStep = 165, .leadStep = 5, .alone = 83, .aloneStep = 107};
 

@@ -16,11 +16,11 @@ template <> void renderMelodyKindSse2<2, true>(const tMelodyKind& voices);
 
 namespace {
 
-// Fitted to the counts of bench_engine's melody cases: SSE2 runs each register of four doubles in
-// two halves, so that a group's step costs it nearly three one-voice steps, and a step that leaves
-// lanes out adds the choice of every memory.
+// A least-squares fit of the counts that tMelodyCosts describes: SSE2 runs each register of four
+// doubles in two halves, so that a group's step costs it nearly three one-voice steps, and a step
+// that leaves lanes out adds the choice of every memory.
 constexpr tMelodyCosts sse2Costs = {
-    .group = 127, .groupStep = 284, .leadStep = 63, .alone = 83, .aloneStep = 107};
+    .group = 172, .groupStep = 207, .leadStep = 55, .alone = 58, .aloneStep = 75};
 
 // One group, inlined: out of line (or inlined at one place) it ran fewer instructions, but its time
 // per voice-sample rose by a quarter in every paired run on an AVX2 machine, inlined at every place
