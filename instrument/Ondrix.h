@@ -672,6 +672,25 @@ private:
         double sampleRate = 0.0;
     };
     tMelodyFilterMemo melodyFilterMemo[numChannels];
+    // What a melody channel's output was last ramped by: the gain, the pan and the two send gains
+    // at the start and the end of a sub-block, with the values they were worked out from (the
+    // channel's smoothed and live volume, pan and sends, its MIDI volume, pan and expression with
+    // their targets, which of those the configuration receives, and the slew). They stand most of
+    // the time; a slew of 0 matches no sub-block.
+    struct tChanOutputMemo {
+        struct tInputs {
+            float volumePan[2][2]; // smoothed, live
+            float sends[2][2];     // smoothed, live; chorus, reverb
+            float midi[3][2];      // volume, pan, expression; smoothed, target
+            uint32_t received;     // one bit each for volume, expression and pan
+            float step;
+        } inputs{};
+        float gain[2] = {};
+        float pan[2] = {};
+        float sends[2][2] = {}; // chorus, reverb; start, end
+        bool steady = false;    // each of them ends where it starts
+    };
+    tChanOutputMemo chanOutputMemo[numChannels];
     // The melody renderer's steps (render/ondrixMelody.cpp): a sounding channel's sub-block (a
     // channel at rest takes doProcessMelody's short way); its envelope rates, pitch terms and
     // filter terms for a sub-block into `run`, and its output after its voices and inserts into

@@ -244,6 +244,58 @@ TEST_F(MelodyRender, LevelsAndPansFollowTheirLaws) {
     }
 }
 
+TEST_F(MelodyRender, EachSendTakesTheChannelAfterItsGainAtTheSquareOfItsLevel) {
+    constexpr double full = constantHigh / 32768.0;
+    const struct {
+        const char* name;
+        bool chorusOn, reverbOn;
+        float chorus, reverb; // the channel's send levels
+        float volume;         // the channel's, 0.7071068 is unity gain
+        float chorusTo;       // the chorus level the channel moves to afterwards
+    } cases[] = {
+        {"both sends", true, true, 1.0f, 0.5f, 0.7071068f, 0.25f},
+        {"the reverb alone", false, true, 1.0f, 0.75f, 0.7071068f, 1.0f},
+        {"the chorus alone", true, false, 0.5f, 1.0f, 0.7071068f, 0.0f},
+        {"both at half volume", true, true, 0.5f, 1.0f, 0.5f, 1.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        wave(constantWave);
+        h->set(ch, "Chan.SFX.Chorus", c.chorus);
+        h->set(ch, "Chan.SFX.Reverb", c.reverb);
+        h->set(ch, "Chan.Volume", c.volume);
+        h->set(ch, "Chan.Pan", 0.25f); // the sends take the signal before the pan
+        tTapSFX* taps[2] = {c.chorusOn ? &h->tapSend(0) : nullptr, c.reverbOn ? &h->tapSend(1) : nullptr};
+        const tRenderOutput out = play(60, 0.2);
+        const double gain = 2.0 * c.volume * c.volume;
+        EXPECT_NEAR(decibels(mean(out.left(), 1000, 8000) / (full * gain * 0.75)), 0.0, 0.1);
+        const float levels[2] = {c.chorus, c.reverb};
+        for (int k = 0; k < 2; ++k) {
+            if (!taps[k]) continue;
+            SCOPED_TRACE(k == 0 ? "chorus" : "reverb");
+            for (const std::vector<float>& side : taps[k]->heard) {
+                ASSERT_GT(side.size(), 8000u);
+                EXPECT_NEAR(decibels(mean(side, side.size() - 7000, side.size()) /
+                                     (full * gain * levels[k] * levels[k])),
+                            0.0, 0.1);
+            }
+        }
+        // A move of the chorus level: the chorus follows it by small steps, in one direction.
+        if (!taps[0]) continue;
+        taps[0]->heard[0].clear();
+        h->set(ch, "Chan.SFX.Chorus", c.chorusTo);
+        h->render(8192);
+        const std::vector<float>& moving = taps[0]->heard[0];
+        const float by = c.chorusTo > c.chorus ? 1.0f : -1.0f;
+        for (size_t k = 1; k < moving.size(); ++k) {
+            ASSERT_GE(by * (moving[k] - moving[k - 1]), -1e-7f) << "sample " << k;
+            ASSERT_LT(std::fabs(moving[k] - moving[k - 1]), full * 1e-3) << "sample " << k;
+        }
+        EXPECT_NEAR(moving.back(), full * gain * c.chorusTo * c.chorusTo, full * 1e-3);
+    }
+}
+
 TEST_F(MelodyRender, TheOscillatorMixBlendsTheTwoWaves) {
     struct tCase {
         float mix;
