@@ -724,14 +724,26 @@ void Ondrix::doProcessMelody(int ch, float** bus, int count, float** chorus, flo
     if (stateLive.masterIFXOn)
         for (tIFX& slot : live.ifx)
             runInsert(slot, left, right, count, static_cast<float>(rate), timeBPM, timePPQ);
-    if (chanOutputSilent(live, left, right, count)) {
+    // Then the smoothed settings move on. Found at the live ones, they are not compared again until
+    // the block's next event, as for a channel at rest (nor marked while a test's hook may write
+    // them in the middle of a block).
+    const auto slewSettings = [&] {
+        const uint32_t chanBit = 1u << static_cast<unsigned>(ch);
+        if ((settledMelody & chanBit) != 0) return;
+        if (melodySettled(cm, lm)) {
+            if (!engineCallHook()) settledMelody |= chanBit;
+            return;
+        }
         slewMelodySettings(cm, lm, step);
+    };
+    if (chanOutputSilent(live, left, right, count)) {
+        slewSettings();
         return;
     }
 
     // The channel's gain, pan and sends into the output pair and the send buses.
     addMelodyOutput(ch, run, left, right, ramp, bus, chorus, reverb);
-    slewMelodySettings(cm, lm, step);
+    slewSettings();
 }
 
 // ---- The wave of an oscillator or a drum slot ------------------------------------------------------

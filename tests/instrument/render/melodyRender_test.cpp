@@ -2,6 +2,7 @@
 // the filter, and the pedals, each measured on the outputs of a whole instrument.
 #include "dsp/lookupTables.h"
 #include "instrument/files/config.h"
+#include "instrument/render/slew.h"
 #include "instrument/syncConfig.h"
 #include "tests/support/renderHarness.h"
 #include "tests/support/signalAnalysis.h"
@@ -798,6 +799,27 @@ tVoiceSteps voiceSteps(Ondrix& e, int note) {
 
 // The renderer keeps a held voice's oscillator steps and filter while nothing they come from
 // moves: a change of any of it must reach the voice as it reaches a note played after it.
+TEST_F(MelodyRender, ASettingMovedInTheMiddleOfABlockSlewsWhileTheNoteSounds) {
+    // The cutoff's NRPN inside a host block and a sub-block, long after the smoothed settings came
+    // to their values under the held note; the smoothed cutoff read 64 samples on, at the block's
+    // end, has moved toward it by the slew of those samples.
+    wave(constantWave);
+    h->set(ch, "Filter.Cutoff", 0.8f);
+    h->leadIn();
+    h->at(h->position(), [](Ondrix& e) { noteOn(e, 60); });
+    const int64_t move = h->position() + 8192 + 5;
+    float before = 0.0f;
+    float after = 0.0f;
+    h->at(move - 3, [&](Ondrix& e) { before = e.stateCurrent.chan[ch].melody.filterCutoff; });
+    h->midi(move, 0xB0 | ch, 99, 0x01);
+    h->midi(move, 0xB0 | ch, 98, 0x20);
+    h->midi(move, 0xB0 | ch, 6, 20);
+    h->at(move + 64, [&](Ondrix& e) { after = e.stateCurrent.chan[ch].melody.filterCutoff; });
+    h->render(8192 + 64 + 64);
+    EXPECT_FLOAT_EQ(before, 0.8f);
+    EXPECT_NEAR(before - after, 64 * maxSlewPerSample, 1e-5f);
+}
+
 TEST_F(MelodyRender, AHeldNoteTakesEveryChangeAsANoteStartedAfterIt) {
     using tChange = std::function<void(tRenderHarness&)>;
     struct tCase {
