@@ -155,6 +155,7 @@ void Ondrix::_doProcess(float** outputs, int32_t n, bool replacing) {
     executedEvents.reset();
     settledKits = 0;
     settledMelody = 0;
+    knownPitchSettings = 0;
     int32_t position = 0;
     for (int32_t k = 0; k <= m; ++k) {
         const int32_t from = position;
@@ -217,11 +218,13 @@ void Ondrix::executeBlockEvent(const kavoEvent& event) {
         // A message may change any drum slot: every kit is compared again.
         settledKits = 0;
         settledMelody = 0;
+        knownPitchSettings = 0;
         executeMessageLocked(midiMessageFromBytes(event.bytes), true);
         break;
     case kavoEvent::tKind::sysEx:
         settledKits = 0;
         settledMelody = 0;
+        knownPitchSettings = 0;
         executeSysExLocked(event.sysEx, event.sysExLength);
         break;
     case kavoEvent::tKind::other:

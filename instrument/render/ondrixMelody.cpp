@@ -491,20 +491,19 @@ void Ondrix::melodyEnvRatesOf(int ch, tMelodyChanRun& run) {
 void Ondrix::melodyPitchTerms(int ch, tMelodyChanRun& run) {
     const tMelodyChan& cm = *run.smoothed;
     const tMelodyChan& lm = *run.live;
-    const tChanMIDI& midi = chanMIDI[ch];
-    run.bend = bendPitch(midi.pitchBend, std::clamp(lm.bendRange, 0, maxBendRange));
-    const float tune = tunePitch(stateLive.masterTune);
-    const float lfoPitchEnd = lfoPitch(run.lfo.end, cm.oscLFOAmount);
-    for (int i = 0; i < 2; ++i) {
-        const float detune =
-            detunePitch(std::clamp(lm.osc[i].semitone, -maxSemitone, maxSemitone), lm.osc[i].finetone);
-        run.pitchTerms[i] = static_cast<double>(lfoPitchEnd) + tune + detune;
-        run.keyFollow[i] = lm.oscKeyFollow[i] != 0;
-    }
-    // The epoch of these terms: the memo's, moved on when the tuning or any term differs from the
-    // memo's to the bit (the memo then takes them).
-    {
-        tMelodyPitchMemo& memo = melodyPitchMemo[ch];
+    tMelodyPitchMemo& memo = melodyPitchMemo[ch];
+    // The bend, the master tune, the oscillators' detunes and key follow and the tuning scale change
+    // only between blocks and at the block's events: once worked out since, the memo holds them.
+    const uint32_t chanBit = 1u << static_cast<unsigned>(ch);
+    if ((knownPitchSettings & chanBit) == 0) {
+        const tChanMIDI& midi = chanMIDI[ch];
+        memo.settings.bend = bendPitch(midi.pitchBend, std::clamp(lm.bendRange, 0, maxBendRange));
+        memo.settings.tune = tunePitch(stateLive.masterTune);
+        for (int i = 0; i < 2; ++i) {
+            memo.settings.detune[i] =
+                detunePitch(std::clamp(lm.osc[i].semitone, -maxSemitone, maxSemitone), lm.osc[i].finetone);
+            memo.settings.keyFollow[i] = lm.oscKeyFollow[i] != 0;
+        }
         if (!memo.tuned || !sameBits<sizeof memo.tuning>(memo.tuning, program.tuningCents)) {
             std::memcpy(memo.tuning, program.tuningCents, sizeof memo.tuning);
             for (int p = 0; p < numPitchClasses; ++p) {
@@ -515,17 +514,28 @@ void Ondrix::melodyPitchTerms(int ch, tMelodyChanRun& run) {
             memo.tuned = true;
             ++memo.epoch;
         }
-        const int32_t keyFollow[2] = {run.keyFollow[0], run.keyFollow[1]};
-        if (!sameBits<sizeof memo.terms>(memo.terms, run.pitchTerms) || memo.bend != run.bend ||
-            memo.keyFollow[0] != keyFollow[0] || memo.keyFollow[1] != keyFollow[1]) {
-            std::memcpy(memo.terms, run.pitchTerms, sizeof memo.terms);
-            memo.bend = run.bend;
-            std::copy_n(keyFollow, 2, memo.keyFollow);
-            ++memo.epoch;
-        }
-        run.cents = memo.cents;
-        run.pitchEpoch = memo.epoch;
+        // A test's hook may write them in the middle of a block: with one they are worked out
+        // every sub-block.
+        if (!engineCallHook()) knownPitchSettings |= chanBit;
     }
+    run.bend = memo.settings.bend;
+    const float lfoPitchEnd = lfoPitch(run.lfo.end, cm.oscLFOAmount);
+    for (int i = 0; i < 2; ++i) {
+        run.pitchTerms[i] = static_cast<double>(lfoPitchEnd) + memo.settings.tune + memo.settings.detune[i];
+        run.keyFollow[i] = memo.settings.keyFollow[i] != 0;
+    }
+    // The epoch of these terms: the memo's, moved on when the tuning (above) or any term differs from
+    // the memo's to the bit (the memo then takes them).
+    const int32_t keyFollow[2] = {run.keyFollow[0], run.keyFollow[1]};
+    if (!sameBits<sizeof memo.terms>(memo.terms, run.pitchTerms) || memo.bend != run.bend ||
+        memo.keyFollow[0] != keyFollow[0] || memo.keyFollow[1] != keyFollow[1]) {
+        std::memcpy(memo.terms, run.pitchTerms, sizeof memo.terms);
+        memo.bend = run.bend;
+        std::copy_n(keyFollow, 2, memo.keyFollow);
+        ++memo.epoch;
+    }
+    run.cents = memo.cents;
+    run.pitchEpoch = memo.epoch;
 }
 
 void Ondrix::melodyFilterTerms(int ch, tMelodyChanRun& run) {

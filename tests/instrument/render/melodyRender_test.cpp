@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -799,25 +800,50 @@ tVoiceSteps voiceSteps(Ondrix& e, int note) {
 
 // The renderer keeps a held voice's oscillator steps and filter while nothing they come from
 // moves: a change of any of it must reach the voice as it reaches a note played after it.
-TEST_F(MelodyRender, ASettingMovedInTheMiddleOfABlockSlewsWhileTheNoteSounds) {
-    // The cutoff's NRPN inside a host block and a sub-block, long after the smoothed settings came
-    // to their values under the held note; the smoothed cutoff read 64 samples on, at the block's
-    // end, has moved toward it by the slew of those samples.
-    wave(constantWave);
-    h->set(ch, "Filter.Cutoff", 0.8f);
-    h->leadIn();
-    h->at(h->position(), [](Ondrix& e) { noteOn(e, 60); });
-    const int64_t move = h->position() + 8192 + 5;
-    float before = 0.0f;
-    float after = 0.0f;
-    h->at(move - 3, [&](Ondrix& e) { before = e.stateCurrent.chan[ch].melody.filterCutoff; });
-    h->midi(move, 0xB0 | ch, 99, 0x01);
-    h->midi(move, 0xB0 | ch, 98, 0x20);
-    h->midi(move, 0xB0 | ch, 6, 20);
-    h->at(move + 64, [&](Ondrix& e) { after = e.stateCurrent.chan[ch].melody.filterCutoff; });
-    h->render(8192 + 64 + 64);
-    EXPECT_FLOAT_EQ(before, 0.8f);
-    EXPECT_NEAR(before - after, 64 * maxSlewPerSample, 1e-5f);
+TEST_F(MelodyRender, AMessageInTheMiddleOfABlockTakesEffectWhileTheNoteSounds) {
+    // A message inside a host block and a sub-block, long after the held note's settings came to
+    // stand; read 3 samples before it, where the block begins, and 64 samples after it, where the
+    // block ends.
+    const struct {
+        const char* name;
+        std::vector<std::array<uint8_t, 3>> messages;
+        std::function<float(Ondrix&)> read;
+        std::function<void(float before, float after)> expect;
+    } cases[] = {
+        // The cutoff's NRPN: the smoothed cutoff slews toward it by the samples since.
+        {"cutoff",
+         {{0xB0 | ch, 99, 0x01}, {0xB0 | ch, 98, 0x20}, {0xB0 | ch, 6, 20}},
+         [](Ondrix& e) { return e.stateCurrent.chan[ch].melody.filterCutoff; },
+         [](float before, float after) {
+             EXPECT_FLOAT_EQ(before, 0.8f);
+             EXPECT_NEAR(before - after, 64 * maxSlewPerSample, 1e-5f);
+         }},
+        // The bend up by its full range of two semitones (8,191 of 8,192) moves the step at once.
+        {"pitch bend",
+         {{0xE0 | ch, 0x7F, 0x7F}},
+         [](Ondrix& e) { return e.stateLive.chan[ch].poly[0].increment[0]; },
+         [](float before, float after) {
+             ASSERT_GT(before, 0.0f);
+             EXPECT_NEAR(after / before, std::exp2(2.0 * 8191.0 / 8192.0 / 12.0), 1e-4);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        wave(constantWave);
+        h->set(ch, "Filter.Cutoff", 0.8f);
+        h->leadIn();
+        h->at(h->position(), [](Ondrix& e) { noteOn(e, 60); });
+        const int64_t move = h->position() + 8192 + 5;
+        float before = 0.0f;
+        float after = 0.0f;
+        h->at(move - 3, [&](Ondrix& e) { before = c.read(e); });
+        for (const auto& m : c.messages)
+            h->midi(move, m[0], m[1], m[2]);
+        h->at(move + 64, [&](Ondrix& e) { after = c.read(e); });
+        h->render(8192 + 64 + 64);
+        c.expect(before, after);
+    }
 }
 
 TEST_F(MelodyRender, AHeldNoteTakesEveryChangeAsANoteStartedAfterIt) {
