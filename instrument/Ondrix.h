@@ -640,6 +640,14 @@ private:
     // whose steps were worked out at the current epoch, and whose own pitch has not moved since,
     // keeps them (a voice's start clears its epoch; 0 matches no channel).
     struct tMelodyPitchMemo {
+        // The terms that come from settings alone: the bend, the master tune, each oscillator's
+        // detune and key follow. Valid for the channels in knownPitchSettings.
+        struct tSettings {
+            int32_t bend = 0;
+            float tune = 0.0f;
+            float detune[2] = {};
+            bool keyFollow[2] = {};
+        } settings;
         uint64_t epoch = 1;
         double terms[2] = {};
         int32_t bend = 0;
@@ -672,6 +680,25 @@ private:
         double sampleRate = 0.0;
     };
     tMelodyFilterMemo melodyFilterMemo[numChannels];
+    // What a melody channel's output was last ramped by: the gain, the pan and the two send gains
+    // at the start and the end of a sub-block, with the values they were worked out from (the
+    // channel's smoothed and live volume, pan and sends, its MIDI volume, pan and expression with
+    // their targets, which of those the configuration receives, and the slew). They stand most of
+    // the time; a slew of 0 matches no sub-block.
+    struct tChanOutputMemo {
+        struct tInputs {
+            float volumePan[2][2]; // smoothed, live
+            float sends[2][2];     // smoothed, live; chorus, reverb
+            float midi[3][2];      // volume, pan, expression; smoothed, target
+            uint32_t received;     // one bit each for volume, expression and pan
+            float step;
+        } inputs{};
+        float gain[2] = {};
+        float pan[2] = {};
+        float sends[2][2] = {}; // chorus, reverb; start, end
+        bool steady = false;    // each of them ends where it starts
+    };
+    tChanOutputMemo chanOutputMemo[numChannels];
     // The melody renderer's steps (render/ondrixMelody.cpp): a sounding channel's sub-block (a
     // channel at rest takes doProcessMelody's short way); its envelope rates, pitch terms and
     // filter terms for a sub-block into `run`, and its output after its voices and inserts into
@@ -690,6 +717,9 @@ private:
     // The melody channels (one bit each) at rest whose smoothed settings were found to be the live
     // ones to the bit since the block began or its last event ran, on the same grounds.
     uint32_t settledMelody = 0;
+    // The melody channels (one bit each) whose memo holds the pitch terms of their settings as they
+    // stand since the block began or its last event ran, on the same grounds.
+    uint32_t knownPitchSettings = 0;
     // What a drum voice's sub-block needs from its slot, its velocity and its channel when none of
     // them moves: the ramps of its gain, pan and send levels and its release speed, with the values
     // they were worked out from, one entry per voice record. An entry is a pure function of those

@@ -16,8 +16,8 @@ tMidiMix midiMix(const tChanMIDI& midi, const tConfig& config, float step) {
     return mix;
 }
 
-void runInsert(tIFX& slot, float* left, float* right, int count, float sampleRate, double bpm, double ppq) {
-    if (!slot.on || !slot.effect) return;
+void runInsertEffect(tIFX& slot, float* left, float* right, int count, float sampleRate, double bpm,
+                     double ppq) {
     slot.effect->setSampleRate(sampleRate);
     slot.effect->setBPM(bpm);
     slot.effect->setPPQ(ppq);

@@ -29,4 +29,10 @@ inline float chanGain(float expression, float midiVolume, float volume) {
 // Runs the insert of a slot that is on over a stereo pair, in place, after handing it the output
 // rate, the tempo, the song position and the slot's values. A slot that is off or has no effect
 // leaves the pair as it is.
-void runInsert(tIFX& slot, float* left, float* right, int count, float sampleRate, double bpm, double ppq);
+// In line, so that a slot that is off, as most are, costs its test alone.
+void runInsertEffect(tIFX& slot, float* left, float* right, int count, float sampleRate, double bpm,
+                     double ppq);
+inline void runInsert(tIFX& slot, float* left, float* right, int count, float sampleRate, double bpm,
+                      double ppq) {
+    if (slot.on && slot.effect) runInsertEffect(slot, left, right, count, sampleRate, bpm, ppq);
+}

@@ -40,12 +40,40 @@ float velocityFactor(float amount, float velCube) {
     return amount * (velCube - 1.0f) + 1.0f;
 }
 
-// The share of the sub-block's ramps reached at each sample, (k + 1) / n, four samples at a time
-// (the division of each lane is the one the scalar form does).
-void rampShares(int count, float n, float* t) {
-    const __m128 whole = _mm_set1_ps(n);
-    for (int k = 0; k < count; k += 4)
-        _mm_storeu_ps(t + k, _mm_div_ps(_mm_cvtepi32_ps(_mm_setr_epi32(k + 1, k + 2, k + 3, k + 4)), whole));
+// The shares of a sub-block's ramps reached at each sample, (k + 1) / n for a sub-block of n
+// samples: worked out once, when the program is built, rather than in every channel's sub-block.
+// The division is the one the processor makes (both round the exact quotient to the nearest float).
+struct tRampShares {
+    float share[maxSubBlock + 1][maxSubBlock];
+};
+constexpr tRampShares rampShareTable = [] {
+    tRampShares table{};
+    for (int n = 1; n <= maxSubBlock; ++n)
+        for (int k = 0; k < n; ++k)
+            table.share[n][k] = static_cast<float>(k + 1) / static_cast<float>(n);
+    return table;
+}();
+
+// Copies a whole sub-block's buffer, four samples at a time: the few vector moves cost less than a
+// call to copy `count` samples.
+void copySubBlock(const float* from, float (&to)[maxSubBlock]) {
+    static_assert(maxSubBlock % 4 == 0);
+    for (int k = 0; k < maxSubBlock; k += 4)
+        _mm_storeu_ps(to + k, _mm_loadu_ps(from + k));
+}
+
+// The values of a ramp from `from` to `to` at each share of the sub-block. A ramp between equal
+// values (most: mixes stand unless their setting moves) is from + 0 at every share, each share being
+// above 0: the whole buffer is filled with it, without the products.
+void fillRamp(float from, float to, const float* ramp, int count, float (&out)[maxSubBlock]) {
+    if (from == to) {
+        const __m128 value = _mm_set1_ps(from + 0.0f);
+        for (int k = 0; k < maxSubBlock; k += 4)
+            _mm_storeu_ps(out + k, value);
+        return;
+    }
+    for (int k = 0; k < count; ++k)
+        out[k] = from + ramp[k] * (to - from);
 }
 
 // A send the channel feeds: its bus pair, and its gain at the start and the end of the sub-block.
@@ -54,6 +82,51 @@ struct tSendFeed {
     float from;
     float to;
 };
+
+// addChannelOutput for a sub-block (a multiple of four samples long) whose gain, pan and send gains
+// stand: as most do, once a change has been smoothed. The ramp's terms are left out: a value ramped
+// by nothing from `from` is from + 0 at every share of the sub-block (each share is above 0), which
+// is `from` itself, or +0 where `from` is -0.
+float addSteadyChannelOutput(const float* left, const float* right, float gainFrom, float panFrom,
+                             float** bus, const tSendFeed (&sends)[2], int count, float peak) {
+    const float pan = panFrom + 0.0f;
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128 g = _mm_set1_ps(gainFrom + 0.0f);
+    const __m128 leftShare = _mm_set1_ps(1.0f - pan);
+    const __m128 rightShare = _mm_set1_ps(pan);
+    // The buses' pointers taken once, as in addChannelOutput; a send that is off has no pointers
+    // and is left out of the loop.
+    float* const out[2] = {bus[0], bus[1]};
+    int feeds = 0;
+    float* sent[2][2];
+    __m128 sendGain[2];
+    for (const tSendFeed& send : sends) {
+        if (!send.bus) continue;
+        sent[feeds][0] = send.bus[0];
+        sent[feeds][1] = send.bus[1];
+        sendGain[feeds++] = _mm_set1_ps(send.from + 0.0f);
+    }
+    __m128 lanes = _mm_set1_ps(peak);
+    for (int k = 0; k < count; k += 4) {
+        const __m128 x = _mm_loadu_ps(left + k);
+        const __m128 y = _mm_loadu_ps(right + k);
+        const __m128 l = _mm_mul_ps(x, g);
+        const __m128 r = _mm_mul_ps(y, g);
+        lanes = _mm_max_ps(_mm_and_ps(_mm_mul_ps(_mm_add_ps(l, r), half), magnitude), lanes);
+        _mm_storeu_ps(out[0] + k, _mm_add_ps(_mm_loadu_ps(out[0] + k), _mm_mul_ps(leftShare, l)));
+        _mm_storeu_ps(out[1] + k, _mm_add_ps(_mm_loadu_ps(out[1] + k), _mm_mul_ps(rightShare, r)));
+        for (int s = 0; s < feeds; ++s) {
+            _mm_storeu_ps(sent[s][0] + k,
+                          _mm_add_ps(_mm_loadu_ps(sent[s][0] + k), _mm_mul_ps(x, sendGain[s])));
+            _mm_storeu_ps(sent[s][1] + k,
+                          _mm_add_ps(_mm_loadu_ps(sent[s][1] + k), _mm_mul_ps(y, sendGain[s])));
+        }
+    }
+    float most[4];
+    _mm_storeu_ps(most, lanes);
+    return std::max(std::max(most[0], most[1]), std::max(most[2], most[3]));
+}
 
 // Adds the channel's pair into the output pair with the gain and the pan ramped by `ramp` from
 // their start to their end values, and into each send's bus pair at its gain ramped the same way,
@@ -418,20 +491,19 @@ void Ondrix::melodyEnvRatesOf(int ch, tMelodyChanRun& run) {
 void Ondrix::melodyPitchTerms(int ch, tMelodyChanRun& run) {
     const tMelodyChan& cm = *run.smoothed;
     const tMelodyChan& lm = *run.live;
-    const tChanMIDI& midi = chanMIDI[ch];
-    run.bend = bendPitch(midi.pitchBend, std::clamp(lm.bendRange, 0, maxBendRange));
-    const float tune = tunePitch(stateLive.masterTune);
-    const float lfoPitchEnd = lfoPitch(run.lfo.end, cm.oscLFOAmount);
-    for (int i = 0; i < 2; ++i) {
-        const float detune =
-            detunePitch(std::clamp(lm.osc[i].semitone, -maxSemitone, maxSemitone), lm.osc[i].finetone);
-        run.pitchTerms[i] = static_cast<double>(lfoPitchEnd) + tune + detune;
-        run.keyFollow[i] = lm.oscKeyFollow[i] != 0;
-    }
-    // The epoch of these terms: the memo's, moved on when the tuning or any term differs from the
-    // memo's to the bit (the memo then takes them).
-    {
-        tMelodyPitchMemo& memo = melodyPitchMemo[ch];
+    tMelodyPitchMemo& memo = melodyPitchMemo[ch];
+    // The bend, the master tune, the oscillators' detunes and key follow and the tuning scale change
+    // only between blocks and at the block's events: once worked out since, the memo holds them.
+    const uint32_t chanBit = 1u << static_cast<unsigned>(ch);
+    if ((knownPitchSettings & chanBit) == 0) {
+        const tChanMIDI& midi = chanMIDI[ch];
+        memo.settings.bend = bendPitch(midi.pitchBend, std::clamp(lm.bendRange, 0, maxBendRange));
+        memo.settings.tune = tunePitch(stateLive.masterTune);
+        for (int i = 0; i < 2; ++i) {
+            memo.settings.detune[i] =
+                detunePitch(std::clamp(lm.osc[i].semitone, -maxSemitone, maxSemitone), lm.osc[i].finetone);
+            memo.settings.keyFollow[i] = lm.oscKeyFollow[i] != 0;
+        }
         if (!memo.tuned || !sameBits<sizeof memo.tuning>(memo.tuning, program.tuningCents)) {
             std::memcpy(memo.tuning, program.tuningCents, sizeof memo.tuning);
             for (int p = 0; p < numPitchClasses; ++p) {
@@ -442,17 +514,28 @@ void Ondrix::melodyPitchTerms(int ch, tMelodyChanRun& run) {
             memo.tuned = true;
             ++memo.epoch;
         }
-        const int32_t keyFollow[2] = {run.keyFollow[0], run.keyFollow[1]};
-        if (!sameBits<sizeof memo.terms>(memo.terms, run.pitchTerms) || memo.bend != run.bend ||
-            memo.keyFollow[0] != keyFollow[0] || memo.keyFollow[1] != keyFollow[1]) {
-            std::memcpy(memo.terms, run.pitchTerms, sizeof memo.terms);
-            memo.bend = run.bend;
-            std::copy_n(keyFollow, 2, memo.keyFollow);
-            ++memo.epoch;
-        }
-        run.cents = memo.cents;
-        run.pitchEpoch = memo.epoch;
+        // A test's hook may write them in the middle of a block: with one they are worked out
+        // every sub-block.
+        if (!engineCallHook()) knownPitchSettings |= chanBit;
     }
+    run.bend = memo.settings.bend;
+    const float lfoPitchEnd = lfoPitch(run.lfo.end, cm.oscLFOAmount);
+    for (int i = 0; i < 2; ++i) {
+        run.pitchTerms[i] = static_cast<double>(lfoPitchEnd) + memo.settings.tune + memo.settings.detune[i];
+        run.keyFollow[i] = memo.settings.keyFollow[i] != 0;
+    }
+    // The epoch of these terms: the memo's, moved on when the tuning (above) or any term differs from
+    // the memo's to the bit (the memo then takes them).
+    const int32_t keyFollow[2] = {run.keyFollow[0], run.keyFollow[1]};
+    if (!sameBits<sizeof memo.terms>(memo.terms, run.pitchTerms) || memo.bend != run.bend ||
+        memo.keyFollow[0] != keyFollow[0] || memo.keyFollow[1] != keyFollow[1]) {
+        std::memcpy(memo.terms, run.pitchTerms, sizeof memo.terms);
+        memo.bend = run.bend;
+        std::copy_n(keyFollow, 2, memo.keyFollow);
+        ++memo.epoch;
+    }
+    run.cents = memo.cents;
+    run.pitchEpoch = memo.epoch;
 }
 
 void Ondrix::melodyFilterTerms(int ch, tMelodyChanRun& run) {
@@ -497,30 +580,55 @@ void Ondrix::addMelodyOutput(int ch, const tMelodyChanRun& run, const float* lef
     const tChanMIDI& midi = chanMIDI[ch];
     const int count = run.count;
     const float step = run.step;
-    // The channel's MIDI volume, expression and pan, each at the start and moved on.
-    const tMidiMix mix = midiMix(midi, config, step);
 
-    // Gain and pan, from the smoothed values to the ones slewed toward the live.
-    const float chanVolume[2] = {current.volume, moveToward(current.volume, live.volume, step)};
-    float gain[2];
-    for (int e = 0; e < 2; ++e)
-        gain[e] = chanGain(mix.expression[e], mix.volume[e], chanVolume[e]);
-    const float pan[2] = {shiftPan(current.pan, mix.pan[0]),
-                          shiftPan(moveToward(current.pan, live.pan, step), mix.pan[1])};
+    // The gains and the pan are worked out again only when a value they come from moved.
+    tChanOutputMemo& memo = chanOutputMemo[ch];
+    static_assert(offsetof(tChanState, pan) == offsetof(tChanState, volume) + sizeof(float));
+    static_assert(offsetof(tChanState, sendReverb) == offsetof(tChanState, sendChorus) + sizeof(float));
+    static_assert(offsetof(tChanMIDI, midiPan) == offsetof(tChanMIDI, midiVolume) + 2 * sizeof(float));
+    static_assert(offsetof(tChanMIDI, midiExpression) == offsetof(tChanMIDI, midiPan) + 2 * sizeof(float));
+    tChanOutputMemo::tInputs inputs;
+    std::memcpy(inputs.volumePan[0], &current.volume, sizeof inputs.volumePan[0]);
+    std::memcpy(inputs.volumePan[1], &live.volume, sizeof inputs.volumePan[1]);
+    std::memcpy(inputs.sends[0], &current.sendChorus, sizeof inputs.sends[0]);
+    std::memcpy(inputs.sends[1], &live.sendChorus, sizeof inputs.sends[1]);
+    std::memcpy(inputs.midi, midi.midiVolume, sizeof inputs.midi);
+    inputs.received = (config.rxVolume & 1u) | (config.rxExpression & 1u) << 1 | (config.rxPan & 1u) << 2;
+    inputs.step = step;
+    static_assert(sizeof inputs == 16 * sizeof(float));
+    if (!sameBits<sizeof inputs>(&memo.inputs, &inputs)) {
+        // The channel's MIDI volume, expression and pan, each at the start and moved on.
+        const tMidiMix mix = midiMix(midi, config, step);
 
-    // The sends take the signal after the inserts and the volume, before the pan.
-    const float sendLevel[2][2] = {
-        {current.sendChorus, moveToward(current.sendChorus, live.sendChorus, step)},
-        {current.sendReverb, moveToward(current.sendReverb, live.sendReverb, step)},
-    };
+        // Gain and pan, from the smoothed values to the ones slewed toward the live.
+        const float chanVolume[2] = {current.volume, moveToward(current.volume, live.volume, step)};
+        for (int e = 0; e < 2; ++e)
+            memo.gain[e] = chanGain(mix.expression[e], mix.volume[e], chanVolume[e]);
+        memo.pan[0] = shiftPan(current.pan, mix.pan[0]);
+        memo.pan[1] = shiftPan(moveToward(current.pan, live.pan, step), mix.pan[1]);
+
+        // The sends take the signal after the inserts and the volume, before the pan.
+        const float sendLevel[2][2] = {
+            {current.sendChorus, moveToward(current.sendChorus, live.sendChorus, step)},
+            {current.sendReverb, moveToward(current.sendReverb, live.sendReverb, step)},
+        };
+        for (int s = 0; s < 2; ++s)
+            for (int e = 0; e < 2; ++e)
+                memo.sends[s][e] = memo.gain[e] * sendLevel[s][e] * sendLevel[s][e];
+        memo.steady = memo.gain[0] == memo.gain[1] && memo.pan[0] == memo.pan[1] &&
+                      memo.sends[0][0] == memo.sends[0][1] && memo.sends[1][0] == memo.sends[1][1];
+        memo.inputs = inputs;
+    }
     float** buses[2] = {chorus, reverb};
     tSendFeed sends[2];
     for (int s = 0; s < 2; ++s)
-        sends[s] = {buses[s], gain[0] * sendLevel[s][0] * sendLevel[s][0],
-                    gain[1] * sendLevel[s][1] * sendLevel[s][1]};
+        sends[s] = {buses[s], memo.sends[s][0], memo.sends[s][1]};
 
     // Into the output pair, with the channel meter, and into the sends.
-    chanLevel[ch] = addChannelOutput(left, right, ramp, gain, pan, bus, sends, count, chanLevel[ch]);
+    chanLevel[ch] =
+        memo.steady && count % 4 == 0
+            ? addSteadyChannelOutput(left, right, memo.gain[0], memo.pan[0], bus, sends, count, chanLevel[ch])
+            : addChannelOutput(left, right, ramp, memo.gain, memo.pan, bus, sends, count, chanLevel[ch]);
 }
 
 void Ondrix::doProcessMelody(int ch, float** bus, int count, float** chorus, float** reverb) {
@@ -563,10 +671,11 @@ void Ondrix::doProcessMelody(int ch, float** bus, int count, float** chorus, flo
     const float step = maxSlewPerSample * n;
     const double rate = getSampleRate();
 
-    // The channel buffer starts from the anti-denormal noise.
+    // The channel buffer starts from the anti-denormal noise (all of it, so that the whole buffer
+    // holds numbers to copy below).
     float left[maxSubBlock];
     float right[maxSubBlock];
-    std::copy_n(antiDenormalWN, count, left);
+    copySubBlock(antiDenormalWN, left);
 
     // Every field is set below.
     tMelodyChanRun run;
@@ -586,19 +695,20 @@ void Ondrix::doProcessMelody(int ch, float** bus, int count, float** chorus, flo
     melodyEnvRatesOf(ch, run);
     melodyPitchTerms(ch, run);
     // The mixes, ramped over the sub-block to the values slewed toward the live ones.
-    float ramp[maxSubBlock];
-    rampShares(count, n, ramp);
+    const float* const ramp = rampShareTable.share[count];
     float oscMix[maxSubBlock];
     float filterMix[maxSubBlock];
     {
+        // A mix that stands (as the smoothed value at its live one) ends where it starts.
+        const auto ends = [step](float from, float live, float start) {
+            return from == live ? start : sCurve(moveToward(from, live, step));
+        };
         const float osc0 = sCurve(cm.oscMix);
-        const float osc1 = sCurve(moveToward(cm.oscMix, lm.oscMix, step));
+        const float osc1 = ends(cm.oscMix, lm.oscMix, osc0);
         const float filter0 = sCurve(cm.filterMix);
-        const float filter1 = sCurve(moveToward(cm.filterMix, lm.filterMix, step));
-        for (int k = 0; k < count; ++k) {
-            oscMix[k] = osc0 + ramp[k] * (osc1 - osc0);
-            filterMix[k] = filter0 + ramp[k] * (filter1 - filter0);
-        }
+        const float filter1 = ends(cm.filterMix, lm.filterMix, filter0);
+        fillRamp(osc0, osc1, ramp, count, oscMix);
+        fillRamp(filter0, filter1, ramp, count, filterMix);
     }
     run.oscMix = oscMix;
     run.filterMix = filterMix;
@@ -620,18 +730,30 @@ void Ondrix::doProcessMelody(int ch, float** bus, int count, float** chorus, flo
     renderMelodyVoices(jobs, numJobs, run.slope, left, count);
 
     // Both sides through the inserts.
-    std::copy_n(left, count, right);
+    copySubBlock(left, right);
     if (stateLive.masterIFXOn)
         for (tIFX& slot : live.ifx)
             runInsert(slot, left, right, count, static_cast<float>(rate), timeBPM, timePPQ);
-    if (chanOutputSilent(live, left, right, count)) {
+    // Then the smoothed settings move on. Found at the live ones, they are not compared again until
+    // the block's next event, as for a channel at rest (nor marked while a test's hook may write
+    // them in the middle of a block).
+    const auto slewSettings = [&] {
+        const uint32_t chanBit = 1u << static_cast<unsigned>(ch);
+        if ((settledMelody & chanBit) != 0) return;
+        if (melodySettled(cm, lm)) {
+            if (!engineCallHook()) settledMelody |= chanBit;
+            return;
+        }
         slewMelodySettings(cm, lm, step);
+    };
+    if (chanOutputSilent(live, left, right, count)) {
+        slewSettings();
         return;
     }
 
     // The channel's gain, pan and sends into the output pair and the send buses.
     addMelodyOutput(ch, run, left, right, ramp, bus, chorus, reverb);
-    slewMelodySettings(cm, lm, step);
+    slewSettings();
 }
 
 // ---- The wave of an oscillator or a drum slot ------------------------------------------------------

@@ -155,7 +155,7 @@ void arpBuild(tMelodyChan& m) {
 
 void arpTick(tChanState& ch, int chan, const tPlayClock& clock, int count, tArpVoices& voices) {
     tMelodyChan& m = ch.melody;
-    if (ch.seqOn || !sharedFlag(m.arpActive)) return;
+    if (!arpTicks(ch)) return;
     if (!m.arpBuilt) arpBuild(m);
 
     const double beats = arpStepBeats(m);

@@ -55,7 +55,12 @@ protected:
     ~tArpVoices() = default;
 };
 
+// True when arpTick has anything to do on the channel: its sequencer off and its arpeggiator on. In
+// line, so that the callers of every sub-block leave at once on the usual channel, which has none.
+inline bool arpTicks(const tChanState& ch) {
+    return !ch.seqOn && sharedFlag(ch.melody.arpActive);
+}
+
 // One sub-block of `count` samples from `clock` on: the gate of the sounding note, and the steps
-// whose time the end of the sub-block reaches. Nothing while the channel's sequencer is on or
-// its arpeggiator off.
+// whose time the end of the sub-block reaches. Nothing unless arpTicks.
 void arpTick(tChanState& ch, int chan, const tPlayClock& clock, int count, tArpVoices& voices);

@@ -176,7 +176,10 @@ void Ondrix::doSeq(int chan, int count) {
 }
 
 void Ondrix::doArp(int chan, int count) {
-    if (chan < 0 || chan >= numChannels || stateLive.chan[chan].mode != chanModeMelody) return;
+    // A channel whose arpeggiator is off (most) leaves before the clock and the voices are built.
+    if (chan < 0 || chan >= numChannels || stateLive.chan[chan].mode != chanModeMelody ||
+        !arpTicks(stateLive.chan[chan]))
+        return;
     tPlayerVoices voices(*this);
     arpTick(stateLive.chan[chan], chan, playClock(), count, voices);
 }

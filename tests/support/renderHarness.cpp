@@ -89,6 +89,22 @@ void tRenderHarness::setUpQuiet(int ch) {
         setGlobal(name, 0.0f);
 }
 
+void tTapSFX::process(float* left, float* right, int count) {
+    heard[0].insert(heard[0].end(), left, left + count);
+    heard[1].insert(heard[1].end(), right, right + count);
+    std::fill_n(left, count, 0.0f);
+    std::fill_n(right, count, 0.0f);
+}
+
+tTapSFX& tRenderHarness::tapSend(int k) {
+    tSFX& sfx = engine().stateLive.sfx[k];
+    delete sfx.effect;
+    auto* tap = new tTapSFX;
+    sfx.effect = tap;
+    sfx.on = true;
+    return *tap;
+}
+
 void tRenderHarness::leadIn(int64_t samples) {
     render(samples);
 }

@@ -16,6 +16,7 @@
 // - Every bus starts from the anti-denormal noise of about 1e-16: silent means below silenceLevel
 //   (signalAnalysis.h), never exactly 0.
 
+#include "effects/CSFX.h"
 #include "instrument/Ondrix.h"
 #include "tests/support/engineFixture.h"
 #include "tests/support/tempFolder.h"
@@ -67,6 +68,12 @@ struct tRenderSetup {
 // could not be made.
 bool linkSoundSet(const std::string& from, const std::string& to);
 
+// A send effect that keeps what it is handed, both sides, and returns silence.
+struct tTapSFX : CSFX {
+    void process(float* left, float* right, int count) override;
+    std::vector<float> heard[2];
+};
+
 class tRenderHarness {
 public:
     explicit tRenderHarness(tRenderSetup setup = {});
@@ -91,6 +98,8 @@ public:
 
     // Channel ch for steady measurements: no vibrato, and both send effects off.
     void setUpQuiet(int ch);
+    // Send effect k (0 chorus, 1 reverb) replaced by a tap, and on.
+    tTapSFX& tapSend(int k);
     // Renders and drops `samples` samples, so that the smoothed settings reach their values.
     void leadIn(int64_t samples = 4096);
 

@@ -77,17 +77,6 @@ struct tScaleIFX : CIFX {
     float factor;
 };
 
-// A send effect that keeps what the send bus brought and passes nothing on.
-struct tTapSFX : CSFX {
-    void process(float* left, float* right, int count) override {
-        heard[0].insert(heard[0].end(), left, left + count);
-        heard[1].insert(heard[1].end(), right, right + count);
-        std::fill_n(left, count, 0.0f);
-        std::fill_n(right, count, 0.0f);
-    }
-    std::vector<float> heard[2];
-};
-
 class DrumRender : public ::testing::Test {
 protected:
     DrumRender() : h(probeSetup()) {}
@@ -128,14 +117,7 @@ protected:
         ifx.effect = new tScaleIFX(factor);
         ifx.on = on;
     }
-    tTapSFX& tapSend(int k) {
-        tSFX& sfx = engine().stateLive.sfx[k];
-        delete sfx.effect;
-        auto* tap = new tTapSFX;
-        sfx.effect = tap;
-        sfx.on = true;
-        return *tap;
-    }
+    tTapSFX& tapSend(int k) { return h.tapSend(k); }
 
     tRenderHarness h;
 };

@@ -2,6 +2,7 @@
 // the filter, and the pedals, each measured on the outputs of a whole instrument.
 #include "dsp/lookupTables.h"
 #include "instrument/files/config.h"
+#include "instrument/render/slew.h"
 #include "instrument/syncConfig.h"
 #include "tests/support/renderHarness.h"
 #include "tests/support/signalAnalysis.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -241,6 +243,58 @@ TEST_F(MelodyRender, LevelsAndPansFollowTheirLaws) {
             EXPECT_NEAR(decibels(mean(out.right(), 1000, 8000) / (full * c.right)), 0.0, 0.1);
         else
             EXPECT_EQ(lastSoundIndex(out.right()), -1);
+    }
+}
+
+TEST_F(MelodyRender, EachSendTakesTheChannelAfterItsGainAtTheSquareOfItsLevel) {
+    constexpr double full = constantHigh / 32768.0;
+    const struct {
+        const char* name;
+        bool chorusOn, reverbOn;
+        float chorus, reverb; // the channel's send levels
+        float volume;         // the channel's, 0.7071068 is unity gain
+        float chorusTo;       // the chorus level the channel moves to afterwards
+    } cases[] = {
+        {"both sends", true, true, 1.0f, 0.5f, 0.7071068f, 0.25f},
+        {"the reverb alone", false, true, 1.0f, 0.75f, 0.7071068f, 1.0f},
+        {"the chorus alone", true, false, 0.5f, 1.0f, 0.7071068f, 0.0f},
+        {"both at half volume", true, true, 0.5f, 1.0f, 0.5f, 1.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        wave(constantWave);
+        h->set(ch, "Chan.SFX.Chorus", c.chorus);
+        h->set(ch, "Chan.SFX.Reverb", c.reverb);
+        h->set(ch, "Chan.Volume", c.volume);
+        h->set(ch, "Chan.Pan", 0.25f); // the sends take the signal before the pan
+        tTapSFX* taps[2] = {c.chorusOn ? &h->tapSend(0) : nullptr, c.reverbOn ? &h->tapSend(1) : nullptr};
+        const tRenderOutput out = play(60, 0.2);
+        const double gain = 2.0 * c.volume * c.volume;
+        EXPECT_NEAR(decibels(mean(out.left(), 1000, 8000) / (full * gain * 0.75)), 0.0, 0.1);
+        const float levels[2] = {c.chorus, c.reverb};
+        for (int k = 0; k < 2; ++k) {
+            if (!taps[k]) continue;
+            SCOPED_TRACE(k == 0 ? "chorus" : "reverb");
+            for (const std::vector<float>& side : taps[k]->heard) {
+                ASSERT_GT(side.size(), 8000u);
+                EXPECT_NEAR(decibels(mean(side, side.size() - 7000, side.size()) /
+                                     (full * gain * levels[k] * levels[k])),
+                            0.0, 0.1);
+            }
+        }
+        // A move of the chorus level: the chorus follows it by small steps, in one direction.
+        if (!taps[0]) continue;
+        taps[0]->heard[0].clear();
+        h->set(ch, "Chan.SFX.Chorus", c.chorusTo);
+        h->render(8192);
+        const std::vector<float>& moving = taps[0]->heard[0];
+        const float by = c.chorusTo > c.chorus ? 1.0f : -1.0f;
+        for (size_t k = 1; k < moving.size(); ++k) {
+            ASSERT_GE(by * (moving[k] - moving[k - 1]), -1e-7f) << "sample " << k;
+            ASSERT_LT(std::fabs(moving[k] - moving[k - 1]), full * 1e-3) << "sample " << k;
+        }
+        EXPECT_NEAR(moving.back(), full * gain * c.chorusTo * c.chorusTo, full * 1e-3);
     }
 }
 
@@ -746,6 +800,52 @@ tVoiceSteps voiceSteps(Ondrix& e, int note) {
 
 // The renderer keeps a held voice's oscillator steps and filter while nothing they come from
 // moves: a change of any of it must reach the voice as it reaches a note played after it.
+TEST_F(MelodyRender, AMessageInTheMiddleOfABlockTakesEffectWhileTheNoteSounds) {
+    // A message inside a host block and a sub-block, long after the held note's settings came to
+    // stand; read 3 samples before it, where the block begins, and 64 samples after it, where the
+    // block ends.
+    const struct {
+        const char* name;
+        std::vector<std::array<uint8_t, 3>> messages;
+        std::function<float(Ondrix&)> read;
+        std::function<void(float before, float after)> expect;
+    } cases[] = {
+        // The cutoff's NRPN: the smoothed cutoff slews toward it by the samples since.
+        {"cutoff",
+         {{0xB0 | ch, 99, 0x01}, {0xB0 | ch, 98, 0x20}, {0xB0 | ch, 6, 20}},
+         [](Ondrix& e) { return e.stateCurrent.chan[ch].melody.filterCutoff; },
+         [](float before, float after) {
+             EXPECT_FLOAT_EQ(before, 0.8f);
+             EXPECT_NEAR(before - after, 64 * maxSlewPerSample, 1e-5f);
+         }},
+        // The bend up by its full range of two semitones (8,191 of 8,192) moves the step at once.
+        {"pitch bend",
+         {{0xE0 | ch, 0x7F, 0x7F}},
+         [](Ondrix& e) { return e.stateLive.chan[ch].poly[0].increment[0]; },
+         [](float before, float after) {
+             ASSERT_GT(before, 0.0f);
+             EXPECT_NEAR(after / before, std::exp2(2.0 * 8191.0 / 8192.0 / 12.0), 1e-4);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        wave(constantWave);
+        h->set(ch, "Filter.Cutoff", 0.8f);
+        h->leadIn();
+        h->at(h->position(), [](Ondrix& e) { noteOn(e, 60); });
+        const int64_t move = h->position() + 8192 + 5;
+        float before = 0.0f;
+        float after = 0.0f;
+        h->at(move - 3, [&](Ondrix& e) { before = c.read(e); });
+        for (const auto& m : c.messages)
+            h->midi(move, m[0], m[1], m[2]);
+        h->at(move + 64, [&](Ondrix& e) { after = c.read(e); });
+        h->render(8192 + 64 + 64);
+        c.expect(before, after);
+    }
+}
+
 TEST_F(MelodyRender, AHeldNoteTakesEveryChangeAsANoteStartedAfterIt) {
     using tChange = std::function<void(tRenderHarness&)>;
     struct tCase {
