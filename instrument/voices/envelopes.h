@@ -129,24 +129,22 @@ inline void envReleaseStep(tEnvFollower& f, const double* rates, float n) {
 
 // envADSRProcess with the cases a voice spends nearly all its sub-blocks in handled in line: a
 // sustain (a held chord), a decay on its way and a release. The attack and the changes of segment
-// take the call.
-inline void envADSRStep(tEnvADSR* params, tEnvFollower* follower, const double* rates, int count) {
+// take the call. For the renderer's sub-blocks, never empty: count is 1 or more and n is count as a
+// float, which the renderer has at hand.
+inline void envADSRStep(tEnvADSR* params, tEnvFollower* follower, const double* rates, int count, float n) {
     tEnvFollower& f = *follower;
-    if (count >= 1) {
-        const float n = static_cast<float>(count);
-        if (f.state == envSustain) {
-            // Follows the sustain parameter while it moves.
-            f.step = (params->sustain - f.level) / n;
-            return;
-        }
-        if (f.state == envRelease) {
-            envReleaseStep(f, rates, n);
-            return;
-        }
-        if (f.state == envDecay && f.position > 0.0) {
-            envDecayStep(*params, f, rates, n);
-            return;
-        }
+    if (f.state == envSustain) {
+        // Follows the sustain parameter while it moves.
+        f.step = (params->sustain - f.level) / n;
+        return;
+    }
+    if (f.state == envRelease) {
+        envReleaseStep(f, rates, n);
+        return;
+    }
+    if (f.state == envDecay && f.position > 0.0) {
+        envDecayStep(*params, f, rates, n);
+        return;
     }
     envADSRProcess(params, follower, rates, count);
 }
