@@ -23,6 +23,7 @@ float finetone[8192];
 float finetone100[100];
 float sineWave[260];
 float envelope[260];
+tCubicTerms envelopeTerms[256];
 float velocity[7][128];
 
 void buildNoise() {
@@ -96,6 +97,8 @@ void buildEnvelopeCurve() {
     envelope[256] = 1.0f;
     envelope[257] = 1.0f;
     envelope[258] = 1.0f;
+    for (int k = 0; k < 256; ++k)
+        envelopeTerms[k] = catmullRomTerms(envelope[k], envelope[k + 1], envelope[k + 2], envelope[k + 3]);
 }
 
 } // namespace
@@ -107,6 +110,7 @@ const float (&finetoneTable)[8192] = finetone;
 const float (&finetoneTable100)[100] = finetone100;
 const float (&lfoSineWave)[260] = sineWave;
 const float (&curveEnvelope)[260] = envelope;
+const tCubicTerms (&curveEnvelopeTerms)[256] = envelopeTerms;
 const float (&curveVelocity)[7][128] = velocity;
 
 void buildLookupTables() {

@@ -42,6 +42,25 @@ extern const float (&finetoneTable100)[100];
 extern const float (&lfoSineWave)[260];
 // Envelope shape over positions 0..255, 0 at entries 0 and 1, 1.0 at entries 256..258.
 extern const float (&curveEnvelope)[260];
+
+// The terms of a Catmull-Rom cubic through q0..q3, which runs from q1 (t = 0) to q2 (t = 1): its
+// value at t is q1 + 0.5 t (c1 + t (c2 + t c3)).
+struct tCubicTerms {
+    float q1;
+    float c1;
+    float c2;
+    float c3;
+};
+inline tCubicTerms catmullRomTerms(float q0, float q1, float q2, float q3) {
+    return {q1, q2 - q0, 2.0f * q0 - 5.0f * q1 + 4.0f * q2 - q3, 3.0f * (q1 - q2) + q3 - q0};
+}
+inline float cubicAt(const tCubicTerms& c, float t) {
+    return c.q1 + 0.5f * t * (c.c1 + t * (c.c2 + t * c.c3));
+}
+// Entry k: the terms of the envelope curve's cubic about position k (entries k..k + 3), k = 0..255.
+// Read by every envelope in its decay or release once per sub-block, so the terms that depend on
+// the entries alone are formed once, here, rather than at every read.
+extern const tCubicTerms (&curveEnvelopeTerms)[256];
 // Seven velocity curves, input velocity 0..127 to output 0..127; row 3 is linear.
 extern const float (&curveVelocity)[7][128];
 

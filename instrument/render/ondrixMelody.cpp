@@ -244,7 +244,7 @@ struct tMelodyChanRun {
     const double* filterRates;
     // Pitch terms: the bend, and per oscillator the sum of the LFO, the master tune and its own
     // detune (what every voice adds its key to) and whether it follows the key.
-    int32_t bend;
+    double bend;
     double pitchTerms[2];
     bool keyFollow[2];
     const float* cents;  // per pitch class the tuning's factors up and down
@@ -274,9 +274,13 @@ namespace {
 
 // A voice's envelopes for one sub-block, or its fade in place of the amplitude envelope. A released
 // key enters the release of both envelopes, unless a pedal holds it.
-void stepMelodyEnvelopes(tPoly& v, const tMelodyChanRun& c, bool fade) {
+void stepMelodyEnvelopes(tPoly& v, const tMelodyChanRun& c) {
     tMelodyChan& cm = *c.smoothed;
-    if (!fade && !(v.flags & tPoly::keyHeld) && v.ampEnv.state != envRelease &&
+    // The key's release and the fade read one load of the flags.
+    constexpr uint8_t fadeFlags = tPoly::fadeRequest | tPoly::fading;
+    const uint8_t held = v.flags & (tPoly::keyHeld | fadeFlags);
+    const bool fade = (held & fadeFlags) != 0;
+    if (held == 0 && v.ampEnv.state != envRelease &&
         !(c.sustainHolds || (c.sostenutoHolds && v.sostenutoHeld))) {
         for (tEnvFollower* env : {&v.ampEnv, &v.filterEnv}) {
             env->state = envRelease;
@@ -291,9 +295,9 @@ void stepMelodyEnvelopes(tPoly& v, const tMelodyChanRun& c, bool fade) {
         v.ampEnv.state = envRelease;
         v.ampEnv.position = 0.0;
     } else {
-        envADSRStep(&cm.ampEnv, &v.ampEnv, c.ampRates, c.count);
+        envADSRStep(&cm.ampEnv, &v.ampEnv, c.ampRates, c.count, c.n);
     }
-    envADSRStep(&cm.filterEnv, &v.filterEnv, c.filterRates, c.count);
+    envADSRStep(&cm.filterEnv, &v.filterEnv, c.filterRates, c.count, c.n);
 }
 
 // The voice's filter control and set at the end of the sub-block, and in `coef` the set at its
@@ -362,7 +366,7 @@ void setMelodyVoiceSteps(tPoly& v, const tMelodyChanRun& c, bool glides) {
 bool prepareMelodyVoice(tPoly& v, const tMelodyChanRun& c, tMelodyVoiceJob& job) {
     const int count = c.count;
     const float n = c.n;
-    stepMelodyEnvelopes(v, c, (v.flags & (tPoly::fadeRequest | tPoly::fading)) != 0);
+    stepMelodyEnvelopes(v, c);
 
     // The velocity factor, the filter control and the filter at the start of the sub-block. A
     // voice's first sub-block computes its control; later ones go on from where the last ended.
@@ -518,7 +522,7 @@ void Ondrix::melodyPitchTerms(int ch, tMelodyChanRun& run) {
         // every sub-block.
         if (!engineCallHook()) knownPitchSettings |= chanBit;
     }
-    run.bend = memo.settings.bend;
+    run.bend = static_cast<double>(memo.settings.bend);
     const float lfoPitchEnd = lfoPitch(run.lfo.end, cm.oscLFOAmount);
     for (int i = 0; i < 2; ++i) {
         run.pitchTerms[i] = static_cast<double>(lfoPitchEnd) + memo.settings.tune + memo.settings.detune[i];
@@ -527,10 +531,10 @@ void Ondrix::melodyPitchTerms(int ch, tMelodyChanRun& run) {
     // The epoch of these terms: the memo's, moved on when the tuning (above) or any term differs from
     // the memo's to the bit (the memo then takes them).
     const int32_t keyFollow[2] = {run.keyFollow[0], run.keyFollow[1]};
-    if (!sameBits<sizeof memo.terms>(memo.terms, run.pitchTerms) || memo.bend != run.bend ||
+    if (!sameBits<sizeof memo.terms>(memo.terms, run.pitchTerms) || memo.bend != memo.settings.bend ||
         memo.keyFollow[0] != keyFollow[0] || memo.keyFollow[1] != keyFollow[1]) {
         std::memcpy(memo.terms, run.pitchTerms, sizeof memo.terms);
-        memo.bend = run.bend;
+        memo.bend = memo.settings.bend;
         std::copy_n(keyFollow, 2, memo.keyFollow);
         ++memo.epoch;
     }
@@ -723,11 +727,12 @@ void Ondrix::doProcessMelody(int ch, float** bus, int count, float** chorus, flo
 
     // Every voice, in record order: each one's sub-block first, then their samples side by side.
     const int voices = std::clamp(live.voiceCount, 0, maxChanVoices);
+    // A job is filled in the next free entry, which moves on when the voice plays.
     tMelodyVoiceJob jobs[maxChanVoices];
-    int numJobs = 0;
-    for (int vi = 0; vi < voices; ++vi)
-        if (prepareMelodyVoice(live.poly[vi], run, jobs[numJobs])) ++numJobs;
-    renderMelodyVoices(jobs, numJobs, run.slope, left, count);
+    tMelodyVoiceJob* job = jobs;
+    for (tPoly* v = live.poly; v != live.poly + voices; ++v)
+        job += prepareMelodyVoice(*v, run, *job) ? 1 : 0;
+    renderMelodyVoices(jobs, static_cast<int>(job - jobs), run.slope, left, count);
 
     // Both sides through the inserts.
     copySubBlock(left, right);

@@ -75,9 +75,7 @@ void envRates(const tEnvADSR& params, int count, double sampleRate, double (&rat
 
 // The Catmull-Rom cubic through q0..q3 at t, which runs from q1 (t = 0) to q2 (t = 1).
 inline float catmullRom(float q0, float q1, float q2, float q3, float t) {
-    return q1 + 0.5f * t *
-                    ((q2 - q0) +
-                     t * ((2.0f * q0 - 5.0f * q1 + 4.0f * q2 - q3) + t * (3.0f * (q1 - q2) + q3 - q0)));
+    return cubicAt(catmullRomTerms(q0, q1, q2, q3), t);
 }
 
 // A position limited to the envelope's scale, written so that a position that is not a number
@@ -98,8 +96,9 @@ inline float curveEnvelopeAt(double position) {
     const double i = (x + wholeNumbers) - wholeNumbers;
     const auto k = static_cast<int>(i);
     const auto t = static_cast<float>(x - i);
-    // Entry k + 1 holds position k; the guard entries on both sides keep k..k+3 in the table.
-    return catmullRom(curveEnvelope[k], curveEnvelope[k + 1], curveEnvelope[k + 2], curveEnvelope[k + 3], t);
+    // The cubic through entries k..k + 3 (entry k + 1 holds position k; the guard entries on both
+    // sides keep them in the table), from its terms formed once.
+    return cubicAt(curveEnvelopeTerms[k], t);
 }
 
 // Advances the follower by one sub-block of `count` samples: moves its state and position and sets
@@ -130,24 +129,22 @@ inline void envReleaseStep(tEnvFollower& f, const double* rates, float n) {
 
 // envADSRProcess with the cases a voice spends nearly all its sub-blocks in handled in line: a
 // sustain (a held chord), a decay on its way and a release. The attack and the changes of segment
-// take the call.
-inline void envADSRStep(tEnvADSR* params, tEnvFollower* follower, const double* rates, int count) {
+// take the call. For the renderer's sub-blocks, never empty: count is 1 or more and n is count as a
+// float, which the renderer has at hand.
+inline void envADSRStep(tEnvADSR* params, tEnvFollower* follower, const double* rates, int count, float n) {
     tEnvFollower& f = *follower;
-    if (count >= 1) {
-        const float n = static_cast<float>(count);
-        if (f.state == envSustain) {
-            // Follows the sustain parameter while it moves.
-            f.step = (params->sustain - f.level) / n;
-            return;
-        }
-        if (f.state == envRelease) {
-            envReleaseStep(f, rates, n);
-            return;
-        }
-        if (f.state == envDecay && f.position > 0.0) {
-            envDecayStep(*params, f, rates, n);
-            return;
-        }
+    if (f.state == envSustain) {
+        // Follows the sustain parameter while it moves.
+        f.step = (params->sustain - f.level) / n;
+        return;
+    }
+    if (f.state == envRelease) {
+        envReleaseStep(f, rates, n);
+        return;
+    }
+    if (f.state == envDecay && f.position > 0.0) {
+        envDecayStep(*params, f, rates, n);
+        return;
     }
     envADSRProcess(params, follower, rates, count);
 }

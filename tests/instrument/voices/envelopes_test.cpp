@@ -69,6 +69,20 @@ TEST_F(Envelope, CurveRunsThroughItsTableFromZeroToOne) {
     }
 }
 
+// The curve's cubics come from terms formed once per entry: at every entry and on both sides of
+// it, a read gives the bits of the cubic formed from the four entries at the read.
+TEST_F(Envelope, CurveReadsMatchTheCubicOfItsEntriesToTheBit) {
+    for (int k = 0; k <= 255; ++k)
+        for (const double d : {-0.4375, -0.125, 0.0, 0.1, 0.3, 0.49}) {
+            const double x = k + d;
+            if (x < 0.0 || x > 255.0) continue;
+            const float* q = curveEnvelope + k;
+            ASSERT_EQ(std::bit_cast<uint32_t>(curveEnvelopeAt(x)),
+                      std::bit_cast<uint32_t>(catmullRom(q[0], q[1], q[2], q[3], static_cast<float>(d))))
+                << x;
+        }
+}
+
 TEST_F(Envelope, EachSegmentTakesTheTimeOfItsLaw) {
     enum Segment { attack, decay, release };
     struct Case {
