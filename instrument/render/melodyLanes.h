@@ -208,7 +208,8 @@ filterMelodyLanes(tMelodyLanes<Stages>& g, const tMelodyVoiceJob* const* jobs, i
     int firstEnd = count;
     for (int l = 0; l < active; ++l)
         firstEnd = std::min(firstEnd, end[l]);
-    for (int k = 0, i = 0; k < count; ++k) {
+    // The output of sample k, whose reads begin at m[i].
+    const auto sample = [&](int k, int& i) __attribute__((always_inline)) {
         vd f{};
         int s = 0;
         if constexpr (Multi)
@@ -220,18 +221,30 @@ filterMelodyLanes(tMelodyLanes<Stages>& g, const tMelodyVoiceJob* const* jobs, i
             widenLanes<Wide>(m[i], f);
             g.filter.template run<Ramp>(f);
         }
-        if (k >= firstEnd) [[unlikely]] {
-            for (int l = 0; l < active; ++l)
-                if (end[l] == k) g.filter.store(l, jobs[l]->run.voice->filterState);
-        }
         const vf filtered = __builtin_convertvector(f, vf);
         const vf value = filtered + (m[i - 1] - 2.0f * filtered) * filterMix[k];
-        g.level += g.envStep;
-        g.level = g.level < 0.0f ? vf{} : g.level;
+        // max(0, x) keeps x when it is not a number or -0, as x < 0 ? 0 : x does.
+        g.level = std::bit_cast<vf>(_mm_max_ps(_mm_setzero_ps(), std::bit_cast<__m128>(g.level + g.envStep)));
         g.velFactor += g.velStep;
-        const vf out = g.level * g.velFactor * value;
-        const vi sounding = vi{k, k, k, k} < end;
-        y[k] = sounding ? out : vf{};
+        return g.level * g.velFactor * value;
+    };
+    // Two samples a turn while no lane ends, so that the filter's memories change registers
+    // without copies; then sample by sample, each lane that ends keeping its memories.
+    int k = 0, i = 0;
+    for (; k + 2 <= firstEnd; k += 2) {
+        y[k] = sample(k, i);
+        y[k + 1] = sample(k + 1, i);
+    }
+    for (; k < count; ++k) {
+        const vf out = sample(k, i);
+        if (k >= firstEnd) {
+            for (int l = 0; l < active; ++l)
+                if (end[l] == k) g.filter.store(l, jobs[l]->run.voice->filterState);
+            const vi sounding = vi{k, k, k, k} < end;
+            y[k] = sounding ? out : vf{};
+        } else {
+            y[k] = out;
+        }
     }
 }
 
