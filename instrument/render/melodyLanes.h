@@ -35,19 +35,27 @@ template <int Stages> struct tMelodyLanes {
 };
 
 // The lanes of `active` melody voices (1..4) from their voices and runs; an empty lane reads
-// silence. True when every lane moves forward and none of the sub-block's `moves` steps can bring
-// one past its sample's end: no read wraps, no increment changes and no voice ends.
+// silence. Returns how many of the `count` samples of `steps` oscillator steps each come before
+// any lane could pass its sample's end: on those every lane moves forward, no read wraps, no
+// increment changes and no voice ends.
 template <int Stages, bool Both>
-[[gnu::always_inline]] inline bool
-loadMelodyLanes(tMelodyLanes<Stages>& g, const tMelodyVoiceJob* const* jobs, int active, int moves) {
-    bool inside = true;
-    // A read wraps once its position's whole part passes the frame count. The reads come no
-    // further than position + (moves - 1) * increment, a whole step short of the bound tested
-    // here, which the additions' rounding never bridges. A lane that stands (an increment of 0)
-    // may have stopped, which the reads that look find out.
+[[gnu::always_inline]] inline int loadMelodyLanes(tMelodyLanes<Stages>& g, const tMelodyVoiceJob* const* jobs,
+                                                  int active, int count, int steps) {
+    int inside = count;
+    // A read wraps once its position's whole part passes the frame count. The reads of n samples
+    // come no further than position + (n steps - 1) * increment, a whole step short of the bound
+    // tested here, which the additions' rounding never bridges. A lane that stands (an increment
+    // of 0) may have stopped, which the reads that look find out. Most sub-blocks stay inside as a
+    // whole; the others are worked out and checked.
     const auto within = [&](const tSample* s, double position, float increment) {
-        return increment > 0.0f &&
-               position + moves * static_cast<double>(increment) < static_cast<double>(s->numFrames);
+        const double frames = static_cast<double>(s->numFrames);
+        const double step = static_cast<double>(steps) * increment;
+        if (!(increment > 0.0f)) return 0;
+        if (position + inside * step < frames) return inside;
+        int n = static_cast<int>(std::clamp((frames - position) / step, 0.0, static_cast<double>(inside)));
+        while (n > 0 && !(position + n * step < frames))
+            --n;
+        return n;
     };
     for (int l = 0; l < lanes; ++l) {
         if (l >= active) {
@@ -61,12 +69,12 @@ loadMelodyLanes(tMelodyLanes<Stages>& g, const tMelodyVoiceJob* const* jobs, int
         const int i0 = run.oscillators[0];
         const double p0 = oscPosition(v.position[i0]);
         g.a.set(l, run.samples[0], p0, v.increment[i0]);
-        inside = inside && within(run.samples[0], p0, v.increment[i0]);
+        inside = within(run.samples[0], p0, v.increment[i0]);
         if constexpr (Both) {
             const int i1 = run.oscillators[1];
             const double p1 = oscPosition(v.position[i1]);
             g.b.set(l, run.samples[1], p1, v.increment[i1]);
-            inside = inside && within(run.samples[1], p1, v.increment[i1]);
+            inside = within(run.samples[1], p1, v.increment[i1]);
         } else {
             g.other[l] = v.increment[1 - i0];
         }
@@ -94,12 +102,12 @@ loadMelodyLanes(tMelodyLanes<Stages>& g, const tMelodyVoiceJob* const* jobs, int
     return lead;
 }
 
-// The reads of a sub-block as readMelodyLanes takes them, when the group knows on loading that no
-// lane reaches its sample's end: nothing is looked for. They step copies of the positions, which stay
-// in registers: the stores into m could otherwise be stores into the group's own lanes.
+// The reads of the sub-block's first `inside` samples as readMelodyLanes takes them, where the group
+// knows on loading that no lane reaches its sample's end: nothing is looked for. They step copies of the
+// positions, which stay in registers: the stores into m could otherwise be stores into the group's own lanes.
 template <int Stages, bool Both, bool Multi, bool Wide>
 [[gnu::always_inline]] inline void
-readMelodyLanesInside(tMelodyLanes<Stages>& g, int count, int steps, int lead, const vl (&on)[maxSubVoices],
+readMelodyLanesInside(tMelodyLanes<Stages>& g, int inside, int steps, int lead, const vl (&on)[maxSubVoices],
                       const float* oscMix, vf (&m)[maxSubBlock * maxSubVoices]) {
     bool wrapped = false;
     tOscLanes a = g.a;
@@ -123,9 +131,9 @@ readMelodyLanesInside(tMelodyLanes<Stages>& g, int count, int steps, int lead, c
     int k = 0;
     // One oscillator of one step: two samples' reads share the eight lanes of AVX2.
     if constexpr (Wide && !Both && !Multi)
-        for (; k + 2 <= count; k += 2)
+        for (; k + 2 <= inside; k += 2)
             readLanePairWide<false, false>(a, a, wrapped, m[k], m[k + 1]);
-    for (int i = k * steps; k < count; ++k) {
+    for (int i = k * steps; k < inside; ++k) {
         const float mix = oscMix[k];
         int s = 0;
         if constexpr (Multi)
@@ -145,13 +153,10 @@ template <int Stages, bool Both, bool Multi, bool Wide>
 [[gnu::always_inline]] inline void readMelodyLanes(tMelodyLanes<Stages>& g, int active, int count, int steps,
                                                    int lead, const vl (&on)[maxSubVoices],
                                                    const float* oscMix, vf (&m)[maxSubBlock * maxSubVoices],
-                                                   vi& end, bool inside) {
+                                                   vi& end, int inside) {
     bool mayEnd = true;
-    if (inside) {
-        readMelodyLanesInside<Stages, Both, Multi, Wide>(g, count, steps, lead, on, oscMix, m);
-        return;
-    }
-    for (int k = 0, i = 0; k < count; ++k) {
+    if (inside > 0) readMelodyLanesInside<Stages, Both, Multi, Wide>(g, inside, steps, lead, on, oscMix, m);
+    for (int k = inside, i = inside * steps; k < count; ++k) {
         const float mix = oscMix[k];
         int s = 0;
         if constexpr (Multi)
@@ -287,7 +292,7 @@ template <int Stages, bool Both, bool Ramp, bool Multi, bool Wide>
                                                      int count) {
     tMelodyLanes<Stages> g;
     const int steps = Multi ? subVoices : 1;
-    const bool inside = loadMelodyLanes<Stages, Both>(g, jobs, active, count * steps);
+    const int inside = loadMelodyLanes<Stages, Both>(g, jobs, active, count, steps);
     // Two passes: the reads of the whole sub-block first, then the filter and the output. Each pass
     // keeps its samples independent of each other but for the positions and the filter's memories,
     // so the processor overlaps many of them; in one pass the long chain from the read through the
