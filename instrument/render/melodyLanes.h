@@ -35,10 +35,28 @@ template <int Stages> struct tMelodyLanes {
 };
 
 // The lanes of `active` melody voices (1..4) from their voices and runs; an empty lane reads
-// silence.
+// silence. Returns how many of the `count` samples of `steps` oscillator steps each come before
+// any lane could pass its sample's end: on those every lane moves forward, no read wraps, no
+// increment changes and no voice ends.
 template <int Stages, bool Both>
-[[gnu::always_inline]] inline void loadMelodyLanes(tMelodyLanes<Stages>& g,
-                                                   const tMelodyVoiceJob* const* jobs, int active) {
+[[gnu::always_inline]] inline int loadMelodyLanes(tMelodyLanes<Stages>& g, const tMelodyVoiceJob* const* jobs,
+                                                  int active, int count, int steps) {
+    int inside = count;
+    // A read wraps once its position's whole part passes the frame count. The reads of n samples
+    // come no further than position + (n steps - 1) * increment, a whole step short of the bound
+    // tested here, which the additions' rounding never bridges. A lane that stands (an increment
+    // of 0) may have stopped, which the reads that look find out. Most sub-blocks stay inside as a
+    // whole; the others are worked out and checked.
+    const auto within = [&](const tSample* s, double position, float increment) {
+        const double frames = static_cast<double>(s->numFrames);
+        const double step = static_cast<double>(steps) * increment;
+        if (!(increment > 0.0f)) return 0;
+        if (position + inside * step < frames) return inside;
+        int n = static_cast<int>(std::clamp((frames - position) / step, 0.0, static_cast<double>(inside)));
+        while (n > 0 && !(position + n * step < frames))
+            --n;
+        return n;
+    };
     for (int l = 0; l < lanes; ++l) {
         if (l >= active) {
             g.a.set(l, &silentLane, 1.0, 0.0f);
@@ -49,10 +67,14 @@ template <int Stages, bool Both>
         const tMelodyVoiceRun& run = jobs[l]->run;
         const tPoly& v = *run.voice;
         const int i0 = run.oscillators[0];
-        g.a.set(l, run.samples[0], oscPosition(v.position[i0]), v.increment[i0]);
+        const double p0 = oscPosition(v.position[i0]);
+        g.a.set(l, run.samples[0], p0, v.increment[i0]);
+        inside = within(run.samples[0], p0, v.increment[i0]);
         if constexpr (Both) {
             const int i1 = run.oscillators[1];
-            g.b.set(l, run.samples[1], oscPosition(v.position[i1]), v.increment[i1]);
+            const double p1 = oscPosition(v.position[i1]);
+            g.b.set(l, run.samples[1], p1, v.increment[i1]);
+            inside = within(run.samples[1], p1, v.increment[i1]);
         } else {
             g.other[l] = v.increment[1 - i0];
         }
@@ -62,6 +84,7 @@ template <int Stages, bool Both>
         g.velFactor[l] = run.velFactor;
         g.velStep[l] = run.velFactorStep;
     }
+    return inside;
 }
 
 // The lead of a group of `steps` oscillator steps per output sample: its first `lead` steps leave
@@ -79,6 +102,50 @@ template <int Stages, bool Both>
     return lead;
 }
 
+// The reads of the sub-block's first `inside` samples as readMelodyLanes takes them, where the group
+// knows on loading that no lane reaches its sample's end: nothing is looked for. They step copies of the
+// positions, which stay in registers: the stores into m could otherwise be stores into the group's own lanes.
+template <int Stages, bool Both, bool Multi, bool Wide>
+[[gnu::always_inline]] inline void
+readMelodyLanesInside(tMelodyLanes<Stages>& g, int inside, int steps, int lead, const vl (&on)[maxSubVoices],
+                      const float* oscMix, vf (&m)[maxSubBlock * maxSubVoices]) {
+    bool wrapped = false;
+    tOscLanes a = g.a;
+    [[maybe_unused]] tOscLanes b = g.b;
+    const auto read = [&]<bool Masked>(vf & into, float mix, const vl& mask) __attribute__((always_inline)) {
+        if constexpr (Both) {
+            vf second;
+            if constexpr (Wide) {
+                readLanePairWide<Masked, false>(a, b, wrapped, into, second, mask);
+            } else {
+                into = readLanesPaired<Masked, false>(a, wrapped, mask);
+                second = readLanesPaired<Masked, false>(b, wrapped, mask);
+            }
+            into += (second - into) * mix;
+        } else if constexpr (Wide) {
+            into = readLanesWide<Masked, false>(a, wrapped, mask);
+        } else {
+            into = readLanesPaired<Masked, false>(a, wrapped, mask);
+        }
+    };
+    int k = 0;
+    // One oscillator of one step: two samples' reads share the eight lanes of AVX2.
+    if constexpr (Wide && !Both && !Multi)
+        for (; k + 2 <= inside; k += 2)
+            readLanePairWide<false, false>(a, a, wrapped, m[k], m[k + 1]);
+    for (int i = k * steps; k < inside; ++k) {
+        const float mix = oscMix[k];
+        int s = 0;
+        if constexpr (Multi)
+            for (; s < lead; ++s, ++i)
+                read.template operator()<true>(m[i], mix, on[s]);
+        for (; s < steps; ++s, ++i)
+            read.template operator()<false>(m[i], mix, vl{});
+    }
+    g.a.position = a.position;
+    if constexpr (Both) g.b.position = b.position;
+}
+
 // The reads of a sub-block, both oscillators mixed or the first alone, `steps` per output sample
 // into m. A voice whose oscillators have all stopped has played out: end[l] is the sample on which
 // they did (it stays `count` for a voice that sounds through). `Wide`: read in AVX2.
@@ -86,9 +153,10 @@ template <int Stages, bool Both, bool Multi, bool Wide>
 [[gnu::always_inline]] inline void readMelodyLanes(tMelodyLanes<Stages>& g, int active, int count, int steps,
                                                    int lead, const vl (&on)[maxSubVoices],
                                                    const float* oscMix, vf (&m)[maxSubBlock * maxSubVoices],
-                                                   vi& end) {
+                                                   vi& end, int inside) {
     bool mayEnd = true;
-    for (int k = 0, i = 0; k < count; ++k) {
+    if (inside > 0) readMelodyLanesInside<Stages, Both, Multi, Wide>(g, inside, steps, lead, on, oscMix, m);
+    for (int k = inside, i = inside * steps; k < count; ++k) {
         const float mix = oscMix[k];
         int s = 0;
         if constexpr (Multi)
@@ -145,7 +213,8 @@ filterMelodyLanes(tMelodyLanes<Stages>& g, const tMelodyVoiceJob* const* jobs, i
     int firstEnd = count;
     for (int l = 0; l < active; ++l)
         firstEnd = std::min(firstEnd, end[l]);
-    for (int k = 0, i = 0; k < count; ++k) {
+    // The output of sample k, whose reads begin at m[i].
+    const auto sample = [&](int k, int& i) __attribute__((always_inline)) {
         vd f{};
         int s = 0;
         if constexpr (Multi)
@@ -157,18 +226,30 @@ filterMelodyLanes(tMelodyLanes<Stages>& g, const tMelodyVoiceJob* const* jobs, i
             widenLanes<Wide>(m[i], f);
             g.filter.template run<Ramp>(f);
         }
-        if (k >= firstEnd) [[unlikely]] {
-            for (int l = 0; l < active; ++l)
-                if (end[l] == k) g.filter.store(l, jobs[l]->run.voice->filterState);
-        }
         const vf filtered = __builtin_convertvector(f, vf);
         const vf value = filtered + (m[i - 1] - 2.0f * filtered) * filterMix[k];
-        g.level += g.envStep;
-        g.level = g.level < 0.0f ? vf{} : g.level;
+        // max(0, x) keeps x when it is not a number or -0, as x < 0 ? 0 : x does.
+        g.level = std::bit_cast<vf>(_mm_max_ps(_mm_setzero_ps(), std::bit_cast<__m128>(g.level + g.envStep)));
         g.velFactor += g.velStep;
-        const vf out = g.level * g.velFactor * value;
-        const vi sounding = vi{k, k, k, k} < end;
-        y[k] = sounding ? out : vf{};
+        return g.level * g.velFactor * value;
+    };
+    // Two samples a turn while no lane ends, so that the filter's memories change registers
+    // without copies; then sample by sample, each lane that ends keeping its memories.
+    int k = 0, i = 0;
+    for (; k + 2 <= firstEnd; k += 2) {
+        y[k] = sample(k, i);
+        y[k + 1] = sample(k + 1, i);
+    }
+    for (; k < count; ++k) {
+        const vf out = sample(k, i);
+        if (k >= firstEnd) {
+            for (int l = 0; l < active; ++l)
+                if (end[l] == k) g.filter.store(l, jobs[l]->run.voice->filterState);
+            const vi sounding = vi{k, k, k, k} < end;
+            y[k] = sounding ? out : vf{};
+        } else {
+            y[k] = out;
+        }
     }
 }
 
@@ -210,20 +291,20 @@ template <int Stages, bool Both, bool Ramp, bool Multi, bool Wide>
                                                      int subVoices, float* const* rows, float* sum,
                                                      int count) {
     tMelodyLanes<Stages> g;
-    loadMelodyLanes<Stages, Both>(g, jobs, active);
+    const int steps = Multi ? subVoices : 1;
+    const int inside = loadMelodyLanes<Stages, Both>(g, jobs, active, count, steps);
     // Two passes: the reads of the whole sub-block first, then the filter and the output. Each pass
     // keeps its samples independent of each other but for the positions and the filter's memories,
     // so the processor overlaps many of them; in one pass the long chain from the read through the
     // filter to the output of every sample held it back.
-    const int steps = Multi ? subVoices : 1;
     int lead = 0;
     vl on[maxSubVoices];
     if constexpr (Multi) lead = leadLanes(jobs, active, steps, on);
     vf m[maxSubBlock * maxSubVoices];
     // One may start played out.
     vi end{count, count, count, count};
-    readMelodyLanes<Stages, Both, Multi, Wide>(g, active, count, steps, lead, on, jobs[0]->run.oscMix, m,
-                                               end);
+    readMelodyLanes<Stages, Both, Multi, Wide>(g, active, count, steps, lead, on, jobs[0]->run.oscMix, m, end,
+                                               inside);
     vf y[maxSubBlock];
     filterMelodyLanes<Stages, Ramp, Multi, Wide>(g, jobs, active, count, steps, lead, on, m,
                                                  jobs[0]->run.filterMix, end, y);
