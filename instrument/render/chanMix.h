@@ -26,12 +26,13 @@ inline float chanGain(float expression, float midiVolume, float volume) {
     return expression / 127.0f * (midiVolume / 100.0f) * 2.0f * volume * volume;
 }
 
-// Runs the insert of a slot that is on over a stereo pair, in place, after handing it the output
-// rate, the tempo, the song position and the slot's values. A slot that is off or has no effect
-// leaves the pair as it is.
-// In line, so that a slot that is off, as most are, costs its test alone.
+// Runs the slot's insert over a stereo pair, in place, after handing it the output rate, the tempo,
+// the song position and the slot's values. Only for a slot that is on and has an effect.
 void runInsertEffect(tIFX& slot, float* left, float* right, int count, float sampleRate, double bpm,
                      double ppq);
+
+// runInsertEffect for a slot that is on; a slot that is off or has no effect leaves the pair as it
+// is. In line, so that a slot that is off, as most are, costs its test alone.
 inline void runInsert(tIFX& slot, float* left, float* right, int count, float sampleRate, double bpm,
                       double ppq) {
     if (slot.on && slot.effect) runInsertEffect(slot, left, right, count, sampleRate, bpm, ppq);
