@@ -910,8 +910,10 @@ struct tMelodySet {
 
 tMelodySet melodySet() {
     tMelodySet set;
-    tNoise noise(0x47654D69u);
     for (int program = 0; program < 128; ++program) {
+        // Each program draws from a noise of its own: a change to one program's partials leaves
+        // the phases, and so the peaks and levels, of the others as they were.
+        tNoise noise(0x47654D69u ^ (0x9E3779B9u * static_cast<uint32_t>(program + 1)));
         tWavetableData wave{kGmProgramNames[program], 1, {}};
         tLevel level;
         if (program >= kFirstEffect) {
