@@ -82,6 +82,23 @@ bool unpitched(int program) {
                            // applause, gunshot
 }
 
+// Semitones over its key that a program sounds: a natural harmonic two octaves over the string
+// the key names, the agogo's bell an octave up, the taiko and the melodic tom below the key.
+int registerOf(int program) {
+    switch (program) {
+    case 31:
+        return 24;
+    case 113:
+        return 12;
+    case 116:
+        return -20;
+    case 117:
+        return -6;
+    default:
+        return 0;
+    }
+}
+
 TEST_F(GmSoundSet, EveryProgramSoundsAcrossTheKeyboardAndPlaysA4At440Hz) {
     onlyChannelOn(kMelodyChan);
     const double headroom = std::pow(10.0, kGmSongHeadroomDb / 20.0);
@@ -95,14 +112,16 @@ TEST_F(GmSoundSet, EveryProgramSoundsAcrossTheKeyboardAndPlaysA4At440Hz) {
         EXPECT_STREQ(harness.engine().getChanName(kMelodyChan), kGmProgramNames[program]);
         if (unpitched(program)) continue;
         // The pitch is read with the vibrato taken away, once the filter's envelope has settled;
-        // a woodblock has stopped by then and is read while it sounds.
+        // a woodblock has stopped by then and is read while it sounds. A program an octave or two
+        // off its key sounds A4's pitch there.
         const int lfoLevel = harness.paramIndex(kMelodyChan, "LFO.Level");
         harness.at(harness.position() + 1, [lfoLevel](Ondrix& o) { o.setParam(lfoLevel, 0.0f); });
         const std::vector<float> a4 = play(kMelodyChan, program, 69, 100, 0.7, 256);
         const bool brief = program == 115;
+        const double a = 440.0 * std::pow(2.0, registerOf(program) / 12.0);
         const double hz = dftPeakHz(slice(a4, framesOf(brief ? 0.01 : 0.3), framesOf(brief ? 0.2 : 0.7)),
-                                    kRate, 400.0, 480.0);
-        EXPECT_NEAR(centsBetween(hz, 440.0), 0.0, 1.0);
+                                    kRate, a * 400.0 / 440.0, a * 480.0 / 440.0);
+        EXPECT_NEAR(centsBetween(hz, a), 0.0, 1.0);
     }
 }
 
@@ -130,11 +149,27 @@ struct tProgramSound {
     double rms = 0.0, peak = 0.0;      // dB over the first second
     double at05 = 0.0, at2 = 0.0;      // dB of the 100-ms frames at 0.5 s and 2 s
     double centroid = 0.0;             // Hz, of the magnitude spectrum of the first second
+    double weight = 0.0;               // Hz, the centroid of the power spectrum of the first second
+    double lowest = 0.0;               // Hz of the lowest partial within 12 dB of the strongest
     double length = 0.0;               // seconds until the 10-ms level stays 40 dB under its loudest
     double release = 0.0;              // seconds from the key's release to 40 dB under the level there
     double loudPeak = 0.0;             // dB at velocity 127, CC7 and CC11 127
     std::array<double, 8> harmonics{}; // power of harmonics 1 .. 8 over the first second, the largest 1
 };
+
+// Where the ear puts a note's register: the lowest partial that comes within 12 dB of the
+// strongest one, over the first second. An organ's 16' or a bass under a lead sets it an octave
+// down, a harmonic two octaves up.
+double lowestStrongPartialHz(const std::vector<float>& signal, const tPowerSpectrum& spectrum) {
+    const auto from = static_cast<size_t>(std::ceil(20.0 / spectrum.binHz));
+    const double strongest =
+        *std::max_element(spectrum.bins.begin() + static_cast<long>(from), spectrum.bins.end());
+    size_t k = from;
+    while (spectrum.bins[k] < strongest / 16.0)
+        ++k;
+    return dftPeakHz(signal, kRate, (static_cast<double>(k) - 2.0) * spectrum.binHz,
+                     1.06 * static_cast<double>(k + 2) * spectrum.binHz);
+}
 
 double centroidOfMagnitudes(const tPowerSpectrum& spectrum) {
     double weighted = 0.0, total = 0.0;
@@ -142,6 +177,15 @@ double centroidOfMagnitudes(const tPowerSpectrum& spectrum) {
         const double magnitude = std::sqrt(spectrum.bins[k]);
         weighted += magnitude * static_cast<double>(k) * spectrum.binHz;
         total += magnitude;
+    }
+    return total > 0.0 ? weighted / total : 0.0;
+}
+
+double centroidOfPower(const tPowerSpectrum& spectrum) {
+    double weighted = 0.0, total = 0.0;
+    for (size_t k = 0; k < spectrum.bins.size(); ++k) {
+        weighted += spectrum.bins[k] * static_cast<double>(k) * spectrum.binHz;
+        total += spectrum.bins[k];
     }
     return total > 0.0 ? weighted / total : 0.0;
 }
@@ -212,6 +256,8 @@ TEST_F(GmSoundSet, FamiliesAreBalancedPercussionStopsAndProgramsDiffer) {
         s.release = secondsUntilBelow(frames, heldFrames, frames.size(), dbOf(frames[heldFrames - 1]), 40.0);
         const tPowerSpectrum spectrum = powerSpectrum(first, kRate);
         s.centroid = centroidOfMagnitudes(spectrum);
+        s.weight = centroidOfPower(spectrum);
+        s.lowest = lowestStrongPartialHz(first, spectrum);
         double top = 0.0;
         for (size_t h = 0; h < 8; ++h) {
             const double centre = static_cast<double>(h + 1) * f0;
@@ -299,6 +345,7 @@ TEST_F(GmSoundSet, FamiliesAreBalancedPercussionStopsAndProgramsDiffer) {
     };
     for (const auto& l : lengths)
         EXPECT_LT(sounds[static_cast<size_t>(l.program)].length, l.seconds) << kGmProgramNames[l.program];
+
     // Calliope and chiff stop when the key lets go.
     for (const int program : {82, 83})
         EXPECT_LT(sounds[static_cast<size_t>(program)].release, 0.04) << kGmProgramNames[program];
@@ -316,6 +363,35 @@ TEST_F(GmSoundSet, FamiliesAreBalancedPercussionStopsAndProgramsDiffer) {
         const double hz = sounds[static_cast<size_t>(b.program)].centroid;
         EXPECT_GE(hz, b.lowest) << kGmProgramNames[b.program];
         EXPECT_LE(hz, b.highest) << kGmProgramNames[b.program];
+    }
+
+    // Where a sound's weight lies, for instruments the set once put in another register: the
+    // lowest strong partial of key 60 (an organ's 16', a harmonic two octaves over the string, an
+    // agogo's high bell, the low head of a big drum) and the centroid of its power. 0 Hz: no pitch.
+    const struct {
+        int program;
+        double lowestHz, weightFrom, weightTo;
+    } registers[] = {
+        {16, f0 / 2.0, 200.0, 350.0},
+        {17, f0 / 2.0, 170.0, 300.0},
+        {31, 4.0 * f0, 900.0, 1500.0},
+        {87, f0, 300.0, 900.0},
+        {113, 2.0 * f0, 450.0, 900.0},
+        {116, f0 * std::pow(2.0, -20.0 / 12.0), 70.0, 130.0},
+        {117, f0 / std::sqrt(2.0), 150.0, 300.0},
+        {77, f0, 250.0, 400.0},
+        {109, f0, 800.0, 1400.0},
+        {111, f0, 1000.0, 1700.0},
+        {127, 0.0, 500.0, 1100.0},
+    };
+    for (const auto& r : registers) {
+        const tProgramSound& s = sounds[static_cast<size_t>(r.program)];
+        if (r.lowestHz > 0.0) {
+            EXPECT_NEAR(centsBetween(s.lowest, r.lowestHz), 0.0, 50.0)
+                << kGmProgramNames[r.program] << ": lowest strong partial at " << s.lowest << " Hz";
+        }
+        EXPECT_GE(s.weight, r.weightFrom) << kGmProgramNames[r.program];
+        EXPECT_LE(s.weight, r.weightTo) << kGmProgramNames[r.program];
     }
 
     // Programs alike: the same profile of harmonics 1 .. 8 as an earlier program and a spectral
@@ -391,13 +467,7 @@ TEST_F(GmSoundSet, EveryKeyOfEveryKitSoundsAndEndsByItself) {
 }
 
 double centroidHz(const std::vector<float>& signal) {
-    const tPowerSpectrum spectrum = powerSpectrum(signal, kRate);
-    double weighted = 0.0, total = 0.0;
-    for (size_t k = 0; k < spectrum.bins.size(); ++k) {
-        weighted += spectrum.bins[k] * k * spectrum.binHz;
-        total += spectrum.bins[k];
-    }
-    return total > 0.0 ? weighted / total : 0.0;
+    return centroidOfPower(powerSpectrum(signal, kRate));
 }
 
 // The kick is low and the closed hi-hat bright in every kit, and a closed hi-hat chokes an open
