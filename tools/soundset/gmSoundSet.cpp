@@ -388,7 +388,10 @@ const std::vector<tProgram>& programs() {
         p[28] = {plucked(3500.0, 0.13, 0.25, 1.0), ringing(0.7, 0.08)};
         p[29] = {series(0.5, 3000.0, {{700.0, 6.0, 0.8}}), decaying(3.5, 0.2)};
         p[29].shape.attack = 0.003;
-        p[30] = {series(0.3, 3500.0, {{900.0, 6.0, 0.8}, {2500.0, 4.0, 0.5}}), decaying(3.5, 0.2)};
+        // Distorted through a loud amplifier the string sustains as long as it is held: the pick's
+        // bite settles onto the held note.
+        p[30] = {series(0.3, 3500.0, {{900.0, 6.0, 0.8}, {2500.0, 4.0, 0.5}}),
+                 {.attack = 0.003, .decay = 0.8, .sustain = 0.7, .release = 0.2}};
         // A harmonic touched at the string's quarter: the note two octaves over the key, a glassy
         // partial with a few weak ones over it.
         p[31] = {
@@ -403,9 +406,10 @@ const std::vector<tProgram>& programs() {
         p[35] = {plucked(1500.0, 0.3, 2.0, 0.3, 0.02), decaying(3.2, 0.15)};
         p[36] = {plucked(4000.0, 0.06, 1.0, 0.4, 0.12), decaying(2.5, 0.1)};
         p[37] = {plucked(5000.0, 0.05, 0.9, 0.45, 0.15), decaying(2.5, 0.1)};
+        // Synth basses: a pluck whose level falls with the filter closing after it.
         p[38] = {saw(),
-                 {.decay = 2.5,
-                  .sustain = 0.0,
+                 {.decay = 0.5,
+                  .sustain = 0.08,
                   .release = 0.1,
                   .cutoff = 300.0,
                   .resonance = 0.1,
@@ -413,8 +417,8 @@ const std::vector<tProgram>& programs() {
                   .filterDecay = 0.35,
                   .trim = -3.5}};
         p[39] = {square(),
-                 {.decay = 2.5,
-                  .sustain = 0.0,
+                 {.decay = 0.65,
+                  .sustain = 0.08,
                   .release = 0.1,
                   .cutoff = 400.0,
                   .resonance = 0.138,
@@ -485,14 +489,15 @@ const std::vector<tProgram>& programs() {
         p[71] = {reed(0.08, 1.0, {{1500.0, 3.0, 0.8}}, 0.025), held(0.03, 0.1, 6.0)};
         p[71].tone.brightHz = 3000.0;
         // Pipe
-        p[72] = {pipe(0.15, 0.06, 0.08), held(0.03, 0.1, 14.0)};
+        // The piccolo's and the recorder's air column takes a tenth of a second to speak fully.
+        p[72] = {pipe(0.15, 0.06, 0.08), held(0.12, 0.1, 14.0)};
         p[73] = {pipe(0.3, 0.1, 0.1), held(0.04, 0.12, 16.0)};
-        p[74] = {pipe(0.12, 0.2, 0.06), held(0.03, 0.08, 8.0)};
+        p[74] = {pipe(0.12, 0.2, 0.06), held(0.12, 0.08, 8.0)};
         // Pan flute, bottle, shakuhachi, whistle and ocarina: edge tones with their own breath.
         p[75] = {edgeBlown(0.1, 0.12, 0.35, 0.3, 1100.0), held(0.03, 0.15, 12.0)};
         p[76] = {edgeBlown(0.02, 0.01, 0.15, 0.2, 500.0), held(0.06, 0.15)};
         p[77] = {edgeBlown(0.1, 0.04, 0.25, 0.18, 800.0), held(0.04, 0.15, 20.0)};
-        p[78] = {edgeBlown(0.03, 0.01, 0.05, 0.03, 5000.0), held(0.02, 0.1, 20.0)};
+        p[78] = {edgeBlown(0.03, 0.01, 0.05, 0.03, 5000.0), held(0.12, 0.1, 20.0)};
         p[79] = {edgeBlown(0.03, 0.06, 0.15, 0.03, 1000.0), held(0.03, 0.1, 10.0)};
         // Synth lead
         p[80] = {square(),
@@ -511,13 +516,14 @@ const std::vector<tProgram>& programs() {
                   .filterDecay = 0.4,
                   .vibrato = 10.0,
                   .vibratoDelay = 0.5}};
-        // Calliope and chiff stop at once when the key lets go: a steam whistle, a plucked chiff.
+        // Calliope and chiff: a steam whistle whose pipes sound on for a moment after the key, and a
+        // pipe with a puff of air at its onset that stops soon after it.
         p[82] = {
             struck({{1.0, 1.0, 0.0}, {2.0, 0.5, 0.0}, {3.0, 0.45, 0.0}, {4.0, 0.2, 0.0}, {5.0, 0.15, 0.0}},
                    0.0, 0.0),
-            held(0.02, 0.02, 14.0)};
+            held(0.02, 0.8, 14.0)};
         p[82].tone.breath = 0.1;
-        p[83] = {pipe(0.5, 0.35, 0.05), {.attack = 0.003, .release = 0.02, .vibrato = 10.0}};
+        p[83] = {pipe(0.5, 0.35, 0.05), {.attack = 0.003, .release = 0.22, .vibrato = 10.0}};
         p[84] = {series(0.4, 4000.0, {{1000.0, 6.0, 1.0}}),
                  {.attack = 0.003, .release = 0.1, .cutoff = 3000.0, .resonance = 0.075, .vibrato = 8.0}};
         // A sung "oo" under a soft synth: dark, its formants low.
@@ -670,6 +676,7 @@ const std::vector<tProgram>& programs() {
 
 // The sound effects (programs 119 .. 127): noise shaped in time and band, some looped.
 constexpr double kEffectRate = 44100.0;
+constexpr double kBreathSeconds = 0.35;
 
 size_t effectFrames(double seconds) {
     return static_cast<size_t>(std::lround(seconds * kEffectRate));
@@ -699,17 +706,19 @@ tSampleData effectSample(int program, tNoise& noise) {
         looped = false;
         break;
     }
-    case 121: { // breath: air through the mouth, its band shaped by the vocal tract, in and out
-        x.resize(effectFrames(2.0));
+    case 121: { // breath: one breath of air through the mouth, its band shaped by the vocal tract
+        x.resize(effectFrames(kBreathSeconds));
         tBandPass throat(900.0, 1.5, kEffectRate), palate(2200.0, 2.0, kEffectRate);
         tHighPass high(250.0, kEffectRate);
         tLowPass hiss(6000.0, kEffectRate);
-        for (int round = 0; round < 2; ++round)
-            for (size_t k = 0; k < x.size(); ++k) {
-                const double white = noise.bipolar();
-                const double air = high(throat(white) + 0.5 * palate(white) + 0.05 * hiss(white));
-                x[k] = air * (0.55 + 0.45 * std::pow(std::sin(std::numbers::pi * t(k) / 2.0), 2.0));
-            }
+        for (size_t k = 0; k < x.size(); ++k) {
+            const double white = noise.bipolar();
+            const double air = high(throat(white) + 0.5 * palate(white) + 0.05 * hiss(white));
+            // Quick to swell, slower to run out.
+            const double through = std::pow(t(k) / kBreathSeconds, 0.7);
+            x[k] = air * std::pow(std::sin(std::numbers::pi * through), 2.0);
+        }
+        looped = false;
         break;
     }
     case 122: { // seashore: a wave's low roar, and the hiss of its foam as it breaks and runs out

@@ -151,6 +151,9 @@ struct tProgramSound {
     double centroid = 0.0;             // Hz, of the magnitude spectrum of the first second
     double weight = 0.0;               // Hz, the centroid of the power spectrum of the first second
     double lowest = 0.0;               // Hz of the lowest partial within 12 dB of the strongest
+    double swell = 0.0;                // dB the first 20 ms lie under the loudest 10 ms of the first 0.5 s
+    double rise = 0.0;                 // seconds until the 10-ms level comes within 3 dB of that loudest
+    double fall = 0.0;                 // dB the 10 ms at 0.4 s lie under the loudest of the first 50 ms
     double length = 0.0;               // seconds until the 10-ms level stays 40 dB under its loudest
     double release = 0.0;              // seconds from the key's release to 40 dB under the level there
     double loudPeak = 0.0;             // dB at velocity 127, CC7 and CC11 127
@@ -223,15 +226,15 @@ double medianOf(std::vector<double> values) {
 // The balance of the families, how held and struck notes develop, how long the percussion rings,
 // the headroom of every program and how many programs sound alike, over all 128 programs.
 TEST_F(GmSoundSet, FamiliesAreBalancedPercussionStopsAndProgramsDiffer) {
-    // Blown, bowed and electric tones hold their level while the key is held; struck and plucked
-    // ones die away.
+    // Blown, bowed and electric tones hold their level while the key is held, and so does a guitar
+    // distorted through a loud amplifier; struck and plucked ones die away.
     enum tShape { decays, sustains, either };
     const struct {
         int first, last;
         tShape shape;
     } shapes[] = {
-        {0, 15, decays},    {16, 23, sustains}, {24, 39, decays},   {40, 44, sustains},
-        {45, 46, decays},   {47, 55, either},   {56, 79, sustains}, {80, 87, either},
+        {0, 15, decays},    {16, 23, sustains}, {24, 29, decays},   {30, 30, sustains}, {31, 39, decays},
+        {40, 44, sustains}, {45, 46, decays},   {47, 55, either},   {56, 79, sustains}, {80, 87, either},
         {88, 95, sustains}, {96, 103, either},  {104, 108, decays}, {109, 127, either},
     };
     onlyChannelOn(kMelodyChan);
@@ -241,7 +244,7 @@ TEST_F(GmSoundSet, FamiliesAreBalancedPercussionStopsAndProgramsDiffer) {
         SCOPED_TRACE(testing::Message() << "program " << program << " " << kGmProgramNames[program]);
         tProgramSound& s = sounds[static_cast<size_t>(program)];
         // The timpani rings longest; calliope and chiff are heard after their release.
-        const double hold = program == 47 ? 4.2 : 2.05, tail = program == 82 || program == 83 ? 0.2 : 0.0;
+        const double hold = program == 47 ? 4.2 : 2.05, tail = program == 82 || program == 83 ? 1.2 : 0.0;
         const std::vector<float> note = play(kMelodyChan, program, 60, 100, hold, 4096, tail);
         const std::vector<float> first = slice(note, 0, static_cast<size_t>(framesOf(1.0)));
         s.rms = dbOf(rmsOf(note, 0, framesOf(1.0)));
@@ -254,6 +257,13 @@ TEST_F(GmSoundSet, FamiliesAreBalancedPercussionStopsAndProgramsDiffer) {
         const double loudest = dbOf(*std::max_element(frames.begin(), frames.begin() + heldFrames));
         s.length = secondsUntilBelow(frames, 0, heldFrames, loudest, 40.0);
         s.release = secondsUntilBelow(frames, heldFrames, frames.size(), dbOf(frames[heldFrames - 1]), 40.0);
+        const double opening = dbOf(*std::max_element(frames.begin(), frames.begin() + 50));
+        s.swell = opening - dbOf(rmsOf(note, 0, framesOf(0.02)));
+        size_t risen = 0;
+        while (risen < 50 && dbOf(frames[risen]) < opening - 3.0)
+            ++risen;
+        s.rise = 0.01 * static_cast<double>(risen);
+        s.fall = dbOf(*std::max_element(frames.begin(), frames.begin() + 5)) - dbOf(frames[40]);
         const tPowerSpectrum spectrum = powerSpectrum(first, kRate);
         s.centroid = centroidOfMagnitudes(spectrum);
         s.weight = centroidOfPower(spectrum);
@@ -346,9 +356,31 @@ TEST_F(GmSoundSet, FamiliesAreBalancedPercussionStopsAndProgramsDiffer) {
     for (const auto& l : lengths)
         EXPECT_LT(sounds[static_cast<size_t>(l.program)].length, l.seconds) << kGmProgramNames[l.program];
 
-    // Calliope and chiff stop when the key lets go.
-    for (const int program : {82, 83})
-        EXPECT_LT(sounds[static_cast<size_t>(program)].release, 0.04) << kGmProgramNames[program];
+    // How notes start and end where the instrument is known. Blown pipes swell over their first
+    // tenth of a second; a breath is a breath; the synth basses' level falls as their filter closes;
+    // calliope and chiff die away after the key as their pipes do.
+    enum tMeasure { swell, rise, fall, length, release };
+    const struct {
+        int program;
+        tMeasure measure;
+        double lowest, highest; // dB or seconds
+    } startsAndEnds[] = {
+        {72, swell, 10.0, 25.0}, {72, rise, 0.06, 0.2},     {74, swell, 10.0, 25.0},  {74, rise, 0.06, 0.2},
+        {78, swell, 10.0, 25.0}, {78, rise, 0.06, 0.2},     {121, length, 0.2, 0.45}, {38, fall, 12.0, 18.0},
+        {39, fall, 4.0, 9.0},    {82, release, 0.55, 0.95}, {83, release, 0.14, 0.3},
+    };
+    for (const auto& e : startsAndEnds) {
+        const tProgramSound& s = sounds[static_cast<size_t>(e.program)];
+        const double value = e.measure == swell    ? s.swell
+                             : e.measure == rise   ? s.rise
+                             : e.measure == fall   ? s.fall
+                             : e.measure == length ? s.length
+                                                   : s.release;
+        const char* const names[] = {"swell (dB)", "rise (s)", "fall over 0.4 s (dB)", "length (s)",
+                                     "release (s)"};
+        EXPECT_GE(value, e.lowest) << kGmProgramNames[e.program] << " " << names[e.measure];
+        EXPECT_LE(value, e.highest) << kGmProgramNames[e.program] << " " << names[e.measure];
+    }
 
     // Brightness where the instrument's spectrum is known: the reeds' formants keep them mellow, a
     // principal chorus is bright, the voice lead dark, plucked steel brighter than nylon.
