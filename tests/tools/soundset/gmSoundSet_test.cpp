@@ -104,7 +104,7 @@ TEST_F(GmSoundSet, EveryProgramSoundsAcrossTheKeyboardAndPlaysA4At440Hz) {
     const double headroom = std::pow(10.0, kGmSongHeadroomDb / 20.0);
     for (int program = 0; program < 128; ++program) {
         SCOPED_TRACE(testing::Message() << "program " << program << " " << kGmProgramNames[program]);
-        for (const int key : {36, 60, 84}) {
+        for (const int key : {36, 60, 84, 100}) {
             const std::vector<float> note = play(kMelodyChan, program, key, 100, 0.15, 256);
             EXPECT_TRUE(allFinite(note)) << "key " << key;
             EXPECT_GT(peakOf(note, framesOf(0.005), framesOf(0.15)), 1e-3 * headroom) << "key " << key;
