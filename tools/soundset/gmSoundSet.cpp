@@ -170,6 +170,7 @@ struct tShape {
     double vibrato = 0.0; // cents
     double vibratoDelay = 0.35;
     int second = 0;    // a second oscillator on the same wave this many semitones away; 0 = none
+    int semitone = 0;  // the first oscillator plays its wave this many semitones from the key
     double trim = 0.0; // dB on the computed level
     // Struck, short plucked and effect sounds are set by their peak: by the loudness of their
     // first second they would stand far over the held tones in a song and clip first.
@@ -326,11 +327,22 @@ const std::vector<tProgram>& programs() {
             ringing(3.8, 1.0)};
         p[15] = {plucked(6000.0, 0.1, 1.2, 0.4, 0.1), ringing(3.0, 0.3)};
         // Organ
-        p[16] = {organ({{1.0, 1.0, 0.0}, {2.0, 0.8, 0.0}, {3.0, 0.6, 0.0}, {4.0, 0.4, 0.0}, {6.0, 0.2, 0.0}}),
+        // Drawbar organs stand on the 16' and the 8': their waves hold the drawbars' ranks from the
+        // 16' up (16', 8', 5 1/3', 4', 2 2/3', 2'), played an octave under the key.
+        p[16] = {organ({{1.0, 1.0, 0.0},
+                        {2.0, 1.0, 0.0},
+                        {3.0, 0.8, 0.0},
+                        {4.0, 0.35, 0.0},
+                        {6.0, 0.2, 0.0},
+                        {8.0, 0.15, 0.0}}),
                  held(0.005, 0.05)};
-        p[17] = {organ({{1.0, 1.0, 0.0}, {2.0, 0.6, 0.0}, {3.0, 0.8, 0.25}, {4.0, 0.3, 0.0}}),
-                 held(0.004, 0.05)};
+        p[16].shape.semitone = -12;
+        // The percussion sounds the 2 2/3' and dies away over the held ranks.
+        p[17] = {
+            organ({{1.0, 1.0, 0.0}, {2.0, 0.8, 0.0}, {3.0, 0.3, 0.0}, {4.0, 0.3, 0.0}, {6.0, 0.9, 0.12}}),
+            held(0.004, 0.05)};
         p[17].tone.attack = 0.5;
+        p[17].shape.semitone = -12;
         p[18] = {organ({{1.0, 1.0, 0.0},
                         {2.0, 0.9, 0.0},
                         {3.0, 0.8, 0.0},
@@ -376,11 +388,16 @@ const std::vector<tProgram>& programs() {
         p[28] = {plucked(3500.0, 0.13, 0.25, 1.0), ringing(0.7, 0.08)};
         p[29] = {series(0.5, 3000.0, {{700.0, 6.0, 0.8}}), decaying(3.5, 0.2)};
         p[29].shape.attack = 0.003;
-        p[30] = {series(0.3, 3500.0, {{900.0, 6.0, 0.8}, {2500.0, 4.0, 0.5}}), decaying(3.5, 0.2)};
-        // A harmonic touched at a node: a glassy partial with a few weak ones over it.
+        // Distorted through a loud amplifier the string sustains as long as it is held: the pick's
+        // bite settles onto the held note.
+        p[30] = {series(0.3, 3500.0, {{900.0, 6.0, 0.8}, {2500.0, 4.0, 0.5}}),
+                 {.attack = 0.003, .decay = 0.8, .sustain = 0.7, .release = 0.2}};
+        // A harmonic touched at the string's quarter: the note two octaves over the key, a glassy
+        // partial with a few weak ones over it.
         p[31] = {
-            struck({{1.0, 1.0, 2.5}, {2.0, 0.25, 1.2}, {3.0, 0.45, 1.0}, {4.0, 0.1, 0.5}, {5.0, 0.08, 0.4}},
-                   0.03),
+            struck(
+                {{4.0, 1.0, 2.5}, {8.0, 0.25, 1.2}, {12.0, 0.45, 1.0}, {16.0, 0.1, 0.5}, {20.0, 0.08, 0.4}},
+                0.03),
             decaying(3.0, 0.4)};
         // Bass
         p[32] = {plucked(1200.0, 0.25, 1.5, 0.6), decaying(2.8, 0.15)};
@@ -389,9 +406,10 @@ const std::vector<tProgram>& programs() {
         p[35] = {plucked(1500.0, 0.3, 2.0, 0.3, 0.02), decaying(3.2, 0.15)};
         p[36] = {plucked(4000.0, 0.06, 1.0, 0.4, 0.12), decaying(2.5, 0.1)};
         p[37] = {plucked(5000.0, 0.05, 0.9, 0.45, 0.15), decaying(2.5, 0.1)};
+        // Synth basses: a pluck whose level falls with the filter closing after it.
         p[38] = {saw(),
-                 {.decay = 2.5,
-                  .sustain = 0.0,
+                 {.decay = 0.5,
+                  .sustain = 0.08,
                   .release = 0.1,
                   .cutoff = 300.0,
                   .resonance = 0.1,
@@ -399,8 +417,8 @@ const std::vector<tProgram>& programs() {
                   .filterDecay = 0.35,
                   .trim = -3.5}};
         p[39] = {square(),
-                 {.decay = 2.5,
-                  .sustain = 0.0,
+                 {.decay = 0.65,
+                  .sustain = 0.08,
                   .release = 0.1,
                   .cutoff = 400.0,
                   .resonance = 0.138,
@@ -471,14 +489,15 @@ const std::vector<tProgram>& programs() {
         p[71] = {reed(0.08, 1.0, {{1500.0, 3.0, 0.8}}, 0.025), held(0.03, 0.1, 6.0)};
         p[71].tone.brightHz = 3000.0;
         // Pipe
-        p[72] = {pipe(0.15, 0.06, 0.08), held(0.03, 0.1, 14.0)};
+        // The piccolo's and the recorder's air column takes a tenth of a second to speak fully.
+        p[72] = {pipe(0.15, 0.06, 0.08), held(0.12, 0.1, 14.0)};
         p[73] = {pipe(0.3, 0.1, 0.1), held(0.04, 0.12, 16.0)};
-        p[74] = {pipe(0.12, 0.2, 0.06), held(0.03, 0.08, 8.0)};
+        p[74] = {pipe(0.12, 0.2, 0.06), held(0.12, 0.08, 8.0)};
         // Pan flute, bottle, shakuhachi, whistle and ocarina: edge tones with their own breath.
         p[75] = {edgeBlown(0.1, 0.12, 0.35, 0.3, 1100.0), held(0.03, 0.15, 12.0)};
         p[76] = {edgeBlown(0.02, 0.01, 0.15, 0.2, 500.0), held(0.06, 0.15)};
-        p[77] = {edgeBlown(0.3, 0.15, 0.6, 0.35, 1800.0), held(0.04, 0.15, 20.0)};
-        p[78] = {edgeBlown(0.03, 0.01, 0.05, 0.03, 5000.0), held(0.02, 0.1, 20.0)};
+        p[77] = {edgeBlown(0.1, 0.04, 0.25, 0.18, 800.0), held(0.04, 0.15, 20.0)};
+        p[78] = {edgeBlown(0.03, 0.01, 0.05, 0.03, 5000.0), held(0.12, 0.1, 20.0)};
         p[79] = {edgeBlown(0.03, 0.06, 0.15, 0.03, 1000.0), held(0.03, 0.1, 10.0)};
         // Synth lead
         p[80] = {square(),
@@ -497,19 +516,21 @@ const std::vector<tProgram>& programs() {
                   .filterDecay = 0.4,
                   .vibrato = 10.0,
                   .vibratoDelay = 0.5}};
-        // Calliope and chiff stop at once when the key lets go: a steam whistle, a plucked chiff.
+        // Calliope and chiff: a steam whistle whose pipes sound on for a moment after the key, and a
+        // pipe with a puff of air at its onset that stops soon after it.
         p[82] = {
             struck({{1.0, 1.0, 0.0}, {2.0, 0.5, 0.0}, {3.0, 0.45, 0.0}, {4.0, 0.2, 0.0}, {5.0, 0.15, 0.0}},
                    0.0, 0.0),
-            held(0.02, 0.02, 14.0)};
+            held(0.02, 0.8, 14.0)};
         p[82].tone.breath = 0.1;
-        p[83] = {pipe(0.5, 0.35, 0.05), {.attack = 0.003, .release = 0.02, .vibrato = 10.0}};
+        p[83] = {pipe(0.5, 0.35, 0.05), {.attack = 0.003, .release = 0.22, .vibrato = 10.0}};
         p[84] = {series(0.4, 4000.0, {{1000.0, 6.0, 1.0}}),
                  {.attack = 0.003, .release = 0.1, .cutoff = 3000.0, .resonance = 0.075, .vibrato = 8.0}};
         // A sung "oo" under a soft synth: dark, its formants low.
         p[85] = {ensemble(1.8, 1200.0, vowelO, 0.3), held(0.03, 0.15, 14.0)};
         p[85].tone.breath = 0.0;
         p[86] = {saw(), {.attack = 0.003, .release = 0.1, .cutoff = 3000.0, .resonance = 0.05, .second = 7}};
+        // Bass and lead: a second saw an octave over the first, the note's register at its key.
         p[87] = {saw(),
                  {.attack = 0.003,
                   .release = 0.1,
@@ -517,7 +538,7 @@ const std::vector<tProgram>& programs() {
                   .resonance = 0.075,
                   .filterEnv = 1.0,
                   .filterDecay = 0.3,
-                  .second = -12}};
+                  .second = 12}};
         // Synth pad
         // New age: a bell's octaves shimmering over a soft pad.
         p[88] = {struck({{1.0, 1.0, 0.0},
@@ -594,13 +615,16 @@ const std::vector<tProgram>& programs() {
         p[107] = {plucked(4000.0, 0.1, 1.2, 0.4, 0.1), decaying(2.5, 0.3)};
         p[108] = {struck({{1.0, 1.0, 0.6}, {5.9, 0.35, 0.15}, {13.5, 0.1, 0.05}}, 0.2, 0.5),
                   ringing(1.5, 0.3)};
-        p[109] = {reed(0.9, 0.5, {{1200.0, 8.0, 0.5}, {2400.0, 6.0, 0.5}}, 0.03), held(0.02, 0.1)};
+        p[109] = {reed(0.9, 0.7, {{1000.0, 8.0, 0.5}, {2200.0, 5.0, 0.5}}, 0.03), held(0.02, 0.1)};
+        p[109].tone.brightHz = 3000.0;
         p[110] = {series(0.8, 4500.0, violinBody, 0.05), held(0.04, 0.2, 20.0)};
-        p[111] = {reed(0.9, 0.4, {{1500.0, 10.0, 0.4}, {3000.0, 6.0, 0.4}}, 0.04), held(0.02, 0.1, 20.0)};
+        p[111] = {reed(0.9, 0.6, {{1300.0, 9.0, 0.4}, {2600.0, 5.0, 0.4}}, 0.04), held(0.02, 0.1, 20.0)};
+        p[111].tone.brightHz = 3500.0;
         // Percussive: each rings about as long as the instrument.
         p[112] = {struck({{1.0, 1.0, 0.6}, {2.76, 0.5, 0.3}, {5.4, 0.4, 0.2}, {8.9, 0.3, 0.1}}, 0.15),
                   ringing(1.1, 0.3)};
-        p[113] = {struck({{1.0, 1.0, 0.25}, {2.4, 0.5, 0.15}, {3.9, 0.3, 0.08}}, 0.2, 0.5),
+        // The agogo's bells ring an octave over the key.
+        p[113] = {struck({{2.0, 1.0, 0.25}, {4.8, 0.5, 0.15}, {7.8, 0.3, 0.08}}, 0.2, 0.5),
                   ringing(0.6, 0.1)};
         // A steel pan's note is tuned with its octave and twelfth; the mallet's rubber adds little.
         p[114] = {struck({{1.0, 1.0, 0.7},
@@ -614,12 +638,21 @@ const std::vector<tProgram>& programs() {
         p[114].tone.clickHz = 2000.0;
         p[115] = {struck({{1.0, 1.0, 0.05}, {2.6, 0.3, 0.03}, {4.3, 0.15, 0.02}}, 0.2, 0.3),
                   ringing(0.25, 0.05)};
-        // Drum heads: the membrane's modes over the lowest one.
-        p[116] = {struck({{1.0, 1.0, 0.25}, {1.59, 0.4, 0.15}, {2.14, 0.5, 0.2}, {2.65, 0.2, 0.1}}, 0.6, 0.6),
-                  ringing(0.65, 0.2)};
-        p[116].tone.clickHz = 1500.0;
+        // Drum heads: the membrane's modes over the lowest one, which for the big taiko lies 20
+        // semitones and for the melodic tom 6 semitones under the key.
+        const auto head = [](std::vector<tMode> modes, double semitones) {
+            for (tMode& m : modes)
+                m.ratio *= std::pow(2.0, semitones / 12.0);
+            return modes;
+        };
+        p[116] = {
+            struck(head({{1.0, 1.0, 0.25}, {1.59, 0.4, 0.15}, {2.14, 0.5, 0.2}, {2.65, 0.2, 0.1}}, -20.0),
+                   0.6, 0.6),
+            ringing(0.65, 0.2)};
+        p[116].tone.clickHz = 600.0;
         p[117] = {
-            struck({{1.0, 1.0, 0.15}, {1.59, 0.35, 0.1}, {2.14, 0.2, 0.06}, {2.92, 0.45, 0.12}}, 0.5, 0.5),
+            struck(head({{1.0, 1.0, 0.15}, {1.59, 0.35, 0.1}, {2.14, 0.2, 0.06}, {2.92, 0.45, 0.12}}, -6.0),
+                   0.5, 0.5),
             ringing(0.5, 0.15)};
         p[117].tone.clickHz = 2500.0;
         p[118] = {struck({{1.0, 1.0, 0.12}, {2.0, 0.1, 0.05}}, 0.4, 0.5), ringing(0.45, 0.15)};
@@ -643,6 +676,7 @@ const std::vector<tProgram>& programs() {
 
 // The sound effects (programs 119 .. 127): noise shaped in time and band, some looped.
 constexpr double kEffectRate = 44100.0;
+constexpr double kBreathSeconds = 0.35;
 
 size_t effectFrames(double seconds) {
     return static_cast<size_t>(std::lround(seconds * kEffectRate));
@@ -672,17 +706,19 @@ tSampleData effectSample(int program, tNoise& noise) {
         looped = false;
         break;
     }
-    case 121: { // breath: air through the mouth, its band shaped by the vocal tract, in and out
-        x.resize(effectFrames(2.0));
+    case 121: { // breath: one breath of air through the mouth, its band shaped by the vocal tract
+        x.resize(effectFrames(kBreathSeconds));
         tBandPass throat(900.0, 1.5, kEffectRate), palate(2200.0, 2.0, kEffectRate);
         tHighPass high(250.0, kEffectRate);
         tLowPass hiss(6000.0, kEffectRate);
-        for (int round = 0; round < 2; ++round)
-            for (size_t k = 0; k < x.size(); ++k) {
-                const double white = noise.bipolar();
-                const double air = high(throat(white) + 0.5 * palate(white) + 0.05 * hiss(white));
-                x[k] = air * (0.55 + 0.45 * std::pow(std::sin(std::numbers::pi * t(k) / 2.0), 2.0));
-            }
+        for (size_t k = 0; k < x.size(); ++k) {
+            const double white = noise.bipolar();
+            const double air = high(throat(white) + 0.5 * palate(white) + 0.05 * hiss(white));
+            // Quick to swell, slower to run out.
+            const double through = std::pow(t(k) / kBreathSeconds, 0.7);
+            x[k] = air * std::pow(std::sin(std::numbers::pi * through), 2.0);
+        }
+        looped = false;
         break;
     }
     case 122: { // seashore: a wave's low roar, and the hiss of its foam as it breaks and runs out
@@ -744,11 +780,13 @@ tSampleData effectSample(int program, tNoise& noise) {
         }
         break;
     }
-    default: { // gunshot: a crack and a boom
+    default: { // gunshot: a crack and a boom, the boom dark as it rolls away
         x.resize(effectFrames(2.0));
-        tLowPass low(1200.0, kEffectRate);
-        for (size_t k = 0; k < x.size(); ++k)
-            x[k] = low(noise.bipolar()) * (std::exp(-t(k) / 0.012) * 1.5 + std::exp(-t(k) / 0.8));
+        tLowPass low(1200.0, kEffectRate), boom(1400.0, kEffectRate), boom2(1400.0, kEffectRate);
+        for (size_t k = 0; k < x.size(); ++k) {
+            const double white = noise.bipolar();
+            x[k] = 1.5 * low(white) * std::exp(-t(k) / 0.012) + boom2(boom(white)) * std::exp(-t(k) / 0.8);
+        }
         looped = false;
         if (x.size() > 100)
             for (size_t k = x.size() - 100; k < x.size(); ++k)
@@ -784,6 +822,7 @@ enum : int {
     localLFOLevel = 709,
     localLFODelay = 710,
     localLFOAttack = 711,
+    localOsc1Semitone = 714,
     localOsc2Semitone = 715,
     localOscMix = 718,
     localOscLFOAmount = 719,
@@ -827,7 +866,7 @@ struct tLevel {
 // of the seashore breaks only seconds into the note.
 tLevel estimatedLevel(const tSampleData& sample, int rootKey, const tShape& shape, int key = 60) {
     constexpr double outRate = 44100.0;
-    const double step = sample.rate / outRate * std::pow(2.0, (key - rootKey) / 12.0);
+    const double step = sample.rate / outRate * std::pow(2.0, (key + shape.semitone - rootKey) / 12.0);
     const double frames = static_cast<double>(sample.frames.size());
     double position = 0.0, sum = 0.0, peak = 0.0;
     for (int k = 0; k < static_cast<int>(outRate); ++k) {
@@ -861,6 +900,7 @@ tPatchData::tChan melodyChan(int program, tLevel atUnity) {
     setLocal(chan, localOn, 1.0f);
     setLocal(chan, localOsc1Wave, waveValue(kMelodyCategory, program + 1));
     setLocal(chan, localOsc2Wave, s.second != 0 ? waveValue(kMelodyCategory, program + 1) : 0.0f);
+    setLocal(chan, localOsc1Semitone, static_cast<float>(s.semitone + 48) / 96.0f);
     setLocal(chan, localOsc2Semitone, static_cast<float>(s.second + 48) / 96.0f);
     setLocal(chan, localOscMix, s.second != 0 ? 0.42f : 0.5f);
 
@@ -910,8 +950,10 @@ struct tMelodySet {
 
 tMelodySet melodySet() {
     tMelodySet set;
-    tNoise noise(0x47654D69u);
     for (int program = 0; program < 128; ++program) {
+        // Each program draws from a noise of its own: a change to one program's partials leaves
+        // the phases, and so the peaks and levels, of the others as they were.
+        tNoise noise(0x47654D69u ^ (0x9E3779B9u * static_cast<uint32_t>(program + 1)));
         tWavetableData wave{kGmProgramNames[program], 1, {}};
         tLevel level;
         if (program >= kFirstEffect) {

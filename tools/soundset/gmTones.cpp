@@ -128,10 +128,18 @@ tToneSignal toneSignal(const tTone& tone, int region, tNoise& noise) {
     const double nominal = keyHz(root);
     const double chorus = region >= kLowestEnsembleRegion ? tone.chorus : 0.0;
     const double aim = chorus > 0.0 ? kEnsembleRate : tone.attack > 0.0 ? kOnsetRate : kLoopRate;
-    const int cycle = std::max<int>(kMinCycleFrames, static_cast<int>(std::lround(aim / nominal)));
+    const double topRatio = std::pow(2.0, (std::min(toneRegionTop(region), root + 12) - root) / 12.0);
+    // A tone whose lowest partial lies over the key (a harmonic) needs the rate that partial needs at
+    // the region's top key, where the partial can sound at all.
+    double lowest = tone.modes.empty() ? 1.0 : tone.modes.front().ratio;
+    for (const tMode& m : tone.modes)
+        lowest = std::min(lowest, m.ratio);
+    int least = kMinCycleFrames;
+    if (lowest * nominal * topRatio < kHighestHz)
+        least = std::max(least, static_cast<int>(std::ceil(lowest * topRatio / 0.45)));
+    const int cycle = std::max<int>(least, static_cast<int>(std::lround(aim / nominal)));
     const auto rate = static_cast<uint32_t>(std::lround(nominal * cycle));
     const double f0 = static_cast<double>(rate) / cycle; // exact: a whole cycle in `cycle` frames
-    const double topRatio = std::pow(2.0, (std::min(toneRegionTop(region), root + 12) - root) / 12.0);
     const double limitHz = std::min(kHighestHz, 0.45 * rate) / topRatio;
     const std::vector<tPartial> partials = partialsOf(tone, f0, limitHz);
 

@@ -82,12 +82,29 @@ bool unpitched(int program) {
                            // applause, gunshot
 }
 
+// Semitones over its key that a program sounds: a natural harmonic two octaves over the string
+// the key names, the agogo's bell an octave up, the taiko and the melodic tom below the key.
+int registerOf(int program) {
+    switch (program) {
+    case 31:
+        return 24;
+    case 113:
+        return 12;
+    case 116:
+        return -20;
+    case 117:
+        return -6;
+    default:
+        return 0;
+    }
+}
+
 TEST_F(GmSoundSet, EveryProgramSoundsAcrossTheKeyboardAndPlaysA4At440Hz) {
     onlyChannelOn(kMelodyChan);
     const double headroom = std::pow(10.0, kGmSongHeadroomDb / 20.0);
     for (int program = 0; program < 128; ++program) {
         SCOPED_TRACE(testing::Message() << "program " << program << " " << kGmProgramNames[program]);
-        for (const int key : {36, 60, 84}) {
+        for (const int key : {36, 60, 84, 100}) {
             const std::vector<float> note = play(kMelodyChan, program, key, 100, 0.15, 256);
             EXPECT_TRUE(allFinite(note)) << "key " << key;
             EXPECT_GT(peakOf(note, framesOf(0.005), framesOf(0.15)), 1e-3 * headroom) << "key " << key;
@@ -95,14 +112,16 @@ TEST_F(GmSoundSet, EveryProgramSoundsAcrossTheKeyboardAndPlaysA4At440Hz) {
         EXPECT_STREQ(harness.engine().getChanName(kMelodyChan), kGmProgramNames[program]);
         if (unpitched(program)) continue;
         // The pitch is read with the vibrato taken away, once the filter's envelope has settled;
-        // a woodblock has stopped by then and is read while it sounds.
+        // a woodblock has stopped by then and is read while it sounds. A program an octave or two
+        // off its key sounds A4's pitch there.
         const int lfoLevel = harness.paramIndex(kMelodyChan, "LFO.Level");
         harness.at(harness.position() + 1, [lfoLevel](Ondrix& o) { o.setParam(lfoLevel, 0.0f); });
         const std::vector<float> a4 = play(kMelodyChan, program, 69, 100, 0.7, 256);
         const bool brief = program == 115;
+        const double a = 440.0 * std::pow(2.0, registerOf(program) / 12.0);
         const double hz = dftPeakHz(slice(a4, framesOf(brief ? 0.01 : 0.3), framesOf(brief ? 0.2 : 0.7)),
-                                    kRate, 400.0, 480.0);
-        EXPECT_NEAR(centsBetween(hz, 440.0), 0.0, 1.0);
+                                    kRate, a * 400.0 / 440.0, a * 480.0 / 440.0);
+        EXPECT_NEAR(centsBetween(hz, a), 0.0, 1.0);
     }
 }
 
@@ -130,11 +149,30 @@ struct tProgramSound {
     double rms = 0.0, peak = 0.0;      // dB over the first second
     double at05 = 0.0, at2 = 0.0;      // dB of the 100-ms frames at 0.5 s and 2 s
     double centroid = 0.0;             // Hz, of the magnitude spectrum of the first second
+    double weight = 0.0;               // Hz, the centroid of the power spectrum of the first second
+    double lowest = 0.0;               // Hz of the lowest partial within 12 dB of the strongest
+    double swell = 0.0;                // dB the first 20 ms lie under the loudest 10 ms of the first 0.5 s
+    double rise = 0.0;                 // seconds until the 10-ms level comes within 3 dB of that loudest
+    double fall = 0.0;                 // dB the 10 ms at 0.4 s lie under the loudest of the first 50 ms
     double length = 0.0;               // seconds until the 10-ms level stays 40 dB under its loudest
     double release = 0.0;              // seconds from the key's release to 40 dB under the level there
     double loudPeak = 0.0;             // dB at velocity 127, CC7 and CC11 127
     std::array<double, 8> harmonics{}; // power of harmonics 1 .. 8 over the first second, the largest 1
 };
+
+// Where the ear puts a note's register: the lowest partial that comes within 12 dB of the
+// strongest one, over the first second. An organ's 16' or a bass under a lead sets it an octave
+// down, a harmonic two octaves up.
+double lowestStrongPartialHz(const std::vector<float>& signal, const tPowerSpectrum& spectrum) {
+    const auto from = static_cast<size_t>(std::ceil(20.0 / spectrum.binHz));
+    const double strongest =
+        *std::max_element(spectrum.bins.begin() + static_cast<long>(from), spectrum.bins.end());
+    size_t k = from;
+    while (spectrum.bins[k] < strongest / 16.0)
+        ++k;
+    return dftPeakHz(signal, kRate, (static_cast<double>(k) - 2.0) * spectrum.binHz,
+                     1.06 * static_cast<double>(k + 2) * spectrum.binHz);
+}
 
 double centroidOfMagnitudes(const tPowerSpectrum& spectrum) {
     double weighted = 0.0, total = 0.0;
@@ -142,6 +180,15 @@ double centroidOfMagnitudes(const tPowerSpectrum& spectrum) {
         const double magnitude = std::sqrt(spectrum.bins[k]);
         weighted += magnitude * static_cast<double>(k) * spectrum.binHz;
         total += magnitude;
+    }
+    return total > 0.0 ? weighted / total : 0.0;
+}
+
+double centroidOfPower(const tPowerSpectrum& spectrum) {
+    double weighted = 0.0, total = 0.0;
+    for (size_t k = 0; k < spectrum.bins.size(); ++k) {
+        weighted += spectrum.bins[k] * static_cast<double>(k) * spectrum.binHz;
+        total += spectrum.bins[k];
     }
     return total > 0.0 ? weighted / total : 0.0;
 }
@@ -179,15 +226,15 @@ double medianOf(std::vector<double> values) {
 // The balance of the families, how held and struck notes develop, how long the percussion rings,
 // the headroom of every program and how many programs sound alike, over all 128 programs.
 TEST_F(GmSoundSet, FamiliesAreBalancedPercussionStopsAndProgramsDiffer) {
-    // Blown, bowed and electric tones hold their level while the key is held; struck and plucked
-    // ones die away.
+    // Blown, bowed and electric tones hold their level while the key is held, and so does a guitar
+    // distorted through a loud amplifier; struck and plucked ones die away.
     enum tShape { decays, sustains, either };
     const struct {
         int first, last;
         tShape shape;
     } shapes[] = {
-        {0, 15, decays},    {16, 23, sustains}, {24, 39, decays},   {40, 44, sustains},
-        {45, 46, decays},   {47, 55, either},   {56, 79, sustains}, {80, 87, either},
+        {0, 15, decays},    {16, 23, sustains}, {24, 29, decays},   {30, 30, sustains}, {31, 39, decays},
+        {40, 44, sustains}, {45, 46, decays},   {47, 55, either},   {56, 79, sustains}, {80, 87, either},
         {88, 95, sustains}, {96, 103, either},  {104, 108, decays}, {109, 127, either},
     };
     onlyChannelOn(kMelodyChan);
@@ -197,7 +244,7 @@ TEST_F(GmSoundSet, FamiliesAreBalancedPercussionStopsAndProgramsDiffer) {
         SCOPED_TRACE(testing::Message() << "program " << program << " " << kGmProgramNames[program]);
         tProgramSound& s = sounds[static_cast<size_t>(program)];
         // The timpani rings longest; calliope and chiff are heard after their release.
-        const double hold = program == 47 ? 4.2 : 2.05, tail = program == 82 || program == 83 ? 0.2 : 0.0;
+        const double hold = program == 47 ? 4.2 : 2.05, tail = program == 82 || program == 83 ? 1.2 : 0.0;
         const std::vector<float> note = play(kMelodyChan, program, 60, 100, hold, 4096, tail);
         const std::vector<float> first = slice(note, 0, static_cast<size_t>(framesOf(1.0)));
         s.rms = dbOf(rmsOf(note, 0, framesOf(1.0)));
@@ -210,8 +257,17 @@ TEST_F(GmSoundSet, FamiliesAreBalancedPercussionStopsAndProgramsDiffer) {
         const double loudest = dbOf(*std::max_element(frames.begin(), frames.begin() + heldFrames));
         s.length = secondsUntilBelow(frames, 0, heldFrames, loudest, 40.0);
         s.release = secondsUntilBelow(frames, heldFrames, frames.size(), dbOf(frames[heldFrames - 1]), 40.0);
+        const double opening = dbOf(*std::max_element(frames.begin(), frames.begin() + 50));
+        s.swell = opening - dbOf(rmsOf(note, 0, framesOf(0.02)));
+        size_t risen = 0;
+        while (risen < 50 && dbOf(frames[risen]) < opening - 3.0)
+            ++risen;
+        s.rise = 0.01 * static_cast<double>(risen);
+        s.fall = dbOf(*std::max_element(frames.begin(), frames.begin() + 5)) - dbOf(frames[40]);
         const tPowerSpectrum spectrum = powerSpectrum(first, kRate);
         s.centroid = centroidOfMagnitudes(spectrum);
+        s.weight = centroidOfPower(spectrum);
+        s.lowest = lowestStrongPartialHz(first, spectrum);
         double top = 0.0;
         for (size_t h = 0; h < 8; ++h) {
             const double centre = static_cast<double>(h + 1) * f0;
@@ -299,9 +355,32 @@ TEST_F(GmSoundSet, FamiliesAreBalancedPercussionStopsAndProgramsDiffer) {
     };
     for (const auto& l : lengths)
         EXPECT_LT(sounds[static_cast<size_t>(l.program)].length, l.seconds) << kGmProgramNames[l.program];
-    // Calliope and chiff stop when the key lets go.
-    for (const int program : {82, 83})
-        EXPECT_LT(sounds[static_cast<size_t>(program)].release, 0.04) << kGmProgramNames[program];
+
+    // How notes start and end where the instrument is known. Blown pipes swell over their first
+    // tenth of a second; a breath is a breath; the synth basses' level falls as their filter closes;
+    // calliope and chiff die away after the key as their pipes do.
+    enum tMeasure { swell, rise, fall, length, release };
+    const struct {
+        int program;
+        tMeasure measure;
+        double lowest, highest; // dB or seconds
+    } startsAndEnds[] = {
+        {72, swell, 10.0, 25.0}, {72, rise, 0.06, 0.2},     {74, swell, 10.0, 25.0},  {74, rise, 0.06, 0.2},
+        {78, swell, 10.0, 25.0}, {78, rise, 0.06, 0.2},     {121, length, 0.2, 0.45}, {38, fall, 12.0, 18.0},
+        {39, fall, 4.0, 9.0},    {82, release, 0.55, 0.95}, {83, release, 0.14, 0.3},
+    };
+    for (const auto& e : startsAndEnds) {
+        const tProgramSound& s = sounds[static_cast<size_t>(e.program)];
+        const double value = e.measure == swell    ? s.swell
+                             : e.measure == rise   ? s.rise
+                             : e.measure == fall   ? s.fall
+                             : e.measure == length ? s.length
+                                                   : s.release;
+        const char* const names[] = {"swell (dB)", "rise (s)", "fall over 0.4 s (dB)", "length (s)",
+                                     "release (s)"};
+        EXPECT_GE(value, e.lowest) << kGmProgramNames[e.program] << " " << names[e.measure];
+        EXPECT_LE(value, e.highest) << kGmProgramNames[e.program] << " " << names[e.measure];
+    }
 
     // Brightness where the instrument's spectrum is known: the reeds' formants keep them mellow, a
     // principal chorus is bright, the voice lead dark, plucked steel brighter than nylon.
@@ -316,6 +395,35 @@ TEST_F(GmSoundSet, FamiliesAreBalancedPercussionStopsAndProgramsDiffer) {
         const double hz = sounds[static_cast<size_t>(b.program)].centroid;
         EXPECT_GE(hz, b.lowest) << kGmProgramNames[b.program];
         EXPECT_LE(hz, b.highest) << kGmProgramNames[b.program];
+    }
+
+    // Where a sound's weight lies, for instruments the set once put in another register: the
+    // lowest strong partial of key 60 (an organ's 16', a harmonic two octaves over the string, an
+    // agogo's high bell, the low head of a big drum) and the centroid of its power. 0 Hz: no pitch.
+    const struct {
+        int program;
+        double lowestHz, weightFrom, weightTo;
+    } registers[] = {
+        {16, f0 / 2.0, 200.0, 350.0},
+        {17, f0 / 2.0, 170.0, 300.0},
+        {31, 4.0 * f0, 900.0, 1500.0},
+        {87, f0, 300.0, 900.0},
+        {113, 2.0 * f0, 450.0, 900.0},
+        {116, f0 * std::pow(2.0, -20.0 / 12.0), 70.0, 130.0},
+        {117, f0 / std::sqrt(2.0), 150.0, 300.0},
+        {77, f0, 250.0, 400.0},
+        {109, f0, 800.0, 1400.0},
+        {111, f0, 1000.0, 1700.0},
+        {127, 0.0, 500.0, 1100.0},
+    };
+    for (const auto& r : registers) {
+        const tProgramSound& s = sounds[static_cast<size_t>(r.program)];
+        if (r.lowestHz > 0.0) {
+            EXPECT_NEAR(centsBetween(s.lowest, r.lowestHz), 0.0, 50.0)
+                << kGmProgramNames[r.program] << ": lowest strong partial at " << s.lowest << " Hz";
+        }
+        EXPECT_GE(s.weight, r.weightFrom) << kGmProgramNames[r.program];
+        EXPECT_LE(s.weight, r.weightTo) << kGmProgramNames[r.program];
     }
 
     // Programs alike: the same profile of harmonics 1 .. 8 as an earlier program and a spectral
@@ -391,13 +499,7 @@ TEST_F(GmSoundSet, EveryKeyOfEveryKitSoundsAndEndsByItself) {
 }
 
 double centroidHz(const std::vector<float>& signal) {
-    const tPowerSpectrum spectrum = powerSpectrum(signal, kRate);
-    double weighted = 0.0, total = 0.0;
-    for (size_t k = 0; k < spectrum.bins.size(); ++k) {
-        weighted += spectrum.bins[k] * k * spectrum.binHz;
-        total += spectrum.bins[k];
-    }
-    return total > 0.0 ? weighted / total : 0.0;
+    return centroidOfPower(powerSpectrum(signal, kRate));
 }
 
 // The kick is low and the closed hi-hat bright in every kit, and a closed hi-hat chokes an open
