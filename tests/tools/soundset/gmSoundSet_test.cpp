@@ -136,16 +136,6 @@ struct tProgramSound {
     std::array<double, 8> harmonics{}; // power of harmonics 1 .. 8 over the first second, the largest 1
 };
 
-double centroidOfMagnitudes(const tPowerSpectrum& spectrum) {
-    double weighted = 0.0, total = 0.0;
-    for (size_t k = 0; k < spectrum.bins.size(); ++k) {
-        const double magnitude = std::sqrt(spectrum.bins[k]);
-        weighted += magnitude * static_cast<double>(k) * spectrum.binHz;
-        total += magnitude;
-    }
-    return total > 0.0 ? weighted / total : 0.0;
-}
-
 // Seconds from frame `from` on until the 10-ms frames before `to` stay `drop` dB under
 // `reference` (in dB).
 double secondsUntilBelow(const std::vector<double>& frames, size_t from, size_t to, double reference,
