@@ -98,6 +98,16 @@ double tPowerSpectrum::band(double loHz, double hiHz) const {
     return sum;
 }
 
+double centroidOfMagnitudes(const tPowerSpectrum& spectrum) {
+    double weighted = 0.0, total = 0.0;
+    for (size_t k = 0; k < spectrum.bins.size(); ++k) {
+        const double magnitude = std::sqrt(spectrum.bins[k]);
+        weighted += magnitude * static_cast<double>(k) * spectrum.binHz;
+        total += magnitude;
+    }
+    return total > 0.0 ? weighted / total : 0.0;
+}
+
 double dftPeakHz(const std::vector<float>& signal, double sampleRate, double loHz, double hiHz) {
     if (signal.empty()) return 0.0;
     const std::vector<double> x = hannWindowed(signal);

@@ -24,6 +24,10 @@ struct tPowerSpectrum {
 };
 tPowerSpectrum powerSpectrum(const std::vector<float>& signal, double sampleRate);
 
+// The centroid in Hz of the spectrum's magnitudes (not its power): how bright a sound is heard,
+// weighing its weaker partials more than a power centroid does.
+double centroidOfMagnitudes(const tPowerSpectrum& spectrum);
+
 // The distances in samples between successive upward zero crossings, each crossing placed between
 // its two samples by linear interpolation.
 std::vector<double> zeroCrossingPeriods(const std::vector<float>& signal);

@@ -1,8 +1,9 @@
 // The drum sounds of the General MIDI set and its eight kits. Every sound is a one-shot computed
 // by a usual recipe: kicks and toms a sine whose pitch falls onto the drum's own, with the
-// membrane's higher modes and a click; snares a tone under noise; hi-hats and cymbals a bank of
-// square waves at unrelated frequencies, high-passed, with noise; bells, blocks and claves a few
-// decaying modes; shakers and scrapers noise in bursts.
+// membrane's higher modes and a click; snares the head's modes under noise; hi-hats and cymbals a
+// bank of square waves at unrelated frequencies, with noise, band-limited to where the metal
+// sounds; bells, blocks and claves a few decaying modes; shakers noise in bursts; scrapers a train
+// of clicks through a gourd's resonances.
 #include "tools/soundset/gmSoundSet.h"
 
 #include "instrument/state/paramSpace.h"
@@ -65,28 +66,36 @@ tSignal membrane(const tMembrane& m, tNoise& noise) {
     return out;
 }
 
-// A snare: the head's tone under a burst of noise from the wires.
+// A snare: the head's modes, which give the drum its body below 1 kHz, under a burst of noise
+// from the wires, their snap.
 struct tSnare {
     double hz = 185.0;
-    double toneDecay = 0.05;
-    double noiseDecay = 0.16;
-    double noiseLow = 1500.0; // the noise's high-pass corner
-    double noiseHigh = 9000.0;
-    double noise = 1.0;
+    double toneDecay = 0.09;
+    double noiseDecay = 0.12;
+    double noiseLow = 1500.0;  // the noise's high-pass corner
+    double noiseHigh = 8000.0; // and its two-pole low-pass
+    double noise = 0.8;
     double seconds = 0.6;
     double swell = 0.0; // seconds the noise takes to rise (brushes)
+    double tone = 0.8;  // level of the head's modes
 };
 
 tSignal snare(const tSnare& s, tNoise& noise) {
+    // The head's modes at the ratios of a membrane, the higher ones dying faster.
+    constexpr tMode head[4] = {{1.0, 1.0, 1.0}, {1.68, 0.5, 1.0}, {2.28, 0.35, 0.6}, {2.92, 0.25, 0.45}};
     tSignal out(framesOf(s.seconds));
     tHighPass high(s.noiseLow, kRate);
-    tLowPass low(s.noiseHigh, kRate);
+    tLowPass low1(s.noiseHigh, kRate);
+    tLowPass low2(s.noiseHigh, kRate);
     for (size_t k = 0; k < out.size(); ++k) {
         const double t = timeOf(k);
-        const double tone = (std::sin(kTwoPi * s.hz * t) + 0.5 * std::sin(kTwoPi * s.hz * 1.68 * t)) *
-                            std::exp(-t / s.toneDecay);
+        double tone = 0.0;
+        for (const tMode& mode : head)
+            tone += mode.amp * std::sin(kTwoPi * s.hz * mode.ratio * t) *
+                    std::exp(-t / (s.toneDecay * mode.decay));
         const double rise = s.swell > 0.0 ? 1.0 - std::exp(-t / s.swell) : 1.0;
-        out[k] = 0.7 * tone + s.noise * rise * low(high(noise.bipolar())) * std::exp(-t / s.noiseDecay);
+        out[k] =
+            s.tone * tone + s.noise * rise * low2(low1(high(noise.bipolar()))) * std::exp(-t / s.noiseDecay);
     }
     return out;
 }
@@ -100,6 +109,8 @@ struct tMetal {
     double noise = 0.5;
     double seconds = 0.0; // 0 = five decays
     double attack = 0.0;  // seconds of rise (a cymbal swells a little)
+    double lowPass = 0.0; // Hz of a two-pole low-pass over it all; 0 = none
+    double hold = 0.0;    // seconds the decay waits: an open hat's two cymbals wash on, then die
 };
 
 tSignal metal(const tMetal& m, tNoise& noise) {
@@ -107,6 +118,8 @@ tSignal metal(const tMetal& m, tNoise& noise) {
     tSignal out(framesOf(m.seconds > 0.0 ? m.seconds : 5.0 * m.decay));
     tHighPass high1(m.highPass, kRate);
     tHighPass high2(m.highPass, kRate);
+    tLowPass low1(m.lowPass, kRate);
+    tLowPass low2(m.lowPass, kRate);
     double phase[6] = {};
     for (size_t k = 0; k < out.size(); ++k) {
         const double t = timeOf(k);
@@ -116,7 +129,9 @@ tSignal metal(const tMetal& m, tNoise& noise) {
             phase[i] = std::fmod(phase[i] + kTwoPi * m.base * ratios[i] / kRate, kTwoPi);
         }
         const double rise = m.attack > 0.0 ? 1.0 - std::exp(-t / m.attack) : 1.0;
-        out[k] = high2(high1(x / 6.0 + m.noise * noise.bipolar())) * rise * std::exp(-t / m.decay);
+        double y = high2(high1(x / 6.0 + m.noise * noise.bipolar()));
+        if (m.lowPass > 0.0) y = low2(low1(y));
+        out[k] = y * rise * std::exp(-std::max(0.0, t - m.hold) / m.decay);
     }
     return out;
 }
@@ -181,6 +196,7 @@ struct tGlide {
     double vibratoDepth = 0.0; // fraction of the pitch
     double breath = 0.1;
     double harmonic2 = 0.2;
+    double harmonic3 = 0.0; // a friction drum's membrane sings with more overtones than a whistle
 };
 
 tSignal glide(const tGlide& g, tNoise& noise) {
@@ -194,11 +210,37 @@ tSignal glide(const tGlide& g, tNoise& noise) {
         const double hz = (g.fromHz + (g.toHz - g.fromHz) * x) *
                           (1.0 + g.vibratoDepth * std::sin(kTwoPi * g.vibratoHz * t));
         const double envelope = std::min(1.0, t / ramp) * std::min(1.0, (g.seconds - t) / (3.0 * ramp) + 0.3);
-        out[k] = envelope *
-                 (std::sin(phase) + g.harmonic2 * std::sin(2.0 * phase) + g.breath * high(noise.bipolar()));
+        out[k] = envelope * (std::sin(phase) + g.harmonic2 * std::sin(2.0 * phase) +
+                             g.harmonic3 * std::sin(3.0 * phase) + g.breath * high(noise.bipolar()));
         phase += kTwoPi * hz / kRate;
     }
     return out;
+}
+
+// A scrape of a stick down a notched gourd: every ridge it crosses a click that rings the gourd's
+// woody resonances, the ridges crossed faster and harder mid-stroke (the guiro).
+tSignal scrape(double seconds, double ridgesPerSecond, tNoise& noise) {
+    tSignal out(framesOf(seconds));
+    tBandPass wood(2300.0, 4.0, kRate);
+    tBandPass bright(4600.0, 3.0, kRate);
+    double ridge = 1.0;
+    for (size_t k = 0; k < out.size(); ++k) {
+        const double x = timeOf(k) / seconds;
+        const double stroke = std::sin(std::numbers::pi * std::min(1.0, x));
+        ridge += ridgesPerSecond * (0.7 + 0.6 * stroke) / kRate;
+        const double since = (ridge - std::floor(ridge)) / ridgesPerSecond;
+        const double click = noise.bipolar() * std::exp(-since / 0.0015);
+        out[k] = stroke * (wood(click) + 0.5 * bright(click));
+    }
+    return out;
+}
+
+// Two signals added, the longer's length.
+tSignal mixed(tSignal a, const tSignal& b) {
+    a.resize(std::max(a.size(), b.size()), 0.0);
+    for (size_t k = 0; k < b.size(); ++k)
+        a[k] += b[k];
+    return a;
 }
 
 // The kick's usual recipe: a sine sweeping down onto its pitch, and a click.
@@ -340,7 +382,17 @@ const std::vector<tSoundMaker>& soundMakers() {
         {"Kick 1", 0.4, [](tNoise& n) { return kick(150.0, 52.0, 0.03, 0.13, 0.6, n); }},
         {"Side Stick", 0.12,
          [](tNoise& n) {
-             return modal({{{1.0, 1.0, 0.02}, {2.3, 0.6, 0.012}, {4.1, 0.3, 0.006}}, 1150.0, 0.8}, n);
+             // The stick's shaft on the rim: a hard wooden click, and the head and wires it
+             // sets going under it.
+             return mixed(modal({{{1.0, 1.0, 0.014}, {1.47, 0.7, 0.01}, {2.3, 0.4, 0.006}}, 1700.0, 0.6}, n),
+                          snare({.hz = 390.0,
+                                 .toneDecay = 0.025,
+                                 .noiseDecay = 0.04,
+                                 .noiseLow = 2000.0,
+                                 .noise = 0.2,
+                                 .seconds = 0.15,
+                                 .tone = 0.5},
+                                n));
          }},
         {"Snare 1", 0.4, [](tNoise& n) { return snare({}, n); }},
         {"Hand Clap", 0.25,
@@ -350,10 +402,10 @@ const std::vector<tSoundMaker>& soundMakers() {
         {"Snare 2", 0.35,
          [](tNoise& n) {
              return snare({.hz = 225.0,
-                           .toneDecay = 0.035,
+                           .toneDecay = 0.07,
                            .noiseDecay = 0.11,
                            .noiseLow = 2200.0,
-                           .noiseHigh = 11000.0,
+                           .noiseHigh = 9000.0,
                            .seconds = 0.45},
                           n);
          }},
@@ -364,28 +416,48 @@ const std::vector<tSoundMaker>& soundMakers() {
          [](tNoise& n) { return metal({.decay = 0.045, .highPass = 6000.0, .noise = 0.3}, n); }},
         {"Low Tom", 0.65, [](tNoise& n) { return membrane({.hz = 110.0, .decay = 0.27}, n); }},
         {"Open Hi-Hat", 0.9,
-         [](tNoise& n) { return metal({.decay = 0.32, .noise = 0.6, .seconds = 1.5}, n); }},
+         [](tNoise& n) {
+             return metal({.decay = 0.12,
+                           .highPass = 2000.0,
+                           .noise = 0.6,
+                           .seconds = 1.5,
+                           .lowPass = 5000.0,
+                           .hold = 0.25},
+                          n);
+         }},
         {"Low-Mid Tom", 0.6, [](tNoise& n) { return membrane({.hz = 128.0, .decay = 0.25}, n); }},
         {"Hi-Mid Tom", 0.55, [](tNoise& n) { return membrane({.hz = 146.0, .decay = 0.23}, n); }},
         {"Crash Cymbal 1", 2.8,
          [](tNoise& n) {
              return metal({.base = 400.0,
                            .decay = 0.75,
-                           .highPass = 3500.0,
-                           .noise = 1.0,
+                           .highPass = 1500.0,
+                           .noise = 0.6,
                            .seconds = 2.6,
-                           .attack = 0.002},
+                           .attack = 0.002,
+                           .lowPass = 6000.0},
                           n);
          }},
         {"High Tom", 0.5, [](tNoise& n) { return membrane({.hz = 170.0, .decay = 0.2}, n); }},
         {"Ride Cymbal 1", 2.6,
          [](tNoise& n) {
-             return metal({.base = 520.0, .decay = 0.7, .highPass = 4500.0, .noise = 0.25, .seconds = 2.5},
+             return metal({.base = 520.0,
+                           .decay = 0.7,
+                           .highPass = 2000.0,
+                           .noise = 0.25,
+                           .seconds = 2.5,
+                           .lowPass = 6500.0},
                           n);
          }},
         {"Chinese Cymbal", 2.0,
          [](tNoise& n) {
-             return metal({.base = 290.0, .decay = 0.5, .highPass = 2200.0, .noise = 1.2, .seconds = 2.0}, n);
+             return metal({.base = 290.0,
+                           .decay = 0.5,
+                           .highPass = 900.0,
+                           .noise = 1.2,
+                           .seconds = 2.0,
+                           .lowPass = 6500.0},
+                          n);
          }},
         {"Ride Bell", 2.2,
          [](tNoise& n) {
@@ -399,7 +471,12 @@ const std::vector<tSoundMaker>& soundMakers() {
          }},
         {"Splash Cymbal", 1.4,
          [](tNoise& n) {
-             return metal({.base = 610.0, .decay = 0.35, .highPass = 5000.0, .noise = 0.9, .seconds = 1.7},
+             return metal({.base = 610.0,
+                           .decay = 0.35,
+                           .highPass = 1700.0,
+                           .noise = 0.9,
+                           .seconds = 1.7,
+                           .lowPass = 5000.0},
                           n);
          }},
         {"Cowbell", 0.45,
@@ -410,16 +487,22 @@ const std::vector<tSoundMaker>& soundMakers() {
          [](tNoise& n) {
              return metal({.base = 450.0,
                            .decay = 0.85,
-                           .highPass = 3000.0,
-                           .noise = 1.1,
+                           .highPass = 1300.0,
+                           .noise = 0.7,
                            .seconds = 2.8,
-                           .attack = 0.003},
+                           .attack = 0.003,
+                           .lowPass = 5500.0},
                           n);
          }},
         {"Vibraslap", 0.9, [](tNoise& n) { return rattle(n); }},
         {"Ride Cymbal 2", 2.6,
          [](tNoise& n) {
-             return metal({.base = 480.0, .decay = 0.8, .highPass = 4000.0, .noise = 0.35, .seconds = 2.7},
+             return metal({.base = 480.0,
+                           .decay = 0.8,
+                           .highPass = 1800.0,
+                           .noise = 0.35,
+                           .seconds = 2.7,
+                           .lowPass = 6000.0},
                           n);
          }},
         {"Hi Bongo", 0.22,
@@ -446,11 +529,15 @@ const std::vector<tSoundMaker>& soundMakers() {
          }},
         {"High Agogo", 0.45,
          [](tNoise& n) {
-             return modal({{{1.0, 1.0, 0.16}, {2.4, 0.5, 0.1}, {3.9, 0.3, 0.06}}, 920.0}, n);
+             // A cone of thin metal: bright partials that ring nearly as long as its pitch.
+             return modal(
+                 {{{1.0, 1.0, 0.2}, {2.32, 0.7, 0.15}, {3.86, 0.45, 0.1}, {5.4, 0.3, 0.07}}, 920.0, 0.3}, n);
          }},
         {"Low Agogo", 0.5,
          [](tNoise& n) {
-             return modal({{{1.0, 1.0, 0.18}, {2.4, 0.5, 0.11}, {3.9, 0.3, 0.07}}, 650.0}, n);
+             return modal(
+                 {{{1.0, 1.0, 0.22}, {2.32, 0.7, 0.16}, {3.86, 0.45, 0.11}, {5.4, 0.3, 0.08}}, 650.0, 0.3},
+                 n);
          }},
         {"Cabasa", 0.25,
          [](tNoise& n) {
@@ -468,14 +555,8 @@ const std::vector<tSoundMaker>& soundMakers() {
          [](tNoise& n) {
              return glide({2350.0, 2250.0, 0.55, 18.0, 0.012}, n);
          }},
-        {"Short Guiro", 0.15,
-         [](tNoise& n) {
-             return bursts({2000.0, 7000.0, 4, 0.025, 0.012, 0.0, 0.12, 0.004}, n);
-         }},
-        {"Long Guiro", 0.45,
-         [](tNoise& n) {
-             return bursts({2000.0, 7000.0, 14, 0.028, 0.012, 0.0, 0.42, 0.004}, n);
-         }},
+        {"Short Guiro", 0.15, [](tNoise& n) { return scrape(0.11, 170.0, n); }},
+        {"Long Guiro", 0.45, [](tNoise& n) { return scrape(0.4, 65.0, n); }},
         {"Claves", 0.2,
          [](tNoise& n) {
              return modal({{{1.0, 1.0, 0.05}, {2.7, 0.2, 0.02}}, 2500.0, 0.1}, n);
@@ -490,11 +571,11 @@ const std::vector<tSoundMaker>& soundMakers() {
          }},
         {"Mute Cuica", 0.2,
          [](tNoise& n) {
-             return glide({560.0, 720.0, 0.12, 0.0, 0.0, 0.05, 0.5}, n);
+             return glide({620.0, 860.0, 0.12, 0.0, 0.0, 0.03, 0.6, 0.35}, n);
          }},
         {"Open Cuica", 0.42,
          [](tNoise& n) {
-             return glide({700.0, 380.0, 0.38, 0.0, 0.0, 0.05, 0.5}, n);
+             return glide({560.0, 330.0, 0.38, 0.0, 0.0, 0.03, 0.6, 0.35}, n);
          }},
         {"Mute Triangle", 0.25,
          [](tNoise& n) {
@@ -506,22 +587,23 @@ const std::vector<tSoundMaker>& soundMakers() {
          }},
         // Room, power, electronic, jazz, brush, orchestra and effect sounds.
         {"Room Kick", 0.55, [](tNoise& n) { return kick(130.0, 50.0, 0.035, 0.2, 0.5, n); }},
-        {"Room Snare", 0.6, [](tNoise& n) { return snare({.noiseDecay = 0.24, .seconds = 0.9}, n); }},
+        {"Room Snare", 0.6,
+         [](tNoise& n) { return snare({.toneDecay = 0.12, .noiseDecay = 0.2, .seconds = 0.9}, n); }},
         {"Power Kick", 0.55, [](tNoise& n) { return kick(170.0, 45.0, 0.045, 0.24, 0.8, n); }},
         {"Power Snare", 0.55,
          [](tNoise& n) {
              return snare(
-                 {.hz = 165.0, .toneDecay = 0.08, .noiseDecay = 0.22, .noiseLow = 1200.0, .seconds = 0.9}, n);
+                 {.hz = 165.0, .toneDecay = 0.12, .noiseDecay = 0.18, .noiseLow = 1200.0, .seconds = 0.9}, n);
          }},
         {"Electronic Kick", 0.95, [](tNoise& n) { return kick(95.0, 48.0, 0.05, 0.45, 0.1, n); }},
         {"Electronic Snare", 0.35,
          [](tNoise& n) {
              return snare({.hz = 210.0,
-                           .toneDecay = 0.06,
+                           .toneDecay = 0.08,
                            .noiseDecay = 0.12,
                            .noiseLow = 3000.0,
-                           .noiseHigh = 12000.0,
-                           .noise = 1.3,
+                           .noiseHigh = 9000.0,
+                           .noise = 0.85,
                            .seconds = 0.5},
                           n);
          }},
@@ -532,14 +614,20 @@ const std::vector<tSoundMaker>& soundMakers() {
          }},
         {"Electronic Open Hat", 0.8,
          [](tNoise& n) {
-             return metal({.base = 800.0, .decay = 0.25, .highPass = 8000.0, .noise = 1.5, .seconds = 1.2},
+             return metal({.base = 800.0,
+                           .decay = 0.12,
+                           .highPass = 2000.0,
+                           .noise = 1.5,
+                           .seconds = 1.2,
+                           .lowPass = 4500.0,
+                           .hold = 0.2},
                           n);
          }},
         {"Jazz Kick", 0.45, [](tNoise& n) { return kick(120.0, 62.0, 0.025, 0.12, 0.3, n); }},
         {"Jazz Snare", 0.4,
          [](tNoise& n) {
              return snare(
-                 {.hz = 240.0, .toneDecay = 0.04, .noiseDecay = 0.14, .noiseLow = 2500.0, .noise = 0.8}, n);
+                 {.hz = 240.0, .toneDecay = 0.07, .noiseDecay = 0.12, .noiseLow = 2500.0, .noise = 0.7}, n);
          }},
         {"Brush Tap", 0.22,
          [](tNoise& n) {
@@ -575,7 +663,8 @@ const std::vector<tSoundMaker>& soundMakers() {
          }},
         {"Concert Snare", 0.45,
          [](tNoise& n) {
-             return snare({.hz = 200.0, .noiseDecay = 0.2, .noiseLow = 2000.0, .seconds = 0.8}, n);
+             return snare(
+                 {.hz = 200.0, .toneDecay = 0.1, .noiseDecay = 0.16, .noiseLow = 2000.0, .seconds = 0.8}, n);
          }},
         {"Timpani", 3.5,
          [](tNoise& n) {
@@ -694,26 +783,33 @@ int soundIndex(const std::string& name) {
 }
 
 // Where each key of the standard kit sits, and how loud: (pan 0 left .. 1 right as the listener
-// hears the drummer), slot volume.
+// hears the drummer), slot volume. The volumes balance the parts as a drummer's kit sounds against
+// its snare (slot gain 2 v^2, every one-shot peaking alike): the cymbals and the open hat under the
+// snare, the rides and the open hat furthest, the hand percussion that carries a groove (shakers,
+// claves, blocks, tambourine, cowbell) nearer the kit than the rest.
 struct tSeat {
     float pan;
     float volume;
 };
 
 tSeat seatOf(int key) {
+    // Hand percussion spreads across the stage.
+    const float stage = 0.2f + 0.6f * static_cast<float>((key * 7) % 11) / 10.0f;
     switch (key) {
     case 35:
     case 36:
         return {0.5f, 0.68f};
     case 37:
     case 38:
-    case 39:
     case 40:
         return {0.48f, 0.62f};
+    case 39:
+        return {0.48f, 0.6f};
     case 42:
     case 44:
-    case 46:
         return {0.32f, 0.47f};
+    case 46:
+        return {0.32f, 0.38f};
     case 41:
         return {0.66f, 0.6f};
     case 43:
@@ -727,15 +823,36 @@ tSeat seatOf(int key) {
     case 50:
         return {0.38f, 0.58f};
     case 49:
+        return {0.3f, 0.42f};
     case 55:
-        return {0.3f, 0.5f};
+        return {0.3f, 0.38f};
     case 57:
+        return {0.72f, 0.42f};
     case 52:
-        return {0.72f, 0.5f};
+        return {0.72f, 0.4f};
     case 51:
-    case 53:
     case 59:
-        return {0.68f, 0.5f};
+        return {0.68f, 0.35f};
+    case 53:
+        return {0.68f, 0.375f};
+    case 54:
+        return {stage, 0.565f};
+    case 76:
+        return {stage, 0.55f};
+    case 77:
+        return {stage, 0.535f}; // its peak stays under the power kit's kick
+    case 56:
+        return {stage, 0.535f};
+    case 70:
+        return {stage, 0.63f};
+    case 75:
+        return {stage, 0.55f};
+    case 73:
+    case 74:
+        return {stage, 0.55f}; // a scrape's clicks peak high over what is heard
+    case 78:
+    case 79:
+        return {stage, 0.4f};
     case 32:
     case 33:
     case 34:
@@ -744,8 +861,8 @@ tSeat seatOf(int key) {
     case 87:
         return {0.5f, 0.55f}; // the surdo sits low and centred like a second bass drum
     default:
-        // Hand percussion, spread across the stage and a little quieter than the kit.
-        return {0.2f + 0.6f * static_cast<float>((key * 7) % 11) / 10.0f, 0.45f};
+        // The rest of the hand percussion a little quieter than the kit.
+        return {stage, 0.45f};
     }
 }
 
@@ -810,7 +927,7 @@ tSlot kitSlot(int kit, int key) {
         if (key == 82) return named("Electronic Closed Hat", -5); // the drum machine's shaker
         if (key == 38 || key == 40) return named("Electronic Snare");
         if (key == 42 || key == 44) return named("Electronic Closed Hat");
-        if (key == 46) return named("Electronic Open Hat");
+        if (key == 46) return named("Electronic Open Hat", 0, 0.36f);
         if (tomStep >= 0) return named("Electronic Tom", -7 + 3 * tomStep);
         break;
     case 4: // Jazz
@@ -830,8 +947,8 @@ tSlot kitSlot(int kit, int key) {
         // Below the bass drum an orchestra's kit keeps its hi-hats and a ride.
         if (key == 27) return named("Closed Hi-Hat");
         if (key == 28) return named("Pedal Hi-Hat");
-        if (key == 29) return named("Open Hi-Hat");
-        if (key == 30) return named("Ride Cymbal 1");
+        if (key == 29) return named("Open Hi-Hat", 0, seatOf(46).volume);
+        if (key == 30) return named("Ride Cymbal 1", 0, seatOf(51).volume);
         break;
     case 7: // SFX
         if (key == 39) return named("Laser");
@@ -845,6 +962,11 @@ tSlot kitSlot(int kit, int key) {
     tSlot slot{standard};
     if (kit == 1 && (tomStep >= 0 || key == 86 || key == 87))
         slot.reverb = 0.8f; // the room rings on the toms
+    // With brushes the drummer plays the cymbals softer too, under the brushed snare as they sit
+    // under the struck one.
+    if (kit == 5 && (key == 46 || key == 49 || key == 51 || key == 52 || key == 53 || key == 55 ||
+                     key == 57 || key == 59))
+        slot.volume = 0.92f * seatOf(key).volume;
     return slot;
 }
 

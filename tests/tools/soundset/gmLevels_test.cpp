@@ -172,6 +172,81 @@ TEST_F(GmKits, EveryKitKeyFrom27To87SoundsWithHeadroomAndStopsInItsTime) {
     }
 }
 
+// The power spectrum of a hit from its onset on, the onset at the middle of the analysis window
+// (silence before it), so that the window weighs the attack and the body fully and only the tail
+// less; a window that rose from the onset would hide them.
+tPowerSpectrum hitSpectrum(const std::vector<float>& hit) {
+    std::vector<float> centred(2 * hit.size(), 0.0f);
+    std::copy(hit.begin(), hit.end(), centred.begin() + static_cast<std::ptrdiff_t>(hit.size()));
+    return powerSpectrum(centred, kRate);
+}
+
+// Every kit's parts against its own snare (key 38), as a drummer's kit sounds: the crashes under
+// the snare and the rides and the open hat further under it, their metal as bright as a cymbal's
+// (a centroid of 3 to 6 kHz, where plain filtered noise sits far higher); the snares a drum with
+// a body (most of their power under 1 kHz, the power's centroid at 2 kHz or under, where a burst
+// of noise sits higher) and the wires' snap on top; the hand percussion that carries a groove
+// near the snare. Each key at velocity 127, where every slot plays at its full gain whatever its
+// velocity amount; the level is the loudest 100 ms of both sides' mean.
+TEST_F(GmKits, EveryKitSitsItsPartsAroundItsSnare) {
+    enum tRole { snare, crash, ride, hand };
+    const std::map<int, tRole> roles = {
+        {38, snare}, {40, snare}, {49, crash}, {52, crash}, {55, crash}, {57, crash}, {46, ride}, {51, ride},
+        {59, ride},  {54, hand},  {56, hand},  {70, hand},  {75, hand},  {76, hand},  {77, hand},
+    };
+    for (int kit = 0; kit < 8; ++kit) {
+        SCOPED_TRACE(kGmKitNames[kit]);
+        std::map<int, tRole> keys = roles;
+        if (kit == 6) { // the orchestra's own open hat and ride below the bass drum
+            keys[29] = ride;
+            keys[30] = ride;
+        }
+        if (kit == 7) { // the effects kit's scratch and glass stand where two cymbals are
+            keys.erase(52);
+            keys.erase(55);
+        }
+        const int64_t start = harness.position();
+        harness.midi(start, 0xC0 | kDrumChan, static_cast<uint8_t>(8 * kit), 0);
+        harness.midi(start, 0xB0 | kDrumChan, 7, 127);
+        harness.midi(start, 0xB0 | kDrumChan, 11, 127);
+        harness.render(4096);
+        std::map<int, double> level;
+        for (const auto& [key, role] : keys) {
+            const int64_t at = harness.position();
+            harness.midi(at, 0x90 | kDrumChan, static_cast<uint8_t>(key), 127);
+            harness.midi(at + 64, 0x80 | kDrumChan, static_cast<uint8_t>(key), 0);
+            const tRenderOutput hit = harness.render(static_cast<int64_t>(kRate));
+            std::vector<float> both(hit.left().size());
+            for (size_t k = 0; k < both.size(); ++k)
+                both[k] = 0.5f * (hit.left()[k] + hit.right()[k]);
+            const std::vector<double> frames = rmsFrames(both, kRate, 0.1);
+            level[key] = dbOf(*std::max_element(frames.begin(), frames.end()));
+            const tPowerSpectrum spectrum = hitSpectrum(both);
+            const double centroid = centroidOfMagnitudes(spectrum);
+            if (role == crash || role == ride) {
+                EXPECT_GE(centroid, 3000.0) << "key " << key;
+                EXPECT_LE(centroid, 6000.0) << "key " << key;
+            }
+            if (role == snare) {
+                const double all = spectrum.band(0.0, kRate / 2.0);
+                EXPECT_GE(spectrum.band(0.0, 1000.0), 0.5 * all) << "the body of key " << key;
+                EXPECT_GE(spectrum.band(3000.0, kRate / 2.0), 0.03 * all) << "the snap of key " << key;
+                double weighted = 0.0;
+                for (size_t k = 0; k < spectrum.bins.size(); ++k)
+                    weighted += spectrum.bins[k] * static_cast<double>(k) * spectrum.binHz;
+                EXPECT_LE(weighted / all, 2000.0) << "the power centroid of key " << key;
+            }
+        }
+        // dB against the snare: the lowest and the highest each role may sit.
+        const std::map<tRole, std::pair<double, double>> against = {
+            {snare, {-3.0, 3.0}}, {crash, {-40.0, -3.0}}, {ride, {-40.0, -5.0}}, {hand, {-5.0, 4.0}}};
+        for (const auto& [key, role] : keys) {
+            EXPECT_GE(level[key] - level[38], against.at(role).first) << "key " << key;
+            EXPECT_LE(level[key] - level[38], against.at(role).second) << "key " << key;
+        }
+    }
+}
+
 // The events of a song at absolute ticks, written in time order as one track after a tempo and a
 // GM System On; events of one tick keep their order.
 class tSong {

@@ -174,16 +174,6 @@ double lowestStrongPartialHz(const std::vector<float>& signal, const tPowerSpect
                      1.06 * static_cast<double>(k + 2) * spectrum.binHz);
 }
 
-double centroidOfMagnitudes(const tPowerSpectrum& spectrum) {
-    double weighted = 0.0, total = 0.0;
-    for (size_t k = 0; k < spectrum.bins.size(); ++k) {
-        const double magnitude = std::sqrt(spectrum.bins[k]);
-        weighted += magnitude * static_cast<double>(k) * spectrum.binHz;
-        total += magnitude;
-    }
-    return total > 0.0 ? weighted / total : 0.0;
-}
-
 double centroidOfPower(const tPowerSpectrum& spectrum) {
     double weighted = 0.0, total = 0.0;
     for (size_t k = 0; k < spectrum.bins.size(); ++k) {
