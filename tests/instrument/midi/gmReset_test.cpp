@@ -1,5 +1,6 @@
 // The General MIDI resets (GM System On, GS reset, the vendor commands) leave exactly the state
-// recorded in gmResetFixture.h, from a table of starting states.
+// recorded in gmResetFixture.h, from a table of starting states, and many resets in one block cost
+// no more engine work than one.
 //
 // Each case starts a fresh instance on the default sound set, leaves it in a starting state, runs
 // the resets and digests what a reset sets: the whole program record (the 28,641 values, names,
@@ -396,6 +397,42 @@ TEST_F(GeneralMIDIReset, LeavesTheRecordedStateFromEveryStart) {
         GTEST_SKIP() << "written " << path;
     }
     EXPECT_EQ(at, std::size(kResetFixture));
+}
+
+// The values a block's resets applied, as the changes they sent toward the editor show: every value
+// applied is reported once.
+std::size_t appliedValues(const std::vector<tEditorNote>& notes) {
+    std::size_t count = 0;
+    for (const tEditorNote& n : notes)
+        count += n.index >= 0 && n.index <= prm::lastParam;
+    return count;
+}
+
+TEST_F(GeneralMIDIReset, ManyResetsInOneBlockDoTheWorkOfOne) {
+    std::size_t applied[2] = {};
+    tDigests after[2] = {};
+    for (const int resets : {1, 50}) {
+        const int k = resets == 1 ? 0 : 1;
+        fresh();
+        leaveTheStart("song");
+        instance->clearNotifications();
+        for (int r = 0; r < resets; ++r)
+            sysex(0, r % 2 == 0);
+        block();
+        applied[k] = appliedValues(instance->notifications());
+        after[k] = digestsOf(engine());
+    }
+    EXPECT_EQ(after[1].program, after[0].program);
+    EXPECT_EQ(after[1].midi, after[0].midi);
+    EXPECT_EQ(after[1].live, after[0].live);
+    EXPECT_EQ(applied[1], applied[0]);
+    // A reset applies what it changes, not the whole program and every channel's patch again: from
+    // the start program little moves.
+    fresh();
+    instance->clearNotifications();
+    sysex(0, true);
+    block();
+    EXPECT_LT(appliedValues(instance->notifications()), std::size_t{prm::chanBlockSize});
 }
 
 // What a reset sets, readable: the spot checks behind the digests.
