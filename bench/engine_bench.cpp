@@ -6,6 +6,8 @@
 //   BM_MelodyVoices          n sounding melody voices (two oscillators) spread over the channels;
 //   BM_DrumVoices            n sounding drum voices of the default kit, finished hits replaced;
 //   BM_EventBlock            one block carrying 64 events: note-ons, controllers, a program change;
+//   BM_ResetBlock            a block with a GM System On, a GS reset and a program change, or with
+//                            1 or 1,000 resets at its start;
 //   BM_DemoSong              the demo song (tools/demosong/demo.mid) as the command-line host plays it;
 //   BM_SustainedNotes        16 held notes of a sustained patch of the build's set, one per channel;
 //   BM_GeneralMidiSong       the General MIDI arrangement (tools/gmsong) on the sound set of the build,
@@ -471,6 +473,59 @@ void BM_EventBlock(benchmark::State& state) {
     report(state, cpu, static_cast<double>(state.iterations()) * kBlock);
 }
 BENCHMARK(BM_EventBlock);
+
+// The General MIDI resets as a song sends them, on an instance that has left the start program: an
+// untimed block first loads "Saw" into channels 1 to 4 and a kit into channel 3 and moves a few
+// values, so that each timed block's resets have a program to undo. `resets` > 0: that many resets
+// (GM System On and GS reset by turns) at the block's start; 0: one GM System On, one GS reset and
+// one program change with its bank select, spread over the block. ms_per_block is the CPU time of
+// one timed block.
+constexpr uint8_t kGMSystemOn[] = {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
+constexpr uint8_t kGSReset[] = {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7};
+void BM_ResetBlock(benchmark::State& state) {
+    const int resets = static_cast<int>(state.range(0));
+    tEngineRig rig;
+    rig.blocks(8192);
+    const auto leaveTheStart = [&] {
+        for (int ch = 0; ch < 4; ++ch)
+            rig.programChange(0, ch, 127, ch == 2 ? kKitCategory : kMelodyCategory,
+                              ch == 2 ? 0 : kSawProgram);
+        rig.midi(0, 0xB0, 7, 90);
+        rig.midi(0, 0xB1, 10, 20);
+        rig.midi(0, 0x90, 60, 100);
+        rig.block();
+        rig.set(-1, "Master.Volume", 0.5f);
+        rig.set(1, "Chan.Transpose", 0.75f);
+        rig.set(3, "Chan.Volume", 0.2f);
+    };
+    const auto sysex = [&](int32_t offset, bool gm) {
+        if (gm)
+            rig.events.addSysex(offset, kGMSystemOn, sizeof kGMSystemOn);
+        else
+            rig.events.addSysex(offset, kGSReset, sizeof kGSReset);
+    };
+
+    tCpuMeter cpu;
+    allocationCount = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        leaveTheStart();
+        if (resets > 0) {
+            for (int k = 0; k < resets; ++k)
+                sysex(0, k % 2 == 0);
+        } else {
+            sysex(0, true);
+            sysex(kBlock / 4, false);
+            rig.programChange(kBlock / 2, 1, 127, kMelodyCategory, kSawProgram);
+            rig.midi(kBlock / 2, 0x91, 60, 100);
+        }
+        state.ResumeTiming();
+        rig.block(&cpu);
+    }
+    report(state, cpu, static_cast<double>(state.iterations()) * kBlock);
+    state.counters["ms_per_block"] = 1e3 * cpu.seconds / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_ResetBlock)->ArgName("resets")->Arg(0)->Arg(1)->Arg(1000);
 
 // Plays `song` and `tailSeconds` after its end through the rig once per iteration, with the
 // command-line host's event cursor and time information, and reports the CPU time; `afterBlock`

@@ -11,6 +11,8 @@
 #include "effects/reverbs.h"
 
 #include <cstring>
+#include <new>
+#include <typeinfo>
 
 namespace {
 
@@ -82,11 +84,18 @@ CIFX* makeEffect(int type) {
 } // namespace
 
 bool _setIFX(tIFX* slot, int type) {
-    delete slot->effect;
-    slot->effect = nullptr;
-
-    slot->type = effectiveType(type);
-    slot->effect = makeEffect(slot->type);
+    const int made = effectiveType(type);
+    if (made == ifxOff && slot->effect != nullptr && typeid(*slot->effect) == typeid(CIFX)) {
+        // A plain insert made anew in the place of the one it replaces: the same as a new one, and
+        // no trip to the heap for the audio thread, where a GM reset sets every channel's inserts.
+        slot->effect->~CIFX();
+        slot->effect = new (slot->effect) CIFX;
+    } else {
+        delete slot->effect;
+        slot->effect = nullptr;
+        slot->effect = makeEffect(made);
+    }
+    slot->type = made;
     if (slot->on) slot->effect->init();
     return true;
 }

@@ -529,6 +529,13 @@ public:
     tEngineState stateCurrent{}; // smoothed values the renderers read; owns no effects
     tEngineState stateLive{};    // what every update writes, with the running state and the effects
     bool updatingParams{};       // a bulk update of parameters is running
+    // A bulk update after a change of the program applies only what the change moved (a GM reset
+    // or a patch load leaves most values as they were): appliedValues points at the values the live
+    // state was made from while such an update runs, null otherwise; appliedModes holds the modes
+    // the channels had then. The copy is kept here so that the audio thread allocates nothing.
+    const uint8_t* appliedValues{};
+    int32_t appliedModes[numChannels]{};
+    uint8_t appliedCopy[sizeof tProgram::values]{};
     tSeqClipboard seqClipboard{};
     tChanMIDI chanMIDI[numChannels]{};
     int32_t voiceSerial{}; // the serial of the next noteOn; wraps from the top to 1
@@ -764,7 +771,23 @@ private:
     // is outside 0..15 or the other indices are not `inside` their ranges.
     template <class T, class Read> T readChan(int ch, bool inside, T outside, Read read);
     // Re-sends stored values first..last of the program to the engine or to the editor's queue.
+    // While appliedValues is set, the engine gets only the values that differ from it, and those
+    // whose applying does more than store them; first..last lie in one channel block or the globals.
     void resendParams(int first, int last, bool toEngine);
+    // Keeps the program's values (all, or one channel's for ch 0..15) and the channels' modes as
+    // the values the live state was made from, for a bulk update after the program changed.
+    void keepAppliedValues(int ch);
+    // Lets the bulk updates use the values kept while it lives.
+    class tAppliedValuesScope {
+    public:
+        explicit tAppliedValuesScope(Ondrix& o) : o(o) { o.appliedValues = o.appliedCopy; }
+        ~tAppliedValuesScope() { o.appliedValues = nullptr; }
+        tAppliedValuesScope(const tAppliedValuesScope&) = delete;
+        tAppliedValuesScope& operator=(const tAppliedValuesScope&) = delete;
+
+    private:
+        Ondrix& o;
+    };
     // Runs a block edit of the sequencer page on the channel being edited, under the instance lock.
     template <class Edit>
     auto editSeqBlock(int targetLane, int targetStep, int firstLane, int lastLane, int firstStep,
@@ -873,6 +896,9 @@ private:
     // One event of the block's list: its message goes to the interpreter straight from the
     // event's bytes, under the locks the block holds.
     void executeBlockEvent(const kavoEvent& event);
+    // Whether `event`, a GM reset, is followed by another reset that runs at the same position
+    // with nothing between them, so that it can be left out; n is the block's length.
+    static bool resetFollowsReset(const kavoEvent& event, const kavoEvent& next, int32_t position, int32_t n);
     void runDetectPasses(int count);
     void sendBlockNotifications();
 

@@ -62,6 +62,7 @@ int Ondrix::loadPatch(int ch, int c, int p) {
         const tPatchChan& source = patch.chans[loaded];
         const tChanState& live = stateLive.chan[t];
         if (sounding(live)) allSoundOff(t, true);
+        keepAppliedValues(t);
         setChanName(t, source.name);
         program.chan[t].category = static_cast<uint16_t>(ctg->number);
         program.chan[t].patch = static_cast<int16_t>(index);
@@ -85,6 +86,8 @@ int Ondrix::loadPatch(int ch, int c, int p) {
             program.setParamValue(prm::chanIndex(t, prm::bendRange),
                                   static_cast<float>(live.melody.bendRange) / 24.0f);
         program.setParamValue(prm::chanIndex(t, prm::seqPart), static_cast<float>(live.seqPart) / 3.0f);
+        // A patch shares most values with what the channel held: only what it moved is applied.
+        tAppliedValuesScope changedOnly(*this);
         updateChanParams(t, true, true);
     }
 

@@ -342,28 +342,42 @@ void tInterpreter::dispatch(tRange range, int code, float v) {
                 env.setParamAutomated(assignBaseCT + i, MIDIASSIGN_CT[i].map(v));
 }
 
+bool sysExMatches(const uint8_t* d, std::size_t size, std::size_t at, std::initializer_list<uint8_t> bytes) {
+    if (size < at + bytes.size()) return false;
+    return std::equal(bytes.begin(), bytes.end(), d + at);
+}
+
+// GM System On: F0 7E 7F 09 01 F7.
+bool isGMSystemOn(const uint8_t* d, std::size_t size) {
+    return sysExMatches(d, size, 1, {0x7E, 0x7F, 0x09, 0x01, 0xF7});
+}
+
+// A GS data set: F0 41 dev 42 12 40 a2 a3 data ... ; every setting reads up to the data byte.
+bool isGSDataSet(const uint8_t* d, std::size_t size) {
+    return size >= 9 && d[1] == 0x41 && d[3] == 0x42 && d[4] == 0x12 && d[5] == 0x40;
+}
+
+// The GS reset: address 40 00 7F.
+bool isGSReset(const uint8_t* d, std::size_t size) {
+    return isGSDataSet(d, size) && (d[6] & 0x7F) == 0x00 && (d[7] & 0x7F) == 0x7F;
+}
+
 void tInterpreter::sysEx(const uint8_t* d, std::size_t size) {
     if (!d || size < 1 || d[0] != 0xF0) return;
-    const auto matches = [&](std::size_t at, std::initializer_list<uint8_t> bytes) {
-        if (size < at + bytes.size()) return false;
-        return std::equal(bytes.begin(), bytes.end(), d + at);
-    };
-    // GM System On: F0 7E 7F 09 01 F7.
-    if (matches(1, {0x7E, 0x7F, 0x09, 0x01, 0xF7})) {
+    if (isGMSystemOn(d, size)) {
         env.GMReset();
         return;
     }
     // GM master volume: F0 7F 7F 04 01 lsb msb F7.
-    if (matches(1, {0x7F, 0x7F, 0x04, 0x01})) {
+    if (sysExMatches(d, size, 1, {0x7F, 0x7F, 0x04, 0x01})) {
         if (size >= 7) env.setParam(prm::masterVolume, static_cast<float>(d[6] & 0x7F) / 127.0f);
         return;
     }
-    // GS data set: F0 41 dev 42 12 40 a2 a3 data ... ; every setting reads up to the data byte.
-    if (size < 9 || d[1] != 0x41 || d[3] != 0x42 || d[4] != 0x12 || d[5] != 0x40) return;
+    if (!isGSDataSet(d, size)) return;
     const int a2 = d[6] & 0x7F;
     const int a3 = d[7] & 0x7F;
     const int data = d[8] & 0x7F;
-    if (a2 == 0x00 && a3 == 0x7F) {
+    if (isGSReset(d, size)) {
         env.GMReset();
     } else if ((a2 & 0xF0) == 0x10 && a3 == 0x15) {
         // Part blocks: 0 is channel 10, 1..9 channels 1..9, 10..15 channels 11..16.
@@ -400,6 +414,11 @@ tMIDIMessage midiMessageLimited(int chan, int type, int data1, int data2) {
 
 void executeMIDIMessage(tMIDIEnv& env, const tMIDIMessage& message, bool learn) {
     tInterpreter(env, learn).execute(message);
+}
+
+bool isGMResetSysEx(const uint8_t* d, std::size_t size) {
+    if (!d || size < 1 || d[0] != 0xF0) return false;
+    return isGMSystemOn(d, size) || isGSReset(d, size);
 }
 
 void executeMIDISysEx(tMIDIEnv& env, const uint8_t* data, std::size_t size) {

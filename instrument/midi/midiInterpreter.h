@@ -70,3 +70,7 @@ void executeMIDIMessage(tMIDIEnv& env, const tMIDIMessage& message, bool learn =
 // volume, GS reset, the GS rhythm-part setting and the GS effect settings. Anything else, a null
 // pointer, or a message shorter than its layout is ignored; nothing past `size` is read.
 void executeMIDISysEx(tMIDIEnv& env, const uint8_t* data, std::size_t size);
+
+// True for the system-exclusive messages that reset the instrument to General MIDI: GM System On
+// and the GS reset.
+bool isGMResetSysEx(const uint8_t* data, std::size_t size);

@@ -99,9 +99,14 @@ void Ondrix::executeSysExLocked(const uint8_t* data, int32_t length) {
 void Ondrix::GMReset() {
     kavoSyncScope instance(instanceLock);
     resetMIDIControls(-1, false);
+    // Most of what the live state was made from stays: the update applies what the reset moved.
+    keepAppliedValues(-1);
     resetParams(-1);
     preserveGlobalParams(-1, false);
-    updateParams(true);
+    {
+        tAppliedValuesScope changedOnly(*this);
+        updateParams(true);
+    }
     for (int ch = 0; ch < numChannels; ++ch) {
         chanMIDI[ch].rhythmPart = ch == rhythmChan ? 1 : 0;
         loadPatch(ch, ch == rhythmChan ? 1 : 0, 0);

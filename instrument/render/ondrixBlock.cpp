@@ -173,6 +173,7 @@ void Ondrix::_doProcess(float** outputs, int32_t n, bool replacing) {
         }
         renderSamples(outputs, from, position - from, replacing, mixDown, beatsPerSample);
         if (!event || (k < maxMarkedEvents && executedEvents[static_cast<std::size_t>(k)])) continue;
+        if (k + 1 < m && resetFollowsReset(*event, events[k + 1], position, n)) continue;
         executeBlockEvent(*event);
     }
 
@@ -208,6 +209,18 @@ void Ondrix::pullProgramForward(const kavoEventList& events, int32_t index, int3
         }
         if (program) return;
     }
+}
+
+// A GM reset sets the whole program, the controllers and the voices whatever it starts from, and
+// what a reset leaves another sets the same again: of resets that follow each other with no sample
+// and no other event between them only the last is run, so that a burst of them (a song that sends
+// the reset many times at its start) costs one.
+bool Ondrix::resetFollowsReset(const kavoEvent& event, const kavoEvent& next, int32_t position, int32_t n) {
+    const auto isReset = [](const kavoEvent& e) {
+        return e.kind == kavoEvent::tKind::sysEx && e.sysExLength > 0 &&
+               isGMResetSysEx(e.sysEx, static_cast<std::size_t>(e.sysExLength));
+    };
+    return std::min(next.offset, n) <= position && isReset(event) && isReset(next);
 }
 
 // The block holds the instance lock and syncConfig, which the interpreter needs for the whole

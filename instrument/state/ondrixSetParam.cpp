@@ -8,12 +8,14 @@
 #include "instrument/state/hostParamText.h"
 #include "instrument/state/ondrixParamEnv.h"
 #include "instrument/state/paramApply.h"
+#include "instrument/state/paramLocals.h"
 #include "instrument/state/paramSpace.h"
 #include "instrument/syncConfig.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -26,6 +28,22 @@ constexpr float tempoMax = 999.0f;
 
 bool validChan(int ch) {
     return ch >= 0 && ch < prm::numChans;
+}
+
+// The channel values whose applying does more than store them, also when they stay as they were:
+// an insert's type makes its effect anew, the LFO's wave restarts the LFO, the arpeggiator's pattern
+// and octave make it build its order again, and a wave is looked up again (stopping the voices that
+// read the old one). A bulk update applies them even when they did not change.
+bool appliesMoreThanStore(int local, int mode) {
+    if (local == prm::ifxType || local == prm::ifxType + 1) return true;
+    if (local < prm::modeFirst) return false;
+    if (mode == chanModeMelody)
+        return local == prm::lfoWave || local == prm::oscWave || local == prm::oscWave + 1 ||
+               local == prm::arpPatternIndex || local == prm::arpOctave;
+    if (mode == chanModeDrum)
+        return local <= prm::drumSlotLast &&
+               (local - prm::modeFirst) % prm::drumSlotSize == prm::drumWave - prm::modeFirst;
+    return false;
 }
 
 // The channels a family call covers: one, or all for -1.
@@ -133,12 +151,40 @@ bool Ondrix::setUpdatingParams(bool on) {
 }
 
 void Ondrix::resendParams(int first, int last, bool toEngine) {
+    if (toEngine && appliedValues != nullptr) {
+        // A value that equals the one the live state was made from is there already: applying it
+        // again would store the same field, and the editor shows it.
+        const int chan =
+            first < prm::firstChanLocal ? -1 : (first - prm::firstChanLocal) / prm::chanBlockSize;
+        const int base = chan < 0 ? 0 : prm::chanIndex(chan, 0);
+        for (int i = first; i <= last; ++i) {
+            const std::size_t at = 4 * static_cast<std::size_t>(i);
+            if (std::memcmp(program.values + at, appliedValues + at, 4) == 0 &&
+                (chan < 0 || !appliesMoreThanStore(i - base, stateLive.chan[chan].mode)))
+                continue;
+            setParam(i, program.paramValue(i));
+        }
+        return;
+    }
     for (int i = first; i <= last; ++i) {
         if (toEngine)
             setParam(i, program.paramValue(i));
         else if (editor)
             editor->addParamChange(i, program.paramValue(i));
     }
+}
+
+void Ondrix::keepAppliedValues(int ch) {
+    kavoSyncScope hold(instanceLock);
+    const tChanRange range = chanRange(ch);
+    if (ch < 0) {
+        std::memcpy(appliedCopy, program.values, sizeof appliedCopy);
+    } else if (range.first <= range.last) {
+        const std::size_t first = 4 * static_cast<std::size_t>(prm::chanIndex(ch, prm::firstChanLocal));
+        std::memcpy(appliedCopy + first, program.values + first, 4 * prm::chanBlockSize);
+    }
+    for (int c = range.first; c <= range.last; ++c)
+        appliedModes[c] = stateLive.chan[c].mode;
 }
 
 void Ondrix::updateParams(bool toEngine) {
@@ -202,6 +248,10 @@ void Ondrix::updateChanMDParams(int ch, bool toEngine, bool keepDrumView) {
     for (int c = range.first; c <= range.last; ++c) {
         const bool old = setUpdatingParams(true);
         tChanState& chan = stateLive.chan[c];
+        // The modes share their fields: after a change of mode every value of the new one is
+        // applied.
+        const uint8_t* const applied = appliedValues;
+        if (appliedModes[c] != chan.mode) appliedValues = nullptr;
         if (chan.mode == chanModeMelody) {
             resendParams(prm::chanIndex(c, prm::modeFirst), prm::chanIndex(c, prm::melodyLast), toEngine);
         } else if (c == prmGetCurChan() && !keepDrumView) {
@@ -220,6 +270,7 @@ void Ondrix::updateChanMDParams(int ch, bool toEngine, bool keepDrumView) {
         } else {
             resendParams(prm::chanIndex(c, prm::modeFirst), prm::chanIndex(c, prm::lastChanLocal), toEngine);
         }
+        appliedValues = applied;
         setUpdatingParams(old);
         if (chan.mode == chanModeMelody)
             checkChanRange(c, &chan.melody);

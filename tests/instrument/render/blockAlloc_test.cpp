@@ -4,6 +4,7 @@
 #include "instrument/state/paramLocals.h"
 #include "instrument/state/paramSpace.h"
 #include "platform/vst24/AEffEditor.h"
+#include "platform/vst24/VstEventList.h"
 #include "tests/support/allocationCounter.h"
 #include "tests/support/audioProbe.h"
 #include "tests/support/engineFixture.h"
@@ -267,8 +268,8 @@ TEST_F(BlockAllocation, RunningSequencersAndArpeggiatorsAllocateNothing) {
 // A host's busy block: 64 events of notes, controllers and a bank select, on the start patch's saw
 // and kit and on a second channel. The notes, the controllers and the voices they start allocate
 // nothing; a program change among them loads a patch, whose channel gets its two insert slots
-// anew: those two effect objects are all it may allocate.
-TEST_F(BlockAllocation, ABlockOfSixtyFourEventsAllocatesOnlyThePatchsInserts) {
+// anew: plain ones, as "Saw" has, are made in the place of the old ones, so nothing is allocated.
+TEST_F(BlockAllocation, ABlockOfSixtyFourEventsAllocatesNothing) {
     ASSERT_NO_FATAL_FAILURE(useSoundSet());
     instance->host.start(44100.0f, 512);
 
@@ -310,8 +311,46 @@ TEST_F(BlockAllocation, ABlockOfSixtyFourEventsAllocatesOnlyThePatchsInserts) {
         countAllocations = true;
         processBlock();
         countAllocations = false;
-        EXPECT_EQ(allocationCount.load(), programChange ? 2 : 0);
+        EXPECT_EQ(allocationCount.load(), 0);
         EXPECT_GT(engine().stateLive.chan[0].voiceCount, 0);
         allSoundOff();
+    }
+}
+
+// A GM System On and a GS reset in one block set every channel's program, patch and inserts anew;
+// an insert that stays plain is made again in the place of the old one, so the block allocates
+// nothing. Only an insert whose kind the reset changes gets a new object, as any change of kind.
+TEST_F(BlockAllocation, GeneralMIDIResetsAllocateOnlyTheInsertsTheyChange) {
+    ASSERT_NO_FATAL_FAILURE(useSoundSet());
+    instance->host.start(44100.0f, 512);
+    static constexpr uint8_t gmSystemOn[] = {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
+    static constexpr uint8_t gsReset[] = {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7};
+    for (const bool insertInUse : {false, true}) {
+        SCOPED_TRACE(insertInUse ? "an insert in use" : "plain inserts");
+        // "Saw" on channel 2 and the kit on channel 3, notes held on both.
+        instance->host.sendMidi({{0, 0xB1, 0, 127},
+                                 {0, 0xB1, 32, 0},
+                                 {0, 0xC1, 1, 0},
+                                 {0, 0xB2, 0, 127},
+                                 {0, 0xB2, 32, 1},
+                                 {0, 0xC2, 0, 0},
+                                 {0, 0x91, 60, 100},
+                                 {0, 0x92, 38, 100}});
+        processBlock();
+        if (insertInUse) engine().setParam(prm::chanIndex(2, prm::ifxType), 5.0f / 33.0f);
+        ASSERT_EQ(engine().stateLive.chan[2].mode, chanModeDrum);
+
+        VstEventList events;
+        events.addSysex(0, gmSystemOn, sizeof gmSystemOn);
+        events.addSysex(256, gsReset, sizeof gsReset);
+        instance->host.dispatch(effProcessEvents, 0, 0, events.list());
+        allocationCount = 0;
+        countAllocations = true;
+        processBlock();
+        countAllocations = false;
+        EXPECT_EQ(allocationCount.load(), insertInUse ? 1 : 0);
+        EXPECT_EQ(instance->host.programName(), "GM Default");
+        EXPECT_EQ(engine().stateLive.chan[2].mode, chanModeMelody);
+        EXPECT_EQ(engine().stateLive.chan[2].ifx[0].type, 0);
     }
 }
