@@ -795,6 +795,7 @@ enum : int {
     localFilterEnvS = 726,
     localFilterEnvR = 727,
     localFilterEnvAmount = 728,
+    localFilterEnvVelAmount = 729,
     localFilterKbdTracking = 731,
     localAmpEnvA = 732,
     localAmpEnvD = 733,
@@ -804,17 +805,37 @@ enum : int {
 };
 
 // Where the loudness of every program is set: the RMS, over the first second of note 60 at
-// velocity 100, of one side of the main pair.
-constexpr double kTargetRms = 0.045; // about -27 dBFS
+// velocity 127, of one side of the main pair. The level is set at the top velocity, where the
+// velocity factor is 1 whatever a family's velocity amount: softer notes fall from there as the
+// family's floor (velocityFloorDb) lets them, and velocity 100 lies 5.7 to 6.1 dB under it.
+constexpr double kTargetRms = 0.0835; // about -21.6 dBFS
 // The peak of that note for the programs set by their peak: about 2 dB over the peak of a typical
 // held tone at the level above.
-constexpr double kStrikePeak = 0.135; // about -17.4 dBFS
-// No note of a program from key 36 to 84 peaks higher at velocity 100: velocity 127 with channel
-// volume and expression at full adds 7.5 dB, and that must stay under -6 dBFS.
-constexpr double kHighestPeak = 0.185; // about -14.7 dBFS
-// What the engine does to a sample at note 60, velocity 100 and the channel's defaults: the
-// velocity factor (0.9 (0.787^3 - 1) + 1), the half of the centre pan, the 1/32,768 of the frames.
-constexpr double kPlayGain = 0.539 * 0.5 / 32768.0;
+constexpr double kStrikePeak = 0.2505; // about -12 dBFS
+// No note of a program from key 36 to 84 peaks higher at velocity 127: channel volume and
+// expression at full add 2.1 dB, and that must stay under -6 dBFS.
+constexpr double kHighestPeak = 0.343; // about -9.3 dBFS
+// What the engine does to a sample at note 60, velocity 127 and the channel's defaults: the half
+// of the centre pan, the 1/32,768 of the frames.
+constexpr double kPlayGain = 0.5 / 32768.0;
+
+// How soft a family's notes get: the level at velocity 0 against velocity 127, in dB, for the
+// families of eight programs in order. Sampled sets fall about 24 dB to velocity 32 and 48 dB to
+// velocity 8; the engine's velocity factor, flat near its floor and falling with the cube above,
+// can come near one of the two but not both: a floor of -48 dB puts velocity 32 at -34 dB, one of
+// -34 dB puts velocity 32 at -29 dB and velocity 8 at -34 dB. The pitched families keep velocity
+// 32, where the soft passages of songs lie, within 5 dB of the sampled sets' and velocity 8 as low
+// as that allows; the percussive family and the sound effects, whose loudness a player sets less
+// by the stroke, fall less.
+double velocityFloorDb(int program) {
+    constexpr double floors[16] = {-34.0, -34.0, -34.0, -34.0, -34.0, -34.0, -34.0, -34.0,
+                                   -34.0, -34.0, -34.0, -34.0, -34.0, -34.0, -30.0, -24.0};
+    return floors[program / 8];
+}
+
+// A filter envelope opens less on soft notes, so that they sound darker as well as quieter: at
+// velocity 0 it reaches this share of its reach at velocity 127.
+constexpr double kFilterVelocityFloor = 0.5;
 
 struct tLevel {
     double rms = 0.0, peak = 0.0; // of note 60
@@ -868,6 +889,7 @@ tPatchData::tChan melodyChan(int program, tLevel atUnity) {
     setLocal(chan, localAmpEnvD, s.decay > 0.0 ? decayValue(s.decay) : 0.0f);
     setLocal(chan, localAmpEnvS, static_cast<float>(s.sustain));
     setLocal(chan, localAmpEnvR, releaseValue(s.release));
+    setLocal(chan, localAmpEnvVelAmount, velocityAmountFor(velocityFloorDb(program)));
 
     // A filter set by the patch tracks the keyboard fully, so that every note has the same
     // brightness; without one the filter stays open.
@@ -875,7 +897,13 @@ tPatchData::tChan melodyChan(int program, tLevel atUnity) {
     setLocal(chan, localFilterResonance, static_cast<float>(s.resonance));
     setLocal(chan, localFilterSlope, s.cutoff > 0.0 ? 1.0f : 0.0f);
     setLocal(chan, localFilterKbdTracking, s.cutoff > 0.0 ? 0.87f : 0.5f);
-    setLocal(chan, localFilterEnvAmount, static_cast<float>(0.5 + 0.5 * s.filterEnv / 14.286341167831864));
+    // The shape's reach is that of velocity 100, where the pluck of a synth bass is heard as the
+    // table sets it; the velocity factor of the envelope is 1 at 127.
+    const float filterVelAmount = s.filterEnv > 0.0 ? static_cast<float>(1.0 - kFilterVelocityFloor) : 0.0f;
+    const double at100 = filterVelAmount * (std::pow(100.0 / 127.0, 3.0) - 1.0) + 1.0;
+    setLocal(chan, localFilterEnvAmount,
+             static_cast<float>(0.5 + 0.5 * s.filterEnv / at100 / 14.286341167831864));
+    setLocal(chan, localFilterEnvVelAmount, filterVelAmount);
     setLocal(chan, localFilterEnvA, 0.0f);
     setLocal(chan, localFilterEnvD, decayValue(s.filterDecay));
     setLocal(chan, localFilterEnvS, 0.0f);
