@@ -283,6 +283,13 @@ tShape decaying(double decay, double release = 0.3) {
     return {.decay = decay, .sustain = 0.0, .release = release};
 }
 
+// Struck and plucked strings that ring on while the key is held: the envelope only takes the
+// note away long after its sample's own decay, which follows the key (ringingStrings), has taken
+// it down.
+tShape ringingOn(double release) {
+    return decaying(14.0, release);
+}
+
 // A struck or short plucked sound: it falls to -40 dB after 0.9 x decay at the latest.
 tShape ringing(double decay, double release = 0.1) {
     return {.decay = decay, .sustain = 0.0, .release = release, .byPeak = true};
@@ -297,10 +304,10 @@ const std::vector<tProgram>& programs() {
     static const std::vector<tProgram> table = [] {
         std::vector<tProgram> p(128);
         // Piano
-        p[0] = {piano(3000.0, 2.2), decaying(3.5, 0.35)};
-        p[1] = {piano(6000.0, 2.0), decaying(3.5, 0.35)};
-        p[2] = {piano(4000.0, 1.8, 0.0001), decaying(3.2, 0.3)};
-        p[3] = {piano(4500.0, 1.8), decaying(3.2, 0.3)};
+        p[0] = {piano(3000.0, 2.2), ringingOn(0.35)};
+        p[1] = {piano(6000.0, 2.0), ringingOn(0.35)};
+        p[2] = {piano(4000.0, 1.8, 0.0001), ringingOn(0.3)};
+        p[3] = {piano(4500.0, 1.8), ringingOn(0.3)};
         p[3].tone.detune = 0.004;
         p[4] = {struck({{1.0, 1.0, 2.0}, {2.0, 0.45, 1.2}, {3.0, 0.1, 0.6}, {7.1, 0.15, 0.08}}, 0.05),
                 decaying(3.5, 0.4)};
@@ -365,13 +372,13 @@ const std::vector<tProgram>& programs() {
         p[23].tone.chorus = 0.35;
         // Guitar
         // Guitars: plucked near the bridge, the steel strings brightest.
-        p[24] = {plucked(5000.0, 0.1, 1.6, 0.5, 0.04), decaying(3.0, 0.3)};
+        p[24] = {plucked(5000.0, 0.1, 1.6, 0.5, 0.04), ringingOn(0.3)};
         p[24].tone.slope = 0.85;
-        p[25] = {plucked(9000.0, 0.08, 1.4, 0.3, 0.05), decaying(3.0, 0.3)};
+        p[25] = {plucked(9000.0, 0.08, 1.7, 0.3, 0.05), ringingOn(0.3)};
         p[25].tone.slope = 0.85;
-        p[26] = {plucked(3000.0, 0.15, 1.6, 0.3), decaying(3.2, 0.3)};
+        p[26] = {plucked(3000.0, 0.15, 1.6, 0.3), ringingOn(0.3)};
         p[26].tone.slope = 0.85;
-        p[27] = {plucked(7000.0, 0.09, 1.5, 0.25, 0.04), decaying(3.2, 0.3)};
+        p[27] = {plucked(7000.0, 0.09, 1.7, 0.25, 0.04), ringingOn(0.3)};
         p[27].tone.slope = 0.85;
         p[28] = {plucked(3500.0, 0.13, 0.25, 1.0), ringing(0.7, 0.08)};
         p[29] = {series(0.5, 3000.0, {{700.0, 6.0, 0.8}}), decaying(3.5, 0.2)};
@@ -414,7 +421,7 @@ const std::vector<tProgram>& programs() {
         p[43] = {series(1.0, 2000.0, {{100.0, 8.0, 0.5}, {900.0, 6.0, 0.6}}, 0.04), held(0.1, 0.3, 12.0)};
         p[44] = {ensemble(1.0, 4000.0, violinBody), held(0.05, 0.3)};
         p[45] = {plucked(2000.0, 0.3, 0.5, 0.5), ringing(1.2, 0.1)};
-        p[46] = {plucked(3000.0, 0.3, 2.0, 0.3, 0.03), decaying(3.5, 0.6)};
+        p[46] = {plucked(3000.0, 0.3, 2.0, 0.3, 0.03), ringingOn(0.6)};
         p[47] = {struck({{1.0, 1.0, 1.6}, {1.5, 0.5, 1.0}, {1.98, 0.35, 0.8}, {2.44, 0.2, 0.5}}, 0.2, 0.8),
                  ringing(3.5, 0.8)};
         // Ensemble
@@ -587,11 +594,11 @@ const std::vector<tProgram>& programs() {
                    .vibrato = 30.0,
                    .trim = -3.5}};
         // Ethnic
-        p[104] = {plucked(6000.0, 0.03, 2.0, 0.15, 0.1), decaying(3.0, 0.3)};
+        p[104] = {plucked(6000.0, 0.03, 2.0, 0.15, 0.1), ringingOn(0.3)};
         p[104].tone.formants = {{2500.0, 8.0, 0.6}};
         p[105] = {plucked(6000.0, 0.06, 0.6, 0.5, 0.15), ringing(1.6, 0.15)};
         p[106] = {plucked(5000.0, 0.05, 0.7, 0.4, 0.2), ringing(1.8, 0.15)};
-        p[107] = {plucked(4000.0, 0.1, 1.2, 0.4, 0.1), decaying(2.5, 0.3)};
+        p[107] = {plucked(4000.0, 0.1, 1.6, 0.4, 0.1), ringingOn(0.3)};
         p[108] = {struck({{1.0, 1.0, 0.6}, {5.9, 0.35, 0.15}, {13.5, 0.1, 0.05}}, 0.2, 0.5),
                   ringing(1.5, 0.3)};
         p[109] = {reed(0.9, 0.5, {{1200.0, 8.0, 0.5}, {2400.0, 6.0, 0.5}}, 0.03), held(0.02, 0.1)};
@@ -623,6 +630,21 @@ const std::vector<tProgram>& programs() {
             ringing(0.5, 0.15)};
         p[117].tone.clickHz = 2500.0;
         p[118] = {struck({{1.0, 1.0, 0.12}, {2.0, 0.1, 0.05}}, 0.4, 0.5), ringing(0.45, 0.15)};
+        // Pianos, guitars, the harp, sitar and koto: each region's sample computes six seconds of
+        // the strings' own decay (less up the keyboard, as every tone's onset), so that a held or
+        // pedalled low note rings on for seconds and a high one dies within three; the decays
+        // shorten up the keyboard by (f / middle C)^decayKey.
+        const struct {
+            int program;
+            double decayKey;
+        } ringingStrings[] = {
+            {0, 0.95},  {1, 0.75}, {2, 0.7},   {3, 0.7},   {24, 0.6},  {25, 0.6},
+            {26, 0.65}, {27, 0.6}, {46, 0.85}, {104, 0.8}, {107, 0.6},
+        };
+        for (const auto& r : ringingStrings) {
+            p[static_cast<size_t>(r.program)].tone.attack = 6.0;
+            p[static_cast<size_t>(r.program)].tone.decayKey = r.decayKey;
+        }
         // 119 .. 127 are sound effects without a pitch of their own: effectSample.
         for (int e = kFirstEffect; e < 128; ++e) {
             p[e].shape = held(0.002, 0.2);

@@ -405,6 +405,32 @@ TEST_F(GmSoundSet, SoftNotesFallWithVelocityInEveryFamilyAndKit) {
     }
 }
 
+// Pianos, guitars, the harp, sitar and koto ring as their strings do, dry at velocity 90 with the
+// key held: to 40 dB under their loudest in six seconds or more on key 36, four or more on key 60,
+// two to four on key 84. A low note held by the sustain pedal rings on as long.
+TEST_F(GmSoundSet, StruckAndPluckedStringsRingLongestOnLowKeys) {
+    onlyChannelOn(kMelodyChan);
+    const auto ringOf = [](const std::vector<float>& note, double seconds) {
+        const std::vector<double> frames = rmsFrames(note, kRate, 0.01);
+        const auto heldFrames = static_cast<size_t>(std::lround(seconds / 0.01));
+        const double loudest = dbOf(*std::max_element(frames.begin(), frames.begin() + heldFrames));
+        return secondsUntilBelow(frames, 0, heldFrames, loudest, 40.0);
+    };
+    for (const int program : {0, 1, 2, 3, 24, 25, 26, 27, 46, 104, 107}) {
+        SCOPED_TRACE(testing::Message() << "program " << program << " " << kGmProgramNames[program]);
+        EXPECT_GE(ringOf(play(kMelodyChan, program, 36, 90, 6.5), 6.5), 6.0) << "key 36";
+        EXPECT_GE(ringOf(play(kMelodyChan, program, 60, 90, 4.5), 4.5), 4.0) << "key 60";
+        const double high = ringOf(play(kMelodyChan, program, 84, 90, 4.5), 4.5);
+        EXPECT_GE(high, 2.0) << "key 84";
+        EXPECT_LE(high, 4.0) << "key 84";
+
+        harness.midi(harness.position() + 1, static_cast<uint8_t>(0xB0 | kMelodyChan), 64, 127);
+        const std::vector<float> pedalled = play(kMelodyChan, program, 36, 90, 0.2, 4096, 6.3);
+        harness.midi(harness.position(), static_cast<uint8_t>(0xB0 | kMelodyChan), 64, 0);
+        EXPECT_GE(ringOf(pedalled, 6.5), 6.0) << "key 36 under the pedal";
+    }
+}
+
 // Every kit sounds on every key of the General MIDI map, and every sound ends by itself.
 TEST_F(GmSoundSet, EveryKeyOfEveryKitSoundsAndEndsByItself) {
     onlyChannelOn(kDrumChan);
