@@ -972,6 +972,11 @@ tSlot kitSlot(int kit, int key) {
 
 constexpr int kDrumChan = 9; // in the default program: the drum channel
 
+// How soft a kit's strokes get: the level of velocity 0 against velocity 127, in dB, for every key
+// of every kit (velocityAmountFor). A ghost stroke at velocity 32 lies 26.5 dB under an accent and
+// velocity 8 30 dB under it: a little less deep than the pitched programs fall.
+constexpr double kKitVelocityFloorDb = -30.0;
+
 float semitoneValue(int semitones) {
     return static_cast<float>(semitones + 48) / 96.0f;
 }
@@ -1003,6 +1008,7 @@ tPatchData::tChan gmKitChan(int kit, int waveCategory) {
         setLocal(chan, base + 2, semitoneValue(slot.semitone));
         setLocal(chan, base + 7, slot.volume > 0.0f ? slot.volume : seat.volume);
         setLocal(chan, base + 8, seat.pan);
+        setLocal(chan, base + 12, velocityAmountFor(kKitVelocityFloorDb));
         setLocal(chan, base + 13, static_cast<float>(muteGroupOf(kit, key)) / 2.0f);
         if (slot.reverb > 0.0f) setLocal(chan, base + 16, slot.reverb);
     }

@@ -284,6 +284,13 @@ tShape decaying(double decay, double release = 0.3) {
     return {.decay = decay, .sustain = 0.0, .release = release};
 }
 
+// Struck and plucked strings that ring on while the key is held: the envelope only takes the
+// note away long after its sample's own decay, which follows the key (ringingStrings), has taken
+// it down.
+tShape ringingOn(double release) {
+    return decaying(14.0, release);
+}
+
 // A struck or short plucked sound: it falls to -40 dB after 0.9 x decay at the latest.
 tShape ringing(double decay, double release = 0.1) {
     return {.decay = decay, .sustain = 0.0, .release = release, .byPeak = true};
@@ -298,10 +305,10 @@ const std::vector<tProgram>& programs() {
     static const std::vector<tProgram> table = [] {
         std::vector<tProgram> p(128);
         // Piano
-        p[0] = {piano(3000.0, 2.2), decaying(3.5, 0.35)};
-        p[1] = {piano(6000.0, 2.0), decaying(3.5, 0.35)};
-        p[2] = {piano(4000.0, 1.8, 0.0001), decaying(3.2, 0.3)};
-        p[3] = {piano(4500.0, 1.8), decaying(3.2, 0.3)};
+        p[0] = {piano(3000.0, 2.2), ringingOn(0.35)};
+        p[1] = {piano(6000.0, 2.0), ringingOn(0.35)};
+        p[2] = {piano(4000.0, 1.8, 0.0001), ringingOn(0.3)};
+        p[3] = {piano(4500.0, 1.8), ringingOn(0.3)};
         p[3].tone.detune = 0.004;
         p[4] = {struck({{1.0, 1.0, 2.0}, {2.0, 0.45, 1.2}, {3.0, 0.1, 0.6}, {7.1, 0.15, 0.08}}, 0.05),
                 decaying(3.5, 0.4)};
@@ -377,13 +384,13 @@ const std::vector<tProgram>& programs() {
         p[23].tone.chorus = 0.35;
         // Guitar
         // Guitars: plucked near the bridge, the steel strings brightest.
-        p[24] = {plucked(5000.0, 0.1, 1.6, 0.5, 0.04), decaying(3.0, 0.3)};
+        p[24] = {plucked(5000.0, 0.1, 1.6, 0.5, 0.04), ringingOn(0.3)};
         p[24].tone.slope = 0.85;
-        p[25] = {plucked(9000.0, 0.08, 1.4, 0.3, 0.05), decaying(3.0, 0.3)};
+        p[25] = {plucked(9000.0, 0.08, 1.7, 0.3, 0.05), ringingOn(0.3)};
         p[25].tone.slope = 0.85;
-        p[26] = {plucked(3000.0, 0.15, 1.6, 0.3), decaying(3.2, 0.3)};
+        p[26] = {plucked(3000.0, 0.15, 1.6, 0.3), ringingOn(0.3)};
         p[26].tone.slope = 0.85;
-        p[27] = {plucked(7000.0, 0.09, 1.5, 0.25, 0.04), decaying(3.2, 0.3)};
+        p[27] = {plucked(7000.0, 0.09, 1.7, 0.25, 0.04), ringingOn(0.3)};
         p[27].tone.slope = 0.85;
         p[28] = {plucked(3500.0, 0.13, 0.25, 1.0), ringing(0.7, 0.08)};
         p[29] = {series(0.5, 3000.0, {{700.0, 6.0, 0.8}}), decaying(3.5, 0.2)};
@@ -432,7 +439,7 @@ const std::vector<tProgram>& programs() {
         p[43] = {series(1.0, 2000.0, {{100.0, 8.0, 0.5}, {900.0, 6.0, 0.6}}, 0.04), held(0.1, 0.3, 12.0)};
         p[44] = {ensemble(1.0, 4000.0, violinBody), held(0.05, 0.3)};
         p[45] = {plucked(2000.0, 0.3, 0.5, 0.5), ringing(1.2, 0.1)};
-        p[46] = {plucked(3000.0, 0.3, 2.0, 0.3, 0.03), decaying(3.5, 0.6)};
+        p[46] = {plucked(3000.0, 0.3, 2.0, 0.3, 0.03), ringingOn(0.6)};
         p[47] = {struck({{1.0, 1.0, 1.6}, {1.5, 0.5, 1.0}, {1.98, 0.35, 0.8}, {2.44, 0.2, 0.5}}, 0.2, 0.8),
                  ringing(3.5, 0.8)};
         // Ensemble
@@ -608,11 +615,11 @@ const std::vector<tProgram>& programs() {
                    .vibrato = 30.0,
                    .trim = -3.5}};
         // Ethnic
-        p[104] = {plucked(6000.0, 0.03, 2.0, 0.15, 0.1), decaying(3.0, 0.3)};
+        p[104] = {plucked(6000.0, 0.03, 2.0, 0.15, 0.1), ringingOn(0.3)};
         p[104].tone.formants = {{2500.0, 8.0, 0.6}};
         p[105] = {plucked(6000.0, 0.06, 0.6, 0.5, 0.15), ringing(1.6, 0.15)};
         p[106] = {plucked(5000.0, 0.05, 0.7, 0.4, 0.2), ringing(1.8, 0.15)};
-        p[107] = {plucked(4000.0, 0.1, 1.2, 0.4, 0.1), decaying(2.5, 0.3)};
+        p[107] = {plucked(4000.0, 0.1, 1.6, 0.4, 0.1), ringingOn(0.3)};
         p[108] = {struck({{1.0, 1.0, 0.6}, {5.9, 0.35, 0.15}, {13.5, 0.1, 0.05}}, 0.2, 0.5),
                   ringing(1.5, 0.3)};
         p[109] = {reed(0.9, 0.7, {{1000.0, 8.0, 0.5}, {2200.0, 5.0, 0.5}}, 0.03), held(0.02, 0.1)};
@@ -656,6 +663,21 @@ const std::vector<tProgram>& programs() {
             ringing(0.5, 0.15)};
         p[117].tone.clickHz = 2500.0;
         p[118] = {struck({{1.0, 1.0, 0.12}, {2.0, 0.1, 0.05}}, 0.4, 0.5), ringing(0.45, 0.15)};
+        // Pianos, guitars, the harp, sitar and koto: each region's sample computes six seconds of
+        // the strings' own decay (less up the keyboard, as every tone's onset), so that a held or
+        // pedalled low note rings on for seconds and a high one dies within three; the decays
+        // shorten up the keyboard by (f / middle C)^decayKey.
+        const struct {
+            int program;
+            double decayKey;
+        } ringingStrings[] = {
+            {0, 0.95},  {1, 0.75}, {2, 0.7},   {3, 0.7},   {24, 0.6},  {25, 0.6},
+            {26, 0.65}, {27, 0.6}, {46, 0.85}, {104, 0.8}, {107, 0.6},
+        };
+        for (const auto& r : ringingStrings) {
+            p[static_cast<size_t>(r.program)].tone.attack = 6.0;
+            p[static_cast<size_t>(r.program)].tone.decayKey = r.decayKey;
+        }
         // 119 .. 127 are sound effects without a pitch of their own: effectSample.
         for (int e = kFirstEffect; e < 128; ++e) {
             p[e].shape = held(0.002, 0.2);
@@ -834,6 +856,7 @@ enum : int {
     localFilterEnvS = 726,
     localFilterEnvR = 727,
     localFilterEnvAmount = 728,
+    localFilterEnvVelAmount = 729,
     localFilterKbdTracking = 731,
     localAmpEnvA = 732,
     localAmpEnvD = 733,
@@ -843,17 +866,37 @@ enum : int {
 };
 
 // Where the loudness of every program is set: the RMS, over the first second of note 60 at
-// velocity 100, of one side of the main pair.
-constexpr double kTargetRms = 0.045; // about -27 dBFS
+// velocity 127, of one side of the main pair. The level is set at the top velocity, where the
+// velocity factor is 1 whatever a family's velocity amount: softer notes fall from there as the
+// family's floor (velocityFloorDb) lets them, and velocity 100 lies 5.7 to 6.1 dB under it.
+constexpr double kTargetRms = 0.0835; // about -21.6 dBFS
 // The peak of that note for the programs set by their peak: about 2 dB over the peak of a typical
 // held tone at the level above.
-constexpr double kStrikePeak = 0.135; // about -17.4 dBFS
-// No note of a program from key 36 to 84 peaks higher at velocity 100: velocity 127 with channel
-// volume and expression at full adds 7.5 dB, and that must stay under -6 dBFS.
-constexpr double kHighestPeak = 0.185; // about -14.7 dBFS
-// What the engine does to a sample at note 60, velocity 100 and the channel's defaults: the
-// velocity factor (0.9 (0.787^3 - 1) + 1), the half of the centre pan, the 1/32,768 of the frames.
-constexpr double kPlayGain = 0.539 * 0.5 / 32768.0;
+constexpr double kStrikePeak = 0.2505; // about -12 dBFS
+// No note of a program from key 36 to 84 peaks higher at velocity 127: channel volume and
+// expression at full add 2.1 dB, and that must stay under -6 dBFS.
+constexpr double kHighestPeak = 0.343; // about -9.3 dBFS
+// What the engine does to a sample at note 60, velocity 127 and the channel's defaults: the half
+// of the centre pan, the 1/32,768 of the frames.
+constexpr double kPlayGain = 0.5 / 32768.0;
+
+// How soft a family's notes get: the level at velocity 0 against velocity 127, in dB, for the
+// families of eight programs in order. Sampled sets fall about 24 dB to velocity 32 and 48 dB to
+// velocity 8; the engine's velocity factor, flat near its floor and falling with the cube above,
+// can come near one of the two but not both: a floor of -48 dB puts velocity 32 at -34 dB, one of
+// -34 dB puts velocity 32 at -29 dB and velocity 8 at -34 dB. The pitched families keep velocity
+// 32, where the soft passages of songs lie, within 5 dB of the sampled sets' and velocity 8 as low
+// as that allows; the percussive family and the sound effects, whose loudness a player sets less
+// by the stroke, fall less.
+double velocityFloorDb(int program) {
+    constexpr double floors[16] = {-34.0, -34.0, -34.0, -34.0, -34.0, -34.0, -34.0, -34.0,
+                                   -34.0, -34.0, -34.0, -34.0, -34.0, -34.0, -30.0, -24.0};
+    return floors[program / 8];
+}
+
+// A filter envelope opens less on soft notes, so that they sound darker as well as quieter: at
+// velocity 0 it reaches this share of its reach at velocity 127.
+constexpr double kFilterVelocityFloor = 0.5;
 
 struct tLevel {
     double rms = 0.0, peak = 0.0; // of note 60
@@ -908,6 +951,7 @@ tPatchData::tChan melodyChan(int program, tLevel atUnity) {
     setLocal(chan, localAmpEnvD, s.decay > 0.0 ? decayValue(s.decay) : 0.0f);
     setLocal(chan, localAmpEnvS, static_cast<float>(s.sustain));
     setLocal(chan, localAmpEnvR, releaseValue(s.release));
+    setLocal(chan, localAmpEnvVelAmount, velocityAmountFor(velocityFloorDb(program)));
 
     // A filter set by the patch tracks the keyboard fully, so that every note has the same
     // brightness; without one the filter stays open.
@@ -915,7 +959,13 @@ tPatchData::tChan melodyChan(int program, tLevel atUnity) {
     setLocal(chan, localFilterResonance, static_cast<float>(s.resonance));
     setLocal(chan, localFilterSlope, s.cutoff > 0.0 ? 1.0f : 0.0f);
     setLocal(chan, localFilterKbdTracking, s.cutoff > 0.0 ? 0.87f : 0.5f);
-    setLocal(chan, localFilterEnvAmount, static_cast<float>(0.5 + 0.5 * s.filterEnv / 14.286341167831864));
+    // The shape's reach is that of velocity 100, where the pluck of a synth bass is heard as the
+    // table sets it; the velocity factor of the envelope is 1 at 127.
+    const float filterVelAmount = s.filterEnv > 0.0 ? static_cast<float>(1.0 - kFilterVelocityFloor) : 0.0f;
+    const double at100 = filterVelAmount * (std::pow(100.0 / 127.0, 3.0) - 1.0) + 1.0;
+    setLocal(chan, localFilterEnvAmount,
+             static_cast<float>(0.5 + 0.5 * s.filterEnv / at100 / 14.286341167831864));
+    setLocal(chan, localFilterEnvVelAmount, filterVelAmount);
     setLocal(chan, localFilterEnvA, 0.0f);
     setLocal(chan, localFilterEnvD, decayValue(s.filterDecay));
     setLocal(chan, localFilterEnvS, 0.0f);

@@ -16,6 +16,7 @@
 #include "tools/soundset/bankImage.h"
 #include "tools/soundset/soundSet.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,14 @@ tPatchData::tChan gmKitChan(int kit, int waveCategory);
 // more at once, so each plays this many dB under the loudness it would have alone (the programs'
 // channel volume and the kits' channel volume carry it; the master stays at 0 dB).
 inline constexpr double kGmSongHeadroomDb = -8.5;
+
+// The velocity amount ("Amp.Env.Vel.Amount" of a melody channel, the same of a drum slot) that
+// leaves a note at velocity 0 at floorDb against velocity 127. The engine's velocity factor is
+// amount (u - 1) + 1 with u the cube of velocity / 127: it falls with the cube from 1 at velocity
+// 127 and levels out at 1 - amount, so only the lowest velocities feel the floor.
+inline float velocityAmountFor(double floorDb) {
+    return static_cast<float>(1.0 - std::pow(10.0, floorDb / 20.0));
+}
 
 // The first and last key of the General MIDI percussion map with its extended keys: 27 (high Q)
 // to 87 (open surdo).

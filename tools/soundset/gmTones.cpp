@@ -20,6 +20,7 @@ constexpr double kHighestHz = 19000.0;
 
 struct tPartial {
     double hz, amp, decay; // decay in seconds, 0 = none
+    bool beside = false;   // a mistuned string beside the last partial before it that is not
 };
 
 double keyHz(int key) {
@@ -62,7 +63,7 @@ std::vector<tPartial> partialsOf(const tTone& tone, double f0, double limitHz) {
         // Mistuned strings beside the middle one beat against it while the onset rings.
         if (tone.detune > 0.0)
             for (const double side : {1.0 - tone.detune, 1.0 + tone.detune})
-                if (hz * side < limitHz) partials.push_back({hz * side, 0.5 * amp, decay});
+                if (hz * side < limitHz) partials.push_back({hz * side, 0.5 * amp, decay, true});
     }
     return partials;
 }
@@ -155,9 +156,17 @@ tToneSignal toneSignal(const tTone& tone, int region, tNoise& noise) {
     double amplitudes = 0.0;
     // Partials start in scattered phases: in one phase they would add up to a peak far above the
     // tone's level, and chords of such notes would clip.
+    // The strings of a course are struck together, though: they start in the phase of the middle
+    // one, so that they swell and fade around its pitch rather than pull it (their draws are made
+    // all the same, so that the noise every later sound takes stays as it was).
     std::vector<double> phases(partials.size());
-    for (double& phase : phases)
-        phase = kTwoPi * (noise.next() / 4294967296.0);
+    for (size_t i = 0, middle = 0; i < partials.size(); ++i) {
+        phases[i] = kTwoPi * (noise.next() / 4294967296.0);
+        if (partials[i].beside)
+            phases[i] = phases[middle];
+        else
+            middle = i;
+    }
     for (size_t i = 0; i < partials.size(); ++i) {
         const tPartial& p = partials[i];
         amplitudes += p.amp;

@@ -460,6 +460,75 @@ TEST_F(GmSoundSet, ANewInstanceStartsInTheGeneralMidiDefaultState) {
     }
 }
 
+// Soft playing is soft. Against velocity 127 a note falls at every step down the velocities, to
+// within 6 dB of the -24 dB that sampled sets give velocity 32 (and of the -12 dB on their curve at
+// 64), and velocity 8 lies far under velocity 127 (sampled sets: -48 dB), in one program of every
+// family and on keys of the kits; the percussive family, the sound effects and the drums may fall
+// a little less.
+TEST_F(GmSoundSet, SoftNotesFallWithVelocityInEveryFamilyAndKit) {
+    constexpr int velocities[] = {8, 16, 32, 64, 100, 127};
+    const struct {
+        int program; // -1: a key of a kit
+        int key;
+        double v8Under = 30.0; // dB velocity 8 lies under velocity 127 at least
+        int kit = 0;
+    } cases[] = {
+        {0, 60},        {11, 60},       {19, 60},          {24, 60},          {33, 48},
+        {38, 48},       {40, 60},       {48, 60},          {56, 60},          {62, 60},
+        {65, 60},       {73, 72},       {81, 60},          {89, 60},          {95, 60},
+        {99, 60},       {104, 60},      {114, 60, 28.0},   {122, 60, 22.0},   {-1, 36, 28.0},
+        {-1, 38, 28.0}, {-1, 42, 28.0}, {-1, 46, 28.0},    {-1, 49, 28.0},    {-1, 56, 28.0},
+        {-1, 62, 28.0}, {-1, 75, 28.0}, {-1, 38, 28.0, 3}, {-1, 51, 28.0, 4},
+    };
+    for (const auto& c : cases) {
+        const bool kit = c.program < 0;
+        SCOPED_TRACE(testing::Message()
+                     << (kit ? kGmKitNames[c.kit] : kGmProgramNames[c.program]) << " key " << c.key);
+        const int ch = kit ? kDrumChan : kMelodyChan;
+        onlyChannelOn(ch);
+        std::vector<double> levels;
+        for (const int velocity : velocities) {
+            const std::vector<float> note = play(ch, kit ? 8 * c.kit : c.program, c.key, velocity, 0.4);
+            levels.push_back(dbOf(rmsOf(note, 0, framesOf(0.4))));
+        }
+        std::vector<double> under(levels.size());
+        for (size_t i = 0; i < levels.size(); ++i)
+            under[i] = levels[i] - levels.back();
+        for (size_t i = 0; i + 1 < levels.size(); ++i)
+            EXPECT_LT(under[i], under[i + 1] - 0.1) << "velocity " << velocities[i];
+        EXPECT_LE(under[0], -c.v8Under) << "velocity 8";
+        EXPECT_GE(under[0], -54.0) << "velocity 8";
+        EXPECT_NEAR(under[2], -24.0, 6.0) << "velocity 32";
+        EXPECT_NEAR(under[3], -12.0, 6.0) << "velocity 64";
+    }
+}
+
+// Pianos, guitars, the harp, sitar and koto ring as their strings do, dry at velocity 90 with the
+// key held: to 40 dB under their loudest in six seconds or more on key 36, four or more on key 60,
+// two to four on key 84. A low note held by the sustain pedal rings on as long.
+TEST_F(GmSoundSet, StruckAndPluckedStringsRingLongestOnLowKeys) {
+    onlyChannelOn(kMelodyChan);
+    const auto ringOf = [](const std::vector<float>& note, double seconds) {
+        const std::vector<double> frames = rmsFrames(note, kRate, 0.01);
+        const auto heldFrames = static_cast<size_t>(std::lround(seconds / 0.01));
+        const double loudest = dbOf(*std::max_element(frames.begin(), frames.begin() + heldFrames));
+        return secondsUntilBelow(frames, 0, heldFrames, loudest, 40.0);
+    };
+    for (const int program : {0, 1, 2, 3, 24, 25, 26, 27, 46, 104, 107}) {
+        SCOPED_TRACE(testing::Message() << "program " << program << " " << kGmProgramNames[program]);
+        EXPECT_GE(ringOf(play(kMelodyChan, program, 36, 90, 6.5), 6.5), 6.0) << "key 36";
+        EXPECT_GE(ringOf(play(kMelodyChan, program, 60, 90, 4.5), 4.5), 4.0) << "key 60";
+        const double high = ringOf(play(kMelodyChan, program, 84, 90, 4.5), 4.5);
+        EXPECT_GE(high, 2.0) << "key 84";
+        EXPECT_LE(high, 4.0) << "key 84";
+
+        harness.midi(harness.position() + 1, static_cast<uint8_t>(0xB0 | kMelodyChan), 64, 127);
+        const std::vector<float> pedalled = play(kMelodyChan, program, 36, 90, 0.2, 4096, 6.3);
+        harness.midi(harness.position(), static_cast<uint8_t>(0xB0 | kMelodyChan), 64, 0);
+        EXPECT_GE(ringOf(pedalled, 6.5), 6.0) << "key 36 under the pedal";
+    }
+}
+
 // Every kit sounds on every key of the General MIDI map, and every sound ends by itself.
 TEST_F(GmSoundSet, EveryKeyOfEveryKitSoundsAndEndsByItself) {
     onlyChannelOn(kDrumChan);
