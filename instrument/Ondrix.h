@@ -724,6 +724,13 @@ private:
     // The melody channels (one bit each) at rest whose smoothed settings were found to be the live
     // ones to the bit since the block began or its last event ran, on the same grounds.
     uint32_t settledMelody = 0;
+    // Set by the host's resume: the first sample rendered after it starts every smoothed value
+    // (the engine state's and the MIDI mix's) at its live one, so that what a host sets before it
+    // or with its first events (a program, a volume on the first frame) is where the first notes
+    // begin, not the end of a ramp. Nothing sounded while the instance was suspended, so no jump
+    // is heard.
+    bool settlePending = false;
+    void settleSmoothedValues();
     // The melody channels (one bit each) whose memo holds the pitch terms of their settings as they
     // stand since the block began or its last event ran, on the same grounds.
     uint32_t knownPitchSettings = 0;

@@ -29,10 +29,17 @@ struct tEngineState {
 static_assert(std::is_trivially_copyable_v<tEngineState>);
 
 // The start-up state of both copies: everything zero, except that every channel of the live copy
-// has a pitch-bend range of 2 and both oscillators following the key. The current copy starts at
-// zero so that volumes, pans and sends rise from silence at the slew rate. Both copies must hold
-// no effects yet: the pointers are cleared, not deleted.
+// has a pitch-bend range of 2 and both oscillators following the key. Both copies must hold no
+// effects yet: the pointers are cleared, not deleted.
 void resetEngineStates(tEngineState& live, tEngineState& current);
+
+// Sets every smoothed value of the current copy to its live value at once: the master volume, each
+// channel's volume, pan and sends, and the fields of its mode (those the renderers smooth among
+// them; the others are never read from the current copy). For an instance that has not sounded
+// since, where a jump cannot click: otherwise a note in the first block would start while its
+// volumes and envelope times still rose from zero, and keep for its whole length what its envelope
+// did meanwhile.
+void settleSmoothedState(const tEngineState& live, tEngineState& current);
 
 // The sizes other parts of the system count on: the voice order covers every voice of every
 // channel, the arpeggiator's order has room for the longest turning pattern.

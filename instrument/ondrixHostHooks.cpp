@@ -137,6 +137,10 @@ void Ondrix::doSuspend() {
 }
 
 void Ondrix::doResume() {
+    // Nothing sounded while suspended (the suspend silenced every voice), so the smoothed values
+    // start where the settings are when the first sample is rendered: a note in the first block
+    // after a start or a resume sounds as it would later, whatever changed before it.
+    settlePending = true;
     if (editor) editor->resume();
 }
 

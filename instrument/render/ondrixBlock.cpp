@@ -247,6 +247,7 @@ void Ondrix::executeBlockEvent(const kavoEvent& event) {
 
 void Ondrix::renderSamples(float** outputs, int32_t at, int32_t count, bool replacing, bool mixDown,
                            double beatsPerSample) {
+    if (settlePending && count > 0) settleSmoothedValues();
     while (count > 0) {
         const int length = std::min(count, maxSubBlock);
         renderSubBlock(outputs, at, length, replacing, mixDown);
@@ -257,6 +258,14 @@ void Ondrix::renderSamples(float** outputs, int32_t at, int32_t count, bool repl
     }
     // The LFO readings of the channels at rest, before an event or the notifications look at them.
     lfoSettle();
+}
+
+void Ondrix::settleSmoothedValues() {
+    settleSmoothedState(stateLive, stateCurrent);
+    for (tChanMIDI& midi : chanMIDI)
+        for (float* value : {midi.midiVolume, midi.midiPan, midi.midiExpression})
+            value[0] = value[1];
+    settlePending = false;
 }
 
 void Ondrix::renderSubBlock(float** outputs, int32_t at, int count, bool replacing, bool mixDown) {

@@ -438,33 +438,45 @@ bool prepareMelodyVoice(tPoly& v, const tMelodyChanRun& c, tMelodyVoiceJob& job)
     return true;
 }
 
-// True when every smoothed setting of the channel is its live value to the bit, so that none has
+// True when every setting the channel smooths is its live value to the bit, so that none has
 // anything to move: most channels, most of the time. Compared by the runs of fields they lie in.
 bool melodySettled(const tMelodyChan& cm, const tMelodyChan& lm) {
-    static_assert(offsetof(tMelodyChan, ampEnvVelAmount) ==
-                  offsetof(tMelodyChan, filterCutoff) + 15 * sizeof(float));
+    constexpr std::size_t run = offsetof(tMelodyChan, filterCutoff);
+    constexpr auto at = [](std::size_t offset) { return (offset - run) / sizeof(float); };
+    static_assert(at(offsetof(tMelodyChan, ampEnvVelAmount)) == 15);
+    static_assert(at(offsetof(tMelodyChan, filterEnvVelAmount)) == 7);
+    static_assert(at(offsetof(tMelodyChan, filterEnvAmount)) == 8);
+    static_assert(at(offsetof(tMelodyChan, filterLFOAmount)) == 9);
+    static_assert(at(offsetof(tMelodyChan, filterKbdTracking)) == 10);
     static_assert(offsetof(tMelodyChan, ampEnv) == offsetof(tMelodyChan, filterKbdTracking) + sizeof(float));
     static_assert(offsetof(tMelodyChan, oscLFOAmount) == offsetof(tMelodyChan, oscMix) + sizeof(float));
-    // The run of 16 in four vector comparisons of their bits.
+    // The run of 16 in four vector comparisons of their bits. The cutoff and the four other terms
+    // of the filter control (lanes 0 and 7 to 10) are not smoothed here: they count as equal.
+    alignas(16) static constexpr int32_t unsmoothed[16] = {-1, 0,  0,  0, 0, 0, 0, -1,
+                                                           -1, -1, -1, 0, 0, 0, 0, 0};
     const auto* from = reinterpret_cast<const __m128i*>(&cm.filterCutoff);
     const auto* to = reinterpret_cast<const __m128i*>(&lm.filterCutoff);
-    __m128i same = _mm_cmpeq_epi32(_mm_loadu_si128(from), _mm_loadu_si128(to));
-    for (int i = 1; i < 4; ++i)
-        same = _mm_and_si128(same, _mm_cmpeq_epi32(_mm_loadu_si128(from + i), _mm_loadu_si128(to + i)));
+    const auto* skip = reinterpret_cast<const __m128i*>(unsmoothed);
+    __m128i same = _mm_set1_epi8(-1);
+    for (int i = 0; i < 4; ++i)
+        same = _mm_and_si128(
+            same, _mm_or_si128(_mm_load_si128(skip + i),
+                               _mm_cmpeq_epi32(_mm_loadu_si128(from + i), _mm_loadu_si128(to + i))));
     return _mm_movemask_epi8(same) == 0xFFFF && std::memcmp(&cm.oscMix, &lm.oscMix, 2 * sizeof(float)) == 0 &&
            std::memcmp(&cm.glideTime, &lm.glideTime, sizeof(float)) == 0 &&
            std::memcmp(&cm.lfoLevel, &lm.lfoLevel, sizeof(float)) == 0;
 }
 
-// The channel's smoothed settings move toward the live ones.
+// The channel's smoothed settings move toward the live ones. The cutoff, the key tracking, the
+// LFO amount, the envelope amount and its velocity amount are not among them: a voice's filter
+// control is worked out from their live values, and each voice moves its own control toward that
+// by at most the slew (so a note started after a change starts at the new value at once).
 void slewMelodySettings(tMelodyChan& cm, const tMelodyChan& lm, float step) {
     // A value equal to its target stays as it is.
     if (melodySettled(cm, lm)) return;
     for (const auto field :
          {&tMelodyChan::glideTime, &tMelodyChan::lfoLevel, &tMelodyChan::oscMix, &tMelodyChan::oscLFOAmount,
-          &tMelodyChan::filterCutoff, &tMelodyChan::filterResonance, &tMelodyChan::filterMix,
-          &tMelodyChan::filterEnvVelAmount, &tMelodyChan::filterEnvAmount, &tMelodyChan::filterLFOAmount,
-          &tMelodyChan::filterKbdTracking, &tMelodyChan::ampEnvVelAmount})
+          &tMelodyChan::filterResonance, &tMelodyChan::filterMix, &tMelodyChan::ampEnvVelAmount})
         cm.*field = moveToward(cm.*field, lm.*field, step);
     for (const auto envelope : {&tMelodyChan::filterEnv, &tMelodyChan::ampEnv})
         for (const auto field : {&tEnvADSR::attack, &tEnvADSR::decay, &tEnvADSR::sustain, &tEnvADSR::release})

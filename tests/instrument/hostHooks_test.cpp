@@ -10,10 +10,13 @@
 #include "tests/support/callRecord.h"
 #include "tests/support/engineFixture.h"
 #include "tests/support/logLines.h"
+#include "tests/support/renderHarness.h"
 #include "tools/soundset/bankImage.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -378,6 +381,75 @@ TEST_F(HostHooks, SuspendReleasesThePedalsAndSilences) {
         EXPECT_EQ(fresh->editor().suspendCalls, 1);
         fresh->host.resume();
         EXPECT_EQ(fresh->editor().resumeCalls, 2);
+    }
+}
+
+// A note on the first frame of the first block after the host starts the instance, or resumes it
+// after the sound was changed while it was suspended, sounds as the same note a second later: in
+// its first block and over its whole length. So does a note that messages on its frame set up. A
+// host rendering from the song's start offline sends it so.
+TEST(FirstBlock, ANoteOnItsFirstFrameSoundsAsTheSameNoteASecondLater) {
+    using tMessages = std::vector<std::array<uint8_t, 3>>;
+    struct tCase {
+        const char* name;
+        std::function<void(tRenderHarness&)> beforeNote;
+        tMessages onItsFrame; // sent before the first note, on its frame
+    };
+    const tCase cases[] = {
+        {"started", [](tRenderHarness&) {}, {}},
+        {"resumed with a new volume and envelope",
+         [](tRenderHarness& h) {
+             h.render(48000);
+             h.host().suspend();
+             h.set(0, "Chan.Volume", 0.35f);
+             h.set(0, "Amp.Env.D", 0.6f);
+             h.set(0, "Amp.Env.S", 0.2f);
+             h.host().resume();
+         },
+         {}},
+        // The MIDI volume and expression, and the envelope's decay and sustain by NRPN.
+        {"started with a volume and an envelope on the note's frame",
+         [](tRenderHarness&) {},
+         {{0xB0, 7, 40},
+          {0xB0, 11, 90},
+          {0xB0, 99, 0x01},
+          {0xB0, 98, 0x64},
+          {0xB0, 6, 76},
+          {0xB0, 98, 0x65},
+          {0xB0, 6, 25}}},
+    };
+    constexpr int64_t block = 512;
+    constexpr int64_t second = 48000;
+    constexpr int64_t length = 12000; // the note's, then its release
+    const auto peak = [](const tRenderOutput& out, int64_t from, int64_t to) {
+        double most = 0.0;
+        for (const auto* side : {&out.left(), &out.right()})
+            for (int64_t i = from; i < to; ++i)
+                most = std::max(most, std::fabs(static_cast<double>((*side)[static_cast<std::size_t>(i)])));
+        return most;
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        tRenderHarness h{{.sampleRate = 48000.0, .blockSize = block}};
+        ASSERT_TRUE(h.built()) << h.error();
+        // The send switches act at once; the sends' tails would reach the later note.
+        h.setGlobal("SFX.Chorus.On/off", 0.0f);
+        h.setGlobal("SFX.Reverb.On/off", 0.0f);
+        c.beforeNote(h);
+        const int64_t start = h.position();
+        for (const auto& m : c.onItsFrame)
+            h.midi(start, m[0], m[1], m[2]);
+        for (const int64_t at : {start, start + second}) {
+            h.midi(at, 0x90, 69, 100);
+            h.midi(at + length, 0x80, 69, 0);
+        }
+        const tRenderOutput out = h.render(2 * second);
+        const double firstBlock[2] = {peak(out, 0, block), peak(out, second, second + block)};
+        const double whole[2] = {peak(out, 0, length), peak(out, second, second + length)};
+        ASSERT_GT(whole[1], 1e-3);
+        EXPECT_NEAR(20.0 * std::log10(firstBlock[0] / firstBlock[1]), 0.0, 0.5)
+            << firstBlock[0] << " " << firstBlock[1];
+        EXPECT_NEAR(20.0 * std::log10(whole[0] / whole[1]), 0.0, 0.5) << whole[0] << " " << whole[1];
     }
 }
 

@@ -35,7 +35,7 @@ TEST_F(OndrixEngine, StartsFromTheResetState) {
         EXPECT_EQ(e.stateLive.chan[ch].melody.oscKeyFollow[0], 1) << ch;
         EXPECT_EQ(e.stateLive.chan[ch].melody.oscKeyFollow[1], 1) << ch;
     }
-    // The smoothed copy starts at zero, so the first blocks fade in from silence.
+    // The smoothed copy starts at zero; the host's resume sets it to the live values.
     EXPECT_TRUE(allZero(&e.stateCurrent, sizeof e.stateCurrent));
     EXPECT_TRUE(allZero(e.masterLevel, sizeof e.masterLevel));
     EXPECT_TRUE(allZero(e.chanLevel, sizeof e.chanLevel));

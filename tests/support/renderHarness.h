@@ -8,10 +8,12 @@
 // positions, and gets the four outputs back.
 //
 // What every measurement needs to know (setUpQuiet and leadIn do the usual part):
-// - The engine's smoothed copies of the settings start at 0 and move toward the set values by
-//   0.0003 per sample, only while the channel is on: set the parameters, then render a lead-in
-//   of at least 4,096 samples before the first note, and wait again (about 3,400 samples per full
-//   range) after changing a smoothed value.
+// - The engine's smoothed copies of the settings start at the live values on the first sample
+//   rendered after the host's resume (the harness resumes the instance as it is built), so what a
+//   test sets before its first render holds from the first sample. Later they move toward values
+//   set since by 0.0003 per sample, only while the channel is on: set the parameters, then render
+//   a lead-in of at least 4,096 samples before the first note, and wait again (about 3,400 samples
+//   per full range) after changing a smoothed value.
 // - The default melody program has a vibrato ("LFO.Level" 0.5) and a reverb send of 0.3.
 // - Every bus starts from the anti-denormal noise of about 1e-16: silent means below silenceLevel
 //   (signalAnalysis.h), never exactly 0.

@@ -75,6 +75,9 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         host().start(kRate, 512);
+        // Past the start-up, whose first sample starts every smoothed value at its live one: the
+        // tests set both copies as they need them.
+        host().processReplacing(1);
         for (tChanState& chan : engine().stateLive.chan)
             chan.on = false;
         for (tSFX& slot : engine().stateLive.sfx)
@@ -338,7 +341,7 @@ TEST_F(BlockLoop, RampsTheMasterGainLinearlyAcrossEachSubBlock) {
         float current, live;
         int frames;
     } cases[] = {
-        {"fade-in right after start", 0.0f, 1.0f, 16},
+        {"rising from silence", 0.0f, 1.0f, 16},
         {"rising", 0.5f, 1.0f, 16},
         {"falling in a short sub-block", 0.5f, 0.2f, 5},
         {"target within one step", 0.5f, 0.501f, 16},

@@ -577,17 +577,22 @@ TEST_F(DrumRender, ASecondHitInTheSameMuteGroupChokesTheFirst) {
 }
 
 TEST_F(DrumRender, SlotValuesSetWhileTheChannelIsOffArriveOnceItIsOn) {
+    // Past the start-up, which starts every smoothed value at its live one.
+    h.render(16);
     h.set(kDrum, "Chan.On/off", 0.0f);
+    const tDrumSlot& current = engine().stateCurrent.chan[kDrum].drum.slot[12];
+    const float volume = current.volume;
+    const float cutoff = current.cutoff;
+    ASSERT_GT(volume, 0.5f + 16 * 0.0003f);
     slot(12, "Amp.Volume", 0.5f);
     slot(12, "Filter.Cutoff", 0.25f);
     h.render(8192);
-    const tDrumSlot& current = engine().stateCurrent.chan[kDrum].drum.slot[12];
-    EXPECT_EQ(current.volume, 0.0f);
-    EXPECT_EQ(current.cutoff, 0.0f);
+    EXPECT_EQ(current.volume, volume);
+    EXPECT_EQ(current.cutoff, cutoff);
 
     h.set(kDrum, "Chan.On/off", 1.0f);
     h.render(16);
-    EXPECT_NEAR(current.volume, 16 * 0.0003f, 1e-6f);
+    EXPECT_NEAR(current.volume, volume - 16 * 0.0003f, 1e-6f);
     h.leadIn();
     EXPECT_EQ(current.volume, 0.5f);
     EXPECT_EQ(current.cutoff, 0.25f);

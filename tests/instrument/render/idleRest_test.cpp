@@ -22,8 +22,9 @@ struct tIdleCase {
     int key;
     bool insert; // an insert in use on the channel: it keeps running, only the mix rests
     bool lfo;    // the LFO bends the pitch: its phase must have moved at rest as in the full render
-    // An event in the middle of a block moves a smoothed setting (the filter's cutoff) while the
-    // channel rests: it must slew there as in the full render, after sub-blocks found it standing.
+    // An event in the middle of a block moves a smoothed setting (the filter's resonance) while
+    // the channel rests: it must slew there as in the full render, after sub-blocks found it
+    // standing.
     bool settingMoves = false;
 };
 
@@ -35,10 +36,10 @@ struct tIdleRun {
     // The channel's LFO just before the second note: its phase, its fraction and both outputs.
     int32_t lfoPhase = 0;
     float lfoState[3] = {};
-    // The melody channel's smoothed and live cutoff just before the second note, and its smoothed
-    // cutoff a few sub-blocks after the event that moves it.
-    float cutoff[2] = {};
-    float cutoffMoving = 0.0f;
+    // The melody channel's smoothed and live resonance just before the second note, and its
+    // smoothed resonance a few sub-blocks after the event that moves it.
+    float resonance[2] = {};
+    float resonanceMoving = 0.0f;
 };
 
 // Lead-in, a note, then a silence long enough for the short reverb's tail to fall below the floor,
@@ -73,14 +74,14 @@ tIdleRun renderCase(const tIdleCase& c, bool rest) {
     h.midi(kFirst, 0x90 | status, static_cast<uint8_t>(c.key), 100);
     h.midi(kFirst + 3000, 0x80 | status, static_cast<uint8_t>(c.key), 64);
     if (c.settingMoves) {
-        // The cutoff's NRPN, within a host block and a sub-block, long after the channel came to
-        // rest, and the smoothed cutoff read before the next block begins.
+        // The resonance's NRPN, within a host block and a sub-block, long after the channel came
+        // to rest, and the smoothed resonance read before the next block begins.
         constexpr int64_t kMove = kSecond - 20000 + 5;
         h.midi(kMove, 0xB0 | status, 99, 0x01);
-        h.midi(kMove, 0xB0 | status, 98, 0x20);
+        h.midi(kMove, 0xB0 | status, 98, 0x21);
         h.midi(kMove, 0xB0 | status, 6, 20);
         h.at(kMove + 64, [&run, &c](Ondrix& e) {
-            run.cutoffMoving = e.stateCurrent.chan[c.channel].melody.filterCutoff;
+            run.resonanceMoving = e.stateCurrent.chan[c.channel].melody.filterResonance;
         });
     }
     h.at(kSecond - 16, [&run, &c](Ondrix& e) {
@@ -91,8 +92,8 @@ tIdleRun renderCase(const tIdleCase& c, bool rest) {
         run.lfoState[0] = chan.melody.lfoFraction;
         run.lfoState[1] = chan.lfoOut[0];
         run.lfoState[2] = chan.lfoOut[1];
-        run.cutoff[0] = e.stateCurrent.chan[c.channel].melody.filterCutoff;
-        run.cutoff[1] = chan.melody.filterCutoff;
+        run.resonance[0] = e.stateCurrent.chan[c.channel].melody.filterResonance;
+        run.resonance[1] = chan.melody.filterResonance;
     });
     h.midi(kSecond, 0x90 | status, static_cast<uint8_t>(c.key), 100);
     h.midi(kSecond + 3000, 0x80 | status, static_cast<uint8_t>(c.key), 64);
@@ -120,12 +121,14 @@ TEST_P(IdleRest, RestingRendersWhatTheFullRenderDoesAndWakesOnTheNote) {
         EXPECT_EQ(std::bit_cast<uint32_t>(rested.lfoState[k]), std::bit_cast<uint32_t>(full.lfoState[k]))
             << k;
     // The smoothed settings of a resting channel move as in the full render, to the bit.
-    EXPECT_EQ(std::bit_cast<uint32_t>(rested.cutoff[0]), std::bit_cast<uint32_t>(full.cutoff[0]));
+    EXPECT_EQ(std::bit_cast<uint32_t>(rested.resonance[0]), std::bit_cast<uint32_t>(full.resonance[0]));
     if (c.settingMoves) {
-        EXPECT_EQ(std::bit_cast<uint32_t>(rested.cutoffMoving), std::bit_cast<uint32_t>(full.cutoffMoving));
-        EXPECT_NE(full.cutoffMoving, full.cutoff[0]) << "the cutoff should still be on its way";
-        EXPECT_EQ(rested.cutoff[0], rested.cutoff[1]) << "the cutoff should have reached the new value";
-        EXPECT_NEAR(rested.cutoff[1], 20.0f / 127.0f, 0.01f) << "the NRPN should have set the cutoff";
+        EXPECT_EQ(std::bit_cast<uint32_t>(rested.resonanceMoving),
+                  std::bit_cast<uint32_t>(full.resonanceMoving));
+        EXPECT_NE(full.resonanceMoving, full.resonance[0]) << "the resonance should still be on its way";
+        EXPECT_EQ(rested.resonance[0], rested.resonance[1])
+            << "the resonance should have reached the new value";
+        EXPECT_NEAR(rested.resonance[1], 20.0f / 127.0f, 0.01f) << "the NRPN should have set the resonance";
     }
 
     float peak = 0.0f;

@@ -810,10 +810,10 @@ TEST_F(MelodyRender, AMessageInTheMiddleOfABlockTakesEffectWhileTheNoteSounds) {
         std::function<float(Ondrix&)> read;
         std::function<void(float before, float after)> expect;
     } cases[] = {
-        // The cutoff's NRPN: the smoothed cutoff slews toward it by the samples since.
+        // The cutoff's NRPN: the held voice's filter control slews toward it by the samples since.
         {"cutoff",
          {{0xB0 | ch, 99, 0x01}, {0xB0 | ch, 98, 0x20}, {0xB0 | ch, 6, 20}},
-         [](Ondrix& e) { return e.stateCurrent.chan[ch].melody.filterCutoff; },
+         [](Ondrix& e) { return e.stateLive.chan[ch].poly[0].filterControl; },
          [](float before, float after) {
              EXPECT_FLOAT_EQ(before, 0.8f);
              EXPECT_NEAR(before - after, 64 * maxSlewPerSample, 1e-5f);

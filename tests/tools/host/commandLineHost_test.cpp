@@ -204,9 +204,10 @@ TEST_F(CommandLineHostTest, ARenderBeyondFullScaleIsReportedAndKept) {
     EXPECT_EQ(result.err.find("outputs 3-4"), std::string::npos) << result.err;
 }
 
-// A note at the song's start sounds from its first samples at its full level: the pre-roll has
-// taken the instrument's start-up before sample 0, and is not written to the file.
-TEST_F(CommandLineHostTest, ANoteAtTheSongsStartSoundsAtOnceAfterThePreroll) {
+// A note at the song's start sounds from its first samples, with the pre-roll and without it: the
+// instrument's start-up leaves nothing to rise before the first block. The pre-roll is not written
+// to the file.
+TEST_F(CommandLineHostTest, ANoteAtTheSongsStartSoundsAtOnceWithOrWithoutThePreroll) {
     setenv("KAVO_APP_DATA_ROOT", ONDRIX_DATA_ROOT, 1);
     const auto render = [&](const std::vector<std::string>& preroll) {
         std::vector<std::string> args{"-n", "0:0.25:60:127", "--length", "0.25", "--out", "take"};
@@ -220,10 +221,11 @@ TEST_F(CommandLineHostTest, ANoteAtTheSongsStartSoundsAtOnceAfterThePreroll) {
     const Wav without = render({"--preroll", "0"});
     ASSERT_EQ(withPreroll.frames, 12000);
     ASSERT_EQ(without.frames, 12000);
-    const sf_count_t onset = firstSounding(withPreroll, 0, 1e-3f);
-    ASSERT_GE(onset, 0);
-    EXPECT_LT(onset, 64);
-    EXPECT_GT(firstSounding(without, 0, 1e-3f), onset);
+    for (const Wav* take : {&withPreroll, &without}) {
+        const sf_count_t onset = firstSounding(*take, 0, 1e-3f);
+        EXPECT_GE(onset, 0);
+        EXPECT_LT(onset, 64);
+    }
 }
 
 } // namespace
