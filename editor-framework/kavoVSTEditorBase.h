@@ -114,7 +114,10 @@ protected:
         void* value;
     };
 
-    kavoSyncCritical lock; // guards the queue's storage, counts and lost entries
+    // Guards the queue's storage, counts and lost entries. Held for a few fields at a time, and taken
+    // for every change the audio thread queues and every one the idle takes out: whichever thread
+    // is quickest gets in.
+    kavoSyncCritical lock{kavoSyncTurns::quickest};
     kavoGUI* application = nullptr;
     AudioEffect* effect;
     kavoWnd* window = nullptr; // not null exactly while the window is open

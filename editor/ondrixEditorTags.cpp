@@ -3,9 +3,9 @@
 #include "editor/Ondrix_Editor.h"
 
 #include "instrument/Ondrix.h"
-#include "instrument/files/automationMap.h"
 #include "instrument/files/patchList.h"
 #include "instrument/state/editorEvents.h"
+#include "instrument/state/hostParamText.h"
 #include "instrument/state/paramLocals.h"
 #include "instrument/syncConfig.h"
 
@@ -192,8 +192,7 @@ void Ondrix_Editor::setParam(int id, float value) {
 
 void Ondrix_Editor::doSetParameter(int slot, float value) {
     // The slot comes from outside: one that is no host parameter drives nothing.
-    if (slot < 0 || slot >= numHostParams) return;
-    const int index = AUTOMATION_PRM[slot] - 1;
+    const int index = hostSlotParam(slot);
     if (index < 0) return;
     setParam(index, value);
 }

@@ -21,6 +21,7 @@
 #include "instrument/ondrixIdentity.h"
 #include "instrument/render/voiceLanes.h"
 #include "instrument/state/program.h"
+#include "instrument/syncConfig.h"
 
 #include <cstring>
 #include <utility>
@@ -155,8 +156,11 @@ bool Ondrix::initProcess(int32_t count) {
         setTuningScale(-1);
         makeDefaultProgram();
 
-        std::memset(AUTOMATION_PRM, 0, sizeof AUTOMATION_PRM);
-        std::memset(AUTOMATION_IDX, 0, sizeof AUTOMATION_IDX);
+        {
+            kavoSyncScope hold(syncConfig);
+            std::memset(AUTOMATION_PRM, 0, sizeof AUTOMATION_PRM);
+            std::memset(AUTOMATION_IDX, 0, sizeof AUTOMATION_IDX);
+        }
         resetMIDIassign(true, false);
         const int mapResult = loadAutomation();
         if (mapResult != fileOK) {

@@ -103,7 +103,8 @@ public:
     // editor. An editor index (above 28,640) is only reported, a negative index ignored.
     virtual void setParam(int index, float value);
     // A change from the editor: through the host parameter that the index owns, so that the host
-    // records it, or straight to setParam when it owns none.
+    // records it, or straight to setParam when it owns none. The slot is looked up and its
+    // parameter set under the instance lock and syncConfig; the host is told after both are let go.
     virtual void setParamAutomated(int index, float value);
     // Sets the bulk-update flag, reports it with evBulkUpdate (1.0 or 0.0) after releasing the lock
     // and returns the flag it replaced. Callers restore the old flag, so updates nest.

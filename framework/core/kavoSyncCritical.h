@@ -1,31 +1,64 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <new>
+#include <thread>
 #include <type_traits>
 
+// In which order threads that find a region held get in.
+enum class kavoSyncTurns {
+    // In the order they asked. A thread that leaves and at once enters again (the audio thread,
+    // block after block) queues behind whoever waited meanwhile, so another thread's call gets its
+    // turn after the block that runs instead of waiting for a gap between blocks that a busy
+    // render thread never leaves. For the locks held long: an instance, the configuration.
+    fair,
+    // Whichever is quickest, as a plain mutex does: a thread that comes back at once gets in again
+    // without waiting for the others to wake. For the locks held for a few fields only and taken
+    // very often by two threads at once (the editor's queue: one queues many changes a block, the
+    // other takes them out one at a time), where handing over at every turn would put both to
+    // sleep and wake them at every entry.
+    quickest,
+};
+
 // The one lock type of the system. The region is recursive per thread: a function that holds a
-// lock may call another that takes the same lock, and leaves it as often as it entered.
+// lock may call another that takes the same lock, and leaves it as often as it entered; a holder
+// that enters again never queues.
+//
 // Every operation is virtual so that every lock call goes through the object.
 class kavoSyncCritical {
 public:
-    kavoSyncCritical() = default;
+    explicit kavoSyncCritical(kavoSyncTurns turns = kavoSyncTurns::fair) : turns(turns) {}
     virtual ~kavoSyncCritical() = default;
 
     kavoSyncCritical(const kavoSyncCritical&) = delete;
     kavoSyncCritical& operator=(const kavoSyncCritical&) = delete;
 
-    // Enters when the region is free or already held by this thread; never waits.
+    // Enters when the region is free (a fair one: nobody holds it or waits for it) or already
+    // held by this thread; never waits.
     virtual bool tryEnter();
-    // Waits without limit; returns 0 (callers do not test it).
+    // Waits for this thread's turn, without limit; returns 0 (callers do not test it).
     virtual int enter();
-    // Releases one level of holding; returns 0.
+    // Releases one level of holding; the last one lets the next thread in. Returns 0.
     virtual int leave();
 
 private:
-    std::recursive_mutex region;
+    const kavoSyncTurns turns;
+    // The holder, compared without the gate only by a thread that asks whether it is itself.
+    std::atomic<std::thread::id> holder{};
+    // The holder's levels of holding; touched only by the holder.
+    int depth = 0;
+    // Fair: guards the two tickets, held for a few instructions only, never while waiting for a
+    // turn. Quickest: the region itself, held from the first enter to the last leave.
+    std::mutex gate;
+    std::condition_variable turnPassed;
+    // The ticket the next thread to ask will draw, and the ticket whose turn it is: a fair region
+    // is free when they are equal.
+    uint64_t nextTicket = 0;
+    uint64_t turn = 0;
 };
 
 // A lock of the whole process. Hosts call exit while their audio thread is still inside a block,

@@ -409,6 +409,10 @@ void kavoVST::setParameterToHost(int index, float value) {
     if (const kavoVSTHostSetParam forward = hostSetParam.load()) forward(hostContext.load(), index, value);
 }
 
+void kavoVST::automateToHost(int32_t index, float value) {
+    callHost(audioMasterAutomate, index, 0, nullptr, value);
+}
+
 double kavoVST::getTimeInfoSec() {
     return processedSeconds.load(std::memory_order_relaxed);
 }

@@ -108,6 +108,10 @@ public:
     // ---- Services for the product and the editor ----------------------------------------------------
     // Hands an editor change on to the function the host registered with "pSPr"; nothing otherwise.
     virtual void setParameterToHost(int index, float value);
+    // Tells the host that host parameter `index` took `value`, so that it records the move: the
+    // second half of setParameterAutomated, for a product that sets the parameter under locks of
+    // its own and lets them go before the host is called.
+    void automateToHost(int32_t index, float value);
     // Seconds of audio processed since this instance was built. Takes no lock: the editor's idle
     // reads it at every call, and must not wait for a block.
     virtual double getTimeInfoSec();

@@ -26,6 +26,9 @@ class kavoStr;
 
 inline constexpr int numHostParams = 128;
 
+// Process-wide, shared by every instance: read and written only under syncConfig. The single
+// look-ups take it themselves (hostSlotParam, paramHostSlot in instrument/state/hostParamText.h);
+// a change holds it from its first write to the rebuilt inverse, so no reader meets a map half made.
 extern int32_t AUTOMATION_PRM[numHostParams];
 extern int32_t AUTOMATION_IDX[prm::numParams];
 

@@ -8,8 +8,11 @@
 #include <cstddef>
 
 // The internal parameter that host parameter `slot` drives; -1 when the slot is out of range or
-// unassigned.
+// unassigned. Read under syncConfig, so the answer is the map as some whole change left it.
 int hostSlotParam(int slot);
+// The host parameter that drives internal parameter `index`; -1 when the index is no stored
+// parameter or owns no slot. Read under syncConfig.
+int paramHostSlot(int index);
 
 // The slot's name, "%03d:" and the parameter's full name cut to 59 characters, or "<not assigned>";
 // written as at most `size` bytes with the terminating zero.

@@ -112,14 +112,29 @@ void Ondrix::setParam(int index, float value) {
 }
 
 void Ondrix::setParamAutomated(int index, float value) {
-    const bool stored = index >= 0 && index <= prm::lastParam;
-    const int slot = stored ? AUTOMATION_IDX[index] - 1 : -1;
-    if (slot < 0 || slot >= numHostParams) {
+    // An editor index is only reported: it owns no host parameter and needs no lock.
+    if (index < 0 || index > prm::lastParam) {
         setParam(index, value);
         return;
     }
-    // The host records what it is told; tell it the value the engine will store.
-    setParameterAutomated(slot, gateParamValue(defaultProgram, index, value));
+    int slot = -1;
+    {
+        kavoSyncScope instance(instanceLock);
+        {
+            // The map is held from the look-up to the host parameter's write, so the value lands on
+            // this parameter even while another instance changes the map.
+            kavoSyncScope hold(syncConfig);
+            slot = paramHostSlot(index);
+            if (slot >= 0) {
+                // The host records what it is told; tell it the value the engine will store.
+                value = gateParamValue(defaultProgram, index, value);
+                setParameter(slot, value);
+            }
+        }
+        if (slot < 0) setParam(index, value);
+    }
+    // With no lock held: the host may call back into any instance.
+    if (slot >= 0) automateToHost(slot, value);
 }
 
 void Ondrix::doSetParameter(int32_t slot, float value) {

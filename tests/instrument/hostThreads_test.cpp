@@ -1,7 +1,10 @@
 // The instrument under the threads a host runs at once: blocks with notes on the audio thread while
 // the host's own thread saves and restores the chunk, renames the program, changes parameters,
-// asks for their texts, sends vendor commands, and suspends to change the sample rate. These tests
-// also build in the ThreadSanitizer tree.
+// asks for their texts, sends vendor commands, and suspends to change the sample rate; and a host
+// driving one instance while another rebuilds the process's host automation map. These tests also
+// build in the ThreadSanitizer tree.
+#include "framework/core/kavoStr.h"
+#include "instrument/files/automationMap.h"
 #include "instrument/state/paramSpace.h"
 #include "instrument/syncConfig.h"
 #include "tests/support/engineCallRecorder.h"
@@ -11,6 +14,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -158,6 +162,82 @@ TEST(HostThreads, TwoInstancesPlayOnTwoAudioThreadsAtOnce) {
     b.join();
     ui.join();
     EXPECT_TRUE(finite);
+}
+
+// Two complete host maps over the same 128 parameters (the step volumes of channels 2 and 3),
+// each at other slots: slot s drives parameter s of the list in the first map and parameter s + 1
+// in the second. A value that lands on neither of a slot's two came through a map half built.
+int wholeMapParam(int map, int slot) {
+    const int k = (slot + map) % numHostParams;
+    return prm::chanIndex(1 + k / prm::laneSteps, prm::laneFirst + 2 * (k % prm::laneSteps) + 1);
+}
+
+int wholeMapSlot(int map, int index) {
+    for (int slot = 0; slot < numHostParams; ++slot)
+        if (wholeMapParam(map, slot) == index) return slot;
+    return -1;
+}
+
+TEST(HostThreads, AHostMeetsOnlyWholeAutomationMapsWhileAnotherInstanceLoadsThem) {
+    tRenderHarness loader{tRenderSetup{.sampleRate = 44100.0, .blockSize = 256}};
+    ASSERT_TRUE(loader.built()) << loader.error();
+    tEngineInstance driven;
+    ASSERT_TRUE(driven.built()) << driven.error();
+    driven.host.start(44100.0f, 256);
+
+    kavoStr files[2];
+    for (int map = 0; map < 2; ++map) {
+        const auto maps = std::make_unique<tAutomationMaps>();
+        for (int slot = 0; slot < numHostParams; ++slot)
+            maps->prm[slot] = wholeMapParam(map, slot) + 1;
+        files[map] = loader.engine().getPathUser() + (map == 0 ? "first.atm" : "second.atm");
+        ASSERT_EQ(writeAutomationFile(files[map], *maps), 0);
+    }
+    ASSERT_EQ(loader.engine().importAutomationATM(files[0]), 0);
+
+    std::atomic<bool> driving{true};
+    std::atomic<int> loads{0};
+    std::thread load([&] {
+        for (int i = 1; driving; ++i) {
+            loader.engine().importAutomationATM(files[i % 2]);
+            ++loads;
+        }
+    });
+
+    // Every value is new, so that finding it on a parameter shows that it landed there.
+    Ondrix& engine = driven.engine();
+    InProcessHost& host = driven.host;
+    int hostMisses = 0, editorMisses = 0, editorUnreported = 0;
+    constexpr int kRounds = 24;
+    for (int round = 0; round < kRounds; ++round) {
+        for (int slot = 0; slot < numHostParams; ++slot) {
+            const float value = static_cast<float>(round * numHostParams * 2 + slot * 2 + 1) / 8192.0f;
+            // The host's automation of a slot lands on the parameter one whole map gives it.
+            host.setParameter(slot, value);
+            if (engine.getParam(wholeMapParam(0, slot)) != value &&
+                engine.getParam(wholeMapParam(1, slot)) != value)
+                ++hostMisses;
+
+            // The editor's change of a parameter that both maps give a slot lands on that parameter
+            // and reaches the host as a change of one of its two slots.
+            const int index = wholeMapParam(0, slot);
+            const float edited = value + 1.0f / 8192.0f;
+            host.clearRecord();
+            engine.setParamAutomated(index, edited);
+            if (engine.getParam(index) != edited) ++editorMisses;
+            const std::vector<InProcessHost::Automation> told = host.automation();
+            if (told.size() != 1 || told[0].value != edited ||
+                (told[0].index != wholeMapSlot(0, index) && told[0].index != wholeMapSlot(1, index)))
+                ++editorUnreported;
+        }
+    }
+    driving = false;
+    load.join();
+
+    EXPECT_GT(loads, 2);
+    EXPECT_EQ(hostMisses, 0);
+    EXPECT_EQ(editorMisses, 0);
+    EXPECT_EQ(editorUnreported, 0);
 }
 
 } // namespace

@@ -60,6 +60,33 @@ TEST(SyncCritical, WaitingThreadGetsTheRegionAfterTheHolderLeaves) {
     EXPECT_TRUE(entered.load());
 }
 
+// A holder that leaves and enters again at once, as a render thread does block after block, queues
+// behind the thread that was waiting: the waiter has been in and out before the holder is back.
+TEST(SyncCritical, AHolderThatEntersAgainAtOnceQueuesBehindTheWaiter) {
+    kavoSyncCritical region;
+    std::atomic<bool> asking{false};
+    std::atomic<bool> waiterWasIn{false};
+    region.enter();
+    region.enter(); // held twice: only the last leave lets the waiter in
+    std::thread waiter([&] {
+        asking = true;
+        region.enter();
+        waiterWasIn = true;
+        region.leave();
+    });
+    while (!asking)
+        std::this_thread::yield();
+    // Long enough for the waiter to be queued on the region.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    region.leave();
+    EXPECT_FALSE(waiterWasIn.load());
+    region.leave();
+    region.enter();
+    EXPECT_TRUE(waiterWasIn.load());
+    region.leave();
+    waiter.join();
+}
+
 // The clock the stamps come from (the coarse clock of time() may lag behind it).
 std::time_t secondsNow() {
     return std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
