@@ -18,6 +18,8 @@ namespace {
 
 // Attempts at a free temporary name before the save fails with "file exists".
 constexpr int kNameAttempts = 4;
+// Links followed from the target before the save fails with ELOOP, as the system's own bound.
+constexpr int kMaxLinks = 40;
 // A leftover younger than this may belong to a save of another process that is still running.
 constexpr auto kLeftoverAge = std::chrono::minutes(2);
 
@@ -101,20 +103,68 @@ template <class tFilter> int removeLeftovers(const std::filesystem::path& folder
     return removed;
 }
 
+// Why an entry that is no link cannot be replaced by a save: 0 for a regular file. A folder, a
+// device, a FIFO or a socket stays what it is; renaming a file over it would put a plain file in
+// the place of what the system (or the user) made there.
+int refusal(const struct stat& entry) {
+    if (S_ISREG(entry.st_mode)) return 0;
+    return S_ISDIR(entry.st_mode) ? EISDIR : kavoFileBase::kErrNotRegularFile;
+}
+
+// The file a save of path ends in: a link is followed to the file it finally names, so the link
+// stays and what it names changes. A link that names nothing yet (dangling) gives the file it names
+// when that file's folder exists, as a text editor saves through it; no folders are made through a
+// link, nor for a caller that makes none. 0, else the errno (or refusal) that stops the save;
+// nothing is opened on the way, so a FIFO never blocks.
+int resolveSaveTarget(const std::string& path, bool makeFolders, std::string& resolved) {
+    namespace fs = std::filesystem;
+    std::string current = path;
+    for (int links = 0;; ++links) {
+        struct stat entry {};
+        if (lstat(current.c_str(), &entry) != 0) {
+            const int code = errno;
+            if (code != ENOENT) return code;
+            if (links > 0 || !makeFolders) {
+                const fs::path folder = fs::path(current).parent_path();
+                struct stat folderEntry {};
+                if (!folder.empty() && stat(folder.c_str(), &folderEntry) != 0) return errno;
+                if (!folder.empty() && !S_ISDIR(folderEntry.st_mode)) return ENOTDIR;
+            }
+            resolved = current;
+            return 0;
+        }
+        if (!S_ISLNK(entry.st_mode)) {
+            resolved = current;
+            return refusal(entry);
+        }
+        if (links == kMaxLinks) return ELOOP;
+        std::error_code failure;
+        const fs::path named = fs::read_symlink(current, failure);
+        if (failure) return failure.value();
+        // A relative link names its file from the link's own folder.
+        current = named.is_absolute() ? named.string() : (fs::path(current).parent_path() / named).string();
+    }
+}
+
 } // namespace
 
-kavoFileAtomic::kavoFileAtomic(const kavoStr& targetPath, unsigned mode)
+kavoFileAtomic::kavoFileAtomic(const kavoStr& targetPath, unsigned mode, bool makeFolders)
     : kavoFile(static_cast<const kavoStr*>(nullptr), kWriteNew), target(targetPath) {
+    std::string resolved;
+    // A refusal counts as the first failure, so that commit reports it after any write.
+    error = firstFailure = resolveSaveTarget(targetPath.c(), makeFolders, resolved);
+    if (error) return;
+    target = resolved.c_str();
     // A save killed on its way in a folder the user chose leaves its file where no start-up
     // clean-up looks; the next save of the same target clears it.
-    const std::filesystem::path path(targetPath.c());
+    const std::filesystem::path path(resolved);
     const std::string own = path.filename().string();
     if (!own.empty())
         removeLeftovers(path.has_parent_path() ? path.parent_path() : std::filesystem::path("."),
                         [&own](std::string_view name) { return name == own; });
     // Created new: a name that is taken after all is never shared; another name is tried.
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        temporary = temporaryName(targetPath);
+        temporary = temporaryName(target);
         error = kavoFile::open(temporary, kWriteNew | kExclusive | (mode & kText), true);
         if (error != EEXIST) break;
     }
@@ -144,6 +194,10 @@ int kavoFileAtomic::commit() {
     errno = 0;
     if (fsync(fileno(stream)) != 0) failErrno();
     int result = close(false);
+    // What took the target's place while the file was written is left as it is, as at the start.
+    struct stat entry {};
+    if (!result && lstat(target.c(), &entry) == 0 && !S_ISLNK(entry.st_mode) && refusal(entry))
+        result = fail(refusal(entry));
     if (!result) {
         errno = 0;
         if (std::rename(temporary.c(), target.c()) == 0)

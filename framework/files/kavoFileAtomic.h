@@ -11,6 +11,13 @@
 // next save of the same target removes that target's leftovers older than two minutes in its
 // folder, and kavoFileAtomicRemoveLeftovers clears a whole folder's.
 //
+// A target that is a symbolic link is followed (a chain of them too, up to 40, else ELOOP) to the
+// file it finally names: the temporary file is made in that file's folder and renamed there, so the
+// link stays and the file it names changes. A link naming a file that does not exist yet gets that
+// file when its folder exists (ENOENT otherwise; no folder is made through a link). A target that
+// exists and is no regular file is refused and left as it is, never opened: EISDIR for a folder,
+// kErrNotRegularFile for a device, a FIFO or a socket.
+//
 //     kavoFileAtomic file(path);
 //     if (file.getError()) ...               // not created: the errno of the open
 //     file.writeVal(...);                    // failures are kept in the object
@@ -21,14 +28,15 @@
 class kavoFileAtomic : public kavoFile {
 public:
     // Creates the temporary file (kWriteNew and kExclusive, with the text bit of mode when given),
-    // creating missing parent folders.
-    explicit kavoFileAtomic(const kavoStr& target, unsigned mode = kWriteNew);
+    // creating missing parent folders of a target that is no link when makeFolders is set; else a
+    // missing folder fails with ENOENT.
+    explicit kavoFileAtomic(const kavoStr& target, unsigned mode = kWriteNew, bool makeFolders = true);
     ~kavoFileAtomic() override;
 
     // 0 when the target now holds what was written, else the errno (or file code) of the first
     // failure of this file. Nothing is left to commit afterwards: a second call gives kErrNotOpen.
     virtual int commit();
-    // The path the data goes to in the end.
+    // The path the data goes to in the end: the target with its links followed.
     virtual const kavoStr& getTarget() const;
 
 private:

@@ -4,7 +4,7 @@
 //
 // The object keeps the result of its failing operations in an error field instead of reporting
 // them otherwise: 0 for no error, the system's errno for a failed system call (EIO when the call
-// left errno at 0), or one of the three codes below for a call that does not fit the file's state.
+// left errno at 0), or one of the codes below for a call that does not fit the file's state or target.
 // The field holds the latest failure until the next open, setError or resetError; successful
 // calls never clear it. Separately the object remembers the first failed system call since open,
 // which close reports before anything else, so that a short write early in a save can be hidden
@@ -33,6 +33,8 @@ public:
     static constexpr int kErrNotOpen = 0x906075;
     static constexpr int kErrAlreadyOpen = 0x906076;
     static constexpr int kErrWrongDirection = 0x906077;
+    // A save whose target is a device, a FIFO or a socket: it is never opened nor replaced.
+    static constexpr int kErrNotRegularFile = 0x906078;
 
     // Buffer sizes of the two printf forms, in bytes and in characters; at most one unit less is
     // written.

@@ -8,6 +8,7 @@
 #include "tests/support/editor/editorFixture.h"
 #include "tests/support/fileSizeLimit.h"
 #include "tests/support/renderHarness.h"
+#include "tests/support/saveTargets.h"
 #include "tests/support/signalAnalysis.h"
 #include "tests/support/tempFolder.h"
 
@@ -254,6 +255,23 @@ TEST(ScalaWriter, ASaveThatFailsPartWayReportsThreeAndLeavesTheOldFile) {
     tScalaOffsets offsets = all(7);
     EXPECT_EQ(loadScala(kavoStr(temp.file("missing.scl").c_str()), &offsets), 3);
     EXPECT_EQ(offsets, all(7)) << "a failed load leaves the offsets as they were";
+}
+
+// The editor's export goes to the file a link names, the link staying; a FIFO, folder or device in
+// the chosen file's place stays as it is and the save reports 3.
+TEST(ScalaWriter, SavesThroughLinksAndNeverOverAnythingButAFile) {
+    tTempFolder temp;
+    forEachSaveTarget(
+        temp.path(), [](const tSaveTarget& target, const std::string& folder, tSnapshot expected) {
+            SCOPED_TRACE(target.name);
+            EXPECT_EQ(saveScala(kavoStr((folder + "/target").c_str()), tTuningScale{0, {}}),
+                      target.written ? 0 : 3);
+            if (target.written) {
+                expected[target.written] = "file " + readText(folder + "/" + target.written);
+                EXPECT_NE(expected[target.written].find("Equal Temperament"), std::string::npos);
+            }
+            EXPECT_EQ(folderSnapshot(folder), expected);
+        });
 }
 
 // ---- The tuning menu -----------------------------------------------------------------------------

@@ -1,40 +1,21 @@
 #include "tools/host/HostFiles.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <fstream>
-#include <unistd.h>
+
+#include "framework/files/kavoFileAtomic.h"
 
 bool writeFileSafely(const std::string& path, const void* data, std::size_t size, std::string& error) {
-    const std::string part = path + ".part";
-    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    const auto* bytes = static_cast<const char*>(data);
-    std::size_t written = 0;
-    int failure = 0; // the errno of the first step that failed
-    while (!failure && written < size) {
-        const ssize_t n = ::write(fd, bytes + written, size - written);
-        if (n > 0)
-            written += static_cast<std::size_t>(n);
-        else if (n == 0)
-            failure = EIO;
-        else if (errno != EINTR)
-            failure = errno;
-    }
-    if (!failure && ::fsync(fd) != 0) failure = errno;
-    if (::close(fd) != 0 && !failure) failure = errno;
-    if (!failure && std::rename(part.c_str(), path.c_str()) != 0) failure = errno;
-    if (failure) {
-        error = "cannot write " + path + ": " + std::strerror(failure);
-        std::remove(part.c_str());
-        return false;
-    }
-    return true;
+    // The tool makes no folders: a missing one is a mistyped path.
+    kavoFileAtomic file(kavoStr(path.c_str()), kavoFileBase::kWriteNew, false);
+    if (!file.getError()) file.write(data, 1, size);
+    const int failure = file.commit();
+    if (!failure) return true;
+    error = "cannot write " + path + ": " +
+            (failure == kavoFileBase::kErrNotRegularFile
+                 ? "not a regular file (a device, FIFO or socket), left as it is"
+                 : std::strerror(failure));
+    return false;
 }
 
 bool readWholeFile(const std::string& path, std::size_t limit, std::vector<uint8_t>& bytes,

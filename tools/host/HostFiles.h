@@ -10,6 +10,8 @@
 bool readWholeFile(const std::string& path, std::size_t limit, std::vector<uint8_t>& bytes,
                    std::string& error);
 
-// Writes the whole file through a temporary file in the same folder, renamed over the target only
-// when every write, flush and close succeeded: a failed save leaves the old file as it was.
+// Writes the whole file through the safe writer (framework/files/kavoFileAtomic.h): a temporary
+// file renamed over the target only when every write, flush and close succeeded, so a failed save
+// leaves the old file as it was. A link is followed to the file it names; a folder, device, FIFO
+// or socket in the target's place is refused and left as it is; no folder is made.
 bool writeFileSafely(const std::string& path, const void* data, std::size_t size, std::string& error);

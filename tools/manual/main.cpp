@@ -1,19 +1,20 @@
 // ondrix-manual: lays out the musician's manual (docs/manual) as a PDF, with pictures of the
 // editor's six pages drawn by the editor itself, offscreen, over the build's factory data.
 #include "framework/core/kavoLog.h"
+#include "framework/files/kavoFile.h"
 #include "platform/gui/CFontDesc.h"
 #include "tools/manual/manualPDF.h"
 #include "tools/manual/manualSource.h"
 #include "tools/manual/pagePictures.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -22,7 +23,9 @@ const char* const kUsage =
     "usage: ondrix-manual --source FILE --data ROOT --out FILE.pdf [--scale PERCENT]\n"
     "Lays out the manual's source FILE (the markup of docs/manual) as a PDF. The pictures of the\n"
     "editor's pages come from the instrument's own editor, drawn offscreen at PERCENT (100 or 200,\n"
-    "default 200) over the factory data under ROOT (the folder that holds Kestrova/Ondrix).\n";
+    "default 200) over the factory data under ROOT (the folder that holds Kestrova/Ondrix).\n"
+    "FILE is a regular file of UTF-8 text, at most 4 MiB. On any error nothing is written and the\n"
+    "status is 1.\n";
 
 struct tArguments {
     std::string source, data, out;
@@ -59,6 +62,41 @@ int readArguments(int argc, char** argv, tArguments& args) {
     return -1;
 }
 
+// The manual's source is some tens of KiB; a source far beyond that is a mistake (a device that
+// never ends, a wrong file) and is refused before it fills the memory.
+constexpr unsigned long long kSourceLimit = 4ull << 20;
+
+// The source's text. A folder, a FIFO (whose open would wait for a writer for ever), a device and
+// a file above kSourceLimit are refused from stat before anything is opened; the open itself takes
+// only a regular file and the read stops past the limit, should the file change in between.
+bool readSource(const std::string& path, std::string& text, std::string& problem) {
+    struct stat entry {};
+    if (stat(path.c_str(), &entry) != 0) {
+        problem = "cannot read " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(entry.st_mode)) {
+        problem = "cannot read " + path + ": not a regular file";
+        return false;
+    }
+    const std::string tooLarge =
+        "cannot read " + path + ": larger than " + std::to_string(kSourceLimit >> 20) + " MiB";
+    if (static_cast<unsigned long long>(entry.st_size) > kSourceLimit) {
+        problem = tooLarge;
+        return false;
+    }
+    kavoFile file(kavoStr(path.c_str()), kavoFileBase::kRead);
+    if (!file.getError() && !file.readAtMost(&text, kSourceLimit)) {
+        problem = tooLarge;
+        return false;
+    }
+    if (file.getError()) {
+        problem = "cannot read " + path + ": " + std::strerror(file.getError());
+        return false;
+    }
+    return true;
+}
+
 // A folder of this run's own for the instance's user files (configuration, user banks, log), so
 // nothing of the user who builds is read or written; removed at the end.
 class tScratchFolder {
@@ -84,14 +122,13 @@ int main(int argc, char** argv) {
     tArguments args;
     if (const int status = readArguments(argc, argv, args); status >= 0) return status;
 
-    std::ifstream in(args.source, std::ios::binary);
-    if (!in) {
-        std::cerr << "ondrix-manual: cannot read " << args.source << "\n";
+    std::string text;
+    std::string problem;
+    if (!readSource(args.source, text, problem)) {
+        std::cerr << "ondrix-manual: " << problem << "\n";
         return 1;
     }
-    const std::string text{std::istreambuf_iterator<char>(in), {}};
     std::vector<tManualBlock> blocks;
-    std::string problem;
     if (!parseManual(text, args.source, pictureNames(), &blocks, &problem)) {
         std::cerr << "ondrix-manual: " << problem << "\n";
         return 1;

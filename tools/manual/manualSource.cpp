@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <sstream>
 
+#include "platform/os/utf.h"
+
 namespace {
 
 std::string trimmed(const std::string& text) {
@@ -25,6 +27,19 @@ std::vector<std::string> cellsOf(const std::string& line) {
     for (std::string cell; std::getline(parts, cell, '|');)
         cells.push_back(trimmed(cell));
     return cells;
+}
+
+// The first byte of the line that is no part of well-formed UTF-8, as an offset; npos for none. The
+// decoder answers an ill-formed sequence with the replacement character, which the text may also
+// hold in its own right.
+size_t firstInvalidUtf8(const std::string& line) {
+    for (size_t pos = 0; pos < line.size();) {
+        const size_t at = pos;
+        if (utf::decodeUtf8(line.data(), line.size(), pos) == utf::kReplacement &&
+            line.compare(at, pos - at, "\xEF\xBF\xBD") != 0)
+            return at;
+    }
+    return std::string::npos;
 }
 
 void appendText(std::string& to, const std::string& more) {
@@ -60,6 +75,9 @@ bool parseManual(const std::string& text, const std::string& source, const std::
     for (std::string raw; std::getline(lines, raw);) {
         ++number;
         if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+        // A byte of another encoding would make the PDF's text end there, silently.
+        if (const size_t bad = firstInvalidUtf8(raw); bad != std::string::npos)
+            return refuse(number, "invalid UTF-8 at byte " + std::to_string(bad + 1) + " of the line");
         const std::string line = trimmed(raw);
         if (line.empty()) {
             open = -1;

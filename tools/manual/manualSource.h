@@ -35,7 +35,7 @@ struct tManualBlock {
 };
 
 // Reads the source into blocks. pictures names the pages a picture may show. False, with
-// "<source>:<line>: <what>" in error, for an element of no known kind or a picture of no known
-// page; nothing is returned then.
+// "<source>:<line>: <what>" in error, for a line that is no well-formed UTF-8, an element of no
+// known kind or a picture of no known page; nothing is returned then.
 bool parseManual(const std::string& text, const std::string& source, const std::vector<std::string>& pictures,
                  std::vector<tManualBlock>* blocks, std::string* error);

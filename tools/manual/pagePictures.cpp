@@ -13,6 +13,7 @@
 #include "platform/vst24/vstEntry.h"
 
 #include <cairo.h>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -48,6 +49,27 @@ cairo_surface_t* opaqueCopy(cairo_surface_t* source) {
     cairo_destroy(cr);
     cairo_surface_flush(copy);
     return copy;
+}
+
+// True when every pixel of the image has the first one's colour: what the editor draws without its
+// skin's images (a data folder without skins), which would print as an empty frame.
+bool isBlank(cairo_surface_t* image) {
+    const int width = cairo_image_surface_get_width(image), height = cairo_image_surface_get_height(image);
+    const int stride = cairo_image_surface_get_stride(image);
+    const unsigned char* data = cairo_image_surface_get_data(image);
+    if (!data || width <= 0 || height <= 0) return true;
+    std::uint32_t first;
+    std::memcpy(&first, data, sizeof first);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            std::uint32_t pixel;
+            std::memcpy(&pixel, data + static_cast<std::size_t>(y) * stride + 4 * static_cast<std::size_t>(x),
+                        sizeof pixel);
+            // RGB24 leaves the top byte undefined.
+            if ((pixel ^ first) & 0xFFFFFFu) return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -129,7 +151,13 @@ cairo_surface_t* tPagePictures::take(const std::string& name) {
             problem = "the editor's window has no pixels";
             return nullptr;
         }
-        return opaqueCopy(buffer->getSurface());
+        cairo_surface_t* picture = opaqueCopy(buffer->getSurface());
+        if (isBlank(picture)) {
+            cairo_surface_destroy(picture);
+            problem = "the page \"" + name + "\" drew nothing (no skin under the data folder?)";
+            return nullptr;
+        }
+        return picture;
     }
     return nullptr;
 }

@@ -32,7 +32,8 @@ public:
     const std::string& error() const { return problem; }
 
     // The whole window showing the named page, as an opaque RGB image surface of the window's size
-    // in device pixels; null for a name of no page or when the editor did not open (error() says).
+    // in device pixels; null for a name of no page, when the editor did not open or when the page
+    // drew nothing but one colour (error() says).
     cairo_surface_t* take(const std::string& page);
 
 private:

@@ -12,6 +12,7 @@
 
 #include "tests/framework/files/fileFixture.h"
 #include "tests/support/fileSizeLimit.h"
+#include "tests/support/saveTargets.h"
 #include "tests/support/tempFolder.h"
 
 namespace {
@@ -128,6 +129,29 @@ TEST(KavoFileAtomic, FailedWriteLeavesTheOldTarget) {
     EXPECT_EQ(code, 0);
     EXPECT_EQ(slurp(target), old);
     EXPECT_FALSE(holdsTemporaryFile(temp.path()));
+}
+
+// A save follows links to the file they name, so the link stays and that file changes, with its
+// temporary file beside it; what is no regular file is refused at once and never replaced.
+TEST(KavoFileAtomic, SavesThroughLinksAndRefusesWhatIsNoRegularFile) {
+    tTempFolder temp;
+    forEachSaveTarget(
+        temp.path(), [](const tSaveTarget& target, const std::string& folder, tSnapshot expected) {
+            SCOPED_TRACE(target.name);
+            kavoFileAtomic file((folder + "/target").c_str());
+            EXPECT_EQ(file.getError(), target.refusal);
+            file.putstring("new");
+            if (target.written) {
+                const fs::path written = fs::path(folder) / target.written;
+                bool besideIt = false;
+                for (const std::string& name : namesIn(written.parent_path().string()))
+                    besideIt |= name.starts_with(written.filename().string() + ".") && name.ends_with(".tmp");
+                EXPECT_TRUE(besideIt);
+                expected[target.written] = "file new";
+            }
+            EXPECT_EQ(file.commit(), target.refusal);
+            EXPECT_EQ(folderSnapshot(folder), expected);
+        });
 }
 
 // A host in its own process-id namespace has the same id at every launch: the temporary files a

@@ -1,6 +1,7 @@
 // The command-line host as a user runs it: a separate process rendering the test synthesizer.
 #include "tests/support/InProcessHost.h"
 #include "tests/support/processRun.h"
+#include "tests/support/saveTargets.h"
 #include "tests/support/smfWriter.h"
 #include "tests/support/tempFolder.h"
 
@@ -10,8 +11,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+
+#include "framework/files/kavoFileBase.h"
 
 namespace {
 
@@ -136,6 +140,36 @@ TEST_F(CommandLineHostTest, SavesAndRestoresThePluginsState) {
     EXPECT_EQ(restored.status, 0) << restored.err;
     EXPECT_NE(restored.out.find("state restored from state.bin (8 bytes, answer 1)"), std::string::npos)
         << restored.out;
+}
+
+// The state goes to the file a link names, the link staying; a FIFO, folder or device in the
+// target's place is refused with a message and left as it is (a device node was once replaced).
+TEST_F(CommandLineHostTest, SavesTheStateThroughLinksAndNeverOverAnythingButAFile) {
+    forEachSaveTarget(path("targets"), [&](const tSaveTarget& target, const std::string& place,
+                                           tSnapshot expected) {
+        SCOPED_TRACE(target.name);
+        const HostRun result = run({"--length", "0.1", "--save-chunk", place + "/target", testSynthPath()});
+        const tSnapshot after = folderSnapshot(place);
+        if (target.written) {
+            EXPECT_EQ(result.status, 0) << result.err;
+            // The test synthesizer's state is 8 bytes.
+            const auto written = after.find(target.written);
+            EXPECT_NE(written, after.end());
+            if (written != after.end()) {
+                EXPECT_EQ(written->second.size(), std::string("file ").size() + 8);
+                expected[target.written] = written->second;
+            }
+        } else {
+            EXPECT_EQ(result.status, 1);
+            const std::string reason = target.refusal == kavoFileBase::kErrNotRegularFile
+                                           ? "not a regular file"
+                                           : std::strerror(target.refusal);
+            EXPECT_NE(result.err.find("error: cannot write " + place + "/target: " + reason),
+                      std::string::npos)
+                << result.err;
+        }
+        EXPECT_EQ(after, expected);
+    });
 }
 
 TEST_F(CommandLineHostTest, RefusesWhatItCannotPlayWithAClearMessage) {

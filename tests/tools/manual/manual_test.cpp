@@ -18,6 +18,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -148,6 +149,9 @@ TEST(Manual, RefusesUnknownMarkupNamingTheLine) {
         {"-item", "unknown markup element \"-item"},
         {"=Title", "unknown markup element \"=Title"},
         {"@picture keyboard The keyboard", "no page \"keyboard\""},
+        // A lone Latin-1 byte, a cut sequence; the replacement character itself is text.
+        {"Caf\xE9 au lait", "invalid UTF-8 at byte 4 of the line"},
+        {"\xEF\xBF\xBD ok, \xE2\x82", "invalid UTF-8 at byte 9 of the line"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -170,6 +174,50 @@ TEST(Manual, RefusesUnknownMarkupNamingTheLine) {
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("manual.txt:4: unknown markup element \"@table\""), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(temp.file("out.pdf")));
+}
+
+// A source that is no regular text file, or a data folder the pictures cannot be drawn from: the
+// tool says what and where, ends with a failure status and leaves no file behind. Each of these once
+// printed a broken manual with success, hung, ran out of memory or aborted.
+TEST(Manual, RefusesBrokenSourcesAndPicturesWritingNothing) {
+    tTempFolder temp;
+    const std::string good = "= Ondrix\n# Pages\nThe mixer:\n@picture mixer The mixer\n";
+    std::ofstream(temp.file("invalid.txt")) << good << "Caf\xE9 au lait\n";
+    mkfifo(temp.file("pipe.txt").c_str(), 0600);
+    fs::create_directory(temp.file("folder.txt"));
+    // Sparse: larger than any manual, without using the disk.
+    std::ofstream(temp.file("huge.txt")) << good;
+    fs::resize_file(temp.file("huge.txt"), 64ull << 20);
+    std::ofstream(temp.file("good.txt")) << good;
+    // The build's factory data without its skins: the editor opens, but draws no page.
+    const fs::path factory = fs::path(ONDRIX_MANUAL_PDF).parent_path();
+    fs::create_directories(temp.file("bare/Kestrova/Ondrix"));
+    for (const auto& entry : fs::directory_iterator(factory))
+        if (entry.path().filename() != "skins")
+            fs::create_symlink(entry.path(), temp.file("bare/Kestrova/Ondrix") / entry.path().filename());
+    const std::string data = factory.parent_path().parent_path().string();
+
+    const struct {
+        const char* source;
+        std::string data;
+        const char* said;
+    } cases[] = {
+        {"invalid.txt", data, "invalid.txt:5: invalid UTF-8 at byte 4"},
+        {"pipe.txt", data, "cannot read pipe.txt: not a regular file"},
+        {"folder.txt", data, "cannot read folder.txt: not a regular file"},
+        {"huge.txt", data, "cannot read huge.txt: larger than 4 MiB"},
+        {"good.txt", temp.file("bare"), "the page \"mixer\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        const tProcessRun run = runProcess({"/usr/bin/timeout", "60", ONDRIX_MANUAL_TOOL, "--source",
+                                            c.source, "--data", c.data, "--out", "out/manual.pdf"},
+                                           temp.path());
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(temp.file("out/manual.pdf")));
+        EXPECT_TRUE(!fs::exists(temp.file("out")) || fs::is_empty(temp.file("out")));
+    }
 }
 
 TEST(Manual, ReadsEveryElementOfTheMarkup) {
