@@ -20,8 +20,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +48,29 @@ CColor pixelOf(CBitmap* bitmap, int x, int y) {
 
 std::string pngHeader(uint32_t width, uint32_t height) {
     return tTestSkinWriter::pngHeader(width, height);
+}
+
+std::string bigEndian32(uint32_t value) {
+    return {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+}
+
+// Turns the PNG at the path into one of the same pixels whose header is followed by a text chunk
+// of `textBytes` bytes: a hole in the file (no disk taken), zeros to whoever reads it. The chunk's
+// checksum is wrong, which a reader forgives in a chunk it may skip.
+bool stuffWithText(const std::string& path, uint32_t textBytes) {
+    std::string png;
+    {
+        std::ifstream in(path, std::ios::binary);
+        png.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    // The signature and the header chunk: 8 + 4 + 4 + 13 + 4 bytes.
+    constexpr std::size_t kHeaderEnd = 33;
+    if (png.size() <= kHeaderEnd) return false;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << png.substr(0, kHeaderEnd) << bigEndian32(textBytes) << "tEXt";
+    out.seekp(std::streamoff(kHeaderEnd + 8) + textBytes);
+    out << bigEndian32(0) << png.substr(kHeaderEnd);
+    return bool(out);
 }
 
 OsScreen screenOfScale(int factor) {
@@ -521,9 +547,78 @@ TEST_F(Skins, ASkinOverThePixelBudgetIsRefusedAndTheSkinShownStays) {
     EXPECT_EQ(alerts.alerts().size(), 2u);
 }
 
+TEST_F(Skins, ImageFilesLargerThanTheirPixelsAreRefusedBeforeTheyAreRead) {
+    const std::vector<tTestImage> images = {{"a-first", 8, 6}, {"b", 6, 4}, {"c", 1, 1}};
+    writeSkin("Default", images);
+    ASSERT_TRUE(skins.writeColors("Default", {{"font-default", "102030FF"}}));
+    // Three images of one pixel, each carrying 100 MiB of text: within the pixel budget many
+    // times over, each file far beyond what its pixel explains, all of them beyond a skin's bytes.
+    constexpr uint32_t kText = 100u << 20;
+    for (const char* skin : {"Stuffed", "OneStuffed"}) {
+        ASSERT_TRUE(skins.writeSkin(skin, {{"a-first", 1, 1}, {"b", 1, 1}, {"c", 1, 1}}));
+        ASSERT_TRUE(skins.writeColors(skin, {{"font-default", "FFFFFFFF"}}));
+    }
+    for (const char* name : {"a-first", "b", "c"})
+        ASSERT_TRUE(stuffWithText(skins.imagePath("Stuffed", name), kText));
+    ASSERT_TRUE(stuffWithText(skins.imagePath("OneStuffed", "c"), kText));
+    tAlertRecorder alerts;
+    ASSERT_TRUE(editor->loadImageList());
+    ASSERT_TRUE(first.open());
+
+    // Refused whole from the files' sizes, in a box, with the default skin instead: nothing of
+    // them is read.
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(editor->loadSkin("Stuffed", 100));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    kavo::tVGSkin* record = editor->getCurrentSkin();
+    EXPECT_STREQ(record->name.c(), "Default");
+    ASSERT_NE(record->images[2], nullptr);
+    EXPECT_EQ(pixelOf(record->images[2], 0, 0), tTestSkinWriter::frameColor("Default", "c"));
+    ASSERT_EQ(alerts.alerts().size(), 1u);
+    EXPECT_EQ(alerts.alerts()[0].style, OsAlertStyle::critical);
+    const std::string refusal = "Its image files at 100 % are larger than the 268435456 bytes a skin's "
+                                "images may take. It was not loaded.";
+    EXPECT_EQ(alerts.alerts()[0].informative, skins.root() + "Stuffed\n\n" + refusal);
+    EXPECT_EQ(log.count("[ERROR] " + skins.root() + "Stuffed - " + refusal), 1);
+
+    // One such file among good ones is refused alone, like an image too large: its slot keeps
+    // what it showed.
+    CBitmap* shown = record->images[2];
+    log.clear();
+    EXPECT_TRUE(editor->loadSkin("OneStuffed", 100));
+    EXPECT_STREQ(record->name.c(), "OneStuffed");
+    EXPECT_EQ(pixelOf(record->images[0], 0, 0), tTestSkinWriter::frameColor("OneStuffed", "a-first"));
+    EXPECT_EQ(record->images[2], shown);
+    EXPECT_EQ(pixelOf(shown, 0, 0), tTestSkinWriter::frameColor("Default", "c"));
+    EXPECT_EQ(log.count(errorLine("failed to load image file : " + skins.imagePath("OneStuffed", "c"))), 1);
+    EXPECT_EQ(alerts.alerts().size(), 1u);
+}
+
+// The skin the instrument ships, at the largest scale the interface offers: within every budget.
+TEST_F(Skins, TheDefaultSkinLoadsAtThreeHundredPercent) {
+    editor->setSkinsRoot(ONDRIX_SKINS_DIR "/");
+    tAlertRecorder alerts;
+    ASSERT_TRUE(editor->loadImageList());
+    ASSERT_TRUE(first.open());
+    EXPECT_TRUE(editor->loadSkin("Default", 300));
+    const kavo::tVGSkin* record = editor->getCurrentSkin();
+    EXPECT_STREQ(record->name.c(), "Default");
+    EXPECT_EQ(record->scalePercent, 200) << "its largest variant";
+    const int count = kavo::vgFnameImages().len();
+    EXPECT_GT(count, 100);
+    for (int i = 0; i < count; ++i)
+        EXPECT_NE(record->images[i], nullptr) << kavo::vgFnameImages().getItem(i)->c();
+    EXPECT_TRUE(alerts.alerts().empty());
+    EXPECT_EQ(log.count("[ERROR]"), 0);
+}
+
 TEST(SkinImages, PngHeaderBoundsTable) {
     tTempFolder temp;
     tTestSkinWriter skins(temp.file("skins"));
+    const auto sized = [](std::string bytes, int64_t size) {
+        bytes.resize(std::size_t(size), '\0');
+        return bytes;
+    };
     struct Case {
         const char* name;
         std::string bytes;
@@ -538,6 +633,8 @@ TEST(SkinImages, PngHeaderBoundsTable) {
         {"no width", pngHeader(0, 10), false},
         {"a claimed size that wraps in 32 bits", pngHeader(0xFFFFFFFF, 0xFFFFFFFF), false},
         {"cut inside the header", pngHeader(10, 10).substr(0, 20), false},
+        {"a file as large as its pixels allow", sized(pngHeader(16, 16), kavo::maxImageFileBytes(256)), true},
+        {"one byte more", sized(pngHeader(16, 16), kavo::maxImageFileBytes(256) + 1), false},
         {"no PNG", std::string(40, 'x'), false},
         {"another first chunk",
          [] {
