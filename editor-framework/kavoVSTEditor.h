@@ -53,7 +53,8 @@ public:
 
     // ---- Skins (editor-framework/kavoVGSkin.h says what a skin folder holds) ----------------------
     // Reads the skins root's "images.lst" into kavo::vgFnameImages once per process: false when
-    // the list holds names already, or when the file cannot be opened (logged).
+    // the list holds names already, or when the file cannot be read or is refused (an error box,
+    // a log line without a frame).
     virtual bool loadImageList();
     // The sorted names of the skins root's folders; one list for the process, refilled each call.
     virtual ferolArrayString* getSkins();
@@ -63,7 +64,9 @@ public:
     virtual void setSkin(const kavoStr& name, int percent);
     // Loads the skin's images and colours ("Default" when its folder is missing, logged); true
     // when both loaded and a frame exists, which is redrawn. A skin over the pixel or byte budget
-    // is refused: the images shown stay, or with none shown yet "Default" loads instead.
+    // is refused: the images shown stay, or with none shown yet "Default" loads instead. A skin
+    // whose colour file cannot be read or is refused is reported in an error box and "Default"
+    // loads instead.
     virtual bool loadSkin(const kavoStr& name, int percent);
     // Moves every registered control whose background is an image of the record applied last to
     // the current record's image at the same position (the argument is not used).

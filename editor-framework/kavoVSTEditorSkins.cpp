@@ -63,13 +63,15 @@ bool kavoVSTEditor::loadImageList() {
     std::vector<kavoStr> read;
     bool leftOut = false;
     const int error = kavoNameListLoad(path, kavo::kImageListBounds, &read, &leftOut);
-    if (error == EFBIG) {
-        __log(4, true, "kavoVSTEditor: image list refused (larger than %llu bytes) : %s",
-              kavo::kMaxImageListBytes, path.c());
-        return false;
-    }
+    // Without the list no skin has an image: the window would stay black without a word.
     if (error != 0) {
-        __log(4, true, "kavoVSTEditor: failed to load image list : %s", path.c());
+        kavoStr detail;
+        if (error == EFBIG)
+            detail.format("The image list is larger than %llu bytes and was refused. No skin can be shown.",
+                          kavo::kMaxImageListBytes);
+        else
+            detail = "The image list could not be read. No skin can be shown.";
+        reportSkinError(path, detail);
         return false;
     }
     names.expand(static_cast<int>(read.size()));
@@ -245,7 +247,25 @@ bool kavoVSTEditor::loadSkin(const kavoStr& name, int percent) {
     // A skin refused whole leaves the images shown; with none shown yet, the fallback skin comes.
     if (!loaded && skinRefused && !skin->images && used.cmp(kFallbackSkin) != 0)
         loaded = loadImages(kFallbackSkin, percent);
-    if (!loaded || !loadColors() || !frame) return false;
+    if (!loaded) return false;
+    if (!loadColors()) {
+        // Without its colours a skin's text shows in whatever colours came before, often dark on
+        // dark: the fallback skin comes instead of it.
+        const kavoStr file = skinsRoot + skin->name + "/" + kColorFile;
+        const bool fallback = skin->name.cmp(kFallbackSkin) != 0;
+        kavoStr detail;
+        detail.format("The colour file is missing, cannot be read or is larger than %llu bytes. ",
+                      static_cast<unsigned long long>(kavoFileCFG::kMaxFileBytes));
+        kavoStr outcome;
+        if (fallback)
+            outcome.format("The skin \"%s\" is shown instead.", kFallbackSkin);
+        else
+            outcome = "Its text may be hard to read.";
+        detail += outcome;
+        reportSkinError(file, detail);
+        return fallback && loadSkin(kFallbackSkin, percent);
+    }
+    if (!frame) return false;
     frame->invalid();
     return true;
 }

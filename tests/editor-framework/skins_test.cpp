@@ -139,7 +139,9 @@ TEST_F(Skins, ImageListIsTrimmedSortedAndReadOncePerProcess) {
 
 TEST_F(Skins, AMissingImageListIsLoggedAndLeavesNothingToLoad) {
     EXPECT_FALSE(editor->loadImageList());
-    EXPECT_EQ(log.count(errorLine("failed to load image list : " + skins.root() + "images.lst")), 1);
+    EXPECT_EQ(log.count("[ERROR] " + skins.root() +
+                        "images.lst - The image list could not be read. No skin can be shown."),
+              1);
     EXPECT_TRUE(listedNames().empty());
     EXPECT_FALSE(editor->loadImages("Default", 100));
     EXPECT_EQ(editor->getCurrentSkin()->images, nullptr);
@@ -168,7 +170,10 @@ TEST_F(Skins, AnImageListPastItsByteBoundIsRefusedWhole) {
     std::filesystem::resize_file(list, 1ull << 30);
     EXPECT_FALSE(editor->loadImageList());
     EXPECT_TRUE(listedNames().empty());
-    EXPECT_EQ(log.count(errorLine("image list refused (larger than 1048576 bytes) : " + list)), 1);
+    EXPECT_EQ(
+        log.count("[ERROR] " + list +
+                  " - The image list is larger than 1048576 bytes and was refused. No skin can be shown."),
+        1);
     EXPECT_EQ(log.count("[ERROR]"), 1);
 
     // At the bound the list is taken.
@@ -366,10 +371,34 @@ TEST_F(Skins, LoadSkinFallsBackToDefaultAndRedrawsTheFrame) {
     EXPECT_EQ(pixelOf(fader, 9, 9), tTestSkinWriter::frameColor("Default", "vfader", 0));
     EXPECT_EQ(pixelOf(fader, 10, 0), tTestSkinWriter::frameColor("Default", "vfader", 1));
 
-    // A skin without its colour file loads its images but answers false.
-    ASSERT_TRUE(skins.writeSkin("NoColours", {{"a-first", 8, 6}, {"knob", 5, 12, 3}, {"vfader", 20, 10}}));
+    // A skin whose colour file is missing or refused is reported by the file's name, and the
+    // default skin comes instead of it; without its own colours the default skin stays, told so.
+    tAlertRecorder alerts;
+    const std::vector<tTestImage> images = {{"a-first", 8, 6}, {"knob", 5, 12, 3}, {"vfader", 20, 10}};
+    ASSERT_TRUE(skins.writeSkin("NoColours", images));
+    ASSERT_TRUE(skins.writeSkin("BigColours", images));
+    ASSERT_TRUE(skins.writeFile("BigColours/colors.txt",
+                                "font-default = FFFFFFFF\n" + std::string(kavoFileCFG::kMaxFileBytes, '\n')));
+    const std::string why = "The colour file is missing, cannot be read or is larger than 1048576 bytes. ";
+    for (const char* skin : {"NoColours", "BigColours"}) {
+        SCOPED_TRACE(skin);
+        const std::size_t before = alerts.alerts().size();
+        EXPECT_TRUE(editor->loadSkin(skin, 100));
+        EXPECT_STREQ(record->name.c(), "Default");
+        EXPECT_EQ(pixelOf(knob, 0, 0), tTestSkinWriter::frameColor("Default", "knob", 0));
+        EXPECT_EQ(record->colors[0], (CColor{0x10, 0x20, 0x30, 0xFF}));
+        ASSERT_EQ(alerts.alerts().size(), before + 1);
+        EXPECT_EQ(alerts.alerts().back().style, OsAlertStyle::critical);
+        EXPECT_EQ(alerts.alerts().back().informative,
+                  skins.root() + skin + "/colors.txt\n\n" + why + "The skin \"Default\" is shown instead.");
+    }
+    std::filesystem::remove(skins.root() + "Default/colors.txt");
     EXPECT_FALSE(editor->loadSkin("NoColours", 100));
-    EXPECT_EQ(pixelOf(knob, 0, 0), tTestSkinWriter::frameColor("NoColours", "knob", 0));
+    EXPECT_STREQ(record->name.c(), "Default");
+    EXPECT_EQ(pixelOf(knob, 0, 0), tTestSkinWriter::frameColor("Default", "knob", 0));
+    ASSERT_EQ(alerts.alerts().size(), 4u);
+    EXPECT_EQ(alerts.alerts()[3].informative,
+              skins.root() + "Default/colors.txt\n\n" + why + "Its text may be hard to read.");
 }
 
 TEST_F(Skins, LookupsSettersAndFrees) {
@@ -440,6 +469,8 @@ TEST_F(Skins, GetSkinsListsTheFoldersInNaturalOrder) {
 TEST_F(Skins, SetSkinLoadsAtTheScaleItSetsAndKeepsTheStoredPercent) {
     writeSkin("Default", {{"a-first", 8, 6, 1, {1, 2}}});
     ASSERT_TRUE(skins.writeSkin("Other", {{"a-first", 8, 6, 1, {1, 2}}}));
+    for (const char* skin : {"Default", "Other"})
+        ASSERT_TRUE(skins.writeColors(skin, {{"font-default", "FFFFFFFF"}}));
     ASSERT_TRUE(editor->loadImageList());
     ASSERT_TRUE(first.open());
 
