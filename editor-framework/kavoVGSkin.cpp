@@ -3,6 +3,7 @@
 #include "framework/files/kavoFile.h"
 
 #include <cstring>
+#include <sys/stat.h>
 
 namespace kavo {
 
@@ -46,7 +47,14 @@ bool pngSizeAllowed(const kavoStr& path) {
     return pngPixels(path) > 0;
 }
 
-int64_t pngPixels(const kavoStr& path) {
+int64_t pngPixels(const kavoStr& path, int64_t* fileBytes) {
+    if (fileBytes) *fileBytes = 0;
+    // The size comes from the file system, so that nothing of a file too large is read; only a
+    // regular file has a size that tells what reading it costs.
+    struct stat status;
+    if (stat(path.c(), &status) != 0 || !S_ISREG(status.st_mode)) return 0;
+    const int64_t bytes = status.st_size;
+    if (fileBytes) *fileBytes = bytes;
     // The signature, then the first chunk, which must be the header: length, type, width, height.
     static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     unsigned char head[24];
@@ -60,7 +68,7 @@ int64_t pngPixels(const kavoStr& path) {
     if (width < 1 || height < 1) return 0;
     if (width > uint32_t(kMaxImageSide) || height > uint32_t(kMaxImageSide)) return 0;
     const int64_t pixels = int64_t{width} * int64_t{height};
-    return pixels <= kMaxImagePixels ? pixels : 0;
+    return pixels <= kMaxImagePixels && bytes <= maxImageFileBytes(pixels) ? pixels : 0;
 }
 
 } // namespace kavo

@@ -62,8 +62,8 @@ tVGSkin& vgSkin();
 
 // Bounds on a skin's files, which are outside data like any other file. An image list larger than
 // its byte bound is refused whole (the default skin's lists 139 names in about 2 KiB); longer lines
-// of it and names beyond the count are left out; an image larger than either bound is refused from
-// its header, before anything is decoded.
+// of it and names beyond the count are left out; an image larger than either bound, or whose file
+// is larger than its pixels allow, is refused from its header and size, before anything is decoded.
 inline constexpr unsigned long long kMaxImageListBytes = 1024 * 1024;
 inline constexpr int kMaxImageListLine = 1024;
 inline constexpr int kMaxImageNames = 4096;
@@ -74,15 +74,33 @@ inline constexpr int64_t kMaxImagePixels = int64_t{16} * 1024 * 1024;
 // is decoded: a skin over it is refused whole. The default skin holds about 9 M pixels at 200 %
 // (the largest variant it has) and would hold about 20 M at 300 %.
 inline constexpr int64_t kMaxSkinPixels = int64_t{64} * 1024 * 1024;
+// A PNG file holds its pixels compressed: at most 8 bytes a pixel (16-bit red, green, blue and
+// alpha), a filter byte a row, the few bytes deflate adds to data it cannot shrink and 12 bytes
+// of framing a chunk. Twice the 8 bytes a pixel leaves room for all of that and for encoders that
+// split their data finely; the fixed allowance covers a colour profile and a few lines of text.
+// Anything larger is not pixels (the default skin's files take at most 5 bytes a pixel, its 7 x 7
+// images of 230 bytes) and would be read, and kept, for nothing.
+inline constexpr int64_t kImageFileBytesPerPixel = 16;
+inline constexpr int64_t kImageFileAllowance = 256 * 1024;
+constexpr int64_t maxImageFileBytes(int64_t pixels) {
+    return pixels * kImageFileBytesPerPixel + kImageFileAllowance;
+}
+// The bytes of the files of all the images a skin loads at its scale, every file found counted,
+// taken from the file system before anything is read: a skin over it is refused whole. The pixel
+// budget at 4 bytes a pixel, what its images would take stored without compression; the default
+// skin's files take about 0.8 MB at 200 %.
+inline constexpr int64_t kMaxSkinBytes = kMaxSkinPixels * 4;
 
 // The colour of a colour file's value: its leading hexadecimal digits (up to the first other
 // character) as RRGGBBAA, fewer digits counting from the right as if led by zeros and more than
 // eight keeping the last eight. The instrument editor reads its palette keys the same way.
 VSTGUI::CColor colorFromHex(const kavoStr& value);
 
-// The pixels of the image when the file begins with a PNG header whose size lies within the bounds
-// above; 0 for a file that cannot be read, is no PNG or is larger.
-int64_t pngPixels(const kavoStr& path);
+// The pixels of the image when the path names a regular file that begins with a PNG header whose
+// size lies within the bounds above and is no larger than maxImageFileBytes of them; 0 for a file
+// that cannot be read, is no regular file, is no PNG or is larger. With fileBytes, the file's size
+// goes there whenever it is a regular file (refused or not), else 0.
+int64_t pngPixels(const kavoStr& path, int64_t* fileBytes = nullptr);
 // pngPixels(path) > 0.
 bool pngSizeAllowed(const kavoStr& path);
 

@@ -53,17 +53,20 @@ public:
 
     // ---- Skins (editor-framework/kavoVGSkin.h says what a skin folder holds) ----------------------
     // Reads the skins root's "images.lst" into kavo::vgFnameImages once per process: false when
-    // the list holds names already, or when the file cannot be opened (logged).
+    // the list holds names already, or when the file cannot be read or is refused (an error box,
+    // a log line without a frame).
     virtual bool loadImageList();
     // The sorted names of the skins root's folders; one list for the process, refilled each call.
     virtual ferolArrayString* getSkins();
     // A non-empty name renames the current record, a percent of 1 or more becomes the stored one;
     // then the scale is set, the skin loaded at the scale's percent and the controls re-pointed.
-    // A skin refused for its pixels leaves the record its name.
+    // A skin refused for its size leaves the record its name.
     virtual void setSkin(const kavoStr& name, int percent);
     // Loads the skin's images and colours ("Default" when its folder is missing, logged); true
-    // when both loaded and a frame exists, which is redrawn. A skin over the pixel budget is
-    // refused: the images shown stay, or with none shown yet "Default" loads instead.
+    // when both loaded and a frame exists, which is redrawn. A skin over the pixel or byte budget
+    // is refused: the images shown stay, or with none shown yet "Default" loads instead. A skin
+    // whose colour file cannot be read or is refused is reported in an error box and "Default"
+    // loads instead.
     virtual bool loadSkin(const kavoStr& name, int percent);
     // Moves every registered control whose background is an image of the record applied last to
     // the current record's image at the same position (the argument is not used).
@@ -136,7 +139,8 @@ public:
     // image's variants. Another skin or scale while other instances live moves this editor to a
     // private record; a reload swaps the pixels inside the images the controls already show. False,
     // with the record untouched and an error box (a log line without a frame), when the images'
-    // headers claim more than kavo::kMaxSkinPixels together.
+    // headers claim more than kavo::kMaxSkinPixels together or their files take more than
+    // kavo::kMaxSkinBytes.
     virtual bool loadImages(const kavoStr& skin, int percent);
     // The current skin's "colors.txt" through loadColors(path).
     virtual bool loadColors();
@@ -210,12 +214,12 @@ private:
     int unscaledWidth() const;
     int unscaledHeight() const;
 
-    // Logs the refusal of a skin over the pixel budget, and shows it in an error box while a frame
-    // exists.
-    void refuseSkin(const kavoStr& skinName, int percent, int64_t pixels);
+    // Shows a skin's refusal (the subject a folder or file, the detail why) in an error box while a
+    // frame exists, else logs it.
+    void reportSkinError(const kavoStr& subject, const kavoStr& detail);
 
     // Set by suspend and resume on any thread, carried out by the next idle.
     std::atomic<bool> focusDropRequested{false};
-    // The last loadImages refused its skin for the pixel budget.
+    // The last loadImages refused its skin for the pixel or byte budget.
     bool skinRefused = false;
 };

@@ -63,13 +63,15 @@ bool kavoVSTEditor::loadImageList() {
     std::vector<kavoStr> read;
     bool leftOut = false;
     const int error = kavoNameListLoad(path, kavo::kImageListBounds, &read, &leftOut);
-    if (error == EFBIG) {
-        __log(4, true, "kavoVSTEditor: image list refused (larger than %llu bytes) : %s",
-              kavo::kMaxImageListBytes, path.c());
-        return false;
-    }
+    // Without the list no skin has an image: the window would stay black without a word.
     if (error != 0) {
-        __log(4, true, "kavoVSTEditor: failed to load image list : %s", path.c());
+        kavoStr detail;
+        if (error == EFBIG)
+            detail.format("The image list is larger than %llu bytes and was refused. No skin can be shown.",
+                          kavo::kMaxImageListBytes);
+        else
+            detail = "The image list could not be read. No skin can be shown.";
+        reportSkinError(path, detail);
         return false;
     }
     names.expand(static_cast<int>(read.size()));
@@ -147,21 +149,36 @@ bool kavoVSTEditor::loadImages(const kavoStr& skinName, int percent) {
     int resolved = makeSkinImagePathExistScale(nullptr, skinName, *names.getItem(0), requested);
     if (resolved < 101) resolved = 100;
 
-    // Every image's file at that scale and the pixels its header claims: the images together must
-    // fit the skin's budget before the record changes or anything is decoded. A file that is no
-    // PNG, or larger than one image may be, counts no pixels and is not decoded (its slot keeps
-    // what it had).
+    // Every image's file at that scale, its size and the pixels its header claims: the images
+    // together must fit the skin's budgets before the record changes or anything is decoded. A
+    // file that is no PNG, or larger than one image may be, counts no pixels and is not decoded
+    // (its slot keeps what it had); its bytes count all the same, so that a skin of such files
+    // is refused in a box rather than shown empty.
     std::vector<kavoStr> paths(static_cast<std::size_t>(count));
     std::vector<int64_t> pixelCounts(static_cast<std::size_t>(count), -1);
-    int64_t total = 0;
+    int64_t pixels = 0;
+    int64_t bytes = 0;
     for (int i = 0; i < count; ++i) {
         if (makeSkinImagePathExistScale(&paths[i], skinName, *names.getItem(i), resolved) <= 0) continue;
-        pixelCounts[i] = kavo::pngPixels(paths[i]);
-        total += pixelCounts[i];
+        int64_t fileBytes = 0;
+        pixelCounts[i] = kavo::pngPixels(paths[i], &fileBytes);
+        pixels += pixelCounts[i];
+        // Each term is below 2^63 and there are at most kMaxImageNames of them: saturate instead.
+        bytes = fileBytes > kavo::kMaxSkinBytes - bytes ? kavo::kMaxSkinBytes + 1 : bytes + fileBytes;
     }
-    skinRefused = total > kavo::kMaxSkinPixels;
+    skinRefused = pixels > kavo::kMaxSkinPixels || bytes > kavo::kMaxSkinBytes;
     if (skinRefused) {
-        refuseSkin(skinName, resolved, total);
+        kavoStr detail;
+        if (pixels > kavo::kMaxSkinPixels)
+            detail.format("Its images hold %lld pixels at %d %%, more than the %lld pixels a skin may hold. "
+                          "It was not loaded.",
+                          static_cast<long long>(pixels), resolved,
+                          static_cast<long long>(kavo::kMaxSkinPixels));
+        else
+            detail.format("Its image files at %d %% are larger than the %lld bytes a skin's images may take. "
+                          "It was not loaded.",
+                          resolved, static_cast<long long>(kavo::kMaxSkinBytes));
+        reportSkinError(skinsRoot + skinName, detail);
         return false;
     }
 
@@ -201,15 +218,10 @@ bool kavoVSTEditor::loadImages(const kavoStr& skinName, int percent) {
     return true;
 }
 
-void kavoVSTEditor::refuseSkin(const kavoStr& skinName, int percent, int64_t pixels) {
-    const kavoStr folder = skinsRoot + skinName;
-    kavoStr detail;
-    detail.format("Its images hold %lld pixels at %d %%, more than the %lld pixels a skin may hold. "
-                  "It was not loaded.",
-                  static_cast<long long>(pixels), percent, static_cast<long long>(kavo::kMaxSkinPixels));
+void kavoVSTEditor::reportSkinError(const kavoStr& subject, const kavoStr& detail) {
     // Without a window (the editor being built) the log alone tells; the window's open shows it.
     if (!frame) {
-        __log(4, true, "%s - %s", folder.c(), detail.c());
+        __log(4, true, "%s - %s", subject.c(), detail.c());
         return;
     }
     char vendor[kVstVendorTextSize] = {};
@@ -220,7 +232,7 @@ void kavoVSTEditor::refuseSkin(const kavoStr& skinName, int percent, int64_t pix
     }
     kavoStr title;
     title.format("%s %s", vendor, product);
-    kavoErrorBox(folder, detail, title, window);
+    kavoErrorBox(subject, detail, title, window);
 }
 
 bool kavoVSTEditor::loadSkin(const kavoStr& name, int percent) {
@@ -235,7 +247,25 @@ bool kavoVSTEditor::loadSkin(const kavoStr& name, int percent) {
     // A skin refused whole leaves the images shown; with none shown yet, the fallback skin comes.
     if (!loaded && skinRefused && !skin->images && used.cmp(kFallbackSkin) != 0)
         loaded = loadImages(kFallbackSkin, percent);
-    if (!loaded || !loadColors() || !frame) return false;
+    if (!loaded) return false;
+    if (!loadColors()) {
+        // Without its colours a skin's text shows in whatever colours came before, often dark on
+        // dark: the fallback skin comes instead of it.
+        const kavoStr file = skinsRoot + skin->name + "/" + kColorFile;
+        const bool fallback = skin->name.cmp(kFallbackSkin) != 0;
+        kavoStr detail;
+        detail.format("The colour file is missing, cannot be read or is larger than %llu bytes. ",
+                      static_cast<unsigned long long>(kavoFileCFG::kMaxFileBytes));
+        kavoStr outcome;
+        if (fallback)
+            outcome.format("The skin \"%s\" is shown instead.", kFallbackSkin);
+        else
+            outcome = "Its text may be hard to read.";
+        detail += outcome;
+        reportSkinError(file, detail);
+        return fallback && loadSkin(kFallbackSkin, percent);
+    }
+    if (!frame) return false;
     frame->invalid();
     return true;
 }

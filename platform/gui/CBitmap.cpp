@@ -83,6 +83,10 @@ IPlatformBitmap* adopt(cairo_surface_t* surface) {
         cairo_surface_destroy(surface);
         return nullptr;
     }
+    // cairo's PNG reader attaches the whole file to the surface it reads, for printing back ends
+    // that could embed it; nothing here does, and a file of large text chunks would stay in memory
+    // beside its few pixels for as long as the image lives.
+    cairo_surface_set_mime_data(surface, CAIRO_MIME_TYPE_PNG, nullptr, 0, nullptr, nullptr);
     const int w = cairo_image_surface_get_width(surface);
     const int h = cairo_image_surface_get_height(surface);
     if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide) {

@@ -1,9 +1,14 @@
 // The skinned editor on a real X server: the test synthesizer's skinned variant opened in a
 // top-level window that the test makes as a host would. Skipped without a display.
+#include "editor-framework/kavoVGSkin.h"
+#include "platform/gui/CBitmap.h"
 #include "platform/vst24/AEffect.h"
+#include "tests/support/alertRecorder.h"
 #include "tests/support/editorHarness.h"
 #include "tests/support/logLines.h"
 #include "tests/support/skinnedTestEditor.h"
+#include "tests/support/tempFolder.h"
+#include "tests/support/testSkin.h"
 #include "tests/support/testSynth/SkinnedTestSynth.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +16,11 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 // Last: the X headers define short macro names that other headers use as words.
 #include <X11/Xlib.h>
@@ -111,6 +119,57 @@ TEST_F(SkinnedEditorX11, AParentThatIsNoWindowIsRefusedAndTheHostMayTryAgain) {
     EXPECT_EQ(host.dispatch(effKeysRequired), 1);
     EXPECT_EQ(host.dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(std::uintptr_t(top))), 1);
     EXPECT_TRUE(waitUntil([&] { editor->idle(); }, [&] { return child() != 0; }));
+}
+
+// A skin that cannot be shown as it is says so in a box naming the file, at the open that reads
+// it, instead of a window of dark text on dark panels or a black one.
+TEST_F(SkinnedEditorX11, AColourFileOrImageListThatCannotBeReadIsShownInABox) {
+    tTempFolder temp;
+    tTestSkinWriter skins(temp.file("skins"));
+    const std::vector<tTestImage> images = {{"a-first", 8, 6}, {"b", 6, 4}};
+    ASSERT_TRUE(skins.writeSkin("Default", images));
+    ASSERT_TRUE(skins.writeColors("Default", {{"font-default", "102030FF"}}));
+    ASSERT_TRUE(skins.writeSkin("Uncoloured", images));
+    ASSERT_TRUE(skins.writeFile("Uncoloured/colors.txt", std::string(2 << 20, '\n')));
+    // As the instrument's editor does at its open: the list once, then the skin.
+    kavo::vgFnameImages().removeAll();
+    editor->setSkinsRoot(skins.root());
+    editor->onOpen = [](tSkinnedTestEditor& ed) {
+        ed.loadImageList();
+        ed.loadSkin("Uncoloured", 100);
+    };
+    tAlertRecorder alerts;
+    const auto open = [&] {
+        ASSERT_EQ(host.dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(std::uintptr_t(top))), 1);
+        EXPECT_TRUE(waitUntil([&] { editor->idle(); }, [&] { return child() != 0; }));
+    };
+
+    // A list past its bound leaves no skin to show; the box names the list.
+    ASSERT_TRUE(skins.writeList(images));
+    std::filesystem::resize_file(skins.root() + "images.lst", kavo::kMaxImageListBytes + 1);
+    open();
+    ASSERT_EQ(alerts.alerts().size(), 1u);
+    EXPECT_EQ(alerts.alerts()[0].style, OsAlertStyle::critical);
+    EXPECT_EQ(alerts.alerts()[0].informative, skins.root() +
+                                                  "images.lst\n\nThe image list is larger than 1048576 bytes "
+                                                  "and was refused. No skin can be shown.");
+    host.dispatch(effEditClose);
+
+    // A colour file past its bound: the box names it and the default skin shows instead.
+    ASSERT_TRUE(skins.writeList(images));
+    open();
+    ASSERT_EQ(alerts.alerts().size(), 2u);
+    EXPECT_EQ(alerts.alerts()[1].style, OsAlertStyle::critical);
+    EXPECT_EQ(alerts.alerts()[1].informative.rfind(skins.root() + "Uncoloured/colors.txt\n\n", 0), 0u);
+    const kavo::tVGSkin* record = editor->getCurrentSkin();
+    EXPECT_STREQ(record->name.c(), "Default");
+    ASSERT_EQ(record->colorCount, 10);
+    EXPECT_EQ(record->colors[0], (VSTGUI::CColor{0x10, 0x20, 0x30, 0xFF}));
+    ASSERT_NE(record->images, nullptr);
+    ASSERT_NE(record->images[1], nullptr);
+    EXPECT_EQ(record->images[1]->getPlatformBitmap()->getPixel(0, 0),
+              tTestSkinWriter::frameColor("Default", "b"));
+    host.dispatch(effEditClose);
 }
 
 } // namespace

@@ -20,8 +20,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +48,29 @@ CColor pixelOf(CBitmap* bitmap, int x, int y) {
 
 std::string pngHeader(uint32_t width, uint32_t height) {
     return tTestSkinWriter::pngHeader(width, height);
+}
+
+std::string bigEndian32(uint32_t value) {
+    return {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+}
+
+// Turns the PNG at the path into one of the same pixels whose header is followed by a text chunk
+// of `textBytes` bytes: a hole in the file (no disk taken), zeros to whoever reads it. The chunk's
+// checksum is wrong, which a reader forgives in a chunk it may skip.
+bool stuffWithText(const std::string& path, uint32_t textBytes) {
+    std::string png;
+    {
+        std::ifstream in(path, std::ios::binary);
+        png.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    // The signature and the header chunk: 8 + 4 + 4 + 13 + 4 bytes.
+    constexpr std::size_t kHeaderEnd = 33;
+    if (png.size() <= kHeaderEnd) return false;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << png.substr(0, kHeaderEnd) << bigEndian32(textBytes) << "tEXt";
+    out.seekp(std::streamoff(kHeaderEnd + 8) + textBytes);
+    out << bigEndian32(0) << png.substr(kHeaderEnd);
+    return bool(out);
 }
 
 OsScreen screenOfScale(int factor) {
@@ -113,7 +139,9 @@ TEST_F(Skins, ImageListIsTrimmedSortedAndReadOncePerProcess) {
 
 TEST_F(Skins, AMissingImageListIsLoggedAndLeavesNothingToLoad) {
     EXPECT_FALSE(editor->loadImageList());
-    EXPECT_EQ(log.count(errorLine("failed to load image list : " + skins.root() + "images.lst")), 1);
+    EXPECT_EQ(log.count("[ERROR] " + skins.root() +
+                        "images.lst - The image list could not be read. No skin can be shown."),
+              1);
     EXPECT_TRUE(listedNames().empty());
     EXPECT_FALSE(editor->loadImages("Default", 100));
     EXPECT_EQ(editor->getCurrentSkin()->images, nullptr);
@@ -142,7 +170,10 @@ TEST_F(Skins, AnImageListPastItsByteBoundIsRefusedWhole) {
     std::filesystem::resize_file(list, 1ull << 30);
     EXPECT_FALSE(editor->loadImageList());
     EXPECT_TRUE(listedNames().empty());
-    EXPECT_EQ(log.count(errorLine("image list refused (larger than 1048576 bytes) : " + list)), 1);
+    EXPECT_EQ(
+        log.count("[ERROR] " + list +
+                  " - The image list is larger than 1048576 bytes and was refused. No skin can be shown."),
+        1);
     EXPECT_EQ(log.count("[ERROR]"), 1);
 
     // At the bound the list is taken.
@@ -340,10 +371,34 @@ TEST_F(Skins, LoadSkinFallsBackToDefaultAndRedrawsTheFrame) {
     EXPECT_EQ(pixelOf(fader, 9, 9), tTestSkinWriter::frameColor("Default", "vfader", 0));
     EXPECT_EQ(pixelOf(fader, 10, 0), tTestSkinWriter::frameColor("Default", "vfader", 1));
 
-    // A skin without its colour file loads its images but answers false.
-    ASSERT_TRUE(skins.writeSkin("NoColours", {{"a-first", 8, 6}, {"knob", 5, 12, 3}, {"vfader", 20, 10}}));
+    // A skin whose colour file is missing or refused is reported by the file's name, and the
+    // default skin comes instead of it; without its own colours the default skin stays, told so.
+    tAlertRecorder alerts;
+    const std::vector<tTestImage> images = {{"a-first", 8, 6}, {"knob", 5, 12, 3}, {"vfader", 20, 10}};
+    ASSERT_TRUE(skins.writeSkin("NoColours", images));
+    ASSERT_TRUE(skins.writeSkin("BigColours", images));
+    ASSERT_TRUE(skins.writeFile("BigColours/colors.txt",
+                                "font-default = FFFFFFFF\n" + std::string(kavoFileCFG::kMaxFileBytes, '\n')));
+    const std::string why = "The colour file is missing, cannot be read or is larger than 1048576 bytes. ";
+    for (const char* skin : {"NoColours", "BigColours"}) {
+        SCOPED_TRACE(skin);
+        const std::size_t before = alerts.alerts().size();
+        EXPECT_TRUE(editor->loadSkin(skin, 100));
+        EXPECT_STREQ(record->name.c(), "Default");
+        EXPECT_EQ(pixelOf(knob, 0, 0), tTestSkinWriter::frameColor("Default", "knob", 0));
+        EXPECT_EQ(record->colors[0], (CColor{0x10, 0x20, 0x30, 0xFF}));
+        ASSERT_EQ(alerts.alerts().size(), before + 1);
+        EXPECT_EQ(alerts.alerts().back().style, OsAlertStyle::critical);
+        EXPECT_EQ(alerts.alerts().back().informative,
+                  skins.root() + skin + "/colors.txt\n\n" + why + "The skin \"Default\" is shown instead.");
+    }
+    std::filesystem::remove(skins.root() + "Default/colors.txt");
     EXPECT_FALSE(editor->loadSkin("NoColours", 100));
-    EXPECT_EQ(pixelOf(knob, 0, 0), tTestSkinWriter::frameColor("NoColours", "knob", 0));
+    EXPECT_STREQ(record->name.c(), "Default");
+    EXPECT_EQ(pixelOf(knob, 0, 0), tTestSkinWriter::frameColor("Default", "knob", 0));
+    ASSERT_EQ(alerts.alerts().size(), 4u);
+    EXPECT_EQ(alerts.alerts()[3].informative,
+              skins.root() + "Default/colors.txt\n\n" + why + "Its text may be hard to read.");
 }
 
 TEST_F(Skins, LookupsSettersAndFrees) {
@@ -414,6 +469,8 @@ TEST_F(Skins, GetSkinsListsTheFoldersInNaturalOrder) {
 TEST_F(Skins, SetSkinLoadsAtTheScaleItSetsAndKeepsTheStoredPercent) {
     writeSkin("Default", {{"a-first", 8, 6, 1, {1, 2}}});
     ASSERT_TRUE(skins.writeSkin("Other", {{"a-first", 8, 6, 1, {1, 2}}}));
+    for (const char* skin : {"Default", "Other"})
+        ASSERT_TRUE(skins.writeColors(skin, {{"font-default", "FFFFFFFF"}}));
     ASSERT_TRUE(editor->loadImageList());
     ASSERT_TRUE(first.open());
 
@@ -521,9 +578,78 @@ TEST_F(Skins, ASkinOverThePixelBudgetIsRefusedAndTheSkinShownStays) {
     EXPECT_EQ(alerts.alerts().size(), 2u);
 }
 
+TEST_F(Skins, ImageFilesLargerThanTheirPixelsAreRefusedBeforeTheyAreRead) {
+    const std::vector<tTestImage> images = {{"a-first", 8, 6}, {"b", 6, 4}, {"c", 1, 1}};
+    writeSkin("Default", images);
+    ASSERT_TRUE(skins.writeColors("Default", {{"font-default", "102030FF"}}));
+    // Three images of one pixel, each carrying 100 MiB of text: within the pixel budget many
+    // times over, each file far beyond what its pixel explains, all of them beyond a skin's bytes.
+    constexpr uint32_t kText = 100u << 20;
+    for (const char* skin : {"Stuffed", "OneStuffed"}) {
+        ASSERT_TRUE(skins.writeSkin(skin, {{"a-first", 1, 1}, {"b", 1, 1}, {"c", 1, 1}}));
+        ASSERT_TRUE(skins.writeColors(skin, {{"font-default", "FFFFFFFF"}}));
+    }
+    for (const char* name : {"a-first", "b", "c"})
+        ASSERT_TRUE(stuffWithText(skins.imagePath("Stuffed", name), kText));
+    ASSERT_TRUE(stuffWithText(skins.imagePath("OneStuffed", "c"), kText));
+    tAlertRecorder alerts;
+    ASSERT_TRUE(editor->loadImageList());
+    ASSERT_TRUE(first.open());
+
+    // Refused whole from the files' sizes, in a box, with the default skin instead: nothing of
+    // them is read.
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(editor->loadSkin("Stuffed", 100));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    kavo::tVGSkin* record = editor->getCurrentSkin();
+    EXPECT_STREQ(record->name.c(), "Default");
+    ASSERT_NE(record->images[2], nullptr);
+    EXPECT_EQ(pixelOf(record->images[2], 0, 0), tTestSkinWriter::frameColor("Default", "c"));
+    ASSERT_EQ(alerts.alerts().size(), 1u);
+    EXPECT_EQ(alerts.alerts()[0].style, OsAlertStyle::critical);
+    const std::string refusal = "Its image files at 100 % are larger than the 268435456 bytes a skin's "
+                                "images may take. It was not loaded.";
+    EXPECT_EQ(alerts.alerts()[0].informative, skins.root() + "Stuffed\n\n" + refusal);
+    EXPECT_EQ(log.count("[ERROR] " + skins.root() + "Stuffed - " + refusal), 1);
+
+    // One such file among good ones is refused alone, like an image too large: its slot keeps
+    // what it showed.
+    CBitmap* shown = record->images[2];
+    log.clear();
+    EXPECT_TRUE(editor->loadSkin("OneStuffed", 100));
+    EXPECT_STREQ(record->name.c(), "OneStuffed");
+    EXPECT_EQ(pixelOf(record->images[0], 0, 0), tTestSkinWriter::frameColor("OneStuffed", "a-first"));
+    EXPECT_EQ(record->images[2], shown);
+    EXPECT_EQ(pixelOf(shown, 0, 0), tTestSkinWriter::frameColor("Default", "c"));
+    EXPECT_EQ(log.count(errorLine("failed to load image file : " + skins.imagePath("OneStuffed", "c"))), 1);
+    EXPECT_EQ(alerts.alerts().size(), 1u);
+}
+
+// The skin the instrument ships, at the largest scale the interface offers: within every budget.
+TEST_F(Skins, TheDefaultSkinLoadsAtThreeHundredPercent) {
+    editor->setSkinsRoot(ONDRIX_SKINS_DIR "/");
+    tAlertRecorder alerts;
+    ASSERT_TRUE(editor->loadImageList());
+    ASSERT_TRUE(first.open());
+    EXPECT_TRUE(editor->loadSkin("Default", 300));
+    const kavo::tVGSkin* record = editor->getCurrentSkin();
+    EXPECT_STREQ(record->name.c(), "Default");
+    EXPECT_EQ(record->scalePercent, 200) << "its largest variant";
+    const int count = kavo::vgFnameImages().len();
+    EXPECT_GT(count, 100);
+    for (int i = 0; i < count; ++i)
+        EXPECT_NE(record->images[i], nullptr) << kavo::vgFnameImages().getItem(i)->c();
+    EXPECT_TRUE(alerts.alerts().empty());
+    EXPECT_EQ(log.count("[ERROR]"), 0);
+}
+
 TEST(SkinImages, PngHeaderBoundsTable) {
     tTempFolder temp;
     tTestSkinWriter skins(temp.file("skins"));
+    const auto sized = [](std::string bytes, int64_t size) {
+        bytes.resize(std::size_t(size), '\0');
+        return bytes;
+    };
     struct Case {
         const char* name;
         std::string bytes;
@@ -538,6 +664,8 @@ TEST(SkinImages, PngHeaderBoundsTable) {
         {"no width", pngHeader(0, 10), false},
         {"a claimed size that wraps in 32 bits", pngHeader(0xFFFFFFFF, 0xFFFFFFFF), false},
         {"cut inside the header", pngHeader(10, 10).substr(0, 20), false},
+        {"a file as large as its pixels allow", sized(pngHeader(16, 16), kavo::maxImageFileBytes(256)), true},
+        {"one byte more", sized(pngHeader(16, 16), kavo::maxImageFileBytes(256) + 1), false},
         {"no PNG", std::string(40, 'x'), false},
         {"another first chunk",
          [] {

@@ -2,11 +2,14 @@
 // factors and source offsets, PNG files, and a whole small frame written as a PNG.
 #include "platform/gui/CBitmap.h"
 #include "platform/gui/CFontDesc.h"
+#include "platform/gui/bitmapFiles.h"
 #include "tests/platform/gui/kitViews.h"
 #include "tests/support/guiHarness.h"
 #include "tests/support/tempFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <cairo.h>
 
 #include <string>
 #include <vector>
@@ -116,6 +119,21 @@ TEST(KitDraw, PngWrittenAndReadBackKeepsItsPixels) {
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 6; ++x)
             EXPECT_EQ(read.bitmap->getPixel(x, y), pattern(x, y)) << x << "," << y;
+
+    // Nothing of the file stays beside the pixels (cairo's reader attaches it whole), read alone
+    // or among others.
+    const std::vector<IPlatformBitmap*> batch = createBitmapsFromPaths({path, "", path});
+    for (IPlatformBitmap* bitmap : {read.bitmap, batch[0], batch[2]}) {
+        ASSERT_TRUE(bitmap);
+        const unsigned char* attached = nullptr;
+        unsigned long attachedLength = 0;
+        cairo_surface_get_mime_data(bitmap->getSurface(), CAIRO_MIME_TYPE_PNG, &attached, &attachedLength);
+        EXPECT_EQ(attached, nullptr);
+        EXPECT_EQ(attachedLength, 0u);
+    }
+    EXPECT_EQ(batch[1], nullptr);
+    for (IPlatformBitmap* bitmap : batch)
+        if (bitmap) bitmap->forget();
 
     // Missing and damaged files give no bitmap.
     EXPECT_EQ(IPlatformBitmap::createFromPath(folder.file("missing.png").c_str()), nullptr);
