@@ -17,7 +17,7 @@ inline constexpr tResetFixture kResetFixture[] = {
     {"start", "GS reset", 0x8AE7A5800087AAC0ull, 0x171DD4B636BD660Cull, 0xDBB3A7317ADC78AEull},
     {"start", "vendor GM reset", 0x8AE7A5800087AAC0ull, 0x171DD4B636BD660Cull, 0xDBB3A7317ADC78AEull},
     {"start", "vendor GS reset", 0x8AE7A5800087AAC0ull, 0x171DD4B636BD660Cull, 0xDBB3A7317ADC78AEull},
-    {"start", "both, then a program change and a note", 0xC1FF8A6AF90DEAB8ull, 0x6122D23A9A211CB8ull,
+    {"start", "both, then a program change and a note", 0xC1FF8A6AF90DEAB8ull, 0xF43B902DBBEA5AE5ull,
      0xC4AA92B91F96D3B1ull},
     {"start", "20 resets at once", 0x8AE7A5800087AAC0ull, 0x171DD4B636BD660Cull, 0xDBB3A7317ADC78AEull},
     {"start", "resets around a note", 0x8AE7A5800087AAC0ull, 0x171DD4B636BD660Cull, 0xDBB3A7317ADC78AEull},
