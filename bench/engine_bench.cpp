@@ -11,7 +11,12 @@
 //   BM_DemoSong              the demo song (tools/demosong/demo.mid) as the command-line host plays it;
 //   BM_SustainedNotes        16 held notes of a sustained patch of the build's set, one per channel;
 //   BM_GeneralMidiSong       the General MIDI arrangement (tools/gmsong) on the sound set of the build,
-//                            in blocks of 32 to 1,024 samples.
+//                            in blocks of 32 to 1,024 samples;
+//   BM_PluginGeneralMidiSong the same in blocks of 32 and 512 through the plug-in as a host loads it:
+//                            the instance holds its editor object, made by the host's open request
+//                            through the factory the plug-in library installs (window closed);
+//   BM_PluginPianoSong       a light song the same way: a piano piece on two channels, 7 voices on
+//                            the mean.
 // Counters, from the CPU time of the blocks alone: rtf is seconds of audio per second of CPU,
 // cpu_percent the CPU time as a share of the audio's duration, ns_per_frame the CPU time over the
 // output frames, ns_per_voice_sample the CPU time over the voices and samples rendered (for the held
@@ -22,13 +27,16 @@
 // SSE2 lanes, AVX2 lanes). After Google Benchmark's own output the program prints a table of the
 // goals: each case's figure against its goal, and what the lanes gain over one voice at a time.
 
+#include "editor/Ondrix_Editor.h"
 #include "framework/core/kavoLog.h"
 #include "instrument/Ondrix.h"
+#include "instrument/editorLink.h"
 #include "instrument/render/voiceLanes.h"
 #include "instrument/state/paramSpace.h"
 #include "platform/vst24/vstEntry.h"
 #include "tests/support/allocationCounter.h"
 #include "tests/support/tempFolder.h"
+#include "tools/common/smfTrack.h"
 #include "tools/gmsong/gmSong.h"
 #include "tools/host/CommandLineHost.h"
 #include "tools/host/MidiFileReader.h"
@@ -169,17 +177,27 @@ private:
     }
 };
 
+// Whether an instance holds the editor object that the plug-in library's instances hold.
+enum class tEditorObject { none, asHostsLoadIt };
+
 // One instance as a host holds it, with the host's event list for its next block.
 class tEngineRig {
 public:
-    explicit tEngineRig(bool buildSoundSet = false, int32_t block = kBlock)
+    explicit tEngineRig(bool buildSoundSet = false, int32_t block = kBlock,
+                        tEditorObject editor = tEditorObject::none)
         : blockSize(block), host(kSampleRate, block) {
         prepareFolders(buildSoundSet);
         if (!host.loadLinked(&vstEnterPlugin, "Ondrix")) {
             std::fprintf(stderr, "%s\n", host.error().c_str());
             std::abort();
         }
+        // The library's entry installs the editor's factory, and the open request makes the editor
+        // with it; the other rigs of the run stay without one.
+        const tEditorFactory previous =
+            editor == tEditorObject::asHostsLoadIt ? setEditorFactory(&makeOndrixEditor) : editorFactory();
         host.dispatch(effOpen);
+        setEditorFactory(previous);
+        if (editor == tEditorObject::asHostsLoadIt && !engine().getEditor()) std::abort();
         if (!forceVoiceLanes(caseLanes)) std::abort();
         host.dispatch(effSetSampleRate, 0, 0, nullptr, static_cast<float>(kSampleRate));
         host.dispatch(effSetBlockSize, 0, blockSize);
@@ -570,19 +588,12 @@ void BM_DemoSong(benchmark::State& state) {
 }
 BENCHMARK(BM_DemoSong)->Unit(benchmark::kMillisecond);
 
-// The General MIDI arrangement and two seconds of its tail per iteration, on the sound set of the
-// build's data folder, in blocks of `block` samples; every channel is switched on first, as a
-// General MIDI player has them.
-// Besides the CPU time it reports the voices sounding after each block: the most and the mean.
-void BM_GeneralMidiSong(benchmark::State& state) {
-    const std::vector<uint8_t> bytes = gmSongFile();
-    MidiSong song;
-    std::string error;
-    if (!readMidiFile(bytes.data(), bytes.size(), song, error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    tEngineRig rig(true, static_cast<int32_t>(state.range(0)));
+// `song` and two seconds of its tail per iteration on the sound set of the build's data folder, in
+// blocks of state.range(0) samples; every channel is switched on first, as a General MIDI player
+// has them. Besides the CPU time it reports the voices sounding after each block: the most and the
+// mean.
+void playGeneralMidi(benchmark::State& state, const MidiSong& song, tEditorObject editor) {
+    tEngineRig rig(true, static_cast<int32_t>(state.range(0)), editor);
     for (int ch = 0; ch < kChannels; ++ch)
         rig.set(ch, "Chan.On/off", 1.0f);
     rig.block();
@@ -598,6 +609,20 @@ void BM_GeneralMidiSong(benchmark::State& state) {
     state.counters["voices_peak"] = peakVoices;
     state.counters["voices_mean"] = blocks > 0.0 ? voiceBlocks / blocks : 0.0;
 }
+
+// The General MIDI arrangement (tools/gmsong).
+bool readGeneralMidiSong(benchmark::State& state, MidiSong& song) {
+    const std::vector<uint8_t> bytes = gmSongFile();
+    std::string error;
+    if (readMidiFile(bytes.data(), bytes.size(), song, error)) return true;
+    state.SkipWithError(error.c_str());
+    return false;
+}
+
+void BM_GeneralMidiSong(benchmark::State& state) {
+    MidiSong song;
+    if (readGeneralMidiSong(state, song)) playGeneralMidi(state, song, tEditorObject::none);
+}
 // The block of 512 samples carries the goal; the others show where small blocks cost more.
 constexpr int kSongBlocks[] = {32, 64, 256, 512, 1024};
 constexpr int kSongGoalBlock = 512;
@@ -609,6 +634,77 @@ BENCHMARK(BM_GeneralMidiSong)
     ->Arg(kSongBlocks[2])
     ->Arg(kSongBlocks[3])
     ->Arg(kSongBlocks[4]);
+
+// The arrangement as the loaded plug-in renders it, with its editor object.
+void BM_PluginGeneralMidiSong(benchmark::State& state) {
+    MidiSong song;
+    if (readGeneralMidiSong(state, song)) playGeneralMidi(state, song, tEditorObject::asHostsLoadIt);
+}
+BENCHMARK(BM_PluginGeneralMidiSong)
+    ->Unit(benchmark::kMillisecond)
+    ->ArgName("block")
+    ->Arg(32)
+    ->Arg(kSongGoalBlock);
+
+// A light song: 16 bars of a piano piece at 84 beats per minute (about 46 s) on the General MIDI
+// piano, the left hand on channel 1 (a broken chord twice a bar, the second an octave up, each note
+// held to the end of the bar), the right hand on channel 2 (a tune of eighth notes and longer ones).
+// About 7 voices sound on the mean and 11 at most, releases included.
+std::vector<uint8_t> pianoSongFile() {
+    constexpr int quarter = 480, eighth = quarter / 2, bar = 4 * quarter, bars = 16;
+    // Each bar's chord (root and the notes above it, low C to B) and the tune's eight steps,
+    // keys above middle C (0: a rest, which lets the note before it ring on).
+    const int chords[4][4] = {{48, 55, 60, 64}, {45, 52, 57, 60}, {41, 48, 53, 57}, {43, 50, 55, 59}};
+    const int tunes[4][8] = {{76, 0, 74, 72, 74, 76, 76, 0},
+                             {72, 0, 71, 69, 71, 72, 0, 0},
+                             {69, 72, 77, 0, 76, 74, 72, 0},
+                             {71, 74, 79, 0, 77, 74, 71, 0}};
+    std::vector<tSmfTrack> tracks;
+    tracks.emplace_back("Ondrix piano piece");
+    tracks.back().tempoAndMeter(84.0);
+    for (int hand = 0; hand < 2; ++hand) {
+        tSmfTrack& track = tracks.emplace_back(hand == 0 ? "Left hand" : "Right hand");
+        track.control(0, hand, 0, 0); // bank select: General MIDI
+        track.control(0, hand, 32, 0);
+        track.program(0, hand, 0); // Acoustic Grand Piano
+        track.control(0, hand, 7, hand == 0 ? 90 : 105);
+        track.control(0, hand, 10, hand == 0 ? 54 : 74);
+        track.control(0, hand, 91, 40);
+        for (int b = 0; b < bars; ++b) {
+            const int start = b * bar;
+            if (hand == 0) {
+                const int(&chord)[4] = chords[b % 4];
+                for (int half = 0; half < 2; ++half)
+                    for (int k = 0; k < 4; ++k) {
+                        const int tick = start + half * 2 * quarter + k * eighth;
+                        track.note(0, chord[k] + 12 * half, 72 - 6 * (k % 2), tick, start + bar - tick);
+                    }
+                continue;
+            }
+            const int(&tune)[8] = tunes[(b / 2 + b % 2) % 4];
+            for (int k = 0; k < 8; ++k) {
+                if (!tune[k]) continue;
+                int length = eighth;
+                while (k + length / eighth < 8 && !tune[k + length / eighth])
+                    length += eighth;
+                track.note(1, tune[k], 96 - 10 * (k % 2), start + k * eighth, length);
+            }
+        }
+    }
+    return smfFile(tracks, quarter, bars * bar);
+}
+
+void BM_PluginPianoSong(benchmark::State& state) {
+    const std::vector<uint8_t> bytes = pianoSongFile();
+    MidiSong song;
+    std::string error;
+    if (!readMidiFile(bytes.data(), bytes.size(), song, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    playGeneralMidi(state, song, tEditorObject::asHostsLoadIt);
+}
+BENCHMARK(BM_PluginPianoSong)->Unit(benchmark::kMillisecond)->ArgName("block")->Arg(kSongGoalBlock);
 
 // The goals, and what the run measured against them -------------------------------------------------
 
@@ -633,8 +729,11 @@ constexpr double kNotesGoalNs = 10.0;
 constexpr double kIdleGoalNsPerFrame = 26.0;
 // 0.8 % of a core: 8 ms of CPU per second of audio.
 constexpr double kSongGoalMs = 8.0;
-// The arrangement's cost per sample in blocks of 32 at most this many times that in blocks of 512.
-constexpr double kSmallBlockGoal = 1.2;
+// The same through the plug-in as a host loads it.
+constexpr double kPluginSongGoalMs = 9.0;
+// The arrangement's cost per sample through the plug-in in blocks of 32 at most this many times
+// that in blocks of 512.
+constexpr double kSmallBlockGoal = 1.15;
 // The cases whose blocks load no patch, so that they allocate nothing.
 bool allocatesNothing(const std::string& benchmark) {
     for (const char* family : {"BM_IdleBlock", "BM_MelodyVoices", "BM_DrumVoices", "BM_SustainedNotes"})
@@ -650,7 +749,7 @@ std::string formatted(const char* format, double value) {
 
 // A ratio with two decimals near 1, where one would hide a miss of a few percent.
 std::string ratio(double value) {
-    return formatted(value < 1.095 ? "%.2fx" : "%.1fx", value);
+    return formatted(value < 1.495 ? "%.2fx" : "%.1fx", value);
 }
 
 std::string againstGoal(double figure, double goal) {
@@ -725,26 +824,36 @@ public:
             rows.push_back({"16 channels on, no voice", defaultPath, formatted("%.1f ns per frame", *ns),
                             formatted("%.0f ns per frame", kIdleGoalNsPerFrame),
                             againstGoal(*ns, kIdleGoalNsPerFrame), ""});
-        const auto songMs = [&](int block) {
-            return figure("BM_GeneralMidiSong/block:" + std::to_string(block), "cpu_ms_per_audio_second");
+        const auto songMs = [&](const char* family, int block) {
+            return figure(std::string(family) + "/block:" + std::to_string(block), "cpu_ms_per_audio_second");
         };
-        if (const double* ms = songMs(kSongGoalBlock))
-            rows.push_back({"General MIDI arrangement, CPU per second of audio", defaultPath,
-                            formatted("%.1f ms", *ms) + formatted(" (%.1f %%)", *ms / 10.0),
-                            formatted("%.0f ms", kSongGoalMs), againstGoal(*ms, kSongGoalMs), ""});
-        // Every other block size against 512; the goal is on blocks of 32.
-        if (const double* base = songMs(kSongGoalBlock))
+        const auto songCost = [&](const char* family, const std::string& what, double goal) {
+            if (const double* ms = songMs(family, kSongGoalBlock))
+                rows.push_back({what + ", CPU per second of audio", defaultPath,
+                                formatted("%.1f ms", *ms) + formatted(" (%.1f %%)", *ms / 10.0),
+                                goal > 0 ? formatted("%.0f ms", goal) : "none",
+                                goal > 0 ? againstGoal(*ms, goal) : "", ""});
+        };
+        songCost("BM_GeneralMidiSong", "General MIDI arrangement", kSongGoalMs);
+        songCost("BM_PluginGeneralMidiSong", "arrangement through the plug-in", kPluginSongGoalMs);
+        songCost("BM_PluginPianoSong", "piano piece through the plug-in", 0.0);
+        // Every other block size against 512; the goal is on blocks of 32 through the plug-in.
+        const auto smallBlocks = [&](const char* family, const std::string& what, double goal) {
+            const double* base = songMs(family, kSongGoalBlock);
+            if (!base) return;
             for (const int block : kSongBlocks) {
-                const double* ms = songMs(block);
+                const double* ms = songMs(family, block);
                 if (block == kSongGoalBlock || !ms) continue;
                 const double times = *ms / *base;
-                const bool goal = block == kSongBlocks[0];
+                const bool withGoal = goal > 0 && block == kSongBlocks[0];
                 rows.push_back(
-                    {"arrangement, cost per sample in blocks of " + std::to_string(block) + " against 512",
+                    {what + ", cost per sample in blocks of " + std::to_string(block) + " against 512",
                      defaultPath, ratio(times) + formatted(" (%.1f ms)", *ms),
-                     goal ? ratio(kSmallBlockGoal) : "none", goal ? againstGoal(times, kSmallBlockGoal) : "",
-                     ""});
+                     withGoal ? ratio(goal) : "none", withGoal ? againstGoal(times, goal) : "", ""});
             }
+        };
+        smallBlocks("BM_GeneralMidiSong", "arrangement", 0.0);
+        smallBlocks("BM_PluginGeneralMidiSong", "arrangement through the plug-in", kSmallBlockGoal);
         // The most that one block of those cases allocated, and where.
         double most = -1.0;
         std::string mostCase;

@@ -47,7 +47,7 @@ int16_t rectEdge(double value) {
 } // namespace
 
 kavoVSTEditor::kavoVSTEditor(int width, int height, AudioEffect* effect, int parameterCount)
-    : kavoVSTEditorBase(width, height, effect, parameterCount), AEffGUIEditor2(effect), skin(&kavo::vgSkin()),
+    : kavoVSTEditorBase(width, height, effect, parameterCount), AEffGUIEditor(effect), skin(&kavo::vgSkin()),
       appliedSkin(&kavo::vgSkin()) {
     rect = ERect{0, 0, rectEdge(height), rectEdge(width)};
     // The first editor of the process starts the shared skin afresh; later ones share what it has.
@@ -60,6 +60,7 @@ kavoVSTEditor::kavoVSTEditor(int width, int height, AudioEffect* effect, int par
         shared.name = "Default";
         shared.scalePercent = 0;
     }
+    if (effect) effect->setEditor(this);
 }
 
 kavoVSTEditor::~kavoVSTEditor() {

@@ -9,11 +9,11 @@
 // idle carries out. The only other road into the editor from another thread is the base's queue.
 #pragma once
 
-#include "editor-framework/AEffGUIEditor2.h"
 #include "editor-framework/kavoVGSkin.h"
 #include "editor-framework/kavoVSTEditorBase.h"
 #include "framework/core/ferolArrayString.h"
 #include "framework/core/kavoStr.h"
+#include "platform/gui/AEffGUIEditor.h"
 #include "platform/gui/CControl.h"
 #include "platform/gui/CFrame.h"
 
@@ -27,12 +27,13 @@ class CViewContainer;
 } // namespace VSTGUI
 
 class kavoVSTEditor : public kavoVSTEditorBase,
-                      public AEffGUIEditor2,
+                      public AEffGUIEditor,
                       public VSTGUI::IControlListener,
                       public VSTGUI::IKeyboardHook {
 public:
     // width, height: the unscaled editor size in pixels. With an effect, the editor becomes its
-    // editor and the effect owns it.
+    // editor and the effect owns it: at the end of this constructor, once the object has its queue,
+    // so that a shell that looks for the queue as the editor is set finds it.
     kavoVSTEditor(int width, int height, AudioEffect* effect, int parameterCount);
     ~kavoVSTEditor() override;
 

@@ -100,7 +100,7 @@ kavoVST::~kavoVST() {
     // inside the instance lock, so taking the instance lock inside it here would invert the order.
     // The product's part is already gone, so suspend and close reach only the default hooks.
     suspend();
-    AEffEditor* ownEditor = editor;
+    AEffEditor* ownEditor = getEditor();
     setEditor(nullptr);
     delete ownEditor;
     close();
@@ -304,8 +304,8 @@ bool kavoVST::endEdit(int32_t index) {
 }
 
 bool kavoVST::keysRequired() {
-    if (isSuspended() || !editor) return false;
-    return editor->isOpen();
+    if (isSuspended() || !getEditor()) return false;
+    return getEditor()->isOpen();
 }
 
 intptr_t kavoVST::vendorSpecific(int32_t index, intptr_t value, void* ptr, float opt) {
@@ -313,7 +313,7 @@ intptr_t kavoVST::vendorSpecific(int32_t index, intptr_t value, void* ptr, float
     intptr_t own = 0;
     if (index == kWheelIndex && command == kWheelCommand) {
         // The wheel comes from the user-interface thread and reaches only the editor.
-        own = editor && editor->onWheel(opt) ? 1 : 0;
+        own = getEditor() && getEditor()->onWheel(opt) ? 1 : 0;
     } else {
         kavoSyncScope hold(instanceLock);
         if (index == hostCommandIndex) own = hostCommand(command, ptr, opt);
@@ -444,12 +444,18 @@ void kavoVST::getTimeInfoSig(int32_t& numerator, int32_t& denominator) {
 }
 
 bool kavoVST::holdsEditor(const void* object) const {
+    const AEffEditor* editor = getEditor();
     return editor != nullptr && object != nullptr && dynamic_cast<const void*>(editor) == object;
+}
+
+void kavoVST::setEditor(AEffEditor* newEditor) {
+    AudioEffectX::setEditor(newEditor);
+    editorQueue = dynamic_cast<kavoVSTParamQueue*>(newEditor);
 }
 
 void kavoVST::sendParamChange(int id, void* value) {
     // Only an editor that shows parameter changes has a queue; without one nothing is shown.
-    if (auto* queue = dynamic_cast<kavoVSTParamQueue*>(editor)) queue->addParamChange(id, value);
+    if (editorQueue) editorQueue->addParamChange(id, value);
 }
 
 void kavoVST::sendParamChange(int id, float value) {

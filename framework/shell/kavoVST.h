@@ -46,6 +46,8 @@ protected:
 // editor makes, with the context registered by "pHst".
 using kavoVSTHostSetParam = void (*)(void* context, int index, float value);
 
+class kavoVSTParamQueue;
+
 class kavoVST : public AudioEffectX {
 public:
     // Bytes a value text may take, terminating zero included (value2string, the command "cV2S").
@@ -125,6 +127,11 @@ public:
     // the editor's bases takes it back with setEditor(nullptr) before deleting it, or the shell
     // would delete it a second time.
     bool holdsEditor(const void* object) const;
+    // Keeps the editor, and beside it the editor's queue of parameter changes when it has one: the
+    // queue is looked up here once, not at each of the many changes a block sends. An editor that
+    // makes itself the editor while it is being built does it in the constructor of a class that
+    // already has the queue among its bases, or the queue is not found.
+    void setEditor(AEffEditor* newEditor) override;
 
     // Queue a change for the editor to show, when the instance has an editor that shows changes;
     // nothing otherwise. Any thread; no lock of the shell is taken.
@@ -204,6 +211,9 @@ private:
 
     std::atomic<void*> hostContext{nullptr};
     std::atomic<kavoVSTHostSetParam> hostSetParam{nullptr};
+    // The queue of the editor that the shell holds, null when it holds none or one without a queue;
+    // changed with the editor by setEditor alone.
+    kavoVSTParamQueue* editorQueue = nullptr;
     const std::string vendor;
     const std::string product;
     const uint32_t version;

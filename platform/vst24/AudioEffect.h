@@ -66,8 +66,9 @@ public:
     AEffect* getAeffect() { return &record; }
     AEffEditor* getEditor() const { return editor; }
     // Keeps the editor (owned from now on: the destructor deletes one still set) and shows the host
-    // whether there is one.
-    void setEditor(AEffEditor* newEditor);
+    // whether there is one. The one way the editor changes, so that a derived class that keeps
+    // something of the editor beside it can follow every change; such a class calls this version.
+    virtual void setEditor(AEffEditor* newEditor);
     void setUniqueID(int32_t id) { record.uniqueID = id; }
     void setNumInputs(int32_t count) { record.numInputs = count; }
     void setNumOutputs(int32_t count) { record.numOutputs = count; }
@@ -102,9 +103,10 @@ protected:
     int32_t numPrograms;
     int32_t numParams;
     int32_t curProgram = 0;
-    AEffEditor* editor = nullptr;
 
 private:
+    // Changed through setEditor alone.
+    AEffEditor* editor = nullptr;
     audioMasterCallback hostCallback;
     AEffect record;
 };

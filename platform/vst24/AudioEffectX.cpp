@@ -195,14 +195,15 @@ intptr_t AudioEffectX::dispatcher(int32_t opcode, int32_t index, intptr_t value,
         return getVstVersion();
     case effEditKeyDown:
     case effEditKeyUp: {
+        AEffEditor* editor = getEditor();
         if (!editor) return 0;
         VstKeyCode key{index, static_cast<uint8_t>(value), static_cast<uint8_t>(opt)};
         const bool used = opcode == effEditKeyDown ? editor->onKeyDown(key) : editor->onKeyUp(key);
         return used ? 1 : 0;
     }
     case effSetEditKnobMode:
-        if (!editor) return 0;
-        return editor->setKnobMode(static_cast<int32_t>(value)) ? 1 : 0;
+        if (!getEditor()) return 0;
+        return getEditor()->setKnobMode(static_cast<int32_t>(value)) ? 1 : 0;
     case effBeginSetProgram:
         return beginSetProgram() ? 1 : 0;
     case effEndSetProgram:

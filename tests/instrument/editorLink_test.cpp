@@ -2,6 +2,7 @@
 // reports and its bulk re-send reach the editor's one queue, a program change empties that queue
 // before it shows everything anew, and closing the instance deletes the editor exactly once, also
 // when the editor is the host's editor as well.
+#include "instrument/chanState.h"
 #include "instrument/editorLink.h"
 #include "instrument/state/editorEvents.h"
 #include "instrument/state/paramLocals.h"
@@ -12,6 +13,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -74,6 +76,65 @@ TEST_F(EditorLink, AProgramChangeDropsWhatWasQueuedAndTheBulkReSendFollows) {
     ASSERT_EQ(stored.size(), static_cast<size_t>(prm::numParams));
     for (int i = 0; i < prm::numParams; ++i)
         ASSERT_EQ(stored[i], note(i, engine().program.paramValue(i)));
+}
+
+// The block's reports reach the queue of whichever editor the shell holds at that block: all of
+// them, each once, and none into an editor replaced or taken back before it. Under
+// AddressSanitizer a report into the queue of an editor already deleted fails the run.
+TEST_F(EditorLink, TheBlocksReportsReachTheQueueOfTheEditorHeldNow) {
+    InProcessHost& host = instance->host;
+    host.dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
+    host.dispatch(effSetBlockSize, 0, 64);
+    host.resume();
+    const auto first = std::make_shared<tEditorNotes>();
+    const auto second = std::make_shared<tEditorNotes>();
+    // One block; what each queue received from it: the instrument's own editor's, first, second.
+    const auto block = [&] {
+        for (const auto& notes : {first, second})
+            notes->clear();
+        instance->clearNotifications();
+        host.processReplacing(64);
+        std::vector<std::vector<int>> indexes;
+        for (const std::vector<tEditorNote>& notes :
+             {instance->notifications(), first->entries(), second->entries()}) {
+            indexes.emplace_back();
+            for (const tEditorNote& n : notes)
+                indexes.back().push_back(n.index);
+        }
+        return indexes;
+    };
+
+    // The instrument's own editor, the host's as well: master levels and clip lamps, every
+    // channel's level, two LFO readings of each melody channel, the beat lamp.
+    const std::vector<int> reports = block()[0];
+    int melodyChannels = 0;
+    for (const tChanState& chan : engine().stateLive.chan)
+        melodyChannels += chan.mode == chanModeMelody ? 1 : 0;
+    ASSERT_EQ(reports.size(), 4u + 2u + prm::numChans + 2u * melodyChannels + 1u);
+    const std::vector<int> none;
+
+    auto* replacement = new tEditorRecorder(first);
+    engine().setEditor(replacement); // the instrument still owns its editor
+    EXPECT_EQ(block(), (std::vector{none, reports, none}));
+
+    engine().setEditor(new tEditorRecorder(second));
+    delete replacement;
+    EXPECT_EQ(block(), (std::vector{none, none, reports}));
+
+    AEffEditor* taken = engine().getEditor();
+    engine().setEditor(nullptr);
+    delete taken;
+    EXPECT_EQ(block(), (std::vector{none, none, none}));
+
+    // An editor that shows no changes: nothing reaches any queue.
+    engine().setEditor(new AEffEditor);
+    EXPECT_EQ(block(), (std::vector{none, none, none}));
+
+    // The instrument's editor given back: its queue has every report again, once.
+    taken = engine().getEditor();
+    engine().setEditor(dynamic_cast<AEffEditor*>(engine().editor));
+    delete taken;
+    EXPECT_EQ(block(), (std::vector{reports, none, none}));
 }
 
 using EditorLifetime = EngineTest;
