@@ -433,7 +433,9 @@ void Ondrix_Editor::savePatch() {
         const char* name = p < target.numPatches ? target.patches[p].name : emptyPatchName;
         const kavoStr text = textf("Save as %s to [%03d %s] %03d %s", combination ? "Combi" : "Patch",
                                    target.number, target.name, p, name);
-        if (!kavoErrorBoxOC(kavoStr("Are you sure?"), text, kavoStr(kOndrixErrorTitle), nullptr)) return;
+        // Return alone must not write over another slot: "CANCEL" is the default.
+        if (!kavoErrorBoxOCReplace(kavoStr("Are you sure?"), text, kavoStr(kOndrixErrorTitle), nullptr))
+            return;
     }
 
     const int first = engine->savePatch(k, p, combination);

@@ -82,6 +82,7 @@ unsigned int kavoCocoaNSAlert(void*, const kavoStr& informative, const kavoStr& 
         titles += titles.empty() ? "" : " ";
         titles += button.title;
     }
+    if ((flags & kavoMsgBoxDefaultLast) && !buttons.empty()) request.defaultButton = buttons.size() - 1;
     __log(1, false, "Alert (%s) %s: %s [%s]", styleName(request.style), request.message.c_str(),
           request.informative.c_str(), buttons.empty() ? "default button" : titles.c_str());
 
@@ -97,6 +98,13 @@ unsigned int kavoErrorBox(const kavoStr& text, const kavoStr& detail, const kavo
 
 bool kavoErrorBoxOC(const kavoStr& text, const kavoStr& detail, const kavoStr& title, const kavoWnd* wnd) {
     return errorBox(text, detail, title, wnd, kavoMsgBoxCritical | kavoMsgBoxOK | kavoMsgBoxCancel) ==
+           kavoMsgBoxOK;
+}
+
+bool kavoErrorBoxOCReplace(const kavoStr& text, const kavoStr& detail, const kavoStr& title,
+                           const kavoWnd* wnd) {
+    return errorBox(text, detail, title, wnd,
+                    kavoMsgBoxCritical | kavoMsgBoxOK | kavoMsgBoxCancel | kavoMsgBoxDefaultLast) ==
            kavoMsgBoxOK;
 }
 

@@ -21,6 +21,9 @@ inline constexpr unsigned kavoMsgBoxCritical = 0x800;
 // Either bit, when the critical bit is clear; with none of the three the style is informational.
 inline constexpr unsigned kavoMsgBoxWarning = 0x1000;
 inline constexpr unsigned kavoMsgBoxWarning2 = 0x2000;
+// The last button shown ("NO" or "CANCEL", the one Escape answers) is the default, which Return
+// answers, in place of the first: for questions whose "YES" or "OK" replaces what was stored.
+inline constexpr unsigned kavoMsgBoxDefaultLast = 0x4000;
 
 // Shows title as the bold first line and "text\n\ndetail" below it (or the one of the two that is
 // not empty). Returns the flag of the pressed button, as the flag of the i-th button shown: with
@@ -45,6 +48,10 @@ unsigned int kavoErrorBox(const kavoStr& text, const kavoStr& detail, const kavo
 // "OK" and "CANCEL"; true only for "OK".
 bool kavoErrorBoxOC(const kavoStr& text, const kavoStr& detail, const kavoStr& title = kavoEmptyStr(),
                     const kavoWnd* wnd = nullptr);
+// "OK" and "CANCEL" with "CANCEL" the default: a question whose "OK" replaces what was stored.
+// True only for "OK".
+bool kavoErrorBoxOCReplace(const kavoStr& text, const kavoStr& detail, const kavoStr& title = kavoEmptyStr(),
+                           const kavoWnd* wnd = nullptr);
 // "YES" and "NO"; true only for "YES".
 bool kavoErrorBoxYN(const kavoStr& text, const kavoStr& detail, const kavoStr& title = kavoEmptyStr(),
                     const kavoWnd* wnd = nullptr);

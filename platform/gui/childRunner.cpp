@@ -295,6 +295,9 @@ std::vector<std::string> zenityAlertArgs(const OsAlertRequest& request) {
     // one is the extra button.
     if (buttons.size() >= 2) args.push_back("--cancel-label=" + buttons.back());
     if (buttons.size() == 3) args.push_back("--extra-button=" + buttons[1]);
+    // zenity can only make its cancel button the default one; a middle default stays on the first.
+    if (buttons.size() >= 2 && request.defaultButton == buttons.size() - 1)
+        args.emplace_back("--default-cancel");
     return args;
 }
 

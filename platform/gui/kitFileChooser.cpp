@@ -246,6 +246,8 @@ bool KitFileChooser::finishWith(const std::string& path) {
         text.append(1, '"').append(name).append("\" already exists. Replace it?");
         question.informative = std::move(text);
         question.buttons = {"YES", "NO"};
+        // Return after typing a name must not replace a file: only a chosen "YES" does.
+        question.defaultButton = 1;
         const int answer = ask(question);
         // The question's window lay over the chooser, whose exposures went unseen meanwhile.
         dirty = true;

@@ -103,6 +103,7 @@ KitMessageBox::KitMessageBox(const OsAlertRequest& request)
       titleFont(new CFontDesc("Helvetica", kTitleSize, kBoldFace)),
       textFont(new CFontDesc("Helvetica", kTextSize)) {
     if (buttons.empty()) buttons.emplace_back("OK");
+    focused = int(std::min(request.defaultButton, buttons.size() - 1));
     IPlatformBitmap* measureBitmap = IPlatformBitmap::create(1, 1);
     std::vector<double> buttonWidths;
     if (measureBitmap) {

@@ -1,9 +1,10 @@
 // The kit's message box: the request's style as an icon, its title in bold, its text wrapped to
 // the box's width (scrolled with the wheel, Up, Down, Page Up and Page Down when longer than the
-// box), and its buttons in order, the platform's one "OK" when it names none. The first button has
-// the focus; Tab and Shift+Tab (or Left and Right) move it, Return, Enter and Space press the
-// focused button. Escape and closing the window answer as the last button when there are two or
-// more (the "NO" or "CANCEL" a dialog program answers for them too), else nothing.
+// box), and its buttons in order, the platform's one "OK" when it names none. The request's
+// default button (the first, unless it says otherwise) has the focus; Tab and Shift+Tab (or Left
+// and Right) move it, Return, Enter and Space press the focused button. Escape and closing the
+// window answer as the last button when there are two or more (the "NO" or "CANCEL" a dialog
+// program answers for them too), else nothing.
 #pragma once
 
 #include "platform/gui/kitDialog.h"

@@ -8,6 +8,7 @@
 // errors of the first start. A request never blocks the caller beyond what the handler does.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,6 +20,9 @@ struct OsAlertRequest {
     std::string message;              // UTF-8: the bold first line (the title)
     std::string informative;          // UTF-8: the text below it
     std::vector<std::string> buttons; // in the order shown; empty: the platform's one default button
+    // The button Return answers (0-based): the first, unless the first does harm a slip of the
+    // finger must not do (replacing a file), when it is the last, the one Escape answers too.
+    std::size_t defaultButton = 0;
 };
 
 // The answer for the i-th button (0-based) is kOsAlertFirstButton + i; the default button shown

@@ -305,6 +305,8 @@ TEST_F(Browser, TheSaveMenuAsksBeforeAnotherSlotAndListsTheBankUpToItsNextSlot) 
     EXPECT_EQ(ed.alerts.alerts().back().message, "Kestrova Ondrix");
     EXPECT_EQ(ed.alerts.alerts().back().informative,
               "Are you sure?\n\nSave as Patch to [120 Ten] 002 Ten 03");
+    EXPECT_EQ(ed.alerts.alerts().back().buttons, (std::vector<std::string>{"OK", "CANCEL"}));
+    EXPECT_EQ(ed.alerts.alerts().back().defaultButton, 1u) << "Return alone must not store over the slot";
     EXPECT_EQ(std::filesystem::file_size(bankFile), bankSize);
 
     // The menu: the current slot's two items, then the submenus of the user banks.

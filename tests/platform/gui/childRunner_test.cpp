@@ -83,6 +83,10 @@ TEST(ChildRunner, FileDialogArgumentVectors) {
 }
 
 TEST(ChildRunner, AlertAndLauncherArgumentVectors) {
+    const auto replacing = [](OsAlertRequest request) {
+        request.defaultButton = request.buttons.size() - 1;
+        return request;
+    };
     struct Case {
         OsAlertRequest request;
         Args zenity, kdialog;
@@ -106,6 +110,12 @@ TEST(ChildRunner, AlertAndLauncherArgumentVectors) {
          {"zenity", "--info", "--title=Only a title", "--text=Only a title", "--no-markup", "--ok-label=OK"},
          {"kdialog", "--title=Only a title", "--msgbox=Only a title", "--ok-label=OK"}},
         {alert(OsAlertStyle::informational, {"1", "2", "3", "4"}), {}, {}},
+        // A question whose "YES" replaces a file: zenity starts on its cancel button; kdialog has
+        // no way to choose its default button.
+        {replacing(alert(OsAlertStyle::warning, {"YES", "NO"})),
+         {"zenity", "--question", "--title=Title", "--text=Text", "--no-markup", "--ok-label=YES",
+          "--cancel-label=NO", "--default-cancel"},
+         {"kdialog", "--title=Title", "--warningyesno=Text", "--yes-label=YES", "--no-label=NO"}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(zenityAlertArgs(c.request), c.zenity) << c.request.informative;

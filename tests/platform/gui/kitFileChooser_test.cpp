@@ -1,4 +1,5 @@
 #include "platform/gui/kitFileChooser.h"
+#include "platform/gui/kitMessageBox.h"
 #include "tests/support/fakeEnvironment.h"
 #include "tests/support/tempFolder.h"
 
@@ -8,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -147,6 +149,45 @@ TEST_F(KitFileChooserTest, SavingAsksBeforeReplacingAndAttachesTheExtension) {
     fresh.onKey(key(VKEY_RETURN));
     EXPECT_TRUE(asked.empty());
     EXPECT_EQ(fresh.chosen(), root() + "/Grüße aus Köln.ptn");
+}
+
+// The replace question shown in the kit's own box, answered by keys and clicks as the user would.
+TEST_F(KitFileChooserTest, TheReplaceQuestionAnswersNoToReturnAndReplacesOnlyOnYes) {
+    struct Case {
+        const char* what;
+        std::function<void(KitMessageBox&)> input;
+        bool replaced;
+    } const cases[] = {
+        {"Return takes the default, NO", [](KitMessageBox& box) { box.onKey(key(VKEY_RETURN)); }, false},
+        {"Enter takes the default, NO", [](KitMessageBox& box) { box.onKey(key(VKEY_ENTER)); }, false},
+        {"Escape cancels", [](KitMessageBox& box) { box.onKey(key(VKEY_ESCAPE)); }, false},
+        {"the window closed cancels", [](KitMessageBox& box) { box.cancel(); }, false},
+        {"a click on YES replaces",
+         [](KitMessageBox& box) {
+             box.onPress(middleOf(box.buttonRect(0)), 1);
+             box.onRelease(middleOf(box.buttonRect(0)));
+         },
+         true},
+        {"Shift+Tab to YES, Return replaces",
+         [](KitMessageBox& box) {
+             box.onKey(key(VKEY_TAB, MODIFIER_SHIFT));
+             box.onKey(key(VKEY_RETURN));
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        const auto ask = [&](const OsAlertRequest& question) {
+            KitMessageBox box(question);
+            c.input(box);
+            EXPECT_TRUE(box.finished()) << c.what;
+            return box.answer();
+        };
+        KitFileChooser chooser(request(OsFileDialogRequest::Kind::save, "beat"), ask);
+        chooser.onKey(key(VKEY_RETURN));
+        EXPECT_EQ(chooser.finished(), c.replaced) << c.what;
+        EXPECT_EQ(chooser.chosen(), c.replaced ? root() + "/beat.ptn" : "") << c.what;
+        EXPECT_EQ(contentOf(root() + "/beat.ptn"), "old beat.ptn") << c.what;
+    }
 }
 
 TEST_F(KitFileChooserTest, AFolderThatVanishesLeavesAnEmptyListAndAWayUp) {

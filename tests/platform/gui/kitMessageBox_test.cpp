@@ -76,6 +76,16 @@ TEST(KitMessageBox, KeysAndClicksAnswerAsTheFlagsSay) {
         {0x5, "YES only", keys({enter}), 4},
         {0x80C, "YES/NO: the window closed is NO", [](KitMessageBox& box) { box.cancel(); }, 8},
         {0x801, "OK: the window closed answers nothing", [](KitMessageBox& box) { box.cancel(); }, 0},
+        // A question that replaces what was stored: Return and Space take the safe last button,
+        // only a chosen first button replaces.
+        {0x4803, "replacing OK/CANCEL: Enter is CANCEL", keys({enter}), 2},
+        {0x4803, "replacing OK/CANCEL: Space is CANCEL", keys({key(VKEY_SPACE)}), 2},
+        {0x4803, "replacing OK/CANCEL: Escape is CANCEL", keys({escape}), 2},
+        {0x4803, "replacing OK/CANCEL: click OK", clickOn(0), 1},
+        {0x4803, "replacing OK/CANCEL: Left to OK, Enter", keys({key(VKEY_LEFT), enter}), 1},
+        {0x480C, "replacing YES/NO: Enter is NO", keys({enter}), 8},
+        {0x480E, "replacing YES/NO/CANCEL: Enter is CANCEL", keys({enter}), 2},
+        {0x80C, "YES/NO: Enter keeps YES", keys({enter}), 4},
     };
     for (const Case& c : cases)
         EXPECT_EQ(answerOf(c.flags, c.input), c.answer) << c.what;
@@ -96,6 +106,12 @@ TEST(KitMessageBox, ButtonsShowTheCaptionsAndAClickNeedsPressAndReleaseOnOneButt
     box.onRelease(CPoint(1, 1));
     EXPECT_FALSE(box.finished()) << "dragged off the button, and a click beside the buttons";
     EXPECT_EQ(box.focus(), 0);
+
+    OsAlertRequest replacing = request;
+    replacing.defaultButton = 1;
+    EXPECT_EQ(KitMessageBox(replacing).focus(), 1) << "the request's default button has the focus";
+    replacing.defaultButton = 9;
+    EXPECT_EQ(KitMessageBox(replacing).focus(), 2) << "a default beyond the buttons is the last";
 
     OsAlertRequest none;
     KitMessageBox fallback(none);
