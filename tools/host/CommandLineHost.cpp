@@ -43,28 +43,30 @@ public:
         info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
         file = sf_open(partPath().c_str(), SFM_WRITE, &info);
         if (!file) error = "cannot create " + path + ": " + sf_strerror(nullptr);
+        pending.resize(kBufferFrames * static_cast<std::size_t>(channels));
         return file != nullptr;
     }
 
+    // The frames gather in a buffer written when full: a write per block would cost a system call
+    // each, many of them at small blocks.
     bool write(float* const* sources, int32_t frames, std::string& error) {
-        interleaved.resize(static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels));
-        for (int32_t i = 0; i < frames; ++i)
+        for (int32_t i = 0; i < frames; ++i) {
+            if (pendingFrames == kBufferFrames && !flush(error)) return false;
+            float* frame = &pending[pendingFrames++ * static_cast<std::size_t>(channels)];
             for (int c = 0; c < channels; ++c) {
                 const float v = sources[c][i];
-                interleaved[static_cast<std::size_t>(i * channels + c)] = v;
+                frame[c] = v;
                 peak = std::max(peak, static_cast<double>(std::fabs(v)));
                 if (std::fabs(v) > 1.0f) ++overFullScale;
                 sumSquares += static_cast<double>(v) * v;
             }
-        samples += static_cast<uint64_t>(frames) * static_cast<uint64_t>(channels);
-        if (sf_writef_float(file, interleaved.data(), frames) != frames) {
-            error = "cannot write " + path + ": " + sf_strerror(file);
-            return false;
         }
+        samples += static_cast<uint64_t>(frames) * static_cast<uint64_t>(channels);
         return true;
     }
 
     bool finish(std::string& error) {
+        if (!flush(error)) return false;
         const int status = sf_close(file);
         file = nullptr;
         if (status != 0 || std::rename(partPath().c_str(), path.c_str()) != 0) {
@@ -81,13 +83,26 @@ public:
     double rms() const { return samples ? std::sqrt(sumSquares / static_cast<double>(samples)) : 0.0; }
 
 private:
+    static constexpr std::size_t kBufferFrames = 8192; // 64 KiB of stereo frames
+
+    bool flush(std::string& error) {
+        const auto frames = static_cast<sf_count_t>(pendingFrames);
+        pendingFrames = 0;
+        if (frames > 0 && sf_writef_float(file, pending.data(), frames) != frames) {
+            error = "cannot write " + path + ": " + sf_strerror(file);
+            return false;
+        }
+        return true;
+    }
+
     std::string partPath() const { return path + ".part"; }
 
     std::string path;
     int channels;
     SNDFILE* file = nullptr;
     bool renamed = false;
-    std::vector<float> interleaved;
+    std::vector<float> pending; // interleaved frames not yet written
+    std::size_t pendingFrames = 0;
     double peak = 0.0, sumSquares = 0.0;
     uint64_t samples = 0;
     uint64_t overFullScale = 0;

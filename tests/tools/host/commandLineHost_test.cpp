@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "framework/files/kavoFileBase.h"
 
@@ -259,6 +260,34 @@ TEST_F(CommandLineHostTest, ANoteAtTheSongsStartSoundsAtOnceWithOrWithoutThePrer
         const sf_count_t onset = firstSounding(*take, 0, 1e-3f);
         EXPECT_GE(onset, 0);
         EXPECT_LT(onset, 64);
+    }
+}
+
+// The file's bytes with the time stamp libsndfile puts in the PEAK chunk cleared: two renders of
+// the same song compare equal whenever they ran.
+Bytes wavBytesWithoutTimeStamp(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    Bytes bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const auto peak = std::search(bytes.begin(), bytes.end(), std::begin("PEAK"), std::end("PEAK") - 1);
+    if (bytes.end() - peak >= 16) std::fill(peak + 12, peak + 16, 0);
+    return bytes;
+}
+
+// The host gathers the frames and writes them in large pieces: the files are the same whatever the
+// block size, with blocks that divide the pieces, straddle them or fill them at once.
+TEST_F(CommandLineHostTest, AnyBlockSizeWritesTheSameFile) {
+    const auto render = [&](const std::string& block) {
+        const HostRun result =
+            run({"-n", "0:1:60:100", "-n", "0.5:1.5:67:90", "-n", "1.9:0.4:72:110", "--length", "2.5",
+                 "--block", block, "--out", "b" + block, testSynthPath()});
+        EXPECT_EQ(result.status, 0) << result.err;
+        return wavBytesWithoutTimeStamp(path("b" + block + "-out1-2.wav"));
+    };
+    const Bytes reference = render("512");
+    ASSERT_GT(reference.size(), 120000u * 2 * sizeof(float)); // 2.5 s at 48 kHz: many pieces
+    for (const char* block : {"1", "32", "37", "8192"}) {
+        SCOPED_TRACE(block);
+        EXPECT_TRUE(render(block) == reference);
     }
 }
 
