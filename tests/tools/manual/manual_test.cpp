@@ -1,6 +1,6 @@
 // The manual as the build lays it out, read back with poppler's tools as a reader's viewer sees it:
-// its pages, its six pictures of the editor and its words; and the tool's refusal of a source with
-// markup it does not know.
+// its pages, its contents, its six pictures of the editor and its words; and the tool's refusal of
+// a source with markup it does not know.
 #include "editor/Ondrix_Editor.h"
 #include "platform/gui/CTextLabel.h"
 #include "tests/editor/shippedSkinEditor.h"
@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -45,6 +46,32 @@ std::string poppler(const std::string& tool, std::vector<std::string> arguments,
 // Every run of white space as one blank: a line break of the layout is a blank to a reader.
 std::string words(const std::string& text) {
     return std::regex_replace(text, std::regex("\\s+"), " ");
+}
+
+// The manual's source.
+std::string manualSource() {
+    std::ifstream source(ONDRIX_MANUAL_SOURCE);
+    std::stringstream text;
+    text << source.rdbuf();
+    return text.str();
+}
+
+// The manual's pages as pdftotext lays them out, line by line as on the page (a table's row on one
+// line), each line trimmed and its runs of blanks made one.
+std::vector<std::vector<std::string>> layoutPages(const tTempFolder& temp) {
+    const std::string text = poppler("pdftotext", {"-layout", "-enc", "UTF-8", kManual, "-"}, temp);
+    std::vector<std::vector<std::string>> pages;
+    std::stringstream split(text);
+    for (std::string page; std::getline(split, page, '\f');) {
+        pages.emplace_back();
+        std::stringstream lines(page);
+        for (std::string line; std::getline(lines, line);) {
+            line = std::regex_replace(line, std::regex("\\s+"), " ");
+            line = std::regex_replace(line, std::regex("^ | $"), "");
+            if (!line.empty()) pages.back().push_back(line);
+        }
+    }
+    return pages;
 }
 
 // The captions the editor writes on the melody page, over the build's data.
@@ -86,10 +113,7 @@ TEST(Manual, TheBuildsPDFHasItsPagesSixPicturesAndTheWordsOfEveryPage) {
         pageTexts.push_back(page);
     ASSERT_GE(pageTexts.size(), size_t(pageCount));
     // A title page, then at least a page for each chapter.
-    std::ifstream source(ONDRIX_MANUAL_SOURCE);
-    std::stringstream sourceText;
-    sourceText << source.rdbuf();
-    const std::string markup = sourceText.str();
+    const std::string markup = manualSource();
     const std::regex chapter("(^|\n)# ");
     const auto chapterCount =
         std::distance(std::sregex_iterator(markup.begin(), markup.end(), chapter), std::sregex_iterator());
@@ -136,6 +160,51 @@ TEST(Manual, TheBuildsPDFHasItsPagesSixPicturesAndTheWordsOfEveryPage) {
     EXPECT_GT(captions.size(), 10u);
     for (const std::string& caption : captions)
         EXPECT_NE(all.find(caption), std::string::npos) << "the melody page's caption \"" << caption << "\"";
+}
+
+// The contents page after the title page lists every chapter and section of the source in order,
+// each with the page its heading is printed on.
+TEST(Manual, TheContentsListEveryChapterAndSectionWithThePageItBeginsOn) {
+    ASSERT_TRUE(fs::is_regular_file(kManual)) << kManual;
+    std::vector<tManualBlock> blocks;
+    std::string error;
+    ASSERT_TRUE(parseManual(manualSource(), ONDRIX_MANUAL_SOURCE, pictureNames(), &blocks, &error)) << error;
+    std::vector<std::string> headings;
+    for (const tManualBlock& block : blocks)
+        if (block.kind == tManualKind::chapter || block.kind == tManualKind::section)
+            headings.push_back(block.text);
+    ASSERT_GT(headings.size(), 20u);
+
+    tTempFolder temp;
+    const auto pages = layoutPages(temp);
+    ASSERT_GT(pages.size(), 2u);
+    ASSERT_FALSE(pages[1].empty());
+    ASSERT_EQ(pages[1][0], "Contents") << "the second page begins with \"" << pages[1][0] << "\"";
+
+    // "Title . . . . 12": the title, a dotted leader and the page.
+    const std::regex entry("^(.*?) ?(\\. ?)+ ?([0-9]+)$");
+    std::vector<std::pair<std::string, int>> listed;
+    size_t p = 1;
+    for (; p < pages.size() && listed.size() < headings.size(); ++p)
+        for (const std::string& line : pages[p]) {
+            std::smatch m;
+            if (listed.size() < headings.size() && std::regex_match(line, m, entry))
+                listed.emplace_back(m[1], std::stoi(m[3]));
+        }
+    ASSERT_EQ(listed.size(), headings.size());
+    // Each heading on a line of its own, at or after the one before it.
+    size_t from = p;
+    for (size_t k = 0; k < headings.size(); ++k) {
+        SCOPED_TRACE(headings[k]);
+        EXPECT_EQ(listed[k].first, headings[k]);
+        size_t at = from;
+        while (at < pages.size() &&
+               std::find(pages[at].begin(), pages[at].end(), headings[k]) == pages[at].end())
+            ++at;
+        ASSERT_LT(at, pages.size()) << "no page shows the heading after page " << from + 1;
+        EXPECT_EQ(listed[k].second, static_cast<int>(at) + 1);
+        from = at;
+    }
 }
 
 TEST(Manual, RefusesUnknownMarkupNamingTheLine) {
