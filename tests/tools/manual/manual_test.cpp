@@ -9,6 +9,7 @@
 #include "tests/support/processRun.h"
 #include "tests/support/renderHarness.h"
 #include "tests/support/tempFolder.h"
+#include "tools/manual/manualPDF.h"
 #include "tools/manual/manualSource.h"
 #include "tools/manual/pagePictures.h"
 #include "tools/skingen/skinImages.h"
@@ -64,8 +65,8 @@ std::string manualSource() {
 
 // The manual's pages as pdftotext lays them out, line by line as on the page (a table's row on one
 // line), each line trimmed and its runs of blanks made one.
-std::vector<std::vector<std::string>> layoutPages(const tTempFolder& temp) {
-    const std::string text = poppler("pdftotext", {"-layout", "-enc", "UTF-8", kManual, "-"}, temp);
+std::vector<std::vector<std::string>> layoutPages(const tTempFolder& temp, const std::string& pdf = kManual) {
+    const std::string text = poppler("pdftotext", {"-layout", "-enc", "UTF-8", pdf, "-"}, temp);
     std::vector<std::vector<std::string>> pages;
     std::stringstream split(text);
     for (std::string page; std::getline(split, page, '\f');) {
@@ -313,6 +314,53 @@ TEST(Manual, ListsTheFactoryProgramsAndEveryKitsKeyMap) {
         for (size_t slot = 0; slot < maps[kit].size(); ++slot)
             if (kit == 0 || maps[kit][slot] != maps[0][slot]) wanted.insert(maps[kit][slot]);
         EXPECT_EQ(listed[kits[kit]], wanted);
+    }
+}
+
+// Where chapters begin: on a new page, unless the page before would be left mostly empty while the
+// chapter, or its heading and first paragraph, fits there.
+TEST(Manual, AChapterGoesOnOnAPageThatWouldBeLeftMostlyEmpty) {
+    // A paragraph of about n lines of text.
+    const auto lines = [](int n) {
+        std::string text;
+        for (int k = 0; k < 21 * n; ++k)
+            text += "filler ";
+        return text + "\n\n";
+    };
+    const struct {
+        const char* what;
+        std::string source;
+        std::vector<int> pages; // of the chapters A, B, C; the contents are page 2
+    } cases[] = {
+        {"three short chapters share a page",
+         "# A\n" + lines(1) + "# B\n" + lines(1) + "# C\n" + lines(1),
+         {3, 3, 3}},
+        {"a long chapter begins on the half-empty page",
+         "# A\n" + lines(1) + "# B\n" + lines(5) + lines(80),
+         {3, 3}},
+        {"a short chapter fills the page's foot", "# A\n" + lines(30) + "# B\n" + lines(8), {3, 3}},
+        {"a chapter that fits neither way turns the page", "# A\n" + lines(45) + "# B\n" + lines(20), {3, 4}},
+    };
+    tTempFolder temp;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<tManualBlock> blocks;
+        std::string error;
+        ASSERT_TRUE(parseManual("= Ondrix\n" + c.source, "m", pictureNames(), &blocks, &error)) << error;
+        const std::string pdf = temp.file("flow.pdf");
+        ASSERT_EQ(writeManualPDF(
+                      blocks, [](const std::string&) { return nullptr; }, pdf, &error),
+                  0)
+            << error;
+        const auto pages = layoutPages(temp, pdf);
+        for (size_t k = 0; k < c.pages.size(); ++k) {
+            const std::string heading(1, static_cast<char>('A' + k));
+            int found = 0;
+            for (size_t p = 2; p < pages.size() && !found; ++p)
+                if (std::find(pages[p].begin(), pages[p].end(), heading) != pages[p].end())
+                    found = static_cast<int>(p) + 1;
+            EXPECT_EQ(found, c.pages[k]) << "chapter " << heading;
+        }
     }
 }
 
