@@ -6,6 +6,7 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <cerrno>
+#include <map>
 #include <sstream>
 
 namespace {
@@ -23,7 +24,8 @@ struct tStyle {
     double lineHeight() const { return size * 1.32; }
 };
 constexpr tStyle kTitle{30, true}, kChapter{20, true}, kSection{13, true}, kBody{10, false},
-    kTableHead{9, true}, kTableCell{9, false}, kCaption{9, false, true}, kFooter{8, false};
+    kTableHead{9, true}, kTableCell{9, false}, kCaption{9, false, true}, kFooter{8, false},
+    kContentsChapter{11, true}, kContentsSection{9, false};
 
 cairo_status_t writeToFile(void* closure, const unsigned char* data, unsigned int length) {
     auto* file = static_cast<kavoFileAtomic*>(closure);
@@ -38,9 +40,17 @@ std::vector<std::string> wordsOf(const std::string& text) {
     return words;
 }
 
+// A line of the contents: a chapter (level 1) or a section (level 2) and the page it begins on.
+struct tContentsEntry {
+    std::string text;
+    int level = 1;
+    int page = 0;
+};
+
 class tLayout {
 public:
-    explicit tLayout(cairo_t* cr) : cr(cr) {
+    // bottom: where the text area ends; a measuring layout gives one that is never reached.
+    explicit tLayout(cairo_t* cr, double bottom = kBottom) : cr(cr), bottom(bottom) {
         cairo_font_options_t* options = cairo_font_options_create();
         cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
         cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
@@ -57,21 +67,61 @@ public:
         firstOnPage = false;
     }
 
-    void chapter(const std::string& text) {
-        if (!firstOnPage) newPage();
-        outline(text);
-        line(text, kChapter, kLeft);
-        y += 4;
-        rule(1);
-        y += 10;
+    // The space a chapter's heading takes, with what keeps it apart from the text above.
+    static constexpr double kChapterGap = 28;
+
+    // A chapter starts on a new page unless it continues the page it is on: the caller decides
+    // that from the chapter's measured height (flowing).
+    void chapter(const std::string& text, bool flowing = false) {
+        if (!firstOnPage) {
+            if (flowing)
+                y += kChapterGap;
+            else
+                newPage();
+        }
+        need(kChapter.lineHeight() + 4 * kBody.lineHeight());
+        chapterOutline = outline(text, CAIRO_PDF_OUTLINE_ROOT);
+        entries.push_back({text, 1, page});
+        chapterHeading(text);
     }
 
     void section(const std::string& text) {
         // A section heading never stands alone at the foot of a page.
         if (!firstOnPage) y += 8;
         need(kSection.lineHeight() + 4 * kBody.lineHeight());
+        outline(text, chapterOutline);
+        entries.push_back({text, 2, page});
         wrapped(text, kSection, kLeft, kWidth);
         y += 3;
+    }
+
+    // The contents on pages of their own after the title page: every chapter and section with the
+    // page it begins on (known once the manual has been laid out: pages holds them by order), the
+    // whole line a link to that page. A first pass gives no pages and lays out the same lines.
+    void contents(const std::vector<tContentsEntry>& pages) {
+        if (!firstOnPage) newPage();
+        outline("Contents", CAIRO_PDF_OUTLINE_ROOT);
+        chapterHeading("Contents");
+        for (size_t k = 0; k < pages.size(); ++k) {
+            const tContentsEntry& entry = pages[k];
+            const tStyle& style = entry.level == 1 ? kContentsChapter : kContentsSection;
+            const double x = entry.level == 1 ? kLeft : kLeft + 16;
+            if (entry.level == 1 && k > 0) y += 3;
+            need(style.lineHeight());
+            font(style);
+            const std::string number = std::to_string(entry.page);
+            const double numberX = kRight - advance(number);
+            const std::string link = "page=" + std::to_string(entry.page);
+            if (drawsToPDF()) cairo_tag_begin(cr, CAIRO_TAG_LINK, link.c_str());
+            show(entry.text, x, y + style.size);
+            // A dotted leader from the text to its page number.
+            const double dot = advance(". ");
+            for (double d = x + advance(entry.text) + dot; d + dot < numberX; d += dot)
+                show(".", d, y + style.size);
+            show(number, numberX, y + style.size);
+            if (drawsToPDF()) cairo_tag_end(cr, CAIRO_TAG_LINK);
+            y += style.lineHeight();
+        }
     }
 
     void paragraph(const std::string& text) {
@@ -97,33 +147,19 @@ public:
             columns = std::max(columns, row.size());
         if (!columns) return;
         const std::vector<double> widths = columnWidths(rows, columns);
-        constexpr double pad = 3;
+        const double headHeight = rowHeight(rows[0], kTableHead, widths);
         for (size_t r = 0; r < rows.size(); ++r) {
-            const tStyle& style = r == 0 ? kTableHead : kTableCell;
-            double height = 0;
-            for (size_t c = 0; c < rows[r].size(); ++c)
-                height = std::max(height,
-                                  wrappedLines(rows[r][c], style, widths[c] - 2 * pad) * style.lineHeight());
-            height += 2 * pad;
-            need(height);
-            if (r == 0) {
-                cairo_set_source_rgb(cr, 0.88, 0.90, 0.93);
-                cairo_rectangle(cr, kLeft, y, kWidth, height);
-                cairo_fill(cr);
+            const bool head = r == 0;
+            const double height = rowHeight(rows[r], head ? kTableHead : kTableCell, widths);
+            // The head never stands alone at the foot of a page: it goes over with the first row.
+            const double keep = head && rows.size() > 1 ? rowHeight(rows[1], kTableCell, widths) : 0;
+            if (y + height + keep > bottom && !firstOnPage) {
+                newPage();
+                // A table that goes on over the page shows its head again above its rows.
+                if (!head) tableRow(rows[0], true, widths, headHeight);
             }
-            double x = kLeft;
-            const double top = y;
-            for (size_t c = 0; c < columns; ++c) {
-                y = top + pad;
-                if (c < rows[r].size()) wrapped(rows[r][c], style, x + pad, widths[c] - 2 * pad);
-                x += widths[c];
-            }
-            y = top + height;
-            cairo_set_source_rgb(cr, 0.70, 0.73, 0.78);
-            cairo_set_line_width(cr, 0.5);
-            cairo_move_to(cr, kLeft, y);
-            cairo_line_to(cr, kRight, y);
-            cairo_stroke(cr);
+            firstOnPage = false;
+            tableRow(rows[r], head, widths, height);
         }
         y += 10;
     }
@@ -155,11 +191,65 @@ public:
 
     void finish() { footer(); }
 
+    // The text area left below the last line on the page.
+    double room() const { return firstOnPage ? bottom - kTop : bottom - y; }
+    // The height laid out so far, for a measuring layout (which never turns a page).
+    double used() const { return y - kTop; }
+    // The chapters and sections as laid out, in order, with their pages.
+    const std::vector<tContentsEntry>& contentsEntries() const { return entries; }
+
 private:
     cairo_t* cr;
+    double bottom;
     double y = kTop;
     int page = 1;
     bool firstOnPage = true;
+    int chapterOutline = CAIRO_PDF_OUTLINE_ROOT;
+    std::vector<tContentsEntry> entries;
+
+    // The outline and the links exist only in the PDF; the first pass and the measurements
+    // draw into a recording surface.
+    bool drawsToPDF() const { return cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_PDF; }
+
+    static constexpr double kCellPad = 3;
+    double rowHeight(const std::vector<std::string>& row, const tStyle& style,
+                     const std::vector<double>& widths) {
+        double height = 0;
+        for (size_t c = 0; c < row.size(); ++c)
+            height =
+                std::max(height, wrappedLines(row[c], style, widths[c] - 2 * kCellPad) * style.lineHeight());
+        return height + 2 * kCellPad;
+    }
+    void tableRow(const std::vector<std::string>& row, bool head, const std::vector<double>& widths,
+                  double height) {
+        const tStyle& style = head ? kTableHead : kTableCell;
+        if (head) {
+            cairo_set_source_rgb(cr, 0.88, 0.90, 0.93);
+            cairo_rectangle(cr, kLeft, y, kWidth, height);
+            cairo_fill(cr);
+        }
+        double x = kLeft;
+        const double top = y;
+        for (size_t c = 0; c < widths.size(); ++c) {
+            y = top + kCellPad;
+            if (c < row.size()) cellLines(row[c], style, x + kCellPad, widths[c] - 2 * kCellPad);
+            x += widths[c];
+        }
+        y = top + height;
+        cairo_set_source_rgb(cr, 0.70, 0.73, 0.78);
+        cairo_set_line_width(cr, 0.5);
+        cairo_move_to(cr, kLeft, y);
+        cairo_line_to(cr, kRight, y);
+        cairo_stroke(cr);
+    }
+    // A cell's lines, which the row has made room for: never a page turn inside a row.
+    void cellLines(const std::string& text, const tStyle& style, double x, double width) {
+        for (const std::string& text : breakLines(text, style, width)) {
+            font(style);
+            show(text, x, y + style.size);
+            y += style.lineHeight();
+        }
+    }
 
     void font(const tStyle& style) {
         cairo_select_font_face(cr, kFace, style.italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
@@ -193,8 +283,16 @@ private:
     }
     // Goes to a new page unless height fits below.
     void need(double height) {
-        if (y + height > kBottom && !firstOnPage) newPage();
+        if (y + height > bottom && !firstOnPage) newPage();
         firstOnPage = false;
+    }
+
+    // A chapter's title over a rule.
+    void chapterHeading(const std::string& text) {
+        line(text, kChapter, kLeft);
+        y += 4;
+        rule(1);
+        y += 10;
     }
 
     void rule(double width) {
@@ -205,10 +303,13 @@ private:
         cairo_stroke(cr);
     }
 
-    void outline(const std::string& text) {
+    // An entry of the viewer's outline under parent; its id.
+    int outline(const std::string& text, int parent) {
+        if (!drawsToPDF()) return CAIRO_PDF_OUTLINE_ROOT;
         const std::string link = "page=" + std::to_string(page);
-        cairo_pdf_surface_add_outline(cairo_get_target(cr), CAIRO_PDF_OUTLINE_ROOT, text.c_str(),
-                                      link.c_str(), CAIRO_PDF_OUTLINE_FLAG_OPEN);
+        return cairo_pdf_surface_add_outline(cairo_get_target(cr), parent, text.c_str(), link.c_str(),
+                                             parent == CAIRO_PDF_OUTLINE_ROOT ? CAIRO_PDF_OUTLINE_FLAG_OPEN
+                                                                              : cairo_pdf_outline_flags_t{});
     }
 
     // One line of text that is not wrapped.
@@ -277,6 +378,122 @@ private:
     }
 };
 
+// The pictures by page name, each drawn once and shared by the passes; destroyed with the cache.
+class tPictureCache {
+public:
+    explicit tPictureCache(const tPictureSource& source) : source(source) {}
+    ~tPictureCache() {
+        for (auto& [name, image] : images)
+            if (image) cairo_surface_destroy(image);
+    }
+    tPictureCache(const tPictureCache&) = delete;
+    tPictureCache& operator=(const tPictureCache&) = delete;
+    // Null when the source gave none.
+    cairo_surface_t* get(const std::string& page) {
+        const auto found = images.find(page);
+        if (found != images.end()) return found->second;
+        return images[page] = source(page);
+    }
+
+private:
+    const tPictureSource& source;
+    std::map<std::string, cairo_surface_t*> images;
+};
+
+// A context on a recording surface: a layout there draws nothing anyone sees.
+struct tScratchContext {
+    cairo_surface_t* surface = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr);
+    cairo_t* cr = cairo_create(surface);
+    tScratchContext() = default;
+    ~tScratchContext() {
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+    }
+    tScratchContext(const tScratchContext&) = delete;
+    tScratchContext& operator=(const tScratchContext&) = delete;
+};
+
+// One block into the layout; false, with the page in missing, for a picture that could not be drawn.
+bool layBlock(tLayout& layout, const tManualBlock& block, tPictureCache& pictures, std::string& missing,
+              bool flowing = false) {
+    switch (block.kind) {
+    case tManualKind::title:
+        layout.title(block.text);
+        break;
+    case tManualKind::chapter:
+        layout.chapter(block.text, flowing);
+        break;
+    case tManualKind::section:
+        layout.section(block.text);
+        break;
+    case tManualKind::paragraph:
+        layout.paragraph(block.text);
+        break;
+    case tManualKind::list:
+        layout.list(block.items);
+        break;
+    case tManualKind::table:
+        layout.table(block.rows);
+        break;
+    case tManualKind::picture:
+        if (cairo_surface_t* image = pictures.get(block.picture)) {
+            layout.picture(image, block.text);
+        } else {
+            missing = "the picture of the page \"" + block.picture + "\"";
+            return false;
+        }
+        break;
+    }
+    return true;
+}
+
+// The height of blocks [from, to) laid out on one endless page, a chapter heading included.
+double measure(const std::vector<tManualBlock>& blocks, size_t from, size_t to, tPictureCache& pictures,
+               std::string& missing) {
+    tScratchContext scratch;
+    tLayout layout(scratch.cr, 1e9);
+    for (size_t k = from; k < to; ++k)
+        if (!layBlock(layout, blocks[k], pictures, missing)) return 0;
+    return layout.used();
+}
+
+// Lays the whole manual out with the contents after the title page, listing pages (empty: the
+// chapters and sections with page 0, for a first pass that finds their pages). A chapter goes on
+// on the page before it, rather than leave most of that page empty, when all of it fits there, or
+// when more than half the page is free and its heading and first block fit. False, with the page
+// in missing, for a picture that could not be drawn.
+bool layOut(tLayout& layout, const std::vector<tManualBlock>& blocks,
+            const std::vector<tContentsEntry>& pages, tPictureCache& pictures, std::string& missing) {
+    bool contentsDone = false;
+    for (size_t k = 0; k < blocks.size(); ++k) {
+        const tManualBlock& block = blocks[k];
+        bool flowing = false;
+        if (block.kind == tManualKind::chapter) {
+            if (!contentsDone) {
+                std::vector<tContentsEntry> listed = pages;
+                if (listed.empty())
+                    for (const tManualBlock& b : blocks)
+                        if (b.kind == tManualKind::chapter || b.kind == tManualKind::section)
+                            listed.push_back({b.text, b.kind == tManualKind::chapter ? 1 : 2, 0});
+                layout.contents(listed);
+                contentsDone = true;
+            } else {
+                size_t end = k + 1;
+                while (end < blocks.size() && blocks[end].kind != tManualKind::chapter)
+                    ++end;
+                const double room = layout.room() - tLayout::kChapterGap;
+                const double whole = measure(blocks, k, end, pictures, missing);
+                const double opening = measure(blocks, k, std::min(end, k + 2), pictures, missing);
+                if (!missing.empty()) return false;
+                flowing = whole <= room || (room > (kBottom - kTop) / 2 && opening <= room);
+            }
+        }
+        if (!layBlock(layout, block, pictures, missing, flowing)) return false;
+    }
+    layout.finish();
+    return true;
+}
+
 } // namespace
 
 int writeManualPDF(const std::vector<tManualBlock>& blocks, const tPictureSource& pictures,
@@ -285,6 +502,18 @@ int writeManualPDF(const std::vector<tManualBlock>& blocks, const tPictureSource
         if (problem) *problem = what;
         return code;
     };
+    tPictureCache cache(pictures);
+    std::string missing;
+    // The contents list the page of every chapter and section, which only a layout finds; they
+    // take the same lines whatever their numbers, so the second layout keeps the pages of the first.
+    std::vector<tContentsEntry> pages;
+    {
+        tScratchContext scratch;
+        tLayout first(scratch.cr);
+        if (!layOut(first, blocks, {}, cache, missing)) return fail(EINVAL, missing);
+        pages = first.contentsEntries();
+    }
+
     kavoFileAtomic file(kavoStr(path.c_str()));
     if (file.getError()) return fail(file.getError(), path);
     cairo_surface_t* surface =
@@ -292,41 +521,9 @@ int writeManualPDF(const std::vector<tManualBlock>& blocks, const tPictureSource
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, "Ondrix");
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_SUBJECT, "The musician's manual");
     cairo_t* cr = cairo_create(surface);
-    std::string missing;
     {
         tLayout layout(cr);
-        for (const tManualBlock& block : blocks) {
-            switch (block.kind) {
-            case tManualKind::title:
-                layout.title(block.text);
-                break;
-            case tManualKind::chapter:
-                layout.chapter(block.text);
-                break;
-            case tManualKind::section:
-                layout.section(block.text);
-                break;
-            case tManualKind::paragraph:
-                layout.paragraph(block.text);
-                break;
-            case tManualKind::list:
-                layout.list(block.items);
-                break;
-            case tManualKind::table:
-                layout.table(block.rows);
-                break;
-            case tManualKind::picture:
-                if (cairo_surface_t* image = pictures(block.picture)) {
-                    layout.picture(image, block.text);
-                    cairo_surface_destroy(image);
-                } else if (missing.empty()) {
-                    missing = "the picture of the page \"" + block.picture + "\"";
-                }
-                break;
-            }
-            if (!missing.empty()) break;
-        }
-        layout.finish();
+        layOut(layout, blocks, pages, cache, missing);
     }
     cairo_destroy(cr);
     cairo_surface_finish(surface);

@@ -1,10 +1,13 @@
 #pragma once
 
 // Lays the manual's blocks out on A4 pages and writes them as a PDF through cairo's PDF surface,
-// in the skin's face (Liberation Sans): the title page, chapters on new pages with an outline entry
-// each, sections, paragraphs, lists and tables wrapped to the text width, the pages' pictures scaled
-// to it, and the page number at the foot of every page. The file goes through a temporary file that
-// replaces the old one only when it is whole.
+// in the skin's face (Liberation Sans): the title page; the contents, which list every chapter and
+// section with its page and link to it; chapters with an outline entry each and their sections
+// under it; paragraphs, lists and tables wrapped to the text width, the pages' pictures scaled to
+// it, and the page number at the foot of every page. A chapter starts on a new page unless the page
+// before would be left mostly empty while the chapter (or its opening) fits there; a table that
+// goes on over a page repeats its head. The file goes through a temporary file that replaces the
+// old one only when it is whole.
 
 #include "tools/manual/manualSource.h"
 

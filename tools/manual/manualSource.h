@@ -3,7 +3,8 @@
 // The manual's source text and its small markup. One element per line, by its first characters:
 //
 //     = Title                 the document's title, on the first page
-//     # Chapter               a chapter heading; a chapter starts on a new page
+//     # Chapter               a chapter heading; it starts a new page unless the page before
+//                             has room for it (see manualPDF.h)
 //     ## Section              a section heading
 //     - item                  a list item; lines indented by two blanks continue it
 //     | cell | cell |         a table row; the first row of a table is its head
