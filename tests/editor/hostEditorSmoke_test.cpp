@@ -337,7 +337,7 @@ TEST_F(HostEditorSmoke, GMResetAsksInTheKitsOwnBoxAndResetsOnlyWhenAnsweredYes) 
     EXPECT_GT(reference.engine().getParam(second), secondDefault) << "answered Escape: channel 2 kept";
 }
 
-// 150 % of the editor's 745 x 595 pixels; the display of 1920 x 1080 allows up to 182 %.
+// 150 % of the editor's 745 x 595 pixels; the display of 1920 x 1080 allows up to 150 %.
 constexpr int kWidth150 = 1117;
 constexpr int kHeight150 = 892;
 
