@@ -933,10 +933,15 @@ void keepFramesDrawn(Display* except) {
     if (std::this_thread::get_id() != framesThread()) return;
     // A copy: a frame may go while its events are handled.
     const std::vector<X11PlatformFrame*> frames = openFrames();
+    const auto open = [](X11PlatformFrame* frame) {
+        return std::find(openFrames().begin(), openFrames().end(), frame) != openFrames().end();
+    };
     for (X11PlatformFrame* frame : frames)
-        if (frame->getDisplay() != except &&
-            std::find(openFrames().begin(), openFrames().end(), frame) != openFrames().end())
-            frame->pumpModal();
+        if (frame->getDisplay() != except && open(frame)) frame->pumpModal();
+    // Every frame draws what changed, those on the loop's own connection too: a box raised at the
+    // first idle of an editor would otherwise stand over a window never drawn.
+    for (X11PlatformFrame* frame : frames)
+        if (open(frame) && !frame->isInert()) frame->getCallback()->platformOnDrawPending();
 }
 
 bool passToFrame(Display* display, XEvent& event) {
