@@ -1,6 +1,7 @@
 #include "editor-framework/kavoVSTEditor.h"
 
 #include "editor-framework/controls/vgcControl.h"
+#include "editor-framework/kavoUIScales.h"
 #include "framework/core/kavoLog.h"
 #include "framework/platform/kavoWnd.h"
 #include "framework/shell/kavoVST.h"
@@ -227,10 +228,16 @@ int kavoVSTEditor::getMaxScale() {
     int monitorWidth = 0;
     int monitorHeight = 0;
     window->getMonitorSize(&monitorWidth, &monitorHeight, nullptr, nullptr);
-    const double fit = std::min(double(monitorWidth) / std::max(1, unscaledWidth()),
-                                double(monitorHeight) / std::max(1, unscaledHeight()));
-    const int percent = static_cast<int>(fit * 100.0 + 0.5);
-    return percent < 101 ? 100 : percent;
+    // Whole pixels, as setScale sizes the window: the host's frame around it must still fit.
+    const int width = std::max(1, unscaledWidth());
+    const int height = std::max(1, unscaledHeight());
+    const int roomHeight = monitorHeight - kHostFrameRoom;
+    int fitted = kUIScales[0];
+    for (const int percent : kUIScales)
+        if (std::trunc(width * (percent / 100.0)) <= monitorWidth &&
+            std::trunc(height * (percent / 100.0)) <= roomHeight)
+            fitted = percent;
+    return fitted;
 }
 
 void kavoVSTEditor::setScale(int percent, int w, int h, void*) {

@@ -40,8 +40,9 @@ public:
     // ---- The interface scale ----------------------------------------------------------------------
     // The monitor's scale in percent; 100 while no window is open.
     virtual int getSystemScale();
-    // The largest percent at which the editor fits its monitor (100 at least); 300 while no window
-    // is open.
+    // The largest of the offered scales (kUIScales) at which the editor fits its monitor with
+    // room for a host's frame (kHostFrameRoom) left; 100 when none does, 300 while no window is
+    // open.
     virtual int getMaxScale();
     // Scales the editor: a percent of 1 or less takes the system scale, and none goes beyond the
     // maximum; a width or height of 0 or less takes the unscaled one. The frame zooms and the

@@ -8,6 +8,7 @@
 // should record it (transpositions, semitones, ranges).
 #include "editor/Ondrix_Editor.h"
 
+#include "editor-framework/kavoUIScales.h"
 #include "editor/displayForms.h"
 #include "framework/core/ferolArrayString.h"
 #include "framework/platform/kavoMenu.h"
@@ -53,8 +54,8 @@ constexpr unsigned long long emptyWaveId = 1;
 constexpr int waveGroup = 8;
 constexpr int waveBlock = 32;
 
-// The interface scales in percent; the menu's last item, 11, makes the current one the default.
-constexpr int kUIScales[] = {100, 125, 150, 175, 200, 225, 250, 275, 300};
+// The menu offers the interface scales (kUIScales); its last item, 11, makes the current one the
+// default.
 constexpr unsigned long long scaleDefaultId = 11;
 // Below this the stored scale percent means the system's scale.
 constexpr int firstPercent = 2;

@@ -112,6 +112,10 @@ void CFrame::invalidFrameRect(const CRect& rect) {
 void CFrame::idle() {
     if (!isOpen()) return;
     platformFrame->pumpEvents();
+    platformOnDrawPending();
+}
+
+void CFrame::platformOnDrawPending() {
     if (!isOpen()) return;
     std::vector<CView*> dirtyViews;
     CRect area = pendingArea;

@@ -93,6 +93,7 @@ public:
     int32_t platformOnKeyDown(VstKeyCode& key) override;
     int32_t platformOnKeyUp(VstKeyCode& key) override;
     void platformOnExpose() override;
+    void platformOnDrawPending() override;
     IPlatformBitmap* platformBackBuffer() const override { return backBuffer; }
 
     CPoint childOrigin() const override { return CPoint(); }

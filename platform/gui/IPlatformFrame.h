@@ -33,6 +33,9 @@ public:
     virtual int32_t platformOnKeyUp(VstKeyCode& key) = 0;
     // Part of the window was exposed: the frame redraws everything into the back buffer.
     virtual void platformOnExpose() = 0;
+    // A modal loop runs instead of the frame's idle: the frame draws what changed since, as its
+    // idle would.
+    virtual void platformOnDrawPending() = 0;
     // The pixels to show (device size); null while the frame is closed.
     virtual IPlatformBitmap* platformBackBuffer() const = 0;
 };

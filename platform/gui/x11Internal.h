@@ -79,9 +79,10 @@ std::shared_ptr<Display> newestFrame(const OsView** view, Window* topLevel);
 
 // For modal loops on the user-interface thread (a menu, a dialog that waits): every open frame
 // takes the pending events of its connection, shows exposed areas again and follows changes of
-// its window, and drops input, so the editors stay drawn but deaf. The frames on `except` are
-// skipped: the loop reads that connection itself and passes their events on (passToFrame). Does
-// nothing on any other thread than the one the frames were opened on.
+// its window, and drops input, so the editors stay drawn but deaf; then every frame draws what
+// changed since its last idle. The events of the frames on `except` are skipped: the loop reads
+// that connection itself and passes them on (passToFrame). Does nothing on any other thread than
+// the one the frames were opened on.
 void keepFramesDrawn(Display* except);
 // An event that a modal loop read from a frame's connection: handled as keepFramesDrawn does;
 // false when it belongs to no open frame.

@@ -644,14 +644,23 @@ void X11PlatformFrame::dispatchModal(XEvent& event) {
     }
 }
 
-// The clipboard's wait: long enough for any live owner, short enough for a key press.
+// The clipboard's wait for each answer of its owner: long enough for any live owner, short enough
+// for a key press. A transfer in pieces ends within a few of them or is abandoned.
 constexpr auto kClipboardWait = std::chrono::milliseconds(500);
+constexpr auto kClipboardTransferWait = std::chrono::seconds(3);
+// More text than any field holds many times over: a longer one is refused whole.
 constexpr unsigned long kClipboardLimit = 1u << 20;
 
-bool waitForSelection(Display* display, Window window, XEvent* event) {
-    const auto deadline = std::chrono::steady_clock::now() + kClipboardWait;
+// Waits for an event on the connection that `matches` takes, until the deadline; other events
+// stay queued.
+template <class Match>
+bool waitForEvent(Display* display, std::chrono::steady_clock::time_point deadline, XEvent* event,
+                  Match matches) {
+    const auto check = [](Display*, XEvent* candidate, XPointer match) -> Bool {
+        return (*reinterpret_cast<Match*>(match))(*candidate) ? True : False;
+    };
     for (;;) {
-        if (XCheckTypedWindowEvent(display, window, SelectionNotify, event)) return true;
+        if (XCheckIfEvent(display, event, check, reinterpret_cast<XPointer>(&matches))) return true;
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return false;
@@ -661,38 +670,122 @@ bool waitForSelection(Display* display, Window window, XEvent* event) {
     }
 }
 
-bool readSelection(Display* display, std::string* text) {
-    const Window window = XCreateWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, InputOnly,
-                                        CopyFromParent, 0, nullptr);
+// What the owner of CLIPBOARD gave.
+enum class Selection {
+    noOtherOwner, // nobody, or one of our frames: the process's store has the newest text
+    text,
+    nothing, // another program owns it and gave no text we take (another type, too long, no answer)
+};
+
+// A property's type and length in bytes, without its data.
+bool propertySize(Display* display, Window window, Atom property, Atom* type, unsigned long* bytes) {
+    int format = 0;
+    unsigned long count = 0;
+    unsigned char* data = nullptr;
+    const bool read = XGetWindowProperty(display, window, property, 0, 0, False, AnyPropertyType, type,
+                                         &format, &count, bytes, &data) == Success;
+    if (data) XFree(data);
+    return read;
+}
+
+// Takes the property's data and deletes it: true when it was UTF-8 text, appended to *text.
+bool takeText(Display* display, Window window, Atom property, Atom utf8, unsigned long bytes,
+              std::string* text) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool taken = false;
+    if (XGetWindowProperty(display, window, property, 0, long(bytes / 4 + 1), True, AnyPropertyType, &type,
+                           &format, &count, &after, &data) == Success)
+        taken = type == utf8 && format == 8 && after == 0;
+    if (taken) text->append(reinterpret_cast<const char*>(data), count);
+    if (data) XFree(data);
+    return taken;
+}
+
+// An incremental transfer, started by deleting its announcement: every piece is taken (or, past
+// the limit or of another type, only deleted) until the empty one that ends it, so that the sender
+// finishes its work on our window; then the text counts if all of it was text within the limit.
+// A sender that stops answering is abandoned.
+bool readIncrementally(Display* display, Window window, Atom property, Atom utf8, unsigned long announced,
+                       std::string* text) {
+    bool whole = announced <= kClipboardLimit;
+    // The announcement's own notice came before the answer: only the pieces after count.
+    XEvent stale;
+    while (XCheckTypedWindowEvent(display, window, PropertyNotify, &stale)) {
+    }
+    XDeleteProperty(display, window, property);
+    XFlush(display);
+    const auto transferDeadline = std::chrono::steady_clock::now() + kClipboardTransferWait;
+    for (;;) {
+        const auto deadline = std::min(transferDeadline, std::chrono::steady_clock::now() + kClipboardWait);
+        XEvent event;
+        if (!waitForEvent(display, deadline, &event, [&](const XEvent& e) {
+                return e.type == PropertyNotify && e.xproperty.window == window &&
+                       e.xproperty.atom == property && e.xproperty.state == PropertyNewValue;
+            }))
+            return false;
+        Atom type = None;
+        unsigned long bytes = 0;
+        if (!propertySize(display, window, property, &type, &bytes)) return false;
+        if (bytes == 0) {
+            XDeleteProperty(display, window, property);
+            XFlush(display);
+            return whole;
+        }
+        whole = whole && text->size() + bytes <= kClipboardLimit &&
+                takeText(display, window, property, utf8, bytes, text);
+        if (!whole) XDeleteProperty(display, window, property);
+        XFlush(display);
+    }
+}
+
+Selection readSelection(Display* display, std::string* text) {
     const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
-    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-    const Atom property = XInternAtom(display, "ONDRIX_CLIPBOARD", False);
     // Without an owner, or while we own it, the process's store has the newest text.
     const Window owner = XGetSelectionOwner(display, clipboard);
-    if (owner == None || owner == ownedClipboardWindow().load()) {
-        XDestroyWindow(display, window);
-        return false;
-    }
+    if (owner == None || owner == ownedClipboardWindow().load()) return Selection::noOtherOwner;
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    const Atom incremental = XInternAtom(display, "INCR", False);
+    const Atom property = XInternAtom(display, "ONDRIX_CLIPBOARD", False);
+    // The window stays until the transfer ended or was abandoned: a sender still writing to it
+    // would fail on a window gone.
+    const Window window = XCreateWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, InputOnly,
+                                        CopyFromParent, 0, nullptr);
+    XSelectInput(display, window, PropertyChangeMask);
     XConvertSelection(display, clipboard, utf8, property, window, CurrentTime);
     XFlush(display);
     XEvent event;
     bool found = false;
-    if (waitForSelection(display, window, &event) && event.xselection.property != None) {
+    const auto answered = [&](const XEvent& e) {
+        return e.type == SelectionNotify && e.xselection.requestor == window;
+    };
+    if (waitForEvent(display, std::chrono::steady_clock::now() + kClipboardWait, &event, answered) &&
+        event.xselection.property != None) {
         Atom type = None;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(display, window, property, 0, long(kClipboardLimit / 4), True, AnyPropertyType,
-                               &type, &format, &count, &after, &data) == Success) {
-            if (type == utf8 && format == 8 && after == 0) {
-                text->assign(reinterpret_cast<const char*>(data), count);
-                found = true;
+        unsigned long bytes = 0;
+        if (propertySize(display, window, property, &type, &bytes)) {
+            if (type == incremental) {
+                unsigned long announced = 0;
+                unsigned char* data = nullptr;
+                int format = 0;
+                unsigned long count = 0, after = 0;
+                if (XGetWindowProperty(display, window, property, 0, 1, False, incremental, &type, &format,
+                                       &count, &after, &data) == Success &&
+                    format == 32 && count == 1)
+                    announced = *reinterpret_cast<const unsigned long*>(data);
+                if (data) XFree(data);
+                found = readIncrementally(display, window, property, utf8, announced, text);
+            } else {
+                found = bytes <= kClipboardLimit && takeText(display, window, property, utf8, bytes, text);
             }
         }
-        if (data) XFree(data);
     }
     XDestroyWindow(display, window);
-    return found;
+    XFlush(display);
+    if (!found) text->clear();
+    return found ? Selection::text : Selection::nothing;
 }
 
 } // namespace
@@ -840,10 +933,15 @@ void keepFramesDrawn(Display* except) {
     if (std::this_thread::get_id() != framesThread()) return;
     // A copy: a frame may go while its events are handled.
     const std::vector<X11PlatformFrame*> frames = openFrames();
+    const auto open = [](X11PlatformFrame* frame) {
+        return std::find(openFrames().begin(), openFrames().end(), frame) != openFrames().end();
+    };
     for (X11PlatformFrame* frame : frames)
-        if (frame->getDisplay() != except &&
-            std::find(openFrames().begin(), openFrames().end(), frame) != openFrames().end())
-            frame->pumpModal();
+        if (frame->getDisplay() != except && open(frame)) frame->pumpModal();
+    // Every frame draws what changed, those on the loop's own connection too: a box raised at the
+    // first idle of an editor would otherwise stand over a window never drawn.
+    for (X11PlatformFrame* frame : frames)
+        if (open(frame) && !frame->isInert()) frame->getCallback()->platformOnDrawPending();
 }
 
 bool passToFrame(Display* display, XEvent& event) {
@@ -908,10 +1006,15 @@ bool x11ReadClipboard(std::vector<OsClipboardItem>* items) {
     Display* display = x11::openDisplay();
     if (!display) return false;
     std::string text;
-    const bool found = readSelection(display, &text);
+    const Selection selection = readSelection(display, &text);
     x11::closeDisplay(display);
-    if (!found) return false;
-    if (items) *items = {OsClipboardItem{{OsClipboardFlavor{kOsClipboardTypeUtf8Text, std::move(text)}}}};
+    if (selection == Selection::noOtherOwner) return false;
+    // Another program's clipboard, even without text: never the process's older copy.
+    if (items) {
+        items->clear();
+        if (selection == Selection::text)
+            items->push_back(OsClipboardItem{{OsClipboardFlavor{kOsClipboardTypeUtf8Text, std::move(text)}}});
+    }
     return true;
 }
 

@@ -29,9 +29,10 @@ IPlatformFrame* createX11PlatformFrame(IPlatformFrameCallback* frame, void* pare
 // resize-and-rotate extension, the primary one first; without it one screen of the display's size.
 std::vector<OsScreen> x11Screens(Display* display);
 
-// Reads the CLIPBOARD selection as UTF-8 text on a connection of its own: waits at most 500 ms,
-// takes at most 1 MiB; incremental transfers and other types count as no text (false). Without an
-// owner, or while one of our frames owns it, it gives false too: the process's store is newer.
+// Reads the CLIPBOARD selection as UTF-8 text on a connection of its own: waits at most 500 ms for
+// each answer of the owner and takes at most 1 MiB, in one piece or incrementally. Without an owner,
+// or while one of our frames owns it, it gives false: the process's store is newer. Another
+// program's selection gives true, with its text or, when it has none for us, with no items.
 bool x11ReadClipboard(std::vector<OsClipboardItem>* items);
 
 } // namespace VSTGUI

@@ -45,8 +45,9 @@ bool osHasClipboardReader() {
 }
 
 bool osClipboardRead(std::vector<OsClipboardItem>* items) {
-    // The system's clipboard first, outside the store's lock (it may take its time); what it
-    // cannot give comes from the store, which also holds what the process copied.
+    // The system's clipboard first, outside the store's lock (it may take its time). The store,
+    // which holds what the process copied, answers only while no other program holds it: another
+    // program's copy is newer than ours, even when it is no text.
     if (const OsClipboardReader reader = registeredReader().get()) {
         if (reader(items)) return true;
     }

@@ -1,9 +1,10 @@
 // The system clipboard: a list of items, each offering its data in one or more types.
 //
 // The clipboard lives in the process. A window-system layer may register a reader of the real one:
-// reads ask it first and fall back on the process's store when it has nothing (or when the process
-// itself owns the system's clipboard); writes fill the store and tell the registered publisher,
-// which makes the process the owner of the system's clipboard. Safe to use from any thread.
+// reads ask it first and fall back on the process's store only when no other program holds the
+// system's clipboard (nobody does, or the process itself does); writes fill the store and tell the
+// registered publisher, which makes the process the owner of the system's clipboard. Safe to use
+// from any thread.
 #pragma once
 
 #include <functional>
@@ -26,8 +27,9 @@ struct OsClipboardItem {
 // False when the clipboard cannot be opened (items then untouched).
 bool osClipboardRead(std::vector<OsClipboardItem>* items);
 
-// A reader of the system's clipboard, with the contract of osClipboardRead; false when it has
-// nothing to give.
+// A reader of the system's clipboard, with the contract of osClipboardRead; false when no other
+// program holds it (the store is the newest then). What another program holds is the whole answer:
+// no items when it has nothing the reader takes, never the process's older copy.
 using OsClipboardReader = std::function<bool(std::vector<OsClipboardItem>* items)>;
 
 // Registers the reader (an empty one brings back the process's store) and returns the one

@@ -99,7 +99,7 @@ TEST_F(SkinnedEditorX11, OpensInTheHostsWindowAndScalesItsChildWindow) {
 
     // The server's screen is 1,920 x 1,080 pixels in one mode.
     EXPECT_EQ(editor->getSystemScale(), 100);
-    EXPECT_EQ(editor->getMaxScale(), 182);
+    EXPECT_EQ(editor->getMaxScale(), 150);
     // The caller of setScale passes the new size on, as the scale menu does.
     editor->setScale(150, 0, 0, nullptr);
     EXPECT_TRUE(editor->updateWindowSize());

@@ -155,9 +155,11 @@ TEST_F(SkinnedEditor, ScaleFollowsTheMonitorWithinWhatFitsIt) {
     EXPECT_EQ(editor->getSystemScale(), 100);
     EXPECT_EQ(editor->getMaxScale(), 300);
 
-    ASSERT_TRUE(open()); // on the default screen of 1,920 x 1,080 pixels, one mode
+    // On the default screen of 1,920 x 1,080 pixels, one mode: of the offered scales 150 % is the
+    // largest that leaves room for a host's frame (175 % would be 1,041 pixels high).
+    ASSERT_TRUE(open());
     EXPECT_EQ(editor->getSystemScale(), 100);
-    EXPECT_EQ(editor->getMaxScale(), 182);
+    EXPECT_EQ(editor->getMaxScale(), 150);
     ERect* rect = nullptr;
     ASSERT_TRUE(editor->getRect(&rect));
 
@@ -166,7 +168,7 @@ TEST_F(SkinnedEditor, ScaleFollowsTheMonitorWithinWhatFitsIt) {
         double scale;
         int width, height;
     } const cases[] = {
-        {150, 1.5, 1117, 892}, {250, 1.82, 1355, 1082}, {1, 1.0, 745, 595},
+        {150, 1.5, 1117, 892}, {250, 1.5, 1117, 892}, {1, 1.0, 745, 595},
         {0, 1.0, 745, 595},    {80, 0.8, 596, 476},
     };
     for (const Case& c : cases) {
@@ -176,7 +178,7 @@ TEST_F(SkinnedEditor, ScaleFollowsTheMonitorWithinWhatFitsIt) {
         EXPECT_DOUBLE_EQ(editor->getFrame()->getZoom(), c.scale);
         EXPECT_EQ(rect->right - rect->left, c.width);
         EXPECT_EQ(rect->bottom - rect->top, c.height);
-        EXPECT_EQ(editor->getMaxScale(), 182);
+        EXPECT_EQ(editor->getMaxScale(), 150);
     }
 
     // A display whose largest mode is twice its current one: the system asks 200, which does not fit.
@@ -184,7 +186,7 @@ TEST_F(SkinnedEditor, ScaleFollowsTheMonitorWithinWhatFitsIt) {
     EXPECT_EQ(editor->getSystemScale(), 200);
     for (int percent : {1, 0}) {
         editor->setScale(percent, 0, 0, nullptr);
-        EXPECT_DOUBLE_EQ(editor->getScale(), 1.82);
+        EXPECT_DOUBLE_EQ(editor->getScale(), 1.5);
     }
     osResetScreens();
     editor->setScale(0, 0, 0, nullptr);

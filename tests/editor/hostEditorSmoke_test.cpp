@@ -12,6 +12,7 @@
 #include "instrument/state/paramSpace.h"
 #include "tests/editor/shippedSkinEditor.h"
 #include "tests/support/InProcessHost.h"
+#include "tests/support/editorBanks.h"
 #include "tests/support/logLines.h"
 #include "tests/support/processRun.h"
 #include "tests/support/signalAnalysis.h"
@@ -33,6 +34,10 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+// Last: the X headers define short macro names that other headers use as words.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -127,11 +132,15 @@ protected:
     // Whether the editor's own window shows inside the host's at that size: it is the other
     // visible window of that size.
     bool editorWindowShown(const std::string& window, int width, int height) {
+        return !editorWindow(window, width, height).empty();
+    }
+    // That window's id; empty when none shows.
+    std::string editorWindow(const std::string& window, int width, int height) {
         const std::string size = std::to_string(width) + "x" + std::to_string(height);
         std::istringstream ids(xdotool({"search", "--maxdepth", "3", "--onlyvisible", "--name", ""}).out);
         for (std::string id; std::getline(ids, id);)
-            if (!id.empty() && id != window && geometry(id) == size) return true;
-        return false;
+            if (!id.empty() && id != window && geometry(id) == size) return id;
+        return "";
     }
     // The sizes of the visible windows, for a failure's message.
     std::string shownGeometries() {
@@ -337,7 +346,68 @@ TEST_F(HostEditorSmoke, GMResetAsksInTheKitsOwnBoxAndResetsOnlyWhenAnsweredYes) 
     EXPECT_GT(reference.engine().getParam(second), secondDefault) << "answered Escape: channel 2 kept";
 }
 
-// 150 % of the editor's 745 x 595 pixels; the display of 1920 x 1080 allows up to 182 %.
+// A damaged user bank at the first start: its error box shows over the editor's window as it
+// opens, and while the box waits for its answer the editor's window shows the page (the box is
+// the kit's own, found on no PATH, and runs its loop on the editor's own connection).
+TEST_F(HostEditorSmoke, TheEditorShowsItsPageWhileAStartUpErrorBoxWaits) {
+    hostPath = temp.file("bin");
+    fs::create_directories(hostPath);
+    // The page as the editor draws it offscreen, at points away from the box (centred over the
+    // window, a third of the way down); made before the bank is damaged, which its start would
+    // repair.
+    const std::vector<CPoint> probes = {{157 + 570, 200}, {157 + 570, 430}, {20, 580}, {700, 580}};
+    std::vector<uint32_t> page;
+    {
+        tLogLines log; // the reference instance's lines stay out of the test's output
+        tShippedSkinEditor reference;
+        ASSERT_TRUE(reference.ready()) << reference.error();
+        for (const CPoint& p : probes)
+            page.push_back(rgb(tFramePixel(reference.frame(), p)));
+    }
+    tBankImage damaged = userBankFileImage({});
+    damaged[22] = 'X';
+    ASSERT_EQ(writeBankFile(kavoStr(temp.file("user/Kestrova/Ondrix/125 Hurt.usr").c_str()), damaged), 0);
+
+    tProcessRun host;
+    std::jthread running = startHost(host, {"--length", "6"});
+    const std::string window = hostWindow();
+    ASSERT_FALSE(window.empty());
+    const tProcessRun found = xdotool({"search", "--sync", "--onlyvisible", "--name", "^Kestrova Ondrix$"});
+    const std::string box = found.out.substr(0, found.out.find('\n'));
+    ASSERT_FALSE(box.empty()) << "no error box: " << found.err;
+    std::string editor;
+    EXPECT_TRUE(eventually([&] {
+        return !(editor = editorWindow(window, Ondrix_Editor::kWidth, Ondrix_Editor::kHeight)).empty();
+    }));
+
+    // The editor's pixels as the server holds them, while the box waits.
+    const auto shownPixels = [&] {
+        std::vector<uint32_t> pixels;
+        Display* display = XOpenDisplay(nullptr);
+        if (!display || editor.empty()) return pixels;
+        for (const CPoint& p : probes) {
+            XImage* image =
+                XGetImage(display, Window(std::stoul(editor)), int(p.x), int(p.y), 1, 1, AllPlanes, ZPixmap);
+            pixels.push_back(image ? uint32_t(XGetPixel(image, 0, 0) & 0xffffff) : 0u);
+            if (image) XDestroyImage(image);
+        }
+        XCloseDisplay(display);
+        return pixels;
+    };
+    std::vector<uint32_t> shown;
+    EXPECT_TRUE(eventually([&] { return (shown = shownPixels()) == page; }))
+        << "the editor's window shows " << testing::PrintToString(shown) << " where its page has "
+        << testing::PrintToString(page);
+    EXPECT_FALSE(xdotool({"search", "--onlyvisible", "--name", "^Kestrova Ondrix$"}).out.empty())
+        << "the box went before the page showed";
+    xdotool({"windowfocus", "--sync", box});
+    xdotool({"key", "Return"});
+    running.join();
+    EXPECT_EQ(host.status, 0) << host.err;
+    EXPECT_EQ(host.err.find("Sanitizer"), std::string::npos) << host.err;
+}
+
+// 150 % of the editor's 745 x 595 pixels; the display of 1920 x 1080 allows up to 150 %.
 constexpr int kWidth150 = 1117;
 constexpr int kHeight150 = 892;
 

@@ -54,6 +54,17 @@ std::string tickedPath(const std::vector<OsMenuItem>& items) {
     return "";
 }
 
+// One display of the given pixels, in one mode.
+OsScreen screenOf(int width, int height) {
+    OsScreen screen;
+    screen.frame = {0, 0, double(width), double(height)};
+    screen.displayNumber = 1;
+    screen.pixelWidth = width;
+    screen.pixelHeight = height;
+    screen.modes = {{width, height, true, true}};
+    return screen;
+}
+
 float wave(int category, int wavetable) {
     return static_cast<float>(category * 128 + wavetable) / 16384.0f;
 }
@@ -274,14 +285,9 @@ TEST_F(ValueMenus, TheArrowsWalkTheCategoriesThatHoldWavesAndStopAtTheEnds) {
 }
 
 TEST_F(ValueMenus, TheScaleMenuOffersWhatTheScreenHoldsAndOpensWhereTheMouseIs) {
-    // A screen twice the editor's size: nothing above 200 % fits.
-    OsScreen screen;
-    screen.frame = {0, 0, 1490, 1190};
-    screen.displayNumber = 1;
-    screen.pixelWidth = 1490;
-    screen.pixelHeight = 1190;
-    screen.modes = {{1490, 1190, true, true}};
-    ed.setScreens({screen});
+    // A screen twice the editor's size, with room for a host's frame below: nothing above 200 %
+    // fits.
+    ed.setScreens({screenOf(1490, 1190 + 64)});
 
     editor().setSkin(kavoStr(""), 1);
     ed.chooser.chooseId(150);
@@ -335,7 +341,8 @@ Size editorRect(InProcessHost& host) {
 }
 
 TEST_F(ValueMenus, EveryScaleChosenAsksTheHostOnceForTheScaledWindow) {
-    // The default screen, 1920 x 1080, holds up to 182 %.
+    // A screen that holds up to 200 %.
+    ed.setScreens({screenOf(2560, 1440)});
     ASSERT_EQ(editor().getScalePercent(), 100);
     ed.host().clearRecord();
     const struct {
@@ -373,6 +380,7 @@ TEST_F(ValueMenus, BeforeTheWindowOpensTheHostIsToldTheSizeAtTheScaleItOpensWith
     other->host.dispatch(effEditClose);
 
     // A scale chosen in an open window is the one its next open applies.
+    ed.setScreens({screenOf(2560, 1440)});
     ed.chooser.chooseId(175);
     editor().uiScaleMenu(nullptr);
     ed.settle();
@@ -382,6 +390,33 @@ TEST_F(ValueMenus, BeforeTheWindowOpensTheHostIsToldTheSizeAtTheScaleItOpensWith
     ASSERT_TRUE(ed.openWindow());
     EXPECT_EQ(editorRect(ed.host()), Size(1303, 1041));
     EXPECT_TRUE(ed.host().windowSizes().empty()) << "the host's window has that size already";
+}
+
+TEST_F(ValueMenus, AStoredScaleOpensAtTheLargestOfferedOneThatLeavesTheScreenRoomForTheHostsFrame) {
+    // The editor is 745 x 595 at 100 %; 64 pixels of the screen's height stay free.
+    const struct {
+        int width, height;
+        Size size;
+    } screens[] = {
+        {1920, 1080, {1117, 892}},  // 150 %: 175 % would be 1041 high
+        {2560, 1440, {1490, 1190}}, // 200 %, as stored
+        {1490, 1254, {1490, 1190}}, // 200 %, just
+        {1489, 1440, {1303, 1041}}, // 175 %: one pixel too narrow for 200 %
+        {1490, 1253, {1303, 1041}}, // 175 %: one pixel too low for 200 %
+        {1366, 768, {745, 595}},    // 100 %
+        {800, 600, {745, 595}},     // 100 %, the smallest offered, even where it does not fit
+    };
+    engine().changeConfigValue([](tConfig& record) { record.uiScale = 200; });
+    for (const auto& screen : screens) {
+        SCOPED_TRACE(testing::Message() << screen.width << "x" << screen.height);
+        ed.setScreens({screenOf(screen.width, screen.height)});
+        auto other = ed.makeInstance();
+        ASSERT_TRUE(other->built());
+        int parent = 0;
+        ASSERT_EQ(other->host.dispatch(effEditOpen, 0, 0, &parent), 1);
+        EXPECT_EQ(editorRect(other->host), screen.size);
+        other->host.dispatch(effEditClose);
+    }
 }
 
 } // namespace

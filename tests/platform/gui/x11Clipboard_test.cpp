@@ -4,6 +4,7 @@
 #include "platform/gui/CTextEdit.h"
 #include "platform/os/osClipboard.h"
 #include "tests/platform/gui/x11Fixture.h"
+#include "tests/support/tempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
 
 using namespace VSTGUI;
@@ -139,6 +142,60 @@ TEST_F(X11ClipboardTest, TextCopiedInTheFieldPastesInOtherProgramsAndTheirsPaste
     // The selection goes with the last frame.
     frame->close();
     EXPECT_EQ(clipboardOwner(), Window(None));
+}
+
+TEST_F(X11ClipboardTest, AnotherProgramsClipboardPastesItsTextOrNothingAndItsSenderFinishes) {
+    REQUIRE_DISPLAY();
+    if (!haveXclip()) GTEST_SKIP() << "needs xclip";
+    ASSERT_TRUE(open());
+    tTempFolder folder;
+    std::string pattern;
+    for (int i = 0; pattern.size() < (2u << 20); ++i)
+        pattern += "line " + std::to_string(i) + "; ";
+    const auto write = [&](const char* name, const std::string& bytes) {
+        std::ofstream(folder.file(name), std::ios::binary) << bytes;
+        return folder.file(name);
+    };
+    // Beyond the one-request size the sender hands text over in pieces: 1 MiB is one byte more.
+    const std::string mebibyte = pattern.substr(0, 1u << 20);
+    const struct {
+        const char* name;
+        const char* target;
+        std::string bytes;
+        std::string pasted;
+    } cases[] = {
+        // xclip answers any request with what it holds, under its own type.
+        {"image only", "image/png", "\x89PNG\r\n\x1a\n not text", "keep"},
+        {"short text", "UTF8_STRING", "from elsewhere", "from elsewhere"},
+        {"1 MiB in pieces", "UTF8_STRING", mebibyte, mebibyte.substr(0, CTextEdit::kMaxFieldBytes)},
+        {"2 MiB in pieces", "UTF8_STRING", pattern.substr(0, 2u << 20), "keep"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Our own copy first: the process's store holds it after another program took over.
+        frame->setFocusView(nullptr);
+        field->setText("older copy");
+        field->takeFocus();
+        key('c', MODIFIER_CONTROL);
+        ASSERT_TRUE(waitUntil([&] { idle(); }, [&] { return clipboardOwner() == child(); }));
+
+        // The sender stays in the foreground and serves one request.
+        const std::string file = write("offered", c.bytes);
+        int status = -1;
+        std::thread sender([&] {
+            status = std::system(("timeout 10 xclip -quiet -i -selection clipboard -l 1 -t " +
+                                  std::string(c.target) + " '" + file + "' >/dev/null 2>&1")
+                                     .c_str());
+        });
+        EXPECT_TRUE(waitUntil([&] { idle(); }, [&] { return clipboardOwner() != child(); }));
+        frame->setFocusView(nullptr);
+        field->setText("keep");
+        field->takeFocus();
+        key('v', MODIFIER_CONTROL);
+        EXPECT_EQ(field->getFieldText(), c.pasted);
+        sender.join();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the sender ended with " << status;
+    }
 }
 
 } // namespace
