@@ -230,13 +230,22 @@ EditorRunResult runWithEditor(VstHost& host, const std::string& title, const std
         return EditorRunResult::failed;
     }
     sizeWindow = &window;
-    if (!host.dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(std::uintptr_t(window.id())))) {
+    bool editorOpen =
+        host.dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(std::uintptr_t(window.id()))) != 0;
+    if (!editorOpen) {
         sizeWindow = nullptr;
-        error = "the plug-in refused to open its editor";
-        return EditorRunResult::failed;
+        // A server lost while the editor opened is no fault of the plug-in: the render goes on
+        // without the editor, as when the server goes later.
+        if (!displayLost) {
+            error = "the plug-in refused to open its editor";
+            return EditorRunResult::failed;
+        }
+        std::fprintf(stderr,
+                     "the display was lost: the editor did not open, the render goes on without it\n");
     }
 
     EditorRenderControl control;
+    control.paced = editorOpen;
     std::atomic<bool> done{false};
     bool rendered = false;
     std::string renderError;
@@ -244,7 +253,6 @@ EditorRunResult runWithEditor(VstHost& host, const std::string& title, const std
         rendered = render(control, renderError);
         done = true;
     });
-    bool editorOpen = true;
     const auto closeOnLoss = [&] {
         if (!editorOpen || !displayLost) return;
         // The editor's own connection finds the loss at its next request at the latest, and

@@ -263,7 +263,7 @@ TEST_F(HostEditorTest, TheXServerKilledUnderTheEditorLeavesCompleteFilesAndTheSt
         tProcessRun result;
         std::thread hostRun([&] {
             result = runProcess(
-                {ONDRIX_HOST_PATH, "--editor", "--length", "3", "--note", "0:2:69", "--quiet", plugin.plugin},
+                {ONDRIX_HOST_PATH, "--editor", "--length", "6", "--note", "0:2:69", "--quiet", plugin.plugin},
                 folder.path());
         });
 
@@ -275,7 +275,8 @@ TEST_F(HostEditorTest, TheXServerKilledUnderTheEditorLeavesCompleteFilesAndTheSt
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         if (display) XCloseDisplay(display);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // Well inside the render, with the editor idling.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         server.kill();
         hostRun.join();
         if (shared)
@@ -287,7 +288,7 @@ TEST_F(HostEditorTest, TheXServerKilledUnderTheEditorLeavesCompleteFilesAndTheSt
         EXPECT_EQ(result.status, 3) << result.err;
         EXPECT_NE(result.err.find("the display was lost"), std::string::npos) << result.err;
         for (const char* name : {"out-out1-2.wav", "out-out3-4.wav"}) {
-            EXPECT_EQ(readWavFile(folder.file(name)).frames, 3 * 48000) << name;
+            EXPECT_EQ(readWavFile(folder.file(name)).frames, 6 * 48000) << name;
             EXPECT_FALSE(std::filesystem::exists(folder.file(std::string(name) + ".part"))) << name;
         }
         if (plugin.savesConfiguration) {
