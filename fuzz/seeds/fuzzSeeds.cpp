@@ -23,6 +23,7 @@
 #include "instrument/state/paramLocals.h"
 #include "instrument/state/program.h"
 #include "instrument/syncConfig.h"
+#include "platform/os/osPreferences.h"
 #include "tests/support/configFileBytes.h"
 #include "tests/support/httpTestServer.h"
 #include "tests/support/smfWriter.h"
@@ -264,6 +265,20 @@ void smfSeeds() {
 
     putBad("smf", "division-0.mid", header(1, 2, 0) + tempo.chunk() + notes.chunk());
     putBad("smf", "chunk-length-FFFFFFF8.mid", header(0, 1, 96) + chunk("MTrk", notes.events, 0xFFFFFFF8));
+
+    // The command-line host plays the same files, and one of time-code division (25 frames of 40
+    // ticks) with a chunk of another kind, which it skips. Among its regressions, a third track
+    // declared but missing and a tempo of 0.
+    put("host_midi_file", "two-tracks-running-status.mid", twoTracks);
+    put("host_midi_file", "format-0.mid", header(0, 1, 480) + single.chunk());
+    tSmfTrack timed;
+    timed.on(0, 2, 48, 100).off(1000, 2, 48);
+    put("host_midi_file", "time-code-division.mid",
+        header(0, 1, 0xE728) + chunk("XFIH", {1, 2, 3}, 3) + timed.chunk());
+    putBad("host_midi_file", "three-tracks-declared.mid", header(1, 3, 96) + tempo.chunk() + notes.chunk());
+    tSmfTrack stopped;
+    stopped.meta(0, 0x51, {0, 0, 0});
+    putBad("host_midi_file", "tempo-0.mid", header(0, 1, 96) + stopped.chunk());
 }
 
 // Short messages and system-exclusive messages, each seed a stream of MIDI bytes.
@@ -468,6 +483,51 @@ void imageListSeeds() {
     putBad("image_list", "long-line-and-too-many-names.lst", fromText(many));
 }
 
+// The manual's source: every element of its markup once, with a picture of a page the target
+// offers, a note, CR LF line ends and a list item's continuation. The regressions: a byte that is
+// no UTF-8, an element of no known kind and a picture of no known page.
+void manualSourceSeeds() {
+    put("manual_source", "every-element.txt",
+        fromText("= The Manual\n\n# Chapter\n\nA paragraph\nover two lines.\n\n## Section\n\n"
+                 "- one item\n  continued\n- another\n\n| head | cell |\n| a | b |\n\n"
+                 "@picture melody The melody page\r\n%% a note\r\nGr\xC3\xBC\xC3\x9F\xE2\x99\xAA\n"));
+    putBad("manual_source", "latin-1-byte.txt", fromText("# Chapter\n\nGr\xFC\xDF\n"));
+    putBad("manual_source", "unknown-element.txt", fromText("# Chapter\n### Too deep\n"));
+    putBad("manual_source", "unknown-page.txt", fromText("@picture nowhere Caption\n"));
+}
+
+// The start of a PNG file: its signature and the header chunk of width by height pixels, as much as
+// the sizing reads, and a few bytes of what follows.
+tBytes pngHead(uint32_t width, uint32_t height) {
+    tBytes bytes = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    for (const uint32_t side : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            bytes.push_back(static_cast<uint8_t>(side >> shift));
+    const tBytes rest = {8, 6, 0, 0, 0, 0x12, 0x34, 0x56, 0x78};
+    bytes.insert(bytes.end(), rest.begin(), rest.end());
+    return bytes;
+}
+
+// Image headers within the bounds, among them the largest side; the regressions: a side of 0,
+// a side past the bound, more pixels than the bound and a file that is no PNG.
+void pngSizeSeeds() {
+    put("png_size", "7x7.png", pngHead(7, 7));
+    put("png_size", "largest-side.png", pngHead(kavo::kMaxImageSide, 1));
+    putBad("png_size", "width-0.png", pngHead(0, 7));
+    putBad("png_size", "side-past-the-bound.png", pngHead(kavo::kMaxImageSide + 1, 1));
+    putBad("png_size", "pixels-past-the-bound.png", pngHead(4097, 4097));
+    putBad("png_size", "not-a-png.png", fromText("GIF89a"));
+}
+
+// Preferences files as the store writes them, and one written by hand with lines it skips, a
+// repeated key, escapes of no meaning and no last line feed.
+void preferencesSeeds() {
+    put("preferences", "written.prefs",
+        fromText(osPreferencesFormat(
+            {{"skin", "Default"}, {"a=b\\c", "x=y\\z\n\r"}, {"", "empty key"}, {"size", "200%"}})));
+    put("preferences", "by-hand.prefs", fromText("no pair\n\nskin=Light\nskin=Dark\nodd\\q=\\t\\\nlast=1"));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -492,6 +552,9 @@ int main(int argc, char** argv) {
     scalaSeeds();
     skinColourSeeds();
     imageListSeeds();
+    manualSourceSeeds();
+    pngSizeSeeds();
+    preferencesSeeds();
     seqFileSeeds();
     httpResponseSeeds();
     return 0;

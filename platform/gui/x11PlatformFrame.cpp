@@ -416,7 +416,12 @@ X11PlatformFrame::~X11PlatformFrame() {
         giveUpClipboard();
         if (!openFrames().empty()) openFrames().front()->claimClipboard(std::move(text));
     }
-    if (x11::connectionLost(display)) return;
+    // A lost server frees nothing of ours: the GC's memory is the client's own, and Xlib sends
+    // nothing on a connection it found lost.
+    if (x11::connectionLost(display)) {
+        if (gc) XFreeGC(display, gc);
+        return;
+    }
     ErrorTrap trap(display);
     if (gc) XFreeGC(display, gc);
     XSelectInput(display, parent, NoEventMask);

@@ -2,16 +2,17 @@
 
 #include "platform/os/osEnvironment.h"
 #include "platform/os/osFolders.h"
+#include "platform/os/osRegularFile.h"
 
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <system_error>
+#include <unistd.h>
+#include <unordered_map>
 
 namespace {
-
-// Far above what any product stores; a larger file is not ours to read, nor to overwrite.
-constexpr std::size_t kMaxFileSize = 1u << 20;
 
 bool absoluteVariable(const char* name, std::string* value) {
     std::string text;
@@ -47,14 +48,20 @@ std::string applicationName(const std::string& application) {
 enum class ReadResult { read, missing, failed };
 
 ReadResult readFile(const std::string& path, std::string* text) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return errno == ENOENT ? ReadResult::missing : ReadResult::failed;
+    // Only a regular file: a FIFO in its place would block the read, and a host's start, for ever.
+    const int fd = osOpenRegularFile(path.c_str(), O_RDONLY);
+    if (fd < 0) return errno == ENOENT ? ReadResult::missing : ReadResult::failed;
+    std::FILE* file = fdopen(fd, "rb");
+    if (!file) {
+        close(fd);
+        return ReadResult::failed;
+    }
     std::string bytes;
     char chunk[4096];
     std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0 && bytes.size() <= kMaxFileSize)
+    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0 && bytes.size() <= kOsPreferencesMaxFileBytes)
         bytes.append(chunk, n);
-    const bool failed = std::ferror(file) || bytes.size() > kMaxFileSize;
+    const bool failed = std::ferror(file) || bytes.size() > kOsPreferencesMaxFileBytes;
     std::fclose(file);
     if (failed) return ReadResult::failed;
     *text = std::move(bytes);
@@ -150,6 +157,9 @@ std::string osPreferencesFormat(const OsPreferenceEntries& entries) {
 
 OsPreferenceEntries osPreferencesParse(std::string_view text) {
     OsPreferenceEntries entries;
+    // Each key's place in the entries: a file at the byte bound holds a few hundred thousand keys,
+    // and a search through the entries for each of them would take minutes.
+    std::unordered_map<std::string, std::size_t> places;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
         const std::string_view line = text.substr(0, end);
@@ -158,7 +168,11 @@ OsPreferenceEntries osPreferencesParse(std::string_view text) {
         std::string key, value;
         if (!readField(line, pos, true, key)) continue;
         readField(line, pos, false, value);
-        setEntry(entries, std::move(key), std::move(value));
+        const auto [place, added] = places.try_emplace(key, entries.size());
+        if (added)
+            entries.emplace_back(std::move(key), std::move(value));
+        else
+            entries[place->second].second = std::move(value);
     }
     return entries;
 }

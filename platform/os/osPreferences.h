@@ -15,6 +15,7 @@
 // with the same key the last counts.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -27,6 +28,9 @@ enum class OsPreferenceDomain { user, machine };
 // The file of the domain and application. False when the domain has no folder (no home for the
 // user domain) or the application id cannot name a file ("/" in it, ".", "..").
 bool osPreferenceFile(OsPreferenceDomain domain, const std::string& application, std::string* path);
+
+// Far above what any product stores; a larger file is not ours to read, nor to overwrite.
+inline constexpr std::size_t kOsPreferencesMaxFileBytes = 1u << 20;
 
 // The entries of one file, in file order.
 using OsPreferenceEntries = std::vector<std::pair<std::string, std::string>>;

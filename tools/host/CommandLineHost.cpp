@@ -353,12 +353,12 @@ int runHost(const RenderOptions& options, std::ostream& out, std::ostream& err) 
     // render thread ended.
     int64_t renderedFrames = 0;
     // The blocks; in the editor mode on a thread of their own, paced to real time.
-    const auto renderBlocks = [&](const std::atomic<bool>& stop, std::string& renderError) {
+    const auto renderBlocks = [&](const EditorRenderControl& control, std::string& renderError) {
         const auto start = std::chrono::steady_clock::now();
-        for (int64_t position = 0; position < totalFrames && !stop; position += options.blockSize) {
+        for (int64_t position = 0; position < totalFrames && !control.stop; position += options.blockSize) {
             const auto frames =
                 static_cast<int32_t>(std::min<int64_t>(options.blockSize, totalFrames - position));
-            if (options.editor)
+            if (options.editor && control.paced)
                 std::this_thread::sleep_until(
                     start +
                     std::chrono::duration<double>(static_cast<double>(position) / options.sampleRate));
@@ -378,12 +378,12 @@ int runHost(const RenderOptions& options, std::ostream& out, std::ostream& err) 
         }
         return true;
     };
-    const std::atomic<bool> never{false};
-    const bool rendered = options.editor
-                              ? runWithEditor(host, pluginText(host, effGetEffectName), options.screenshot,
-                                              host.editorWindow, renderBlocks, error)
-                              : renderBlocks(never, error);
-    if (!rendered) return failed(error);
+    const EditorRunResult outcome =
+        options.editor ? runWithEditor(host, pluginText(host, effGetEffectName), options.screenshot,
+                                       host.editorWindow, renderBlocks, error)
+        : renderBlocks(EditorRenderControl{}, error) ? EditorRunResult::rendered
+                                                     : EditorRunResult::failed;
+    if (outcome == EditorRunResult::failed) return failed(error);
     progress.clear();
 
     host.dispatch(effMainsChanged, 0, 0);
@@ -429,6 +429,12 @@ int runHost(const RenderOptions& options, std::ostream& out, std::ostream& err) 
                 << std::defaultfloat;
         }
         first += 2;
+    }
+    // Everything is complete, and the plug-in is closed when the host goes; the status still tells
+    // a script that the editor did not last.
+    if (outcome == EditorRunResult::displayLost) {
+        err << "warning: the display was lost: the editor closed early, the render completed without it\n";
+        return kExitDisplayLost;
     }
     return 0;
 }

@@ -66,6 +66,9 @@ private:
     std::vector<Automation> automationRecord;
 };
 
+// The exit status of a render whose editor lost its display: the files are complete all the same.
+constexpr int kExitDisplayLost = 3;
+
 // Runs one render as the options say; reports to out and err. Returns the process's exit status:
-// 0 done, 1 failed.
+// 0 done, 1 failed, kExitDisplayLost.
 int runHost(const RenderOptions& options, std::ostream& out, std::ostream& err);

@@ -3,6 +3,7 @@
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -38,13 +39,46 @@ int noteError(Display* display, XErrorEvent* error) {
     return 0;
 }
 
+// Xlib answers a lost server (killed, or the session ended) by calling the process-wide I/O error
+// handler and then the connection's exit handler, whose default ends the process: the render's
+// files would stay unfinished and the plug-in would never be closed, so it would not save what it
+// saves at close. The process is the host's own: its handler only returns, for every connection
+// (the plug-in's editor notes the loss on its own through its connection's exit handler), and our
+// connection's exit handler notes the loss, so that the main loop closes the editor and lets the
+// render finish. The handler stays for the life of the process: a connection the plug-in keeps may
+// find the loss later.
+std::atomic<bool> displayLost{false};
+
+int returnFromIOError(Display*) {
+    return 0;
+}
+
+#if ONDRIX_X11_IO_ERROR_EXIT_HANDLER
+void noteDisplayLost(Display*, void*) {
+    displayLost = true;
+}
+#endif
+
+Display* openOwnDisplay() {
+    XSetIOErrorHandler(returnFromIOError);
+    displayLost = false;
+    Display* display = XOpenDisplay(nullptr);
+#if ONDRIX_X11_IO_ERROR_EXIT_HANDLER
+    if (display) XSetIOErrorExitHandler(display, noteDisplayLost, nullptr);
+#endif
+    return display;
+}
+
 class TopLevelWindow final : public HostEditorWindow {
 public:
     explicit TopLevelWindow(Display* display)
         : display(display), previousHandler(XSetErrorHandler(noteError)) {}
     ~TopLevelWindow() override {
-        if (window && !isGone()) XDestroyWindow(display, window);
-        XSync(display, False);
+        // Nothing is sent to a server that went away; the connection's memory is still ours.
+        if (!displayLost) {
+            if (window && !isGone()) XDestroyWindow(display, window);
+            XSync(display, False);
+        }
         watchedWindow = 0;
         XSetErrorHandler(previousHandler);
         XCloseDisplay(display);
@@ -78,7 +112,8 @@ public:
     }
 
     bool resize(int width, int height) override {
-        if (width <= 0 || height <= 0 || width > 16384 || height > 16384 || isGone()) return false;
+        if (width <= 0 || height <= 0 || width > 16384 || height > 16384 || isGone() || displayLost)
+            return false;
         fixSize(width, height);
         XResizeWindow(display, window, unsigned(width), unsigned(height));
         XFlush(display);
@@ -169,17 +204,17 @@ private:
 
 } // namespace
 
-bool runWithEditor(VstHost& host, const std::string& title, const std::string& screenshot,
-                   HostEditorWindow*& sizeWindow, const EditorRender& render, std::string& error) {
+EditorRunResult runWithEditor(VstHost& host, const std::string& title, const std::string& screenshot,
+                              HostEditorWindow*& sizeWindow, const EditorRender& render, std::string& error) {
     AEffect* plugin = host.effect();
     if (!(plugin->flags & effFlagsHasEditor)) {
         error = "the plug-in has no editor";
-        return false;
+        return EditorRunResult::failed;
     }
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = openOwnDisplay();
     if (!display) {
         error = "cannot open the display (is DISPLAY set?)";
-        return false;
+        return EditorRunResult::failed;
     }
     TopLevelWindow window(display);
     ERect* rect = nullptr;
@@ -188,37 +223,65 @@ bool runWithEditor(VstHost& host, const std::string& title, const std::string& s
     const int height = rect ? rect->bottom - rect->top : 0;
     if (width <= 0 || height <= 0) {
         error = "the plug-in gives no editor size";
-        return false;
+        return EditorRunResult::failed;
     }
     if (!window.create(title, width, height)) {
         error = "cannot create the editor's window";
-        return false;
+        return EditorRunResult::failed;
     }
     sizeWindow = &window;
-    if (!host.dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(std::uintptr_t(window.id())))) {
+    bool editorOpen =
+        host.dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(std::uintptr_t(window.id()))) != 0;
+    if (!editorOpen) {
         sizeWindow = nullptr;
-        error = "the plug-in refused to open its editor";
-        return false;
+        // A server lost while the editor opened is no fault of the plug-in: the render goes on
+        // without the editor, as when the server goes later.
+        if (!displayLost) {
+            error = "the plug-in refused to open its editor";
+            return EditorRunResult::failed;
+        }
+        std::fprintf(stderr,
+                     "the display was lost: the editor did not open, the render goes on without it\n");
     }
 
-    std::atomic<bool> stop{false}, done{false};
+    EditorRenderControl control;
+    control.paced = editorOpen;
+    std::atomic<bool> done{false};
     bool rendered = false;
     std::string renderError;
     std::thread audio([&] {
-        rendered = render(stop, renderError);
+        rendered = render(control, renderError);
         done = true;
     });
+    const auto closeOnLoss = [&] {
+        if (!editorOpen || !displayLost) return;
+        // The editor's own connection finds the loss at its next request at the latest, and
+        // from then on sends nothing: closing it ends without the server.
+        host.dispatch(effEditClose);
+        sizeWindow = nullptr;
+        editorOpen = false;
+        control.paced = false;
+        std::fprintf(stderr, "the display was lost: the editor is closed, the render goes on without it\n");
+    };
     auto next = std::chrono::steady_clock::now();
     while (!done) {
-        host.dispatch(effEditIdle);
-        if (!window.pump()) stop = true;
+        if (editorOpen) {
+            host.dispatch(effEditIdle);
+            if (!window.pump()) control.stop = true;
+            closeOnLoss();
+        }
         next += kIdlePeriod;
         std::this_thread::sleep_until(next);
     }
     audio.join();
+    closeOnLoss();
 
+    if (!rendered) error = renderError;
+    if (!editorOpen) {
+        if (!screenshot.empty()) std::fprintf(stderr, "no screenshot: the display was lost\n");
+        return rendered ? EditorRunResult::displayLost : EditorRunResult::failed;
+    }
     bool ok = rendered;
-    if (!ok) error = renderError;
     if (window.wasClosed()) std::fprintf(stderr, "the editor's window was closed: the render ended early\n");
     if (ok && !screenshot.empty()) {
         // One more idle so that the picture holds what the editor drew last.
@@ -227,7 +290,7 @@ bool runWithEditor(VstHost& host, const std::string& title, const std::string& s
     }
     host.dispatch(effEditClose);
     sizeWindow = nullptr;
-    return ok;
+    return ok ? EditorRunResult::rendered : EditorRunResult::failed;
 }
 
 void releaseHostDrawingCaches() {

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-// Reads the whole file; a file above limit bytes is refused before anything is read.
+// Reads the whole file; a file above limit bytes, a folder, a FIFO, a device or a socket is refused
+// with a message saying which, before anything is read.
 bool readWholeFile(const std::string& path, std::size_t limit, std::vector<uint8_t>& bytes,
                    std::string& error);
 

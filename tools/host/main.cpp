@@ -33,7 +33,12 @@ const char* const kUsage =
     "                           beside it; ends after the length or when the window is closed\n"
     "      --screenshot FILE    with --editor: write the window's pixels to FILE as PNG at the end\n"
     "  -q, --quiet              no progress bar\n"
-    "  -h, --help               this text\n";
+    "  -h, --help               this text\n"
+    "\n"
+    "Exit status: 0 done; 1 failed; 2 wrong command line; 3 the display was lost under --editor:\n"
+    "the editor was closed, the render and its files were completed without it.\n";
+
+static_assert(kExitDisplayLost == 3, "the usage text names the status");
 
 int usageError(const std::string& message) {
     std::cerr << "ondrix-host: " << message << "\n" << kUsage;

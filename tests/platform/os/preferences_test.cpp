@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <errno.h>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -168,6 +170,31 @@ TEST(OsPreferenceStore, AFileItCannotReadIsNeverReplaced) {
     EXPECT_FALSE(store.get(OsPreferenceDomain::user, "app", "k", &value)) << "a folder in its place";
     EXPECT_FALSE(store.set(OsPreferenceDomain::user, "app", "k", "w"));
     EXPECT_EQ(value, "untouched");
+
+    // Once waited for a writer for ever.
+    fs::remove(path);
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    EXPECT_FALSE(store.get(OsPreferenceDomain::user, "app", "k", &value)) << "a FIFO in its place";
+    EXPECT_FALSE(store.set(OsPreferenceDomain::user, "app", "k", "w"));
+    EXPECT_EQ(value, "untouched");
+    EXPECT_EQ(fs::status(path).type(), fs::file_type::fifo);
+}
+
+// A file at the byte bound holds some 150,000 short keys: it is read whole, the last key too, in
+// seconds (a search through the entries for every key once took minutes). The bound is generous.
+TEST(OsPreferenceStore, AFileOfManyKeysAtTheByteBoundIsReadInSeconds) {
+    tTempFolder temp;
+    std::string text;
+    int keys = 0;
+    while (text.size() + 16 < kOsPreferencesMaxFileBytes)
+        text += std::to_string(keys++) + "=v\n";
+    writeText(temp.file("xdg/config/app.prefs"), text);
+    OsPreferenceStore store(plainWriter);
+    std::string value;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(store.get(OsPreferenceDomain::user, "app", std::to_string(keys - 1), &value));
+    EXPECT_EQ(value, "v");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
 }
 
 TEST(OsPreferenceStore, AFailedWriteIsReported) {

@@ -9,12 +9,18 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 #include "framework/files/kavoFileBase.h"
 
@@ -173,7 +179,43 @@ TEST_F(CommandLineHostTest, SavesTheStateThroughLinksAndNeverOverAnythingButAFil
     });
 }
 
+// A FIFO whose writer comes only while someone reads it, with a few bytes and an end: a reader
+// that waits on it ends instead of hanging the test.
+class tFifoFeeder {
+public:
+    explicit tFifoFeeder(const std::string& path) : path(path) {
+        ok = mkfifo(path.c_str(), 0600) == 0;
+        if (ok) feeder = std::thread([this] { feed(); });
+    }
+    ~tFifoFeeder() {
+        stop = true;
+        if (feeder.joinable()) feeder.join();
+    }
+    bool made() const { return ok; }
+
+private:
+    void feed() {
+        while (!stop) {
+            const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                [[maybe_unused]] const ssize_t written = write(fd, "MThd", 4);
+                close(fd);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+    std::string path;
+    bool ok = false;
+    std::atomic<bool> stop{false};
+    std::thread feeder;
+};
+
 TEST_F(CommandLineHostTest, RefusesWhatItCannotPlayWithAClearMessage) {
+    // A folder was once refused as "larger than 8 MiB"; a FIFO hung the host.
+    fs::create_directory(path("folder.mid"));
+    const tFifoFeeder fifo(path("fifo.mid"));
+    ASSERT_TRUE(fifo.made());
     writeFile("fake.so", {'n', 'o', 't', ' ', 'E', 'L', 'F'});
     writeFile("damaged.mid", header(0, 1, 96) + Bytes{'M', 'T', 'r', 'k'} + big32(100) + Bytes{0x00, 0x90});
     writeFile("long.mid", header(0, 1, 1) + track(event(0x0FFFFFFF, {0x90, 60, 100})));
@@ -189,6 +231,18 @@ TEST_F(CommandLineHostTest, RefusesWhatItCannotPlayWithAClearMessage) {
         {"library that is no plug-in", {ONDRIX_NOT_PLUGIN_PATH}, 1, "is not a VST 2.4 plug-in"},
         {"damaged MIDI file", {"-m", "damaged.mid", testSynthPath()}, 1, "not a playable Standard MIDI File"},
         {"missing MIDI file", {"-m", "none.mid", testSynthPath()}, 1, "error: cannot open none.mid"},
+        {"MIDI file that is a folder",
+         {"-m", "folder.mid", testSynthPath()},
+         1,
+         "error: cannot read folder.mid: a folder, not a file"},
+        {"MIDI file that is a FIFO",
+         {"-m", "fifo.mid", testSynthPath()},
+         1,
+         "error: cannot read fifo.mid: not a regular file (a device, FIFO or socket)"},
+        {"state file that is a FIFO",
+         {"--load-chunk", "fifo.mid", testSynthPath()},
+         1,
+         "error: cannot read fifo.mid: not a regular file"},
         {"endless MIDI file", {"-m", "long.mid", testSynthPath()}, 1, "longer than the limit"},
         {"state file missing",
          {"--load-chunk", "none.bin", testSynthPath()},

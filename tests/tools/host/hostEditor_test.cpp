@@ -10,11 +10,18 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <optional>
+#include <poll.h>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 // Last: the X headers define short macro names that other headers use as words.
 #include <X11/Xlib.h>
@@ -161,6 +168,133 @@ TEST_F(HostEditorTest, WindowDestroyedFromOutsideEndsTheRenderEarlyWithCompleteF
         EXPECT_GT(wav.frames, 0) << name;
         EXPECT_LT(wav.frames, 30 * 48000) << name;
         EXPECT_FALSE(std::filesystem::exists(temp.file(std::string(name) + ".part"))) << name;
+    }
+}
+
+// An X server of the test's own: it picks a free display number itself (-displayfd), so that
+// killing it touches no server of anyone else. Killed at the latest when the object goes.
+class OwnXServer {
+public:
+    OwnXServer() {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        // The copy keeps no close-on-exec flag: the server writes its display number there.
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+        std::string args[] = {"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
+        std::vector<char*> argv;
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        if (posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ) != 0) pid = 0;
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        std::string number;
+        pollfd wait{fds[0], POLLIN, 0};
+        char ch = 0;
+        while (pid && poll(&wait, 1, 10000) == 1 && read(fds[0], &ch, 1) == 1 && ch != '\n')
+            number += ch;
+        close(fds[0]);
+        if (pid && !number.empty() && ch == '\n') name = ":" + number;
+    }
+    ~OwnXServer() { kill(); }
+    OwnXServer(const OwnXServer&) = delete;
+    OwnXServer& operator=(const OwnXServer&) = delete;
+
+    // Empty when the server did not start.
+    const std::string& display() const { return name; }
+    void kill() {
+        if (!pid) return;
+        ::kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        pid = 0;
+    }
+
+private:
+    pid_t pid = 0;
+    std::string name;
+};
+
+// A top-level window of the display with a child in it: the host's window once the plug-in's
+// editor is open in it. 0 when there is none (yet).
+Window editorWindow(Display* display) {
+    Window root = 0, parent = 0, *children = nullptr, found = 0;
+    unsigned count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return 0;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        Window* inner = nullptr;
+        unsigned innerCount = 0;
+        if (XQueryTree(display, children[i], &root, &parent, &inner, &innerCount) && innerCount > 0)
+            found = children[i];
+        if (inner) XFree(inner);
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+// The X server killed while the editor shows (a crash, the session's end): the host closes the
+// editor, completes the render and both files without it, closes the plug-in (which saves its
+// configuration then) and ends with the status its usage text gives for a lost display. The
+// instrument's own editor and the test synthesizer's.
+TEST_F(HostEditorTest, TheXServerKilledUnderTheEditorLeavesCompleteFilesAndTheStatusForIt) {
+    OwnXServer probe;
+    if (probe.display().empty()) GTEST_SKIP() << "needs Xvfb to start an X server of the test's own";
+    probe.kill();
+    const struct {
+        const char* name;
+        std::string plugin;
+        bool savesConfiguration;
+    } plugins[] = {{"test synthesizer", testSynthEditorPath(), false},
+                   {"instrument", ondrixPluginPath(), true}};
+    for (const auto& plugin : plugins) {
+        SCOPED_TRACE(plugin.name);
+        tTempFolder folder;
+        // The instrument's editor finds the build's skins, as installed.
+        setenv("KAVO_APP_DATA_ROOT", ONDRIX_DATA_ROOT, 1);
+        OwnXServer server;
+        ASSERT_FALSE(server.display().empty());
+        const std::optional<std::string> shared =
+            std::getenv("DISPLAY") ? std::optional<std::string>(std::getenv("DISPLAY")) : std::nullopt;
+        setenv("DISPLAY", server.display().c_str(), 1);
+        tProcessRun result;
+        std::thread hostRun([&] {
+            result = runProcess(
+                {ONDRIX_HOST_PATH, "--editor", "--length", "6", "--note", "0:2:69", "--quiet", plugin.plugin},
+                folder.path());
+        });
+
+        // Bounded: the editor is up within seconds, and the host ends with its render at the latest.
+        Display* display = XOpenDisplay(server.display().c_str());
+        Window window = 0;
+        for (int tries = 0; display && tries < 3000 && !window; ++tries) {
+            window = editorWindow(display);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (display) XCloseDisplay(display);
+        // Well inside the render, with the editor idling.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        server.kill();
+        hostRun.join();
+        if (shared)
+            setenv("DISPLAY", shared->c_str(), 1);
+        else
+            unsetenv("DISPLAY");
+        ASSERT_NE(window, 0u) << result.err;
+
+        EXPECT_EQ(result.status, 3) << result.err;
+        EXPECT_NE(result.err.find("the display was lost"), std::string::npos) << result.err;
+        for (const char* name : {"out-out1-2.wav", "out-out3-4.wav"}) {
+            EXPECT_EQ(readWavFile(folder.file(name)).frames, 6 * 48000) << name;
+            EXPECT_FALSE(std::filesystem::exists(folder.file(std::string(name) + ".part"))) << name;
+        }
+        if (plugin.savesConfiguration) {
+            EXPECT_TRUE(std::filesystem::exists(folder.file("user/Kestrova/Ondrix/Ondrix.con")))
+                << result.err;
+        }
     }
 }
 
