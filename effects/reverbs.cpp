@@ -70,9 +70,134 @@ void tFdnNetwork::allocate(const int (&baseLengths)[numLines], float rate) {
 void tFdnNetwork::run(const float* in, float* left, float* right, int count) {
     for (int done = 0; done < count;) {
         const int n = std::min(count - done, runLimit);
-        runShort(in + done, left + done, right + done, n);
+        if (!runSpan(in + done, left + done, right + done, n))
+            runShort(in + done, left + done, right + done, n);
         done += n;
     }
+}
+
+namespace {
+
+// The 4 x 4 values in r0..r3 turned: lane j of row i into lane i of row j.
+[[gnu::always_inline]] inline void transpose(__m128& r0, __m128& r1, __m128& r2, __m128& r3) {
+    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+}
+
+// One sample of four lines' tone filters: (r + r') A + y' B of the read r, the last read r' and
+// the last output y'; the read and the output become the memories.
+template <class tMemories>
+[[gnu::always_inline]] inline __m128 toneStep(__m128 r, tMemories& m, __m128 a, __m128 b) {
+    const __m128 y = _mm_add_ps(_mm_mul_ps(_mm_add_ps(r, m.input), a), _mm_mul_ps(m.output, b));
+    m.input = r;
+    m.output = y;
+    return y;
+}
+
+} // namespace
+
+// In line: a call per group and run cost more than the work.
+[[gnu::always_inline]] inline tFdnNetwork::tToneMemories tFdnNetwork::toneMemories(int g) const {
+    const tNetLine* l = lines + 4 * g;
+    return {_mm_setr_ps(l[0].input, l[1].input, l[2].input, l[3].input),
+            _mm_setr_ps(l[0].output, l[1].output, l[2].output, l[3].output)};
+}
+
+[[gnu::always_inline]] inline void tFdnNetwork::keepToneMemories(int g, const tToneMemories& memories) {
+    alignas(16) float last[2][4];
+    _mm_store_ps(last[0], memories.input);
+    _mm_store_ps(last[1], memories.output);
+    for (int j = 0; j < 4; ++j) {
+        lines[4 * g + j].input = last[0][j];
+        lines[4 * g + j].output = last[1][j];
+    }
+}
+
+// The same operations on every value as runShort, in another order of work: the reads of four
+// lines and four samples turned into the samples' rows and multiplied by the four lines' gains (the
+// products of runShort, which multiplies before it turns them), the tone filters sample by sample,
+// then per four samples the outputs turned back into the lines' rows, summed in line order into the
+// pair and what the lines lose, and written into the lines beside the next line's output.
+bool tFdnNetwork::runSpan(const float* in, float* left, float* right, int count) {
+    if (count % 4 != 0) return false;
+    // A line that wraps within the run (about one run in six) is read into a copy (each read times
+    // 1, which is the read itself) and written from one.
+    alignas(16) float wrapped[numLines][maxRun];
+    const float* from[numLines];
+    float* to[numLines];
+    for (int k = 0; k < numLines; ++k) {
+        tReverbLine& line = lines[k].line;
+        from[k] = line.readSpan(count);
+        if (from[k])
+            line.skipReads(count);
+        else {
+            line.readTimes(1.0f, wrapped[k], count);
+            from[k] = wrapped[k];
+        }
+        to[k] = line.writeSpan(count);
+        if (!to[k]) to[k] = wrapped[k]; // its reads are all taken before the first write
+    }
+    constexpr int groups = numLines / 4;
+    alignas(16) float bySample[maxRun][numLines];
+    const __m128 a = _mm_set1_ps(toneA);
+    const __m128 b = _mm_set1_ps(toneB);
+    for (int g = 0; g < groups; ++g) {
+        const tNetLine* l = lines + 4 * g;
+        const __m128 gain = _mm_setr_ps(l[0].gain, l[1].gain, l[2].gain, l[3].gain);
+        tToneMemories memories = toneMemories(g);
+        for (int i = 0; i < count; i += 4) {
+            __m128 r[4];
+            for (int j = 0; j < 4; ++j)
+                r[j] = _mm_loadu_ps(from[4 * g + j] + i);
+            transpose(r[0], r[1], r[2], r[3]);
+            for (int s = 0; s < 4; ++s)
+                _mm_store_ps(bySample[i + s] + 4 * g, toneStep(_mm_mul_ps(r[s], gain), memories, a, b));
+        }
+        keepToneMemories(g, memories);
+    }
+
+    const __m128 sixth = _mm_set1_ps(0.16666667f);
+    for (int i = 0; i < count; i += 4) {
+        __m128 y[numLines];
+        for (int g = 0; g < groups; ++g) {
+            __m128* r = y + 4 * g;
+            for (int s = 0; s < 4; ++s)
+                r[s] = _mm_load_ps(bySample[i + s] + 4 * g);
+            transpose(r[0], r[1], r[2], r[3]);
+        }
+        __m128 l = _mm_loadu_ps(left + i);
+        __m128 r = _mm_loadu_ps(right + i);
+        __m128 plain = _mm_setzero_ps();
+        for (int k = 0; k < numLines; ++k) {
+            l = tapLeft[k] > 0.0f ? _mm_add_ps(l, y[k]) : _mm_sub_ps(l, y[k]);
+            r = tapRight[k] > 0.0f ? _mm_add_ps(r, y[k]) : _mm_sub_ps(r, y[k]);
+            plain = _mm_add_ps(plain, y[k]);
+        }
+        _mm_storeu_ps(left + i, l);
+        _mm_storeu_ps(right + i, r);
+        const __m128 fed = _mm_sub_ps(_mm_loadu_ps(in + i), _mm_mul_ps(plain, sixth));
+        for (int k = 0; k < numLines; ++k)
+            _mm_storeu_ps(to[k] + i, _mm_add_ps(fed, y[(k + 1) % numLines]));
+    }
+    for (int k = 0; k < numLines; ++k)
+        if (to[k] == wrapped[k])
+            lines[k].line.writeAll(wrapped[k], count);
+        else
+            lines[k].line.skipWrites(count);
+    return true;
+}
+
+void tFdnNetwork::toneFilters(float (&bySample)[maxRun][numLines], int count) {
+    constexpr int groups = numLines / 4;
+    tToneMemories memories[groups];
+    for (int g = 0; g < groups; ++g)
+        memories[g] = toneMemories(g);
+    const __m128 a = _mm_set1_ps(toneA);
+    const __m128 b = _mm_set1_ps(toneB);
+    for (int i = 0; i < count; ++i)
+        for (int g = 0; g < groups; ++g)
+            _mm_store_ps(bySample[i] + 4 * g, toneStep(_mm_load_ps(bySample[i] + 4 * g), memories[g], a, b));
+    for (int g = 0; g < groups; ++g)
+        keepToneMemories(g, memories[g]);
 }
 
 void tFdnNetwork::runShort(const float* in, float* left, float* right, int count) {
@@ -103,32 +228,7 @@ void tFdnNetwork::runShort(const float* in, float* left, float* right, int count
             transpose(&byLine[4 * g][i], maxRun, &bySample[i][4 * g], numLines);
 
     // The tone filters, sample by sample.
-    __m128 input[groups];
-    __m128 output[groups];
-    for (int g = 0; g < groups; ++g) {
-        const tNetLine* l = lines + 4 * g;
-        input[g] = _mm_setr_ps(l[0].input, l[1].input, l[2].input, l[3].input);
-        output[g] = _mm_setr_ps(l[0].output, l[1].output, l[2].output, l[3].output);
-    }
-    const __m128 a = _mm_set1_ps(toneA);
-    const __m128 b = _mm_set1_ps(toneB);
-    for (int i = 0; i < count; ++i)
-        for (int g = 0; g < groups; ++g) {
-            const __m128 r = _mm_load_ps(bySample[i] + 4 * g);
-            const __m128 y = _mm_add_ps(_mm_mul_ps(_mm_add_ps(r, input[g]), a), _mm_mul_ps(output[g], b));
-            input[g] = r;
-            output[g] = y;
-            _mm_store_ps(bySample[i] + 4 * g, y);
-        }
-    for (int g = 0; g < groups; ++g) {
-        alignas(16) float last[2][4];
-        _mm_store_ps(last[0], input[g]);
-        _mm_store_ps(last[1], output[g]);
-        for (int j = 0; j < 4; ++j) {
-            lines[4 * g + j].input = last[0][j];
-            lines[4 * g + j].output = last[1][j];
-        }
-    }
+    toneFilters(bySample, count);
     for (int g = 0; g < groups; ++g)
         for (int i = 0; i < padded; i += 4)
             transpose(&bySample[i][4 * g], numLines, &byLine[4 * g][i], maxRun);

@@ -101,6 +101,23 @@ public:
             i += run;
         }
     }
+    // Where the next `count` reads lie when they are one run of the buffer (no wrap within them)
+    // and the line has been filled once, with `room` values readable from there; where the next
+    // `count` writes lie when they are one run. Null otherwise. skipReads and skipWrites then move
+    // the positions on past such runs.
+    const float* readSpan(int room) const {
+        return !firstPass && readPos < size && readPos + room <= size ? buffer.data() + readPos : nullptr;
+    }
+    float* writeSpan(int count) {
+        return writePos < size && writePos + count <= size ? buffer.data() + writePos : nullptr;
+    }
+    void skipReads(int count) { readPos += count; }
+    void skipWrites(int count) { writePos += count; }
+    // Writes the `count` values at `x` as that many writes do.
+    void writeAll(const float* x, int count) {
+        for (int i = 0; i < count; ++i)
+            write(x[i]);
+    }
     // The samples from a write to the read that gives it back: the count of samples a run of
     // reads and then writes may take without reading what it writes.
     int delay() const { return std::max(1, size - 1); }
@@ -162,6 +179,19 @@ private:
     // Samples in one run: at most a sub-block, and within the shortest line's delay.
     static constexpr int maxRun = 16;
     void runShort(const float* in, float* left, float* right, int count);
+    // runShort for a run of whole groups of four: the lines read and written four samples to a
+    // register in place, or through a copy for a line that wraps within the run. False, with
+    // nothing done, for a run of another length.
+    bool runSpan(const float* in, float* left, float* right, int count);
+    // Each line's tone filter over the first `count` rows of its outputs side by side, in place.
+    void toneFilters(float (&bySample)[maxRun][numLines], int count);
+    // The tone filters' memories of lines 4g to 4g + 3 side by side while a run goes, and back.
+    struct tToneMemories {
+        __m128 input;
+        __m128 output;
+    };
+    tToneMemories toneMemories(int g) const;
+    void keepToneMemories(int g, const tToneMemories& memories);
 
     tNetLine lines[numLines];
     int runLimit = 1;

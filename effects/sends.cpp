@@ -2,6 +2,8 @@
 
 #include "dsp/lookupTables.h"
 
+#include <xmmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -200,6 +202,36 @@ bool CSFXReverb::tailDecayed() const {
     return network.belowFloor(silenceFloor);
 }
 
+// The pre-delay of `count` samples as one run of the lines, when neither the writes nor the reads
+// wrap within it, the lines have been filled once and no read reaches round to a position the run
+// writes: the bus is written first, so that a read of a sample written in the same run (a pre-delay
+// shorter than the run) finds it, four samples at a time. False, with nothing done, otherwise.
+bool CSFXReverb::sendSpan(const float* busL, const float* busR, int32_t behind, int count, float* sent) {
+    if (preDelayPos >= preDelaySize) {
+        preDelayPos -= preDelaySize;
+        preDelayFirstPass = false;
+    }
+    int32_t read = preDelayPos - behind;
+    if (read < 0) read += preDelaySize;
+    if (preDelayFirstPass || preDelayPos + count > preDelaySize || read + count > preDelaySize ||
+        behind + count > preDelaySize)
+        return false;
+    float* const delayL = preDelay[0].data();
+    float* const delayR = preDelay[1].data();
+    std::copy_n(busL, count, delayL + preDelayPos);
+    std::copy_n(busR, count, delayR + preDelayPos);
+    const __m128 half = _mm_set1_ps(0.5f);
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+        _mm_store_ps(
+            sent + i,
+            _mm_mul_ps(_mm_add_ps(_mm_loadu_ps(delayL + read + i), _mm_loadu_ps(delayR + read + i)), half));
+    for (; i < count; ++i)
+        sent[i] = (delayL[read + i] + delayR[read + i]) * 0.5f;
+    preDelayPos += count;
+    return true;
+}
+
 void CSFXReverb::process(float* left, float* right, int count) {
     if (network.isReady() && silentInput(left, right, count)) {
         if (!resting && silentSamples - count >= preDelaySize + network.longestLine()) {
@@ -232,34 +264,46 @@ void CSFXReverb::process(float* left, float* right, int count) {
             const int n = std::min(count - done, most);
             float* const busL = left + done;
             float* const busR = right + done;
-            float sent[most];
-            float level[most];
-            for (int i = 0; i < n; ++i) {
-                level[i] = current[3] = slewPerSample(current[3], target[3]);
-
-                // The line has been filled once when the position comes round: from then on every
-                // read is of something written, also at the longest pre-delay, whose read index stays
-                // below 0 throughout the circle.
-                if (preDelayPos >= preDelaySize) {
-                    preDelayPos -= preDelaySize;
-                    preDelayFirstPass = false;
+            alignas(16) float sent[most];
+            alignas(16) float level[most];
+            // A level that stands (as it does but while Level moves) is the same at every sample.
+            if (slewPerSample(current[3], target[3]) == current[3])
+                std::fill_n(level, n, current[3]);
+            else
+                for (int i = 0; i < n; ++i)
+                    level[i] = current[3] = slewPerSample(current[3], target[3]);
+            if (!sendSpan(busL, busR, behind, n, sent))
+                for (int i = 0; i < n; ++i) {
+                    // The line has been filled once when the position comes round: from then on
+                    // every read is of something written, also at the longest pre-delay, whose read
+                    // index stays below 0 throughout the circle.
+                    if (preDelayPos >= preDelaySize) {
+                        preDelayPos -= preDelaySize;
+                        preDelayFirstPass = false;
+                    }
+                    int32_t read = preDelayPos - behind;
+                    float s = 0.0f;
+                    if (read >= 0) preDelayFirstPass = false;
+                    if (!preDelayFirstPass) {
+                        if (read < 0) read += preDelaySize;
+                        s = (delayL[read] + delayR[read]) * 0.5f;
+                    }
+                    delayL[preDelayPos] = busL[i];
+                    delayR[preDelayPos] = busR[i];
+                    ++preDelayPos;
+                    sent[i] = s;
                 }
-                int32_t read = preDelayPos - behind;
-                float s = 0.0f;
-                if (read >= 0) preDelayFirstPass = false;
-                if (!preDelayFirstPass) {
-                    if (read < 0) read += preDelaySize;
-                    s = (delayL[read] + delayR[read]) * 0.5f;
-                }
-                delayL[preDelayPos] = busL[i];
-                delayR[preDelayPos] = busR[i];
-                ++preDelayPos;
-                sent[i] = s;
-            }
-            float wetL[most] = {};
-            float wetR[most] = {};
+            alignas(16) float wetL[most] = {};
+            alignas(16) float wetR[most] = {};
             network.run(sent, wetL, wetR, n);
-            for (int i = 0; i < n; ++i) {
+            int i = 0;
+            for (; i + 4 <= n; i += 4) {
+                const __m128 s = _mm_load_ps(sent + i);
+                const __m128 g = _mm_load_ps(level + i);
+                _mm_storeu_ps(busL + i, _mm_add_ps(s, _mm_mul_ps(g, _mm_load_ps(wetL + i))));
+                _mm_storeu_ps(busR + i, _mm_add_ps(s, _mm_mul_ps(g, _mm_load_ps(wetR + i))));
+            }
+            for (; i < n; ++i) {
                 busL[i] = sent[i] + level[i] * wetL[i];
                 busR[i] = sent[i] + level[i] * wetR[i];
             }

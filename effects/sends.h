@@ -56,6 +56,7 @@ public:
 
 private:
     bool tailDecayed() const;
+    bool sendSpan(const float* busL, const float* busR, int32_t behind, int count, float* sent);
 
     // Pre-delay lines of P entries each, read up to P samples behind the write position.
     int32_t preDelaySize = 0;

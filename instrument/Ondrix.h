@@ -355,6 +355,11 @@ public:
     // have put it. On the plain waves of a channel that no sequencer plays, the step is owed and
     // the reading waits: lfoSettle makes them, and only the last reading of a stretch is ever seen.
     void lfoAdvance(int ch, int count);
+    // True when lfoAdvance of `count` samples would only owe the channel its step: its usual LFO,
+    // with the step kept from the last sub-block of that length. lfoOweSteps then owes `steps` of
+    // them at once, as as many calls of lfoAdvance would.
+    bool lfoOwesStep(int ch, int count) const;
+    void lfoOweSteps(int ch, int count, int steps);
     // Makes the steps that lfoAdvance owes and sets the lfoOut of every channel whose reading
     // waits, as the steps one at a time would have: the renderer calls it at the end of every
     // stretch of samples, before an event or the block's notifications can look at the LFO.
@@ -641,6 +646,8 @@ private:
     // lfoAdvance's step when the step of the last sub-block no longer holds (another length, rate
     // or output rate): out of line, so that the usual step saves no register.
     void lfoAdvanceNewStep(int ch, int count);
+    // Whether the step of the last sub-block still holds for one of `count` samples.
+    bool lfoStepKept(int ch, int count) const;
     // What the oscillator steps of a melody channel's voices were last worked out from: per
     // oscillator the sum of the LFO, the master tune and its detune, the bend, the key follow and
     // the tuning scale (its cents as the program holds them, and the factors they give, worked out
@@ -898,6 +905,11 @@ private:
     void renderSamples(float** outputs, int32_t at, int32_t count, bool replacing, bool mixDown,
                        double beatsPerSample);
     void renderSubBlock(float** outputs, int32_t at, int count, bool replacing, bool mixDown);
+    // The channels (one bit each) that a whole sub-block of the stretch being rendered leaves as
+    // they are but for the step their LFO is owed, given to them at once for the whole stretch
+    // (restingStretchChannels says which): the sub-blocks pass them over.
+    uint32_t restingStretch = 0;
+    uint32_t restingStretchChannels() const;
     // Executes at once the bank selects and the program change that follow the control change of
     // event `index` at the rendering position `position`, and marks them.
     void pullProgramForward(const kavoEventList& events, int32_t index, int32_t position);

@@ -248,16 +248,47 @@ void Ondrix::executeBlockEvent(const kavoEvent& event) {
 void Ondrix::renderSamples(float** outputs, int32_t at, int32_t count, bool replacing, bool mixDown,
                            double beatsPerSample) {
     if (settlePending && count > 0) settleSmoothedValues();
-    while (count > 0) {
+    for (bool first = true; count > 0; first = false) {
         const int length = std::min(count, maxSubBlock);
         renderSubBlock(outputs, at, length, replacing, mixDown);
         timePPQ += length * beatsPerSample;
         if (detectMode) runDetectPasses(length);
         at += length;
         count -= length;
+        // Once the first sub-block has found what stands, the channels that the whole sub-blocks
+        // after it leave at rest are owed their LFO's steps for all of them at once.
+        const int whole = count / maxSubBlock;
+        if (!first || whole == 0) continue;
+        restingStretch = restingStretchChannels();
+        for (int ch = 0; ch < numChannels; ++ch)
+            if ((restingStretch >> ch & 1u) != 0 && stateLive.chan[ch].mode == chanModeMelody)
+                lfoOweSteps(ch, maxSubBlock, whole);
     }
+    restingStretch = 0;
     // The LFO readings of the channels at rest, before an event or the notifications look at them.
     lfoSettle();
+}
+
+// Within a stretch with no event only the sequencers and the arpeggiators start notes: with none
+// running, a channel at rest stays at rest. Its whole sub-block then does nothing but owe its LFO a
+// step when its smoothed values and its settings stand (as found by the sub-block before: a kit
+// or a melody channel marked settled) and its LFO only owes steps of a whole sub-block. A test's
+// hook, which watches every channel and may write in between, sees every sub-block.
+uint32_t Ondrix::restingStretchChannels() const {
+    if (engineCallHook()) return 0;
+    uint32_t resting = 0;
+    for (int ch = 0; ch < numChannels; ++ch) {
+        const tChanState& live = stateLive.chan[ch];
+        if (!live.on) continue;
+        const bool melody = live.mode == chanModeMelody;
+        if (live.seqOn || (melody && sharedFlag(live.melody.arpActive))) return 0;
+        const uint32_t chanBit = 1u << static_cast<unsigned>(ch);
+        const bool settled = melody ? (settledMelody & chanBit) != 0 && lfoOwesStep(ch, maxSubBlock)
+                                    : (settledKits & chanBit) != 0;
+        if (settled && chanAtRest(live) && smoothingStands(stateCurrent.chan[ch], live, chanMIDI[ch]))
+            resting |= chanBit;
+    }
+    return resting;
 }
 
 void Ondrix::settleSmoothedValues() {
@@ -297,6 +328,8 @@ void Ondrix::renderSubBlock(float** outputs, int32_t at, int count, bool replaci
         tChanState& live = stateLive.chan[ch];
         // A channel that is off keeps even its smoothed values where they are.
         if (!live.on) continue;
+        // A channel that the stretch leaves at rest has had its whole sub-blocks' steps.
+        if (count == maxSubBlock && (restingStretch >> ch & 1u) != 0) continue;
         if (seqWatched || live.seqOn) doSeq(ch, count);
         // A channel on the sub pair feeds neither send.
         const bool onSub = live.outputBus != 0;

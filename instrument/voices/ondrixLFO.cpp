@@ -133,6 +133,15 @@ template <class tReading>
     reading.depth = moveToward(depthFrom, lfo.lfoLevel, maxSlewPerSample * static_cast<float>(count));
 }
 
+// The usual LFO of a channel at rest runs at its own rate, past its delay and fade-in, on a wave
+// that draws nothing: lfoStep's sums for that case can be owed and made later. A sequencer may
+// start a note within the stretch, whose key may set the phase: its channel steps at once.
+bool usualLFO(const tChanState& chan) {
+    const tMelodyChan& lfo = chan.melody;
+    return !sharedFlag(lfo.lfoBPMSync) && !(lfo.lfoDelayPos < 1.0) && lfo.lfoRateFade == 1.0 &&
+           lfo.lfoDepthFade == 1.0 && lfo.lfoWave >= 0 && lfo.lfoWave <= lastPlainLFOWave && !chan.seqOn;
+}
+
 } // namespace
 
 float Ondrix::lfoGetPosition(int ch, tLFO* lfo) {
@@ -145,23 +154,34 @@ tLFOOutput Ondrix::lfoProcess(int ch, int count) {
 
 void Ondrix::lfoAdvance(int ch, int count) {
     ch = std::clamp(ch, 0, numChannels - 1);
-    tChanState& chan = stateLive.chan[ch];
-    tMelodyChan& lfo = chan.melody;
-    // The usual LFO of a channel at rest runs at its own rate, past its delay and fade-in, on a
-    // wave that draws nothing: lfoStep's sums for that case, with the step kept from the last
-    // sub-block of the same length. A sequencer may start a note within the stretch, whose key may
-    // set the phase: its channel steps at once.
-    if (sharedFlag(lfo.lfoBPMSync) || lfo.lfoDelayPos < 1.0 || lfo.lfoRateFade != 1.0 ||
-        lfo.lfoDepthFade != 1.0 || lfo.lfoWave < 0 || lfo.lfoWave > lastPlainLFOWave || chan.seqOn) {
+    const tChanState& chan = stateLive.chan[ch];
+    if (!usualLFO(chan)) {
         lfoStep(ch, count, false);
         return;
     }
-    const tLFOStepCache& cache = lfoStepCache[ch];
-    if (cache.count != count || cache.lfoRate != lfo.lfoRate || cache.sampleRate != getSampleRate()) {
+    if (!lfoStepKept(ch, count)) {
         lfoAdvanceNewStep(ch, count);
         return;
     }
-    oweLFOStep(lfoReading[ch], lfo, stateCurrent.chan[ch].melody.lfoLevel, count);
+    oweLFOStep(lfoReading[ch], chan.melody, stateCurrent.chan[ch].melody.lfoLevel, count);
+}
+
+bool Ondrix::lfoStepKept(int ch, int count) const {
+    const tLFOStepCache& cache = lfoStepCache[ch];
+    return cache.count == count && cache.lfoRate == stateLive.chan[ch].melody.lfoRate &&
+           cache.sampleRate == getSampleRate();
+}
+
+bool Ondrix::lfoOwesStep(int ch, int count) const {
+    return ch >= 0 && ch < numChannels && usualLFO(stateLive.chan[ch]) && lfoStepKept(ch, count);
+}
+
+void Ondrix::lfoOweSteps(int ch, int count, int steps) {
+    // The owed steps are a count; the rest of what each sets is the same every time, the settings
+    // standing while nothing but the channel's own steps runs.
+    tLFOReading& reading = lfoReading[ch];
+    oweLFOStep(reading, stateLive.chan[ch].melody, stateCurrent.chan[ch].melody.lfoLevel, count);
+    reading.owed += steps - 1;
 }
 
 [[gnu::noinline]] void Ondrix::lfoAdvanceNewStep(int ch, int count) {

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,111 @@ TEST_F(Sends, ReverbTailDecaysInItsTimeAndDiffersBetweenTheChannels) {
             EXPECT_NEAR(decayTime(s, kRate, 2), t5, 0.25 * t5) << time;
         }
         EXPECT_LT(std::fabs(correlation(out.left, out.right)), 0.5) << time;
+    }
+}
+
+// The send reverb as it was first written, one sample at a time in plain floats, kept to hold the
+// faster forms to its sound: the pre-delayed mono send, twelve lines in a ring each read after its
+// length less one sample, times its decay gain, through a one-pole tone filter, summed with the
+// taps' signs, and fed the send less a sixth of all outputs plus the next line's output.
+class tReferenceReverb {
+public:
+    tReferenceReverb(float rate, std::array<float, 4> values) : values(values) {
+        const float samples = fdnDecaySeconds(values[1]) * rate;
+        for (int k = 0; k < tFdnNetwork::numLines; ++k) {
+            line[k].length = tReverbLine::scaledLength(sfxReverbFdnFeedback[k], rate);
+            line[k].gain = std::pow(10.0f, -3.0f * static_cast<float>(line[k].length) / samples);
+        }
+        const float w =
+            2.0f * std::numbers::pi_v<float> * (values[2] * values[2] * values[2] * 18000.0f + 5000.0f);
+        toneA = w / (2.0f * rate + w);
+        toneB = (2.0f * rate - w) / (2.0f * rate + w);
+        const int size = std::max(1, static_cast<int>(static_cast<double>(rate) * 150.0 * 0.001 + 0.5));
+        behind = 1 + static_cast<int>(values[0] * values[0] * static_cast<float>(size - 1));
+    }
+
+    void process(float& left, float& right) {
+        level = slewPerSample(level, values[3] * values[3]);
+        const size_t t = sent.size();
+        sent.push_back((left + right) * 0.5f);
+        const float s = t >= static_cast<size_t>(behind) ? sent[t - static_cast<size_t>(behind)] : 0.0f;
+        float y[tFdnNetwork::numLines];
+        float wet[2] = {0.0f, 0.0f};
+        float plain = 0.0f;
+        for (int k = 0; k < tFdnNetwork::numLines; ++k) {
+            tLine& l = line[k];
+            const size_t delay = static_cast<size_t>(l.length - 1);
+            const float r = (t >= delay ? l.fed[t - delay] : 0.0f) * l.gain;
+            y[k] = (r + l.input) * toneA + l.output * toneB;
+            l.input = r;
+            l.output = y[k];
+            wet[0] += k % 2 == 0 ? y[k] : -y[k];
+            wet[1] += k % 4 < 2 ? y[k] : -y[k];
+            plain += y[k];
+        }
+        for (int k = 0; k < tFdnNetwork::numLines; ++k)
+            line[k].fed.push_back(s - plain * 0.16666667f + y[(k + 1) % tFdnNetwork::numLines]);
+        left = s + level * wet[0];
+        right = s + level * wet[1];
+    }
+
+private:
+    struct tLine {
+        int length = 0;
+        float gain = 0.0f;
+        float input = 0.0f;
+        float output = 0.0f;
+        std::vector<float> fed; // everything the line was fed
+    };
+    std::array<float, 4> values;
+    tLine line[tFdnNetwork::numLines];
+    float toneA = 0.0f;
+    float toneB = 0.0f;
+    int behind = 1;
+    float level = 0.5f; // where every send effect's smoothed values start
+    std::vector<float> sent;
+};
+
+// The reverb sounds as the reference does, to at least 80 dB under the signal, on bursts of noise
+// with their tails, at settings from the shortest to a long decay, dull to bright, with and without
+// pre-delay, at the usual rates.
+TEST_F(Sends, ReverbSoundsAsItsReferenceToEightyDecibels) {
+    const struct {
+        float rate;
+        std::array<float, 4> values;
+    } cases[] = {
+        {kRate, {0.0f, 0.25f, 0.5f, 0.5f}}, // the default program's
+        {kRate, {0.3f, 0.0f, 0.0f, 1.0f}},    {kRate, {1.0f, 1.0f, 1.0f, 0.8f}},
+        {48000.0f, {0.5f, 0.6f, 0.3f, 0.7f}}, {96000.0f, {0.2f, 0.4f, 0.9f, 0.9f}},
+    };
+    for (const auto& c : cases) {
+        const size_t length = static_cast<size_t>(2.5f * c.rate);
+        tStereoSignal in{testNoise(length, 81), testNoise(length, 82)};
+        // Bursts of a tenth of a second, each followed by its tail.
+        for (size_t n = 0; n < length; ++n)
+            if (n % static_cast<size_t>(0.8f * c.rate) >= static_cast<size_t>(0.1f * c.rate))
+                in.left[n] = in.right[n] = 0.0f;
+        const auto fx = started<CSFXReverb>(c.rate);
+        fx->allowRest(false);
+        tSendDrive drive{*fx, c.values};
+        tStereoSignal out = in;
+        processInBlocks(drive.process(), out.left, out.right);
+        tReferenceReverb reference(c.rate, c.values);
+        double signal = 0.0;
+        double error = 0.0;
+        for (size_t n = 0; n < length; ++n) {
+            float want[2] = {in.left[n], in.right[n]};
+            reference.process(want[0], want[1]);
+            const float got[2] = {out.left[n], out.right[n]};
+            for (int side = 0; side < 2; ++side) {
+                signal += static_cast<double>(want[side]) * want[side];
+                const double e = static_cast<double>(got[side]) - want[side];
+                error += e * e;
+            }
+        }
+        ASSERT_GT(signal, 0.0);
+        EXPECT_LT(10.0 * std::log10(error / signal + 1e-300), -80.0)
+            << c.rate << " Hz, time " << c.values[1] << ", tone " << c.values[2];
     }
 }
 
