@@ -103,7 +103,7 @@ bool DialogWindow::open(const std::string& title, Window owner) {
     XSetWindowAttributes attributes{};
     attributes.background_pixel = WhitePixel(display, screen);
     attributes.event_mask = ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask |
-                            KeyPressMask | FocusChangeMask;
+                            Button1MotionMask | KeyPressMask | FocusChangeMask;
     window = XCreateWindow(display, RootWindow(display, screen), x, y, unsigned(width), unsigned(height), 0,
                            depth, InputOutput, visual, CWBackPixel | CWEventMask, &attributes);
     if (!trap.ok() || !window) {
@@ -207,6 +207,14 @@ void DialogWindow::handle(XEvent& event) {
     case ButtonRelease:
         if (event.xbutton.button == Button1) dialog.onRelease(units(event.xbutton.x, event.xbutton.y));
         break;
+    case MotionNotify: {
+        // Only the newest place of a run of moves counts.
+        XEvent newer;
+        while (XCheckTypedWindowEvent(display, window, MotionNotify, &newer))
+            event = newer;
+        dialog.onDrag(units(event.xmotion.x, event.xmotion.y));
+        break;
+    }
     default:
         break;
     }
