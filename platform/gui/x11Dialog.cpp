@@ -115,6 +115,15 @@ bool DialogWindow::open(const std::string& title, Window owner) {
     XChangeProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), utf8, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(title.data()), int(title.size()));
     if (owner) XSetTransientForHint(display, window, owner);
+    // The class lets a window manager's rules place the dialogs.
+    if (XClassHint* classHint = XAllocClassHint()) {
+        char name[] = "ondrix-dialog";
+        char className[] = "Ondrix";
+        classHint->res_name = name;
+        classHint->res_class = className;
+        XSetClassHint(display, window, classHint);
+        XFree(classHint);
+    }
     setAtomProperty(display, window, "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DIALOG");
     setAtomProperty(display, window, "_NET_WM_STATE", "_NET_WM_STATE_MODAL");
     deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
