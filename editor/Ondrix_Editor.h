@@ -1019,11 +1019,17 @@ public:
 private:
     // The index of field k (0..16) of a drum slot of the channel being edited.
     int drumSlotIndex(int slot, int k) const;
+    // The kinds of file the editor's dialogs open and save.
+    enum class tFileKind { pattern, lane, scala, drumSlot, count };
     // The file dialog of a menu's file item. The name it proposes is `name`, or with an empty one
-    // the name of the first path stored under keys (null-ended); it starts in that path's folder.
-    // On confirmation the chosen path is stored under keys[0] and true returned.
-    bool chooseFile(bool save, const char* const* keys, const kavoStr& name, const char* ext,
+    // the name of the first path stored under keys (null-ended); it starts in the folder of the
+    // kind's last file, else of that stored path. On confirmation the chosen path is stored under keys[0] and
+    // true returned.
+    bool chooseFile(tFileKind kind, bool save, const char* const* keys, const kavoStr& name, const char* ext,
                     const char* description, const char* subject, kavoStr* path);
+    // The last file the kind's loads and saves chose while the instance lives (empty before the
+    // first): where its next dialog starts, whichever way it goes.
+    kavoStr lastFiles[int(tFileKind::count)];
     // The error box of a failed file operation: the path (editorText::shownPath), the result's
     // text, the instrument's title.
     void showFileError(const kavoStr& path, int result);

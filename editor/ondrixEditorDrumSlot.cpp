@@ -54,7 +54,7 @@ void Ondrix_Editor::drumSlotMenu(VSTGUI::CControl* pad, int slot) {
         const bool save = id == drumSlotMenuSave;
         const char* const keys[] = {save ? drumSlotSaveKey : drumSlotLoadKey, nullptr};
         kavoStr path;
-        if (chooseFile(save, keys, kavoStr(), ".pds", "Drum Slot", "Ondrix", &path)) {
+        if (chooseFile(tFileKind::drumSlot, save, keys, kavoStr(), ".pds", "Drum Slot", "Ondrix", &path)) {
             const int result = save ? drumSlotSave(slot, path) : drumSlotLoad(slot, path);
             if (result != fileOK) showFileError(path, result);
         }

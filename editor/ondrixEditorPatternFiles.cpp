@@ -1,6 +1,7 @@
 // The sequencer page's pattern and lane files: a pattern file (".ptn") holds the current channel's
 // whole sequencer, a lane file (".lan") one lane; either command may import a Standard MIDI File
-// instead. Each command remembers its last file in the preferences.
+// instead. Each command remembers its last file in the preferences; while the instance lives, the
+// pattern's and the lane's dialogs each start where their kind's last load or save went.
 //
 // A load reads and checks the whole file before anything changes, so that a wrong, short or
 // unreadable file leaves the channel's pattern as it was. The values reach the program only
@@ -119,11 +120,14 @@ void Ondrix_Editor::seqFileLoad(int lane) {
 
     kavoStr path, folder;
     rememberedFile(*engine, kind.loadKey, &path, &folder);
+    kavoStr& last = lastFiles[int(lane < 0 ? tFileKind::pattern : tFileKind::lane)];
+    if (!last.isEmpty()) folder = folderOf(last);
     if (!kavoFileSelect(false, &path, folder, kavoStr(midi ? midiExt : kind.ext),
                         kavoStr(midi ? midiDescription : kind.description), kavoStr(midi ? "" : subject),
                         window))
         return;
     engine->propSavePath(kavoStr(kind.loadKey), path);
+    last = path;
 
     int result = fileOK;
     if (midi) {
@@ -146,14 +150,18 @@ void Ondrix_Editor::seqFileSave(int lane) {
     const tSeqFileKind& kind = lane < 0 ? patternKind : laneKind;
     const int chan = curChan;
 
-    // The name of the last file loaded, in the folder of the last save when there was one.
+    // The name of the last file loaded, in the folder of the kind's last load or save (that of the
+    // last save stored when there was none while the instance lives).
     kavoStr path, folder;
     rememberedFile(*engine, kind.loadKey, &path, &folder);
     rememberedFile(*engine, kind.saveKey, nullptr, &folder);
+    kavoStr& last = lastFiles[int(lane < 0 ? tFileKind::pattern : tFileKind::lane)];
+    if (!last.isEmpty()) folder = folderOf(last);
     if (!kavoFileSelect(true, &path, folder, kavoStr(kind.ext), kavoStr(kind.description), kavoStr(subject),
                         window))
         return;
     engine->propSavePath(kavoStr(kind.saveKey), path);
+    last = path;
 
     const int result = lane < 0 ? seqSavePTN(path, chan) : seqSaveLAN(path, chan, lane);
     if (result != fileOK) showFileError(path, result);

@@ -57,13 +57,13 @@ void Ondrix_Editor::tuningScaleMenu() {
     int result = fileOK;
     if (id == tuningMenuLoad) {
         const char* const keys[] = {scalaLoadKey, nullptr};
-        if (!chooseFile(false, keys, kavoStr(), ".scl", "Scala scale", "", &path)) return;
+        if (!chooseFile(tFileKind::scala, false, keys, kavoStr(), ".scl", "Scala scale", "", &path)) return;
         result = loadScalaScale(path);
     } else if (id == tuningMenuSave) {
         const char* const keys[] = {scalaSaveKey, scalaLoadKey, nullptr};
         kavoStr name(tuningScalePresetName[current]);
         name += ".scl";
-        if (!chooseFile(true, keys, name, ".scl", "Scala scale", "", &path)) return;
+        if (!chooseFile(tFileKind::scala, true, keys, name, ".scl", "Scala scale", "", &path)) return;
         result = saveScalaScale(path);
     }
     if (result != fileOK) showFileError(path, result);

@@ -44,17 +44,24 @@ const char* styleName(OsAlertStyle style) {
     return "informational";
 }
 
+// The log's levels of a box: an error that is only shown, and a question the user answers, which
+// is no error of its own (a plain line).
+constexpr int kErrorLevel = 4;
+constexpr int kQuestionLevel = 2;
+
 // "a - b" of both, or the one that is not empty.
-void logError(const kavoStr& text, const kavoStr& detail, bool bothAlways) {
+void logBox(int level, const kavoStr& text, const kavoStr& detail, bool bothAlways) {
     if (bothAlways || (!text.isEmpty() && !detail.isEmpty()))
-        __log(4, true, "%s - %s", text.c(), detail.c());
+        __log(level, true, "%s - %s", text.c(), detail.c());
     else
-        __log(4, true, "%s", text.isEmpty() ? detail.c() : text.c());
+        __log(level, true, "%s", text.isEmpty() ? detail.c() : text.c());
 }
 
 unsigned errorBox(const kavoStr& text, const kavoStr& detail, const kavoStr& title, const kavoWnd* wnd,
                   unsigned flags, bool logBothAlways = false) {
-    logError(text, detail, logBothAlways);
+    // A box with more than one answer asks.
+    const bool question = (flags & (kavoMsgBoxCancel | kavoMsgBoxNo)) != 0;
+    logBox(question ? kQuestionLevel : kErrorLevel, text, detail, logBothAlways);
     return kavoMsgBox(wnd, title, text, detail, flags);
 }
 

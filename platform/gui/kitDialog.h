@@ -26,6 +26,8 @@ public:
     // wheel step (positive: down).
     virtual void onPress(const CPoint& where, int clicks) = 0;
     virtual void onRelease(const CPoint& where) = 0;
+    // The pointer moved with the first button held, after a press.
+    virtual void onDrag(const CPoint&) {}
     virtual void onWheel(const CPoint& where, int lines) = 0;
     // The window was closed, or the editor it belongs to went: the dialog ends as cancelled.
     virtual void cancel() = 0;

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <utility>
 
 namespace VSTGUI {
 namespace {
@@ -27,10 +29,17 @@ constexpr double kRow = 22;
 constexpr double kLabelWidth = 56;
 constexpr double kSmallButton = 64;
 constexpr double kButtonWidth = 96;
-constexpr double kListTop = kPad + kRow + 10;
+// A line under the Folder field for what it says about a typed folder.
+constexpr double kNoticeRow = 20;
+constexpr double kListTop = kPad + kRow + kNoticeRow;
 constexpr int kRows = 14;
 constexpr double kListBottom = kListTop + kRows * kRow;
 constexpr double kFontSize = 13;
+constexpr double kBarWidth = 12;
+constexpr double kMinThumb = 16;
+const CColor kNoticeColor = {176, 0, 32, 255};
+const CColor kTrackColor = {226, 226, 226, 255};
+const CColor kThumbColor = {150, 150, 150, 255};
 
 // Buttons, for the press that must end on the same one.
 enum Button { kUp, kHome, kType, kConfirm, kCancel, kButtons };
@@ -44,6 +53,22 @@ std::string lower(std::string text) {
 bool isFolder(const std::string& path) {
     struct stat status;
     return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool readableFolder(const std::string& path) {
+    if (!isFolder(path)) return false;
+    DIR* directory = opendir(path.c_str());
+    if (directory) closedir(directory);
+    return directory != nullptr;
+}
+
+// Whether the name ends in ".extension", in any case.
+bool hasExtension(const std::string& name, const std::string& extension) {
+    // Put together by appends: GCC 12 at -O3 warns falsely on a literal joined to a string.
+    std::string suffix(1, '.');
+    suffix += lower(extension);
+    const std::string own = lower(name);
+    return own.size() > suffix.size() && own.compare(own.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 bool exists(const std::string& path) {
@@ -64,36 +89,12 @@ std::string parentOf(const std::string& folder) {
     return path.substr(0, slash);
 }
 
-// Removes the last whole character.
-void dropLastCharacter(std::string& text) {
-    while (!text.empty()) {
-        const bool continuation = (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80;
-        text.pop_back();
-        if (!continuation) break;
-    }
-}
-
-void drawField(CDrawContext& context, const CRect& box, const std::string& text, bool focus) {
+void drawField(CDrawContext& context, const CRect& box, KitTextField& field, CFontDesc* font, bool focus) {
     context.setFillColor(kFieldColor);
     context.drawRect(box, kDrawFilled);
     drawOutline(context, box, focus, 2);
-    // The end of a long text stays in sight, with the caret after it.
-    const double room = box.getWidth() - 12;
-    std::string shown = text;
-    while (!shown.empty() && context.getStringWidth(shown.c_str()) > room) {
-        std::size_t cut = 1;
-        while (cut < shown.size() && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80)
-            ++cut;
-        shown.erase(0, cut);
-    }
-    context.setFontColor(kText);
-    context.drawString(shown.c_str(), CRect(box.left + 5, box.top, box.right - 5, box.bottom), kLeftText);
-    if (focus) {
-        const double x = box.left + 5 + context.getStringWidth(shown.c_str()) + 1;
-        context.setFrameColor(kText);
-        context.setLineWidth(1);
-        context.drawLine(CPoint(x + 0.5, box.top + 4), CPoint(x + 0.5, box.bottom - 4));
-    }
+    field.draw(context, CRect(box.left + 5, box.top, box.right - 5, box.bottom), font, kText, kLeftText,
+               focus);
 }
 
 } // namespace
@@ -105,12 +106,13 @@ KitFileChooser::KitFileChooser(const OsFileDialogRequest& request,
       boldFont(new CFontDesc("Helvetica", kFontSize, kBoldFace)) {
     if (!this->ask) this->ask = osRunAlert;
     std::string start = request.initialFolder;
-    nameText = request.defaultName;
+    std::string name = request.defaultName;
     // A proposed name with a folder of its own starts there.
-    if (saving && !nameText.empty() && nameText.front() == '/') {
-        start = parentOf(nameText);
-        nameText = nameText.substr(nameText.rfind('/') + 1);
+    if (saving && !name.empty() && name.front() == '/') {
+        start = parentOf(name);
+        name = name.substr(name.rfind('/') + 1);
     }
+    nameField.setText(name);
     if (start.empty() || !isFolder(start)) {
         std::string home;
         start = osEnvironment().variable("HOME", &home) && !home.empty() ? home : "/";
@@ -153,7 +155,36 @@ CRect KitFileChooser::cancelButton() const {
 
 CRect KitFileChooser::rowRect(int entry) const {
     const double top = kListTop + (entry - scrollTop) * kRow;
-    return {kPad, top, kWidth - kPad, top + kRow};
+    const CRect bar = scrollBar();
+    return {kPad, top, bar.isEmpty() ? kWidth - kPad : bar.left, top + kRow};
+}
+
+CRect KitFileChooser::pathBox() const {
+    return {kPad + kLabelWidth, kPad, upButton().left - 8, kPad + kRow};
+}
+
+CRect KitFileChooser::nameBox() const {
+    const double top = kListBottom + 10;
+    return saving ? CRect(kPad + kLabelWidth, top, kWidth - kPad, top + kRow) : CRect();
+}
+
+CRect KitFileChooser::scrollBar() const {
+    if (int(listed.size()) <= visibleRows()) return {};
+    return {kWidth - kPad - kBarWidth, kListTop, kWidth - kPad, kListBottom};
+}
+
+CRect KitFileChooser::scrollThumb() const {
+    const CRect bar = scrollBar();
+    if (bar.isEmpty()) return {};
+    const int count = int(listed.size());
+    const double height = std::max(kMinThumb, bar.getHeight() * visibleRows() / count);
+    const double top = bar.top + (bar.getHeight() - height) * scrollTop / (count - visibleRows());
+    return {bar.left, top, bar.right, top + height};
+}
+
+void KitFileChooser::scrollTo(int top) {
+    scrollTop = std::clamp(top, 0, std::max(0, int(listed.size()) - visibleRows()));
+    dirty = true;
 }
 
 int KitFileChooser::visibleRows() const {
@@ -163,19 +194,16 @@ int KitFileChooser::visibleRows() const {
 bool KitFileChooser::matchesType(const std::string& name) const {
     if (typeIndex >= request.types.size()) return true;
     const std::string& extension = request.types[typeIndex].extension;
-    if (extension.empty()) return true;
-    // Put together by appends: GCC 12 at -O3 warns falsely on a literal joined to a string.
-    std::string suffix(1, '.');
-    suffix += lower(extension);
-    const std::string own = lower(name);
-    return own.size() > suffix.size() && own.compare(own.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return extension.empty() || hasExtension(name, extension);
 }
 
 void KitFileChooser::enter(const std::string& folder) {
     current = folder.size() > 1 && folder.back() == '/' ? folder.substr(0, folder.size() - 1) : folder;
-    pathText = current;
+    pathField.setText(current);
+    noticeText.clear();
     reload();
-    select(listed.empty() ? -1 : 0);
+    // The name typed so far stays: only a file the user picks fills it in.
+    select(listed.empty() ? -1 : 0, false);
     scrollTop = 0;
 }
 
@@ -205,16 +233,17 @@ void KitFileChooser::reload() {
         listed.insert(listed.end(), files.begin(), files.end());
     }
     selection = std::min(selection, int(listed.size()) - 1);
-    scrollTop = std::clamp(scrollTop, 0, std::max(0, int(listed.size()) - visibleRows()));
-    dirty = true;
+    scrollTo(scrollTop);
 }
 
-void KitFileChooser::select(int entry) {
+void KitFileChooser::select(int entry, bool fillName) {
     selection = listed.empty() ? -1 : std::clamp(entry, 0, int(listed.size()) - 1);
     if (selection >= 0) {
         if (selection < scrollTop) scrollTop = selection;
         if (selection >= scrollTop + visibleRows()) scrollTop = selection - visibleRows() + 1;
-        if (saving && !listed[std::size_t(selection)].folder) nameText = listed[std::size_t(selection)].name;
+        // Selected in the field, so that a name typed next replaces it.
+        if (fillName && saving && !listed[std::size_t(selection)].folder)
+            nameField.setText(listed[std::size_t(selection)].name);
     }
     dirty = true;
 }
@@ -231,7 +260,7 @@ void KitFileChooser::nextType() {
     const std::size_t count = request.types.size() + (request.allFilesType || request.types.empty() ? 1 : 0);
     typeIndex = (typeIndex + 1) % std::max<std::size_t>(1, count);
     reload();
-    select(0);
+    select(0, false);
 }
 
 bool KitFileChooser::finishWith(const std::string& path) {
@@ -270,7 +299,7 @@ void KitFileChooser::activate(int entry) {
         return;
     }
     if (saving) {
-        nameText = chosenEntry.name;
+        nameField.setText(chosenEntry.name);
         confirm();
         return;
     }
@@ -282,23 +311,58 @@ void KitFileChooser::activate(int entry) {
     finishWith(path);
 }
 
+bool KitFileChooser::enterTyped() {
+    const std::string typedFolder = pathField.text();
+    if (!readableFolder(typedFolder)) {
+        noticeText = "This is no folder that can be read.";
+        focusOn(Focus::path);
+        dirty = true;
+        return false;
+    }
+    enter(typedFolder);
+    return true;
+}
+
 void KitFileChooser::confirm() {
     if (!saving) {
         activate(selection);
         return;
     }
-    if (nameText.empty()) return;
-    std::string path = nameText.front() == '/' ? nameText : joined(current, nameText);
+    // A folder typed but not yet entered is where the file would go: it must be shown first.
+    if (pathField.text() != current && !enterTyped()) return;
+    std::string name = nameField.text();
+    if (name.empty()) return;
+    const std::size_t slash = name.rfind('/');
+    if (slash != std::string::npos) {
+        const std::string named = name.front() == '/' ? name : joined(current, name);
+        if (isFolder(named)) {
+            enter(named);
+            nameField.setText("");
+            return;
+        }
+        // A name with a folder in it: the file goes there once the list shows that folder.
+        const std::string folderPart =
+            name.front() == '/' ? parentOf(named) : joined(current, name.substr(0, slash));
+        pathField.setText(folderPart);
+        if (!enterTyped()) return;
+        name = name.substr(slash + 1);
+        nameField.setText(name);
+        if (name.empty()) return;
+    }
+    // As desktop choosers do, a name that does not end in the type's extension gets it, so that
+    // the file shows in the list afterwards.
+    if (typeIndex < request.types.size() && !request.types[typeIndex].extension.empty() &&
+        !hasExtension(name, request.types[typeIndex].extension)) {
+        name += '.';
+        name += request.types[typeIndex].extension;
+    }
+    const std::string path = joined(current, name);
     if (isFolder(path)) {
-        nameText.clear();
         enter(path);
+        nameField.setText("");
         return;
     }
-    if (typeIndex < request.types.size() && !request.types[typeIndex].extension.empty()) {
-        const std::string base = path.substr(path.rfind('/') + 1);
-        if (base.find('.') == std::string::npos) path += "." + request.types[typeIndex].extension;
-    }
-    if (!isFolder(parentOf(path))) {
+    if (!readableFolder(current)) {
         reload();
         return;
     }
@@ -325,11 +389,19 @@ void KitFileChooser::typeAhead(const std::string& text) {
     if (found >= 0) select(found);
 }
 
-void KitFileChooser::editKey(std::string& field, const VstKeyCode& key) {
-    if (key.virt == VKEY_BACK) {
-        dropLastCharacter(field);
-        dirty = true;
-    }
+void KitFileChooser::focusOn(Focus part) {
+    if (part == focused) return;
+    focused = part;
+    // A field takes the focus with its whole text selected, as every field of the kit does.
+    if (KitTextField* field = focusedField()) field->selectAll();
+    typed.clear();
+    dirty = true;
+}
+
+KitTextField* KitFileChooser::focusedField() {
+    if (focused == Focus::path) return &pathField;
+    if (focused == Focus::name) return &nameField;
+    return nullptr;
 }
 
 void KitFileChooser::onKey(const VstKeyCode& key) {
@@ -344,30 +416,26 @@ void KitFileChooser::onKey(const VstKeyCode& key) {
         const auto at = std::find(order.begin(), order.end(), focused);
         const int index = int(at - order.begin());
         const int count = int(order.size());
-        focused = order[std::size_t((index + ((key.modifier & MODIFIER_SHIFT) ? count - 1 : 1)) % count)];
-        typed.clear();
-        dirty = true;
+        focusOn(order[std::size_t((index + ((key.modifier & MODIFIER_SHIFT) ? count - 1 : 1)) % count)]);
         return;
     }
     const bool enterKey = key.virt == VKEY_RETURN || key.virt == VKEY_ENTER;
     switch (focused) {
     case Focus::path:
-        if (enterKey) {
-            if (isFolder(pathText)) {
-                enter(pathText);
-                focused = Focus::list;
-            } else if (!saving && exists(pathText)) {
-                finishWith(pathText);
-            }
-        } else {
-            editKey(pathText, key);
+        if (!enterKey) {
+            // Typed characters come as text (onText).
+            if (pathField.onKey(key, true) == KitTextField::KeyResult::edited) dirty = true;
+        } else if (!saving && !isFolder(pathField.text()) && exists(pathField.text())) {
+            finishWith(pathField.text());
+        } else if (enterTyped()) {
+            focusOn(Focus::list);
         }
         return;
     case Focus::name:
         if (enterKey)
             confirm();
-        else
-            editKey(nameText, key);
+        else if (nameField.onKey(key, true) == KitTextField::KeyResult::edited)
+            dirty = true;
         return;
     case Focus::type:
         if (enterKey || key.virt == VKEY_SPACE) nextType();
@@ -420,11 +488,11 @@ void KitFileChooser::onKey(const VstKeyCode& key) {
 void KitFileChooser::onText(const std::string& text) {
     switch (focused) {
     case Focus::path:
-        pathText += text;
+        pathField.insert(text);
         dirty = true;
         break;
     case Focus::name:
-        nameText += text;
+        nameField.insert(text);
         dirty = true;
         break;
     case Focus::list:
@@ -444,22 +512,38 @@ void KitFileChooser::onPress(const CPoint& where, int clicks) {
         dirty = true;
         return;
     }
-    const CRect pathField(kPad + kLabelWidth, kPad, upButton().left - 8, kPad + kRow);
-    if (pathField.pointInside(where)) {
-        focused = Focus::path;
+    dragField = nullptr;
+    draggingThumb = false;
+    for (const auto& [box, part] : {std::pair{pathBox(), Focus::path}, std::pair{nameBox(), Focus::name}}) {
+        if (!box.pointInside(where)) continue;
+        // The first click gives the field the focus with all its text selected; later ones place
+        // the caret, select by dragging, or select a word with a double click.
+        if (focused != part) {
+            focusOn(part);
+            return;
+        }
+        KitTextField& field = *focusedField();
+        field.press(where.x, false, clicks >= 2);
+        if (clicks < 2) dragField = &field;
         dirty = true;
         return;
     }
-    if (saving) {
-        const double top = kListBottom + 10;
-        if (CRect(kPad + kLabelWidth, top, kWidth - kPad, top + kRow).pointInside(where)) {
-            focused = Focus::name;
-            dirty = true;
-            return;
+    const CRect bar = scrollBar();
+    if (bar.pointInside(where)) {
+        focusOn(Focus::list);
+        const CRect grip = scrollThumb();
+        if (where.y < grip.top)
+            scrollTo(scrollTop - (visibleRows() - 1));
+        else if (where.y >= grip.bottom)
+            scrollTo(scrollTop + (visibleRows() - 1));
+        else {
+            draggingThumb = true;
+            thumbGrab = where.y - grip.top;
         }
+        return;
     }
     if (where.y >= kListTop && where.y < kListBottom && where.x >= kPad && where.x < kWidth - kPad) {
-        focused = Focus::list;
+        focusOn(Focus::list);
         const int entry = scrollTop + int((where.y - kListTop) / kRow);
         if (entry < int(listed.size())) {
             select(entry);
@@ -469,7 +553,23 @@ void KitFileChooser::onPress(const CPoint& where, int clicks) {
     }
 }
 
+void KitFileChooser::onDrag(const CPoint& where) {
+    if (dragField) {
+        dragField->drag(where.x);
+        dirty = true;
+    } else if (draggingThumb) {
+        const CRect bar = scrollBar(), grip = scrollThumb();
+        const double travel = bar.getHeight() - grip.getHeight();
+        if (travel > 0) {
+            const double along = std::clamp((where.y - thumbGrab - bar.top) / travel, 0.0, 1.0);
+            scrollTo(int(std::lround(along * (int(listed.size()) - visibleRows()))));
+        }
+    }
+}
+
 void KitFileChooser::onRelease(const CPoint& where) {
+    dragField = nullptr;
+    draggingThumb = false;
     const int was = pressedButton;
     pressedButton = -1;
     if (was < 0) return;
@@ -500,8 +600,7 @@ void KitFileChooser::onRelease(const CPoint& where) {
 }
 
 void KitFileChooser::onWheel(const CPoint&, int lines) {
-    scrollTop = std::clamp(scrollTop + lines, 0, std::max(0, int(listed.size()) - visibleRows()));
-    dirty = true;
+    scrollTo(scrollTop + lines);
 }
 
 void KitFileChooser::draw(CDrawContext& context) {
@@ -513,8 +612,12 @@ void KitFileChooser::draw(CDrawContext& context) {
 
     context.setFontColor(kText);
     context.drawString("Folder", CRect(kPad, kPad, kPad + kLabelWidth, kPad + kRow), kLeftText);
-    drawField(context, CRect(kPad + kLabelWidth, kPad, upButton().left - 8, kPad + kRow), pathText,
-              focused == Focus::path);
+    drawField(context, pathBox(), pathField, font, focused == Focus::path);
+    if (!noticeText.empty()) {
+        context.setFontColor(kNoticeColor);
+        context.drawString(noticeText.c_str(), CRect(pathBox().left, kPad + kRow, kWidth - kPad, kListTop),
+                           kLeftText);
+    }
     drawButton(context, upButton(), "Up", false, pressedButton == kUp);
     drawButton(context, homeButton(), "Home", false, pressedButton == kHome);
 
@@ -542,14 +645,20 @@ void KitFileChooser::draw(CDrawContext& context) {
         context.drawString(shown.c_str(), CRect(box.left + 8, box.top, box.right - 8, box.bottom), kLeftText);
     }
     context.setFont(font);
+    if (const CRect bar = scrollBar(); !bar.isEmpty()) {
+        context.setFillColor(kTrackColor);
+        context.drawRect(bar, kDrawFilled);
+        const CRect grip = scrollThumb();
+        context.setFillColor(kThumbColor);
+        context.drawRect(CRect(grip.left + 2, grip.top + 2, grip.right - 2, grip.bottom - 2), kDrawFilled);
+    }
     drawOutline(context, list, focused == Focus::list, 2);
 
     if (saving) {
         const double top = kListBottom + 10;
         context.setFontColor(kText);
         context.drawString("Name", CRect(kPad, top, kPad + kLabelWidth, top + kRow), kLeftText);
-        drawField(context, CRect(kPad + kLabelWidth, top, kWidth - kPad, top + kRow), nameText,
-                  focused == Focus::name);
+        drawField(context, nameBox(), nameField, font, focused == Focus::name);
     }
     const CRect typeBox = typeButton();
     context.setFontColor(kText);

@@ -103,7 +103,7 @@ bool DialogWindow::open(const std::string& title, Window owner) {
     XSetWindowAttributes attributes{};
     attributes.background_pixel = WhitePixel(display, screen);
     attributes.event_mask = ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask |
-                            KeyPressMask | FocusChangeMask;
+                            Button1MotionMask | KeyPressMask | FocusChangeMask;
     window = XCreateWindow(display, RootWindow(display, screen), x, y, unsigned(width), unsigned(height), 0,
                            depth, InputOutput, visual, CWBackPixel | CWEventMask, &attributes);
     if (!trap.ok() || !window) {
@@ -115,6 +115,15 @@ bool DialogWindow::open(const std::string& title, Window owner) {
     XChangeProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), utf8, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(title.data()), int(title.size()));
     if (owner) XSetTransientForHint(display, window, owner);
+    // The class lets a window manager's rules place the dialogs.
+    if (XClassHint* classHint = XAllocClassHint()) {
+        char name[] = "ondrix-dialog";
+        char className[] = "Ondrix";
+        classHint->res_name = name;
+        classHint->res_class = className;
+        XSetClassHint(display, window, classHint);
+        XFree(classHint);
+    }
     setAtomProperty(display, window, "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DIALOG");
     setAtomProperty(display, window, "_NET_WM_STATE", "_NET_WM_STATE_MODAL");
     deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
@@ -207,6 +216,14 @@ void DialogWindow::handle(XEvent& event) {
     case ButtonRelease:
         if (event.xbutton.button == Button1) dialog.onRelease(units(event.xbutton.x, event.xbutton.y));
         break;
+    case MotionNotify: {
+        // Only the newest place of a run of moves counts.
+        XEvent newer;
+        while (XCheckTypedWindowEvent(display, window, MotionNotify, &newer))
+            event = newer;
+        dialog.onDrag(units(event.xmotion.x, event.xmotion.y));
+        break;
+    }
     default:
         break;
     }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -130,28 +131,49 @@ TEST(KavoErrorBox, NoOneToAnswerIsNoConfirmation) {
     EXPECT_FALSE(kavoErrorBoxYN("t", "d"));
 }
 
-TEST(KavoErrorBox, TheErrorLineIsLoggedBeforeTheAlert) {
+TEST(KavoErrorBox, TheErrorLineIsLoggedBeforeTheAlertAndAQuestionIsNoError) {
+    enum class Box { error, okCancel, okCancelReplace, yesNo, yesNoCancel };
     struct Case {
         const char* text;
         const char* detail;
-        bool always;
+        Box box;
         const char* line;
     } const cases[] = {
-        {"file can't be accessed.", "/a/b.usr", false, "[ERROR] file can't be accessed. - /a/b.usr\n"},
-        {"text only", "", false, "[ERROR] text only\n"},
-        {"", "detail only", false, "[ERROR] detail only\n"},
-        {"text only", "", true, "[ERROR] text only - \n"},
-        {"", "detail only", true, "[ERROR]  - detail only\n"},
+        {"file can't be accessed.", "/a/b.usr", Box::error, "[ERROR] file can't be accessed. - /a/b.usr\n"},
+        {"text only", "", Box::error, "[ERROR] text only\n"},
+        {"", "detail only", Box::error, "[ERROR] detail only\n"},
+        {"text only", "", Box::yesNoCancel, "text only - \n"},
+        {"", "detail only", Box::yesNoCancel, " - detail only\n"},
+        {"Are you sure?", "Clear All MIDI Assignments", Box::okCancel,
+         "Are you sure? - Clear All MIDI Assignments\n"},
+        {"Are you sure?", "Replace", Box::okCancelReplace, "Are you sure? - Replace\n"},
+        {"Save?", "", Box::yesNo, "Save?\n"},
     };
     tLogLines log;
     tAlertRecorder user;
     for (const auto& c : cases) {
         bool loggedBefore = false;
-        user.onAlert([&](const OsAlertRequest&) { loggedBefore = log.count(c.line) == 1; });
-        if (c.always)
-            kavoErrorBoxYNC(c.text, c.detail);
-        else
+        user.onAlert([&](const OsAlertRequest&) {
+            const std::vector<std::string> lines = log.lines();
+            loggedBefore = std::count(lines.begin(), lines.end(), c.line) == 1;
+        });
+        switch (c.box) {
+        case Box::error:
             kavoErrorBox(c.text, c.detail);
+            break;
+        case Box::okCancel:
+            kavoErrorBoxOC(c.text, c.detail);
+            break;
+        case Box::okCancelReplace:
+            kavoErrorBoxOCReplace(c.text, c.detail);
+            break;
+        case Box::yesNo:
+            kavoErrorBoxYN(c.text, c.detail);
+            break;
+        case Box::yesNoCancel:
+            kavoErrorBoxYNC(c.text, c.detail);
+            break;
+        }
         EXPECT_TRUE(loggedBefore) << c.line;
         log.clear();
     }

@@ -30,6 +30,22 @@ std::string windowNamed(const std::string& name, const std::string& folder) {
     return found.status == 0 ? found.out.substr(0, found.out.find('\n')) : std::string();
 }
 
+// The window's WM_CLASS as "name.class", empty without one.
+std::string classOf(const std::string& window) {
+    std::string named;
+    if (Display* own = XOpenDisplay(std::getenv("DISPLAY"))) {
+        XClassHint hint{};
+        if (XGetClassHint(own, Window(std::stoul(window)), &hint)) {
+            named = std::string(hint.res_name ? hint.res_name : "") + "." +
+                    (hint.res_class ? hint.res_class : "");
+            XFree(hint.res_name);
+            XFree(hint.res_class);
+        }
+        XCloseDisplay(own);
+    }
+    return named;
+}
+
 class X11DialogTest : public X11FrameTest {
 protected:
     OsAlertRequest question(const std::string& title) {
@@ -47,10 +63,11 @@ TEST_F(X11DialogTest, BoxIsTransientForTheHostAndAnswersKeys) {
     REQUIRE_DISPLAY();
     ASSERT_TRUE(open());
     Window owner = 0;
-    std::string box;
+    std::string box, boxClass;
     std::thread user([&] {
         box = windowNamed("Kit box keys", temp.path());
         if (box.empty()) return;
+        boxClass = classOf(box);
         if (Display* own = XOpenDisplay(std::getenv("DISPLAY"))) {
             XGetTransientForHint(own, Window(std::stoul(box)), &owner);
             XCloseDisplay(own);
@@ -62,6 +79,7 @@ TEST_F(X11DialogTest, BoxIsTransientForTheHostAndAnswersKeys) {
     user.join();
     ASSERT_FALSE(box.empty()) << "the box never showed";
     EXPECT_EQ(owner, top);
+    EXPECT_EQ(boxClass, "ondrix-dialog.Ondrix") << "a window manager can place it";
     EXPECT_EQ(answer, kOsAlertFirstButton + 1) << "Tab moved to NO";
     EXPECT_EQ(xdotool({"search", "--onlyvisible", "--name", "^Kit box keys$"}, temp.path()).out, "")
         << "the box closed";
@@ -94,10 +112,11 @@ TEST_F(X11DialogTest, ChooserOpensAFileByKeys) {
     request.title = "Kit chooser keys";
     request.initialFolder = temp.path();
     request.types = {{"Sequencer Pattern", "ptn"}};
-    std::string shown;
+    std::string shown, shownClass;
     std::thread user([&] {
         shown = windowNamed("Kit chooser keys", temp.path());
         if (shown.empty()) return;
+        shownClass = classOf(shown);
         xdotool({"windowfocus", "--sync", shown}, temp.path());
         xdotool({"key", "b", "Return"}, temp.path());
     });
@@ -107,6 +126,24 @@ TEST_F(X11DialogTest, ChooserOpensAFileByKeys) {
     ASSERT_FALSE(shown.empty()) << "the chooser never showed";
     EXPECT_TRUE(confirmed);
     EXPECT_EQ(chosen, std::vector<std::string>{temp.file("b.ptn")});
+    EXPECT_EQ(shownClass, "ondrix-dialog.Ondrix");
+
+    // Keys typed into the Name field come once each, in the case typed, replacing the proposed
+    // name; the name gets the type's extension.
+    request.kind = OsFileDialogRequest::Kind::save;
+    request.title = "Kit chooser name";
+    request.defaultName = "b.ptn";
+    std::thread typist([&] {
+        shown = windowNamed("Kit chooser name", temp.path());
+        if (shown.empty()) return;
+        xdotool({"windowfocus", "--sync", shown}, temp.path());
+        xdotool({"key", "shift+n", "e", "w", "space", "b", "Left", "BackSpace", "Return"}, temp.path());
+    });
+    chosen.clear();
+    const bool saved = runKitFileDialog(request, &chosen);
+    typist.join();
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(chosen, std::vector<std::string>{temp.file("Newb.ptn")});
 }
 
 TEST_F(X11DialogTest, ErrorBoxesFromBeforeTheFirstWindowShowAtItsFirstIdleOnce) {
