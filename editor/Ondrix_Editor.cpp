@@ -15,12 +15,15 @@ namespace {
 
 // The palette: the nine patch colours, then the browser's two row colours. Every patch colour is a
 // dark tone of its hue that reads at 4.5 : 1 on both light rows, as a name on a row and as a
-// selected row's background under the row's colour; a skin's colour file may set the nine.
+// selected row's background under the row's colour; a skin's colour file may set the nine. "Gray",
+// which also writes every unselected row's number, and "Green", the user banks' colour, are darker
+// than their pairs alone need: thin strokes at 100 % never reach their full colour, and drawn they
+// must still read at 4.5 : 1.
 constexpr VSTGUI::CColor kPalette[Ondrix_Editor::numPaletteColours] = {
-    {0x52, 0x5C, 0x6A, 0xFF}, // Gray
+    {0x3E, 0x46, 0x52, 0xFF}, // Gray
     {0x0A, 0x16, 0x47, 0xFF}, // Black
     {0x00, 0x33, 0xEE, 0xFF}, // Blue
-    {0x04, 0x6A, 0x04, 0xFF}, // Green
+    {0x04, 0x58, 0x04, 0xFF}, // Green
     {0xB8, 0x0D, 0x00, 0xFF}, // Red
     {0x9A, 0x42, 0x00, 0xFF}, // Orange
     {0x61, 0x11, 0xCB, 0xFF}, // Purple

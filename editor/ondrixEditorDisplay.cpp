@@ -15,6 +15,7 @@
 #include "editor/displayForms.h"
 #include "effects/efxTables.h"
 #include "instrument/Ondrix.h"
+#include "instrument/drumChan.h"
 #include "instrument/files/wavetableNames.h"
 #include "instrument/state/editorEvents.h"
 #include "instrument/state/paramText.h"
@@ -46,6 +47,9 @@ constexpr int sfxKnobs = 3;
 // The sequencer's play position arrives as step / 63.
 constexpr int lastSeqStep = prm::laneSteps - 1;
 
+// What a drum pad without a sound shows in place of a name.
+constexpr const char* kEmptyPadName = "(empty)";
+
 void setValue(CControl* control, float v) {
     if (control) control->setValue(v);
 }
@@ -63,6 +67,13 @@ template <std::size_t N> void lightOne(CControl* const (&buttons)[N], int n) {
     for (CControl* button : buttons)
         setValue(button, 0.0f);
     if (n >= 0 && n < static_cast<int>(N)) setValue(buttons[n], 1.0f);
+}
+
+// A drum slot's wave on its pad or in the wave field: a slot without a sound says so (blank, it
+// would read as a name that failed to show); a wave whose bank is not loaded names nothing.
+void showSlotWaveName(CControl* label, const tWavetableID& wave) {
+    const char* name = wave.wavetable != 0 ? wavetableName(wave) : kEmptyPadName;
+    showText(label, name ? name : "");
 }
 
 bool editMode(int mode) {
@@ -250,6 +261,7 @@ void Ondrix_Editor::showMixer(int group, int chan, int local, float value) {
         }
     } else if (group == prm::groupCommon) {
         showCommon(ctl.mixer[chan], chan, local, value);
+        if (local == prm::chanTranspose && chan == curChan) showPadNames(chan);
         if (local == prm::chanOutputBus) updateChanColor(chan);
     }
 }
@@ -457,7 +469,7 @@ void Ondrix_Editor::showDrumSlot(int chan, int local, float value) {
     case prm::drumWave: {
         tWavetableID wave{};
         engine->getOscWavetableD(curChan, slot, &wave);
-        showWaveName(control, wave);
+        showSlotWaveName(control, wave);
         break;
     }
     case prm::drumSemitone:
@@ -493,11 +505,17 @@ void Ondrix_Editor::showWaveName(CControl* label, const tWavetableID& wave) {
 }
 
 void Ondrix_Editor::showPadNames(int chan) {
+    // The key that plays each pad on this channel, beside its name where the name leaves room.
+    const int firstKey = firstDrumNote - engine->getChanTranspose(chan);
     for (int slot = 0; slot < prm::numDrumSlots; ++slot) {
         if (!playCtl.padName[slot]) continue;
         tWavetableID wave{};
         engine->getOscWavetableD(chan, slot, &wave);
-        showWaveName(playCtl.padName[slot], wave);
+        showSlotWaveName(playCtl.padName[slot], wave);
+        if (auto* label = dynamic_cast<vgcTextLabel*>(playCtl.padName[slot])) {
+            const int key = firstKey + slot;
+            label->setSideText(key >= 0 && key <= 127 ? std::to_string(key).c_str() : "");
+        }
     }
 }
 

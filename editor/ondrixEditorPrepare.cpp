@@ -19,6 +19,7 @@
 #include "instrument/files/patchList.h"
 #include "instrument/files/sampleList.h"
 #include "instrument/ondrixIdentity.h"
+#include "instrument/sequencer/sequencer.h"
 #include "instrument/state/editorEvents.h"
 #include "instrument/state/paramNames.h"
 #include "instrument/syncConfig.h"
@@ -1187,6 +1188,12 @@ void Ondrix_Editor::prepareSeq() {
                         if (tag == prm::laneOn(lane)) return true;
                     return false;
                 }));
+    // A free step keeps its code's character in the cell, but draws as a dot: the character
+    // itself reads as a stray accent, not as a step that plays nothing.
+    for (auto& lane : seqGrid.note)
+        for (CControl* cell : lane)
+            if (auto* label = dynamic_cast<vgcTextLabel*>(cell))
+                label->setDotFor(stepTieName[seqCodeOff - firstTieCode]);
 }
 
 int Ondrix_Editor::prepareEditCommon(int mode) {

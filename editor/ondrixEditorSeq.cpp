@@ -451,7 +451,8 @@ int Ondrix_Editor::seqNoteMenu(CControl* label, int index, int lane) {
     special(seqCodeContinueEnd, "==&|");
     special(seqCodeRelease, "|&__");
     menu.appendSeparator();
-    special(seqCodeOff, "&OFF");
+    // The free step's mark as its cells draw it (setDotFor).
+    special(seqCodeOff, "\xC2\xB7 &OFF");
     for (int n = 1; n <= seqMaxNoteOffset; ++n) {
         if ((n - 1) % notesPerOctave == 0) menu.appendSeparator();
         note(n);

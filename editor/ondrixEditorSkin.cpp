@@ -3,6 +3,7 @@
 // base's registry does not track.
 #include "editor/Ondrix_Editor.h"
 
+#include "editor-framework/controls/vgcEnvAR.h"
 #include "editor-framework/controls/vgcTextLabel.h"
 #include "editor-framework/controls/vgcValueControls.h"
 #include "editor-framework/kavoVGSkin.h"
@@ -79,6 +80,12 @@ void Ondrix_Editor::applyColors() {
     setTextPair(browser.programName, fontGlossy, backGlossy);
     setTextPair(browser.categoryLine, fontGlossy, backGlossy);
     setTextPair(ctl.voiceCounter[0], fontDisabled, backDisabled);
+    // The envelope displays draw their curves in the pages' text colour, which every skin sets
+    // to read on its own fields.
+    for (const auto& displays : ctl.melodyEnv)
+        for (vgcEnvAR* display : displays)
+            if (display) display->setLineColour(skin->colors[fontDefault]);
+    if (ctl.drumEnv) ctl.drumEnv->setLineColour(skin->colors[fontDefault]);
     if (auto* tune = dynamic_cast<VSTGUI::CParamDisplay*>(ctl.tuningField))
         tune->setShadowColor(skin->colors[backDefault]);
     if (auto* list = dynamic_cast<VSTGUI::CScrollView*>(panels[panelCategories])) {

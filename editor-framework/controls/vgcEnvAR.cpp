@@ -94,11 +94,17 @@ void vgcEnvAR::setTail(bool on) {
     setDirty();
 }
 
+void vgcEnvAR::setLineColour(const CColor& colour) {
+    if (lineColour == colour) return;
+    lineColour = colour;
+    setDirty();
+}
+
 void vgcEnvAR::draw(CDrawContext* context) {
     if (CBitmap* picture = getBackground()) context->drawBitmap(picture, size);
 
     context->saveGlobalState();
-    context->setFrameColor(kLineColour);
+    context->setFrameColor(lineColour);
     context->setDrawMode(kAntiAliasing);
     context->setLineWidth(1.0);
     // Points relative to the display's left and top.

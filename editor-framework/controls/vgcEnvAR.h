@@ -18,7 +18,7 @@ public:
     static constexpr int kAttack = 0;
     static constexpr int kRelease = 1;
     static constexpr int kNumComponents = 2;
-    // The line colour: the fourth of the skins' default text colours.
+    // The line colour until the editor gives the skin's (setLineColour).
     static constexpr VSTGUI::CColor kLineColour = {0xFE, 0xFE, 0xFE, 0xFF};
 
     // Where a point's handle sits, in pixels from the display's left and top, and the width of the
@@ -46,6 +46,10 @@ public:
     // Sets point i's height: level 1 at the top, 0 with the handle at the bottom.
     void setComponentY(int i, float level);
     void setTail(bool on);
+    // The colour of the lines and the curve; a skin sets it with its text colours, so that the
+    // lines read on the skin's own grid.
+    void setLineColour(const VSTGUI::CColor& colour);
+    const VSTGUI::CColor& getLineColour() const { return lineColour; }
 
     // ---- Read-outs ----------------------------------------------------------------------------
     // Point i's record; i outside 0..1 reads the attack's.
@@ -69,4 +73,5 @@ private:
     int32_t handleWidth = 0;
     int32_t handleHeight = 0;
     bool tail = true;
+    VSTGUI::CColor lineColour = kLineColour;
 };

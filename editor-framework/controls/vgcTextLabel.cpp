@@ -14,13 +14,34 @@ constexpr float kDragSpinUp = 1.0f;
 constexpr float kDragSpinDown = 0.5f;
 } // namespace
 
+namespace {
+
+// The box's inner rectangle: the rectangle less the right and bottom margins.
+CRect innerOf(const vgcTextBox& box, const CRect& rect) {
+    CRect inner = rect;
+    inner.right -= box.marginRight;
+    inner.bottom -= box.marginBottom;
+    return inner;
+}
+
+// Where the text goes inside the inner rectangle: after the left and top margins, moved by the offset.
+CRect placeOf(const vgcTextBox& box, const CRect& inner) {
+    CRect place(inner.left + box.marginLeft, inner.top + box.marginTop, inner.right, inner.bottom);
+    place.offset(box.offsetX, box.offsetY);
+    return place;
+}
+
+// The dot's diameter in units: a full pixel and more at 100 %, so that it reads as firmly as a
+// stroke of the text beside it.
+constexpr double kDotSize = 3.0;
+
+} // namespace
+
 void vgcDrawTextBox(CParamDisplay& owner, CDrawContext* context, const vgcTextBox& box, const char* text,
                     const CRect& rect, const CColor& colour, bool marginsCoverBackground) {
     CRect kept;
     context->getClipRect(kept);
-    CRect inner = rect;
-    inner.right -= box.marginRight;
-    inner.bottom -= box.marginBottom;
+    const CRect inner = innerOf(box, rect);
 
     context->setClipRect(intersect(marginsCoverBackground ? inner : rect, kept));
     owner.drawBack(context);
@@ -30,8 +51,7 @@ void vgcDrawTextBox(CParamDisplay& owner, CDrawContext* context, const vgcTextBo
         // hide the shadow of an opaque label. The copies one pixel right and down stay out of
         // the margins as the text does.
         context->setClipRect(intersect(inner, kept));
-        CRect place(inner.left + box.marginLeft, inner.top + box.marginTop, inner.right, inner.bottom);
-        place.offset(box.offsetX, box.offsetY);
+        const CRect place = placeOf(box, inner);
         context->setFont(owner.getFont());
         // A name longer than its box is fitted to it whole where it can be, never cut mid-letter.
         const auto draw = [&](const CRect& at) {
@@ -119,9 +139,55 @@ void vgcTextLabel::setNumLines(long n) {
     setDirty();
 }
 
+void vgcTextLabel::setDotFor(const char* shownAsDot) {
+    const std::string next = shownAsDot ? shownAsDot : "";
+    if (next == dotFor) return;
+    dotFor = next;
+    setDirty();
+}
+
 void vgcTextLabel::drawString(CDrawContext* context, const char* shown, const CRect& rect,
                               const CColor& colour) {
-    vgcDrawTextBox(*this, context, box, shown, rect, colour, box.marginCoversBackground);
+    const bool dot = !dotFor.empty() && shown && dotFor == shown;
+    vgcDrawTextBox(*this, context, box, dot ? "" : shown, rect, colour, box.marginCoversBackground);
+    if (!dot) return;
+    const CRect place = placeOf(box, innerOf(box, rect));
+    const double x = getHoriAlign() == kLeftText    ? place.left + kDotSize
+                     : getHoriAlign() == kRightText ? place.right - kDotSize
+                                                    : (place.left + place.right) / 2;
+    const double y = (place.top + place.bottom) / 2;
+    CRect kept;
+    context->getClipRect(kept);
+    context->setClipRect(intersect(innerOf(box, rect), kept));
+    context->setFillColor(colour);
+    context->setDrawMode(kAntiAliasing);
+    const double r = kDotSize / 2;
+    context->drawEllipse(CRect(x - r, y - r, x + r, y + r), kDrawFilled);
+    context->setClipRect(kept);
+}
+
+void vgcTextLabel::setSideText(const char* side) {
+    const std::string next = side ? side : "";
+    if (next == sideText) return;
+    sideText = next;
+    setDirty();
+}
+
+void vgcTextLabel::drawSideText(CDrawContext* context, const char* shown, const CRect& rect) {
+    if (sideText.empty() || !shown || !*shown) return;
+    const CRect inner = innerOf(box, rect);
+    const CRect place = placeOf(box, inner);
+    context->setFont(getFont());
+    const CTextFit name = context->fitString(shown, place.getWidth());
+    const double room = place.getWidth() - context->fitString(" ", place.getWidth()).width -
+                        context->fitString(sideText.c_str(), place.getWidth()).width;
+    if (name.narrow || name.shortened || name.width > room) return;
+    CRect kept;
+    context->getClipRect(kept);
+    context->setClipRect(intersect(inner, kept));
+    context->setFontColor(lineColours[0]);
+    context->drawString(sideText.c_str(), place, kRightText);
+    context->setClipRect(kept);
 }
 
 void vgcTextLabel::draw(CDrawContext* context) {
@@ -129,7 +195,9 @@ void vgcTextLabel::draw(CDrawContext* context) {
     for (long i = 0; i < numLines; ++i) {
         const char* shown = i == 0 ? text.c_str() : lines[i].c_str();
         if (!*shown) continue;
-        drawString(context, shown, CRect(size).offset(0, static_cast<double>(i) * height), lineColours[i]);
+        const CRect rect = CRect(size).offset(0, static_cast<double>(i) * height);
+        drawString(context, shown, rect, lineColours[i]);
+        if (i == 0) drawSideText(context, shown, rect);
     }
     setDirty(false);
 }

@@ -103,15 +103,32 @@ public:
     // n is brought into 1 to 3; lines from n on lose their texts.
     void setNumLines(long n);
 
+    // A text this label shows as a mark: a line that reads exactly `text` draws a small dot in its
+    // colour, in the middle of the place its characters would take, for a code whose character
+    // would read as something else. The line keeps the text itself. Empty or null: none.
+    void setDotFor(const char* text);
+    const std::string& getDotFor() const { return dotFor; }
+
+    // A short text at the right end of line 0's place, in its colour, shown only where line 0's
+    // text leaves room for it as it is (a space's width apart); left out where it does not, so
+    // that it never crowds the text. Empty or null: none.
+    void setSideText(const char* text);
+    const std::string& getSideText() const { return sideText; }
+
     // One text in the colour into the rectangle: background, shadow and text with the offset and
     // margins.
     void drawString(VSTGUI::CDrawContext* context, const char* text, const VSTGUI::CRect& rect,
                     const VSTGUI::CColor& colour);
 
 private:
+    // Line 0's side text, where the text drawn in the rectangle leaves room for it.
+    void drawSideText(VSTGUI::CDrawContext* context, const char* shown, const VSTGUI::CRect& rect);
+
     long numLines;
     std::string lines[kMaxLines];
     VSTGUI::CColor lineColours[kMaxLines];
+    std::string dotFor;
+    std::string sideText;
     VSTGUI::CPoint dragStart;
     bool spinning = false;
 };

@@ -91,22 +91,29 @@ MenuLayout layoutMenu(const std::vector<MenuEntry>& entries, const MenuMetrics& 
 
     MenuLayout layout;
     layout.items.resize(entries.size());
+    layout.shortcutLeft.resize(entries.size());
     double left = metrics.border;
     for (std::size_t c = 0; c < starts.size(); ++c) {
         const std::size_t end = c + 1 < starts.size() ? starts[c + 1] : entries.size();
         double y = metrics.border;
-        double columnWidth = metrics.textLeft + metrics.textRight;
+        double titles = 0.0, shortcuts = 0.0;
         for (std::size_t i = starts[c]; i < end; ++i) {
             const MenuEntry& entry = entries[i];
             layout.items[i].top = y;
             y += heightOf(entry);
             layout.items[i].bottom = y;
-            if (!entry.separator)
-                columnWidth = std::max(columnWidth, metrics.textLeft + entry.titleWidth + metrics.textRight);
+            if (!entry.separator) {
+                titles = std::max(titles, entry.titleWidth);
+                shortcuts = std::max(shortcuts, entry.shortcutWidth);
+            }
         }
+        const double shortcutLeft = metrics.textLeft + titles + metrics.shortcutGap;
+        const double columnWidth =
+            (shortcuts > 0.0 ? shortcutLeft + shortcuts : metrics.textLeft + titles) + metrics.textRight;
         for (std::size_t i = starts[c]; i < end; ++i) {
             layout.items[i].left = left;
             layout.items[i].right = left + columnWidth;
+            layout.shortcutLeft[i] = left + shortcutLeft;
         }
         layout.height = std::max(layout.height, y + metrics.border);
         left += columnWidth;
@@ -114,6 +121,17 @@ MenuLayout layoutMenu(const std::vector<MenuEntry>& entries, const MenuMetrics& 
     layout.width = left + metrics.border;
     if (entries.empty()) layout.height = 2 * metrics.border;
     return layout;
+}
+
+MenuTitle splitMenuTitle(const std::string& text) {
+    const std::size_t tab = text.find('\t');
+    if (tab == std::string::npos) return {text, {}};
+    // Titles padded to line up in a fixed-width face keep their padding out of the measure.
+    std::size_t end = tab;
+    while (end > 0 && text[end - 1] == ' ')
+        --end;
+    const std::size_t from = text.find_first_not_of(" \t", tab);
+    return {text.substr(0, end), from == std::string::npos ? std::string() : text.substr(from)};
 }
 
 CRect menuArea(const CRect& monitor, const CRect* workArea, double margin) {

@@ -7,6 +7,7 @@
 
 #include "platform/gui/guiTypes.h"
 
+#include <string>
 #include <vector>
 
 namespace VSTGUI {
@@ -19,6 +20,7 @@ struct MenuMetrics {
     double textRight = 24.0; // from the title's end to the item's right: room for a submenu's arrow
     double border = 1.0;
     double fontSize = 12.0;
+    double shortcutGap = 24.0; // between a column's widest title and its shortcuts
 };
 
 // The gap between the point a menu is opened at and its top left when it opens below the point,
@@ -54,10 +56,23 @@ struct MenuEntry {
     double titleWidth = 0.0; // units
     bool separator = false;
     bool columnBreak = false;
+    // The width of the text after the title's tab (a shortcut), 0 without one.
+    double shortcutWidth = 0.0;
 };
+
+// An item's title up to its first tab, and what follows it: the shortcut a menu shows in a
+// column of its own at the right.
+struct MenuTitle {
+    std::string title;
+    std::string shortcut;
+};
+MenuTitle splitMenuTitle(const std::string& text);
 
 struct MenuLayout {
     std::vector<CRect> items; // one per entry
+    // One per entry: where its shortcut starts (units), the same for every item of a column so
+    // that the shortcuts line up after the column's widest title.
+    std::vector<double> shortcutLeft;
     double width = 0.0;
     double height = 0.0;
 };
@@ -69,7 +84,7 @@ struct MenuLayout {
 // together; a column then starts instead at the nearest group (the entry after a separator) within
 // half a column when every column still fits, so that a group is not torn apart. An entry taller
 // than maxHeight by itself gets a column of its own. Every item of a column is as wide as the
-// column's widest.
+// column's widest. A column whose items have shortcuts widens by the gap and its widest shortcut.
 MenuLayout layoutMenu(const std::vector<MenuEntry>& entries, const MenuMetrics& metrics, double maxHeight);
 
 // Where menus may lie on a monitor (device pixels): its part inside the desktop's work area (the

@@ -212,8 +212,11 @@ bool MenuSession::openLevel(const std::vector<OsMenuItem>& items, int parentItem
     level.items = &items;
     level.parentItem = parentItem;
     std::vector<MenuEntry> entries;
-    for (const OsMenuItem& item : items)
-        entries.push_back({item.separator ? 0.0 : titleWidth(item.title), item.separator, item.columnBreak});
+    for (const OsMenuItem& item : items) {
+        const MenuTitle text = item.separator ? MenuTitle{} : splitMenuTitle(item.title);
+        entries.push_back(
+            {titleWidth(text.title), item.separator, item.columnBreak, titleWidth(text.shortcut)});
+    }
     level.layout = layoutMenu(entries, metrics, monitor.getHeight() / zoom);
     const CPoint size(std::ceil(level.layout.width * zoom), std::ceil(level.layout.height * zoom));
 
@@ -461,10 +464,17 @@ void MenuSession::draw(std::size_t index) {
                                : item.disabled ? kMenuColors.disabledText
                                                : kMenuColors.text;
             context.setFontColor(ink);
-            context.drawString(
-                item.title.c_str(),
-                CRect(box.left + metrics.textLeft, box.top, box.right - metrics.textRight, box.bottom),
-                kLeftText);
+            const MenuTitle text = splitMenuTitle(item.title);
+            const double titleRight =
+                text.shortcut.empty() ? box.right - metrics.textRight : level.layout.shortcutLeft[i];
+            context.drawString(text.title.c_str(),
+                               CRect(box.left + metrics.textLeft, box.top, titleRight, box.bottom),
+                               kLeftText);
+            if (!text.shortcut.empty())
+                context.drawString(
+                    text.shortcut.c_str(),
+                    CRect(level.layout.shortcutLeft[i], box.top, box.right - metrics.textRight, box.bottom),
+                    kLeftText);
             const double middle = (box.top + box.bottom) / 2;
             if (item.ticked) {
                 context.setFrameColor(ink);

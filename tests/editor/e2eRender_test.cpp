@@ -9,6 +9,7 @@
 //
 // Each editor costs a whole construction under the sanitizers, so each skin has one test that
 // walks every page at both scales.
+#include "editor-framework/controls/vgcEnvAR.h"
 #include "editor-framework/controls/vgcTextLabel.h"
 #include "editor/Ondrix_Editor.h"
 #include "instrument/files/patchList.h"
@@ -508,6 +509,87 @@ int expectLegiblePadNames(tShippedSkinEditor& ed) {
     return static_cast<int>(named.size());
 }
 
+// Lines and curves the controls draw (the envelope displays) need 3 : 1 against what lies under
+// them, as greyed text does. Returns how many were measured.
+constexpr double kVisibleGraphic = 3.0;
+
+int expectVisibleLines(const CFrame& frame) {
+    int measured = 0;
+    forEachShownControl(frame, [&](CControl& control) {
+        const auto* display = dynamic_cast<const vgcEnvAR*>(&control);
+        if (!display) return;
+        ++measured;
+        const CRect r = frameRectOf(control);
+        const CColor& line = display->getLineColour();
+        EXPECT_GE(contrast(luminance(line), medianLuminance(frame, r)), kVisibleGraphic)
+            << "the envelope line " << hex(line) << " at " << r.left << "," << r.top;
+    });
+    return measured;
+}
+
+// What a text's pixels show at their strongest: the pixel under the rectangle that differs most
+// from the median around it, against that median. Thin strokes at 100 % never reach their full
+// colour, so a colour that passes as a pair may still read faintly as drawn.
+double renderedContrast(const CFrame& frame, const CRect& r) {
+    const double back = medianLuminance(frame, r);
+    double strongest = 1.0;
+    const double zoom = frame.getZoom();
+    for (double y = std::floor(r.top * zoom); y < std::ceil(r.bottom * zoom); ++y)
+        for (double x = std::floor(r.left * zoom); x < std::ceil(r.right * zoom); ++x)
+            strongest = std::max(strongest,
+                                 contrast(luminance(tFramePixel(frame, CPoint(x / zoom, y / zoom))), back));
+    return strongest;
+}
+
+// The browser's rows as drawn: each number and name that shows text reaches 4.5 : 1 with its
+// strongest pixels. Returns how many were measured.
+int expectRenderedRowsLegible(const CFrame& frame) {
+    int measured = 0;
+    forEachShownControl(frame, [&](CControl& control) {
+        const int tag = control.getTag();
+        const bool row = tag >= prm::browserCategories && tag < prm::browserPatches + E::numPatchRows;
+        if (!row || shownTextColours(control).empty()) return;
+        ++measured;
+        const CRect r = frameRectOf(control);
+        const auto* label = dynamic_cast<const CTextLabel*>(&control);
+        EXPECT_GE(renderedContrast(frame, r), kReadable)
+            << "the row text \"" << (label && label->getText() ? label->getText() : "") << "\" of the tag "
+            << tag;
+    });
+    return measured;
+}
+
+// A free step's cell keeps the character of its code but must not draw it: a grave accent at the
+// top of the cell reads as a stray mark. What it draws instead sits in the middle of the cell.
+// Returns how many free cells were seen.
+int expectFreeStepsDrawAMark(const CFrame& frame) {
+    int seen = 0;
+    forEachShownControl(frame, [&](CControl& control) {
+        const auto* cell = dynamic_cast<const vgcTextLabel*>(&control);
+        const int tag = control.getTag();
+        if (!cell || tag < prm::laneStepCode(0, 0) ||
+            tag > prm::laneStepCode(prm::numLanes - 1, E::numSeqColumns - 1) ||
+            std::string_view(cell->getText(0)) != "`")
+            return;
+        ++seen;
+        const CRect r = frameRectOf(control);
+        const double back = medianLuminance(frame, r), zoom = frame.getZoom();
+        double top = 1e9, bottom = -1e9;
+        for (double y = std::floor(r.top * zoom); y < std::ceil(r.bottom * zoom); ++y)
+            for (double x = std::floor(r.left * zoom); x < std::ceil(r.right * zoom); ++x)
+                if (contrast(luminance(tFramePixel(frame, CPoint(x / zoom, y / zoom))), back) >=
+                    kVisibleGraphic) {
+                    top = std::min(top, y / zoom);
+                    bottom = std::max(bottom, (y + 1) / zoom);
+                }
+        ASSERT_LT(top, bottom) << "the free step of the tag " << tag << " shows nothing";
+        EXPECT_NEAR((top + bottom) / 2, (r.top + r.bottom) / 2, 1.0)
+            << "the free step of the tag " << tag << " draws from " << top << " to " << bottom << " in "
+            << r.top << ".." << r.bottom;
+    });
+    return seen;
+}
+
 // The pop-up menus draw in the kit's own colours whatever the skin: their items, greyed items and
 // the item under the pointer against the grounds they are drawn on.
 TEST(EndToEndRender, EveryMenuTextReadsAgainstItsGround) {
@@ -543,6 +625,16 @@ TEST(EndToEndRender, EveryTextOfEverySkinReadsAgainstWhatLiesUnderIt) {
                 ed.click(tagPageButtons + page.button, 1.0f);
                 ed.settle();
                 EXPECT_GT(expectLegibleTexts(ed.frame(), disabled), 10);
+                const int lines = expectVisibleLines(ed.frame());
+                if (&page == &kPages[3] || &page == &kPages[4]) {
+                    EXPECT_GT(lines, 0);
+                }
+                if (&page == &kPages[1]) {
+                    EXPECT_GT(expectRenderedRowsLegible(ed.frame()), 10);
+                }
+                if (&page == &kPages[2]) {
+                    EXPECT_GT(expectFreeStepsDrawAMark(ed.frame()), 0);
+                }
                 if (&page == &kPages[4]) {
                     EXPECT_GT(expectLegiblePadNames(ed), 0);
                 }

@@ -2,11 +2,13 @@
 // over the default skin (the browser's cells, the channel list's name fields, the program-name
 // field of the keyboard strip), measured and drawn through the kit at 100 % and 200 %: each shows
 // every one whole, in the narrow face or a smaller size where the regular one is too wide (the
-// kit's own tests cover the ellipsis of a box too small). The windows are written as PNG into
+// kit's own tests cover the ellipsis of a box too small). The drum pads of every factory kit, as the
+// build generates the set, name their sounds whole too. The windows are written as PNG into
 // $KAVO_TEST_PNG_DIR for people to look at.
 #include "editor-framework/controls/vgcTextEdit.h"
 #include "editor-framework/controls/vgcTextLabel.h"
 #include "editor/Ondrix_Editor.h"
+#include "instrument/files/wavetableNames.h"
 #include "instrument/state/editorEvents.h"
 #include "instrument/state/paramSpace.h"
 #include "platform/gui/CBitmap.h"
@@ -18,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +30,10 @@ namespace {
 using namespace VSTGUI;
 
 constexpr int kBrowserPage = 1;
+constexpr int kEditPage = 3;
+constexpr int kDrumChannel = 9;
+// The factory kits: patches 0 to 7 of the second category.
+constexpr int kKitCategory = 1;
 
 // The name label of a browser row: of the row's two labels, which share the tag, the wider.
 CControl* nameLabel(const CFrame& frame, int tag) {
@@ -88,6 +95,13 @@ private:
     std::unique_ptr<CRecordingDrawContext> context;
 };
 
+// Shows the window at the percent; it opens at 100 %.
+void scaleTo(tShippedSkinEditor& ed, int percent) {
+    if (percent == 100) return;
+    ed.engine().sendParamChange(evScale, static_cast<uint32_t>(percent));
+    ed.settle();
+}
+
 TEST(NameFit, EveryGeneralMidiNameShowsWholeInTheBrowserAndNoneIsCutMidLetter) {
     tTempFolder temp;
     ASSERT_EQ(writeShippedData(temp), "");
@@ -100,10 +114,7 @@ TEST(NameFit, EveryGeneralMidiNameShowsWholeInTheBrowserAndNoneIsCutMidLetter) {
 
     for (const int percent : {100, 200}) {
         SCOPED_TRACE(testing::Message() << percent << " %");
-        if (percent != 100) {
-            ed.engine().sendParamChange(evScale, static_cast<uint32_t>(percent));
-            ed.settle();
-        }
+        scaleTo(ed, percent);
         tNameCheck check(percent / 100.0);
         CControl* cell = nameLabel(ed.frame(), prm::browserPatches);
         CControl* channel = ed.shownControl(evChanName);
@@ -140,6 +151,66 @@ TEST(NameFit, EveryGeneralMidiNameShowsWholeInTheBrowserAndNoneIsCutMidLetter) {
         dynamic_cast<CTextLabel&>(*program).setText("Electric Bass (finger)");
         ed.settle();
         tDumpFramePNG(ed.frame(), "name-fit-browser-" + std::to_string(percent));
+    }
+}
+
+// The drum page's pads: the name written on each, by pad (null where a pad has none).
+std::vector<CTextLabel*> padNames(const CFrame& frame) {
+    std::vector<CControl*> pads(numDrumPads, nullptr);
+    forEachShownControl(frame, [&](CControl& control) {
+        if (control.getTag() >= evDrumPad && control.getTag() < evDrumPad + numDrumPads)
+            pads[control.getTag() - evDrumPad] = &control;
+    });
+    std::vector<CTextLabel*> names(numDrumPads, nullptr);
+    forEachShownControl(frame, [&](CControl& control) {
+        auto* label = dynamic_cast<CTextLabel*>(&control);
+        if (!label || control.getTag() != -1) return;
+        for (int s = 0; s < numDrumPads; ++s)
+            if (pads[s] && pads[s]->getParentView() == control.getParentView() &&
+                pads[s]->getViewSize().rectOverlap(control.getViewSize()))
+                names[s] = label;
+    });
+    return names;
+}
+
+TEST(NameFit, EveryPadOfEveryFactoryKitShowsItsNameWholeAndMarksAnEmptyOne) {
+    tTempFolder temp;
+    ASSERT_EQ(writeShippedData(temp), "");
+    // The factory set the build generated, over the small one the shipped data holds.
+    std::error_code failed;
+    std::filesystem::copy(
+        ONDRIX_SOUNDSET_DIR, temp.file("app/Kestrova/Ondrix"),
+        std::filesystem::copy_options::overwrite_existing | std::filesystem::copy_options::recursive, failed);
+    ASSERT_FALSE(failed) << failed.message();
+    tShippedSkinEditor ed;
+    ASSERT_TRUE(ed.ready()) << ed.error();
+    ed.editor().setCurChan(kDrumChannel);
+    ed.click(tagPageButtons + kEditPage, 1.0f);
+    ed.settle();
+    for (const int percent : {100, 200}) {
+        SCOPED_TRACE(testing::Message() << percent << " %");
+        scaleTo(ed, percent);
+        tNameCheck check(percent / 100.0);
+        for (int kit = 0; kit < 8; ++kit) {
+            SCOPED_TRACE(kGmKitNames[kit]);
+            ed.engine().loadPatch(kDrumChannel, kKitCategory, kit);
+            ed.settle();
+            ASSERT_EQ(ed.engine().getChanMode(kDrumChannel), 1);
+            const std::vector<CTextLabel*> names = padNames(ed.frame());
+            for (int slot = 0; slot < numDrumPads; ++slot) {
+                SCOPED_TRACE(testing::Message() << "pad " << slot);
+                ASSERT_NE(names[slot], nullptr);
+                const std::string name = names[slot]->getText() ? names[slot]->getText() : "";
+                tWavetableID wave{};
+                ed.engine().getOscWavetableD(kDrumChannel, slot, &wave);
+                const char* sound = wave.wavetable != 0 ? wavetableName(wave) : nullptr;
+                EXPECT_EQ(name, sound ? sound : "(empty)") << "the pad names another sound, or none";
+                const CTextFit fit = check.fit(*names[slot], name);
+                EXPECT_FALSE(fit.shortened) << name << " drawn as " << fit.text;
+                EXPECT_GE(fit.size, kMinFittedFontSize) << name;
+            }
+            if (kit == 0) tDumpFramePNG(ed.frame(), "name-fit-pads-" + std::to_string(percent));
+        }
     }
 }
 

@@ -156,7 +156,7 @@ TEST_F(SeqPage, TheNoteMenuShowsTheLanesNotesAndTicksWhatItWritesBack) {
     EXPECT_EQ(shown[0], "C-1");
     EXPECT_EQ(shown[48], "C3");
     EXPECT_THAT(Strings(shown.begin() + 49, shown.begin() + 53),
-                ::testing::ElementsAre("===", "==|", "|__", "OFF"));
+                ::testing::ElementsAre("===", "==|", "|__", "\xC2\xB7 OFF"));
     EXPECT_EQ(shown[53 + 11], "C4");
 
     // A lane on the second held key shows signed offsets.

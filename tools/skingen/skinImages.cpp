@@ -236,8 +236,8 @@ const std::vector<tSkinColor>& skinColors() {
         {"font-default", 0xE0E8F0FF},   {"font-second", 0xFFC850FF},   {"font-glossy", 0x9CE0FFFF},
         {"font-highlight", 0xFFFFFFFF}, {"font-disabled", 0x808C9AFF}, {"back-default", 0x142029FF},
         {"back-second", 0x1E2A34FF},    {"back-glossy", 0x1D3442FF},   {"back-highlight", 0x2F4A66FF},
-        {"back-disabled", 0x1E2630FF},  {"gray", 0x525C6AFF},          {"black", 0x0A1647FF},
-        {"blue", 0x0033EEFF},           {"green", 0x046A04FF},         {"red", 0xB80D00FF},
+        {"back-disabled", 0x1E2630FF},  {"gray", 0x3E4652FF},          {"black", 0x0A1647FF},
+        {"blue", 0x0033EEFF},           {"green", 0x045804FF},         {"red", 0xB80D00FF},
         {"orange", 0x9A4200FF},         {"purple", 0x6111CBFF},        {"cyan", 0x08608EFF},
         {"olive", 0x5C5C00FF},
     };

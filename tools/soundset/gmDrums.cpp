@@ -375,7 +375,9 @@ tSignal swept(double fromHz, double toHz, double seconds, double decay) {
 // Every drum sound, in the order of the drum wavetables, with the time its instrument rings. The
 // first 47 are the standard kit on keys 35 to 81; then the sounds the other kits change, and last
 // the sounds of the extended keys 27 to 34 and 82 to 87 (added last, so that the wave numbers of
-// the others stay).
+// the others stay). A name is the one the drum page writes on the pad that plays the sound, in
+// the pad's short place: a name that does not fit whole would end in an ellipsis there, and two
+// sounds of one kind would read alike ("Crash 1", not "Crash Cymbal 1").
 const std::vector<tSoundMaker>& soundMakers() {
     static const std::vector<tSoundMaker> makers = {
         {"Kick 2", 0.4, [](tNoise& n) { return kick(110.0, 46.0, 0.035, 0.16, 0.4, n); }},
@@ -409,13 +411,13 @@ const std::vector<tSoundMaker>& soundMakers() {
                            .seconds = 0.45},
                           n);
          }},
-        {"Low Floor Tom", 0.75, [](tNoise& n) { return membrane({.hz = 80.0, .decay = 0.32}, n); }},
-        {"Closed Hi-Hat", 0.15, [](tNoise& n) { return metal({.decay = 0.028}, n); }},
-        {"High Floor Tom", 0.7, [](tNoise& n) { return membrane({.hz = 95.0, .decay = 0.3}, n); }},
-        {"Pedal Hi-Hat", 0.22,
+        {"Floor Tom L", 0.75, [](tNoise& n) { return membrane({.hz = 80.0, .decay = 0.32}, n); }},
+        {"Closed Hat", 0.15, [](tNoise& n) { return metal({.decay = 0.028}, n); }},
+        {"Floor Tom H", 0.7, [](tNoise& n) { return membrane({.hz = 95.0, .decay = 0.3}, n); }},
+        {"Pedal Hat", 0.22,
          [](tNoise& n) { return metal({.decay = 0.045, .highPass = 6000.0, .noise = 0.3}, n); }},
         {"Low Tom", 0.65, [](tNoise& n) { return membrane({.hz = 110.0, .decay = 0.27}, n); }},
-        {"Open Hi-Hat", 0.9,
+        {"Open Hat", 0.9,
          [](tNoise& n) {
              return metal({.decay = 0.12,
                            .highPass = 2000.0,
@@ -425,9 +427,9 @@ const std::vector<tSoundMaker>& soundMakers() {
                            .hold = 0.25},
                           n);
          }},
-        {"Low-Mid Tom", 0.6, [](tNoise& n) { return membrane({.hz = 128.0, .decay = 0.25}, n); }},
+        {"Lo-Mid Tom", 0.6, [](tNoise& n) { return membrane({.hz = 128.0, .decay = 0.25}, n); }},
         {"Hi-Mid Tom", 0.55, [](tNoise& n) { return membrane({.hz = 146.0, .decay = 0.23}, n); }},
-        {"Crash Cymbal 1", 2.8,
+        {"Crash 1", 2.8,
          [](tNoise& n) {
              return metal({.base = 400.0,
                            .decay = 0.75,
@@ -439,7 +441,7 @@ const std::vector<tSoundMaker>& soundMakers() {
                           n);
          }},
         {"High Tom", 0.5, [](tNoise& n) { return membrane({.hz = 170.0, .decay = 0.2}, n); }},
-        {"Ride Cymbal 1", 2.6,
+        {"Ride 1", 2.6,
          [](tNoise& n) {
              return metal({.base = 520.0,
                            .decay = 0.7,
@@ -449,7 +451,7 @@ const std::vector<tSoundMaker>& soundMakers() {
                            .lowPass = 6500.0},
                           n);
          }},
-        {"Chinese Cymbal", 2.0,
+        {"China Cym", 2.0,
          [](tNoise& n) {
              return metal({.base = 290.0,
                            .decay = 0.5,
@@ -469,7 +471,7 @@ const std::vector<tSoundMaker>& soundMakers() {
              return metal({.base = 1900.0, .decay = 0.09, .highPass = 5000.0, .noise = 1.0, .seconds = 0.45},
                           n);
          }},
-        {"Splash Cymbal", 1.4,
+        {"Splash", 1.4,
          [](tNoise& n) {
              return metal({.base = 610.0,
                            .decay = 0.35,
@@ -483,7 +485,7 @@ const std::vector<tSoundMaker>& soundMakers() {
          [](tNoise& n) {
              return modal({{{1.0, 1.0, 0.09}, {1.48, 0.8, 0.08}, {2.95, 0.3, 0.05}}, 560.0, 0.2}, n);
          }},
-        {"Crash Cymbal 2", 2.8,
+        {"Crash 2", 2.8,
          [](tNoise& n) {
              return metal({.base = 450.0,
                            .decay = 0.85,
@@ -495,7 +497,7 @@ const std::vector<tSoundMaker>& soundMakers() {
                           n);
          }},
         {"Vibraslap", 0.9, [](tNoise& n) { return rattle(n); }},
-        {"Ride Cymbal 2", 2.6,
+        {"Ride 2", 2.6,
          [](tNoise& n) {
              return metal({.base = 480.0,
                            .decay = 0.8,
@@ -509,19 +511,18 @@ const std::vector<tSoundMaker>& soundMakers() {
          [](tNoise& n) { return membrane({.hz = 400.0, .decay = 0.07, .bend = 0.2, .click = 0.5}, n); }},
         {"Low Bongo", 0.28,
          [](tNoise& n) { return membrane({.hz = 300.0, .decay = 0.09, .bend = 0.2, .click = 0.5}, n); }},
-        {"Mute Hi Conga", 0.14,
+        {"Mute Conga", 0.14,
          [](tNoise& n) { return membrane({.hz = 330.0, .decay = 0.035, .bend = 0.1, .click = 0.6}, n); }},
-        {"Open Hi Conga", 0.4,
-         [](tNoise& n) { return membrane({.hz = 330.0, .decay = 0.14, .bend = 0.15}, n); }},
+        {"Opn Conga", 0.4, [](tNoise& n) { return membrane({.hz = 330.0, .decay = 0.14, .bend = 0.15}, n); }},
         {"Low Conga", 0.45,
          [](tNoise& n) { return membrane({.hz = 235.0, .decay = 0.16, .bend = 0.15}, n); }},
-        {"High Timbale", 0.4,
+        {"Hi Timbale", 0.4,
          [](tNoise& n) {
              return membrane(
                  {.hz = 560.0, .decay = 0.12, .bend = 0.1, .overtones = 0.8, .click = 0.6, .clickHz = 8000.0},
                  n);
          }},
-        {"Low Timbale", 0.45,
+        {"Lo Timbale", 0.45,
          [](tNoise& n) {
              return membrane(
                  {.hz = 400.0, .decay = 0.14, .bend = 0.1, .overtones = 0.8, .click = 0.6, .clickHz = 8000.0},
@@ -547,11 +548,11 @@ const std::vector<tSoundMaker>& soundMakers() {
          [](tNoise& n) {
              return bursts({6000.0, 15000.0, 1, 0.0, 0.025, 0.0, 0.15, 0.005}, n);
          }},
-        {"Short Whistle", 0.2,
+        {"Sh. Whistle", 0.2,
          [](tNoise& n) {
              return glide({2350.0, 2300.0, 0.13, 18.0, 0.012}, n);
          }},
-        {"Long Whistle", 0.6,
+        {"Lg. Whistle", 0.6,
          [](tNoise& n) {
              return glide({2350.0, 2250.0, 0.55, 18.0, 0.012}, n);
          }},
@@ -561,11 +562,11 @@ const std::vector<tSoundMaker>& soundMakers() {
          [](tNoise& n) {
              return modal({{{1.0, 1.0, 0.05}, {2.7, 0.2, 0.02}}, 2500.0, 0.1}, n);
          }},
-        {"Hi Wood Block", 0.18,
+        {"Hi Block", 0.18,
          [](tNoise& n) {
              return modal({{{1.0, 1.0, 0.045}, {2.6, 0.4, 0.02}, {4.3, 0.2, 0.01}}, 1050.0, 0.3}, n);
          }},
-        {"Low Wood Block", 0.2,
+        {"Lo Block", 0.2,
          [](tNoise& n) {
              return modal({{{1.0, 1.0, 0.05}, {2.6, 0.4, 0.02}, {4.3, 0.2, 0.01}}, 760.0, 0.3}, n);
          }},
@@ -577,11 +578,11 @@ const std::vector<tSoundMaker>& soundMakers() {
          [](tNoise& n) {
              return glide({560.0, 330.0, 0.38, 0.0, 0.0, 0.03, 0.6, 0.35}, n);
          }},
-        {"Mute Triangle", 0.25,
+        {"Mute Tri.", 0.25,
          [](tNoise& n) {
              return modal({{{1.0, 1.0, 0.06}, {2.76, 0.6, 0.05}, {5.4, 0.5, 0.04}}, 4200.0, 0.1}, n);
          }},
-        {"Open Triangle", 2.8,
+        {"Open Tri.", 2.8,
          [](tNoise& n) {
              return modal({{{1.0, 1.0, 0.8}, {2.76, 0.6, 0.6}, {5.4, 0.5, 0.45}}, 4200.0, 0.1, 3.0}, n);
          }},
@@ -590,13 +591,13 @@ const std::vector<tSoundMaker>& soundMakers() {
         {"Room Snare", 0.6,
          [](tNoise& n) { return snare({.toneDecay = 0.12, .noiseDecay = 0.2, .seconds = 0.9}, n); }},
         {"Power Kick", 0.55, [](tNoise& n) { return kick(170.0, 45.0, 0.045, 0.24, 0.8, n); }},
-        {"Power Snare", 0.55,
+        {"Pwr Snare", 0.55,
          [](tNoise& n) {
              return snare(
                  {.hz = 165.0, .toneDecay = 0.12, .noiseDecay = 0.18, .noiseLow = 1200.0, .seconds = 0.9}, n);
          }},
-        {"Electronic Kick", 0.95, [](tNoise& n) { return kick(95.0, 48.0, 0.05, 0.45, 0.1, n); }},
-        {"Electronic Snare", 0.35,
+        {"Elec Kick", 0.95, [](tNoise& n) { return kick(95.0, 48.0, 0.05, 0.45, 0.1, n); }},
+        {"Elec Snare", 0.35,
          [](tNoise& n) {
              return snare({.hz = 210.0,
                            .toneDecay = 0.08,
@@ -607,12 +608,12 @@ const std::vector<tSoundMaker>& soundMakers() {
                            .seconds = 0.5},
                           n);
          }},
-        {"Electronic Tom", 0.5, [](tNoise&) { return swept(220.0, 110.0, 0.7, 0.22); }},
-        {"Electronic Closed Hat", 0.15,
+        {"Elec Tom", 0.5, [](tNoise&) { return swept(220.0, 110.0, 0.7, 0.22); }},
+        {"Elec Cl Hat", 0.15,
          [](tNoise& n) {
              return metal({.base = 800.0, .decay = 0.025, .highPass = 8000.0, .noise = 1.5}, n);
          }},
-        {"Electronic Open Hat", 0.8,
+        {"Elec Op Hat", 0.8,
          [](tNoise& n) {
              return metal({.base = 800.0,
                            .decay = 0.12,
@@ -657,11 +658,11 @@ const std::vector<tSoundMaker>& soundMakers() {
          [](tNoise& n) {
              return bursts({1200.0, 5000.0, 1, 0.0, 0.5, 0.0, 1.2, 0.35}, n);
          }},
-        {"Concert Bass Drum", 1.8,
+        {"Orch BD", 1.8,
          [](tNoise& n) {
              return membrane({.hz = 52.0, .decay = 0.7, .bend = 0.1, .click = 0.15, .clickHz = 1500.0}, n);
          }},
-        {"Concert Snare", 0.45,
+        {"Orch Snare", 0.45,
          [](tNoise& n) {
              return snare(
                  {.hz = 200.0, .toneDecay = 0.1, .noiseDecay = 0.16, .noiseLow = 2000.0, .seconds = 0.8}, n);
@@ -698,18 +699,18 @@ const std::vector<tSoundMaker>& soundMakers() {
          [](tNoise& n) {
              return bursts({900.0, 7000.0, 2, 0.007, 0.012, 0.0, 0.12}, n);
          }},
-        {"Scratch Push", 0.25, [](tNoise& n) { return scratchStroke(250.0, 1400.0, 0.22, n); }},
-        {"Scratch Pull", 0.28, [](tNoise& n) { return scratchStroke(1200.0, 220.0, 0.26, n); }},
+        {"Scr. Push", 0.25, [](tNoise& n) { return scratchStroke(250.0, 1400.0, 0.22, n); }},
+        {"Scr. Pull", 0.28, [](tNoise& n) { return scratchStroke(1200.0, 220.0, 0.26, n); }},
         {"Sticks", 0.08,
          [](tNoise& n) {
              return modal({{{1.0, 1.0, 0.012}, {2.7, 0.6, 0.008}, {5.1, 0.3, 0.004}}, 1900.0, 0.5}, n);
          }},
-        {"Square Click", 0.05, [](tNoise&) { return squareClick(1000.0, 0.005); }},
-        {"Metronome Click", 0.05,
+        {"Sq. Click", 0.05, [](tNoise&) { return squareClick(1000.0, 0.005); }},
+        {"Metro Click", 0.05,
          [](tNoise& n) {
              return modal({{{1.0, 1.0, 0.006}, {2.3, 0.5, 0.004}}, 2600.0, 0.4, 0.06}, n);
          }},
-        {"Metronome Bell", 0.9,
+        {"Metro Bell", 0.9,
          [](tNoise& n) {
              return modal({{{1.0, 1.0, 0.22}, {2.76, 0.5, 0.12}, {5.4, 0.25, 0.06}}, 1750.0, 0.1}, n);
          }},
@@ -901,10 +902,9 @@ struct tSlot {
 tSlot kitSlot(int kit, int key) {
     // The first 47 sounds are the standard kit on 35 to 81 in order; the keys around them have
     // their sounds by name.
-    static const char* const outer[] = {"High Q",     "Slap",         "Scratch Push",    "Scratch Pull",
-                                        "Sticks",     "Square Click", "Metronome Click", "Metronome Bell",
-                                        "Shaker",     "Jingle Bell",  "Bell Tree",       "Castanets",
-                                        "Mute Surdo", "Open Surdo"};
+    static const char* const outer[] = {"High Q",    "Slap",        "Scr. Push",  "Scr. Pull", "Sticks",
+                                        "Sq. Click", "Metro Click", "Metro Bell", "Shaker",    "Jingle Bell",
+                                        "Bell Tree", "Castanets",   "Mute Surdo", "Open Surdo"};
     const int standard =
         key >= 35 && key <= 81 ? key - 35 : soundIndex(outer[key < 35 ? key - 27 : key - 74]);
     const auto named = [](const char* name, int semitone = 0, float volume = 0.0f) {
@@ -920,15 +920,15 @@ tSlot kitSlot(int kit, int key) {
         break;
     case 2: // Power
         if (key == 35 || key == 36) return named("Power Kick");
-        if (key == 38 || key == 40) return named("Power Snare");
+        if (key == 38 || key == 40) return named("Pwr Snare");
         break;
     case 3: // Electronic
-        if (key == 35 || key == 36) return named("Electronic Kick");
-        if (key == 82) return named("Electronic Closed Hat", -5); // the drum machine's shaker
-        if (key == 38 || key == 40) return named("Electronic Snare");
-        if (key == 42 || key == 44) return named("Electronic Closed Hat");
-        if (key == 46) return named("Electronic Open Hat", 0, 0.36f);
-        if (tomStep >= 0) return named("Electronic Tom", -7 + 3 * tomStep);
+        if (key == 35 || key == 36) return named("Elec Kick");
+        if (key == 82) return named("Elec Cl Hat", -5); // the drum machine's shaker
+        if (key == 38 || key == 40) return named("Elec Snare");
+        if (key == 42 || key == 44) return named("Elec Cl Hat");
+        if (key == 46) return named("Elec Op Hat", 0, 0.36f);
+        if (tomStep >= 0) return named("Elec Tom", -7 + 3 * tomStep);
         break;
     case 4: // Jazz
         if (key == 35 || key == 36) return named("Jazz Kick");
@@ -941,14 +941,14 @@ tSlot kitSlot(int kit, int key) {
         if (key == 39) return named("Brush Swirl");
         break;
     case 6: // Orchestra: concert drums, timpani on the tom keys
-        if (key == 35 || key == 36) return named("Concert Bass Drum");
-        if (key == 38 || key == 40) return named("Concert Snare");
+        if (key == 35 || key == 36) return named("Orch BD");
+        if (key == 38 || key == 40) return named("Orch Snare");
         if (tomStep >= 0) return named("Timpani", 2 * tomStep, 0.62f);
         // Below the bass drum an orchestra's kit keeps its hi-hats and a ride.
-        if (key == 27) return named("Closed Hi-Hat");
-        if (key == 28) return named("Pedal Hi-Hat");
-        if (key == 29) return named("Open Hi-Hat", 0, seatOf(46).volume);
-        if (key == 30) return named("Ride Cymbal 1", 0, seatOf(51).volume);
+        if (key == 27) return named("Closed Hat");
+        if (key == 28) return named("Pedal Hat");
+        if (key == 29) return named("Open Hat", 0, seatOf(46).volume);
+        if (key == 30) return named("Ride 1", 0, seatOf(51).volume);
         break;
     case 7: // SFX
         if (key == 39) return named("Laser");

@@ -1,6 +1,7 @@
 // The text controls: the label's lines and what redraws, its clicks, double clicks and drag-spin
-// steps, the shadow and the margins as drawn, the text edit's reports and the frame attribute
-// that leaves keys to it, and the option menu's value, index and choices.
+// steps, the shadow and the margins as drawn, the side text and the text drawn as a dot, the text
+// edit's reports and the frame attribute that leaves keys to it, and the option menu's value,
+// index and choices.
 #include "editor-framework/controls/vgcOptionMenu.h"
 #include "editor-framework/controls/vgcTextEdit.h"
 #include "editor-framework/controls/vgcTextLabel.h"
@@ -105,6 +106,47 @@ TEST(TextControls, LabelBlankLineIsDrawnAndLineCountStaysWithinThree) {
     EXPECT_STREQ(wide->getText(2), "x");
     gui.idle();
     EXPECT_EQ(drawnTexts(gui), (std::vector<std::string>{"x", "x", "x"}));
+}
+
+// A side text shows only where line 0 leaves room for it as it is; a text named for a dot draws a
+// dot in the middle of the text's place, never its characters.
+TEST(TextControls, SideTextWhereThereIsRoomAndATextDrawnAsADot) {
+    struct Case {
+        const char* name;
+        double width;
+        const char* text;
+        const char* side;
+        const char* dotFor;
+        std::vector<std::string> drawn;
+        int dots;
+    };
+    const Case cases[] = {
+        {"room for both", 80, "Kick 1", "36", "", {"Kick 1", "36"}, 0},
+        {"a name that fills the place keeps it alone", 37, "Metro Click", "33", "", {"Metro Click"}, 0},
+        {"a name in the narrow face leaves no room", 37, "Closed Hat", "4", "", {"Closed Hat"}, 0},
+        {"no side text", 80, "Kick 1", "", "", {"Kick 1"}, 0},
+        {"a dot for the text", 27, "`", "", "`", {}, 1},
+        {"another text draws as it is", 27, "C3", "", "`", {"C3"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tGuiFrame gui;
+        auto* label =
+            gui.add(new vgcTextLabel(CRect(10, 10, 10 + c.width, 23), nullptr, -1, nullptr, c.text, 1, 0));
+        label->setHoriAlign(kLeftText);
+        label->setSideText(c.side);
+        label->setDotFor(c.dotFor);
+        gui.idle();
+        EXPECT_EQ(drawnTexts(gui), c.drawn);
+        int dots = 0;
+        for (const CDrawRecord& record : gui.drawLog()) {
+            if (record.operation != "ellipse") continue;
+            ++dots;
+            EXPECT_NEAR((record.rect.top + record.rect.bottom) / 2, 16.5, 0.5)
+                << "in the middle of the height";
+        }
+        EXPECT_EQ(dots, c.dots);
+    }
 }
 
 TEST(TextControls, DragSpinStepsAndTheClickAtRelease) {

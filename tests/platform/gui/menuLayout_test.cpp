@@ -126,6 +126,47 @@ TEST(MenuLayout, ColumnTakesItsWidestTitle) {
     EXPECT_EQ(layout.width, 148);
 }
 
+// "Olive\t9": the text after a tab is a shortcut, laid out in a column of its own right of the
+// column's widest title, never drawn as a character of the title.
+TEST(MenuLayout, ATabPutsTheShortcutInARightHandColumn) {
+    struct Split {
+        const char* text;
+        const char* title;
+        const char* shortcut;
+    } const splits[] = {
+        {"Olive\t9", "Olive", "9"},
+        {"Gray  \t&1", "Gray", "&1"},
+        {"Reset colors", "Reset colors", ""},
+        {"a\tb\tc", "a", "b\tc"},
+        {"\t9", "", "9"},
+        {"OFF\t", "OFF", ""},
+    };
+    for (const Split& c : splits) {
+        const MenuTitle split = splitMenuTitle(c.text);
+        EXPECT_EQ(split.title, c.title) << c.text;
+        EXPECT_EQ(split.shortcut, c.shortcut) << c.text;
+    }
+
+    // Two columns: titles 30 and 50 wide with shortcuts 8 and 12 and an item without one, then a
+    // column of its own whose item has no shortcut.
+    std::vector<MenuEntry> entries = entriesOf("ii-i|i");
+    entries[0].titleWidth = 30;
+    entries[0].shortcutWidth = 8;
+    entries[1].titleWidth = 50;
+    entries[1].shortcutWidth = 12;
+    entries[3].titleWidth = 20;
+    entries[4].titleWidth = 40;
+    const MenuMetrics m;
+    const MenuLayout layout = layoutMenu(entries, m, 1000);
+    ASSERT_EQ(layout.shortcutLeft.size(), entries.size());
+    const double shortcuts = m.border + m.textLeft + 50 + m.shortcutGap;
+    for (int i : {0, 1, 2, 3}) {
+        EXPECT_EQ(layout.shortcutLeft[i], shortcuts) << "item " << i;
+        EXPECT_EQ(layout.items[i].right, shortcuts + 12 + m.textRight) << "item " << i;
+    }
+    EXPECT_EQ(layout.items[4].getWidth(), m.textLeft + 40 + m.textRight) << "a column without shortcuts";
+}
+
 TEST(MenuLayout, MenusStayOnTheMonitor) {
     const CRect monitor(0, 0, 1920, 1080);
     const CPoint size(80, 100);

@@ -333,7 +333,7 @@ TEST(SkinGen, ColourFileGivesTheNineteenColours) {
         EXPECT_STREQ(skinColors()[i].key, keys[i]);
     }
     // The palette's start values: a skin that keeps them looks as the editor does without a skin.
-    EXPECT_EQ(skinColors()[10].rgba, 0x525C6AFFu);
+    EXPECT_EQ(skinColors()[10].rgba, 0x3E4652FFu);
     EXPECT_EQ(skinColors()[18].rgba, 0x5C5C00FFu);
 }
 
