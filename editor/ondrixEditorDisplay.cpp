@@ -383,7 +383,7 @@ void Ondrix_Editor::showEditPage(int group, int chan, int local, float value) {
 
 void Ondrix_Editor::showInsertType(tEditCommon& common, int insert) {
     const int type = std::clamp(engine->getChanIFXType(curChan, insert), 0, numIFXTypes - 1);
-    setValue(common.ifxType[insert], static_cast<float>(type) / static_cast<float>(numIFXTypes - 1));
+    setValue(common.ifxType[insert], static_cast<float>(type) / static_cast<float>(ifxTypeScale));
     for (int j = 0; j < prm::ifxParams; ++j)
         showText(common.ifxKnobName[insert][j], ifxPrmName[type][j]);
 }
