@@ -195,23 +195,7 @@ void Ondrix_Editor::showGlobal(int local, float value) {
         updateChanColor(-1);
         break;
     case prm::editorPage:
-        switch (pageOf(value)) {
-        case pagePreset:
-            openPreset();
-            break;
-        case pageSeq:
-            openSeq();
-            break;
-        case pageEdit:
-            openEdit(true);
-            break;
-        case pageSetup:
-            openSetup();
-            break;
-        default:
-            openMixer();
-            break;
-        }
+        openPage(pageOf(value));
         updateChanColor(-1);
         frame->invalid();
         break;
