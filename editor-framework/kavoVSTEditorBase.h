@@ -1,11 +1,12 @@
-// The root of every editor: the link to its plug-in, the window wrapper while the window is open,
-// the registry of controls by tag, the count of control edits in progress, the size last passed
-// to the host, and the queue of parameter changes.
+// What every editor keeps whatever it draws: the plug-in it belongs to, the open window's wrapper,
+// its controls found by tag, how many control edits are under way, the size it last reported to
+// the host, and a queue of parameter changes.
 //
-// The queue is the one road by which the engine, the shell and the host's threads make the editor
-// show something: any thread queues (index, value) entries, and the user-interface thread applies
-// them, oldest first, at the start of each idle call (doIdleBefore). Everything else here belongs
-// to the user-interface thread and takes no lock.
+// Only the user-interface thread may touch a view, yet the engine reports from the audio thread
+// and the host calls from any. So nothing outside reaches the views directly: a report goes into
+// the queue as (index, value) from whichever thread makes it, and the user-interface thread
+// drains the queue in the order it filled, first thing in each idle call (doIdleBefore). Everything
+// else here belongs to the user-interface thread and takes no lock.
 //
 // Lock order: the editor lock is taken inside the engine's locks and before only the log lock.
 // Nothing here calls the engine or applyParamChange while holding it.

@@ -342,6 +342,9 @@ public:
     // the channel's values.
     virtual void openEdit(bool update);
     virtual void openSetup();
+    // The page's switch of those above (the edit page asking for the channel's values), for the
+    // page parameter's report and the rebuild alike.
+    void openPage(tPage page);
     // keep below 0: every panel closed; otherwise every page but `keep` (and the category list
     // inside the browser while keep is the browser).
     virtual void closePanels(int keep);
@@ -473,7 +476,7 @@ private:
     // The category list: a scroll view over the loaded categories' rows.
     VSTGUI::CViewContainer* makeCategoryList();
     // The page of the engine's page parameter (global 6).
-    int storedPage();
+    tPage storedPage();
     // The hover read-out and the keyboard glissando.
     void followMouse();
     // A direct-input area in the slot (deleting the one there) beside the control made last.

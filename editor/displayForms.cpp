@@ -1,5 +1,6 @@
 #include "editor/displayForms.h"
 
+#include "instrument/state/paramLocals.h"
 #include "instrument/state/paramText.h"
 #include "instrument/state/valueText.h"
 
@@ -57,7 +58,7 @@ std::string voiceLimit(float v) {
 }
 
 std::string masterVoiceLimit(float v) {
-    return formatted("%d", scaled(v, 1023) + 1);
+    return formatted("%d", scaled(v, prm::maxMasterVoices - 1) + 1);
 }
 
 std::string seqLength(float v) {

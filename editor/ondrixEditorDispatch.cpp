@@ -84,8 +84,6 @@ constexpr int lastSetupTag = tagTuningCents + numTuningCents - 1; // 29,258
 // The insert-effect parameters, which take no direct entry.
 constexpr int firstInsertParam = prm::ifxParam;
 constexpr int lastInsertParam = prm::ifxParamLocal(1, prm::ifxParams - 1);
-// Insert types: 0 is "OFF", the others are effects.
-constexpr int lastInsertType = numIFXTypes - 1;
 
 // Step notes: a code -48 .. 48 is a note offset, 49 .. 52 the special steps; a step stores
 // (code + 48) / 100.
@@ -318,11 +316,11 @@ private:
             break;
         case prm::ifxType:
         case prm::ifxType + 1: {
-            // "OFF" switches the insert off, any effect on.
-            const int type = nearestStep(value, lastInsertType);
+            // "OFF" (type 0) switches the insert off, any effect on.
+            const int type = nearestStep(value, ifxTypeScale);
             const int on = prm::chanIndex(chan, prm::ifxOn + (local - prm::ifxType));
             engine.setParamAutomated(on, type == 0 ? 0.0f : 1.0f);
-            engine.setParamAutomated(index, static_cast<float>(type) / lastInsertType);
+            engine.setParamAutomated(index, static_cast<float>(type) / ifxTypeScale);
             break;
         }
         default:

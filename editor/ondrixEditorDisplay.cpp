@@ -206,23 +206,7 @@ void Ondrix_Editor::showGlobal(int local, float value) {
         updateChanColor(-1);
         break;
     case prm::editorPage:
-        switch (pageOf(value)) {
-        case pagePreset:
-            openPreset();
-            break;
-        case pageSeq:
-            openSeq();
-            break;
-        case pageEdit:
-            openEdit(true);
-            break;
-        case pageSetup:
-            openSetup();
-            break;
-        default:
-            openMixer();
-            break;
-        }
+        openPage(pageOf(value));
         updateChanColor(-1);
         frame->invalid();
         break;
@@ -395,7 +379,7 @@ void Ondrix_Editor::showEditPage(int group, int chan, int local, float value) {
 
 void Ondrix_Editor::showInsertType(tEditCommon& common, int insert) {
     const int type = std::clamp(engine->getChanIFXType(curChan, insert), 0, numIFXTypes - 1);
-    setValue(common.ifxType[insert], static_cast<float>(type) / static_cast<float>(numIFXTypes - 1));
+    setValue(common.ifxType[insert], static_cast<float>(type) / static_cast<float>(ifxTypeScale));
     for (int j = 0; j < prm::ifxParams; ++j)
         showText(common.ifxKnobName[insert][j], ifxPrmName[type][j]);
 }

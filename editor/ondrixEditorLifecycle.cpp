@@ -273,7 +273,7 @@ void Ondrix_Editor::doIdleAfter(float elapsed) {
 
 // ---- The rebuild ---------------------------------------------------------------------------------------
 
-int Ondrix_Editor::storedPage() {
+Ondrix_Editor::tPage Ondrix_Editor::storedPage() {
     // The page buttons write global parameter 6 and its report switches the page, so the page the
     // user chose last is the one it holds (the program record's separate page number is written by
     // nothing the editor does).
@@ -283,23 +283,7 @@ int Ondrix_Editor::storedPage() {
 
 void Ondrix_Editor::openView() {
     openMain();
-    switch (storedPage()) {
-    case pagePreset:
-        openPreset();
-        break;
-    case pageSeq:
-        openSeq();
-        break;
-    case pageEdit:
-        openEdit(true);
-        break;
-    case pageSetup:
-        openSetup();
-        break;
-    default:
-        openMixer();
-        break;
-    }
+    openPage(storedPage());
     if (!engine) return;
     engine->updateParams(false);
     resetGUI();

@@ -251,6 +251,26 @@ void Ondrix_Editor::openMain() {
     if (engine) engine->getCurPatch(curChan, &curCategory, &curPatch);
 }
 
+void Ondrix_Editor::openPage(tPage page) {
+    switch (page) {
+    case pagePreset:
+        openPreset();
+        break;
+    case pageSeq:
+        openSeq();
+        break;
+    case pageEdit:
+        openEdit(true);
+        break;
+    case pageSetup:
+        openSetup();
+        break;
+    default:
+        openMixer();
+        break;
+    }
+}
+
 void Ondrix_Editor::openMixer() {
     showPage(panelMixer);
     indicatorEnabled = false;

@@ -14,6 +14,7 @@
 #include "framework/platform/kavoMenu.h"
 #include "instrument/Ondrix.h"
 #include "instrument/files/wavetableList.h"
+#include "instrument/state/paramLocals.h"
 #include "instrument/wavetableID.h"
 
 #include <algorithm>
@@ -28,9 +29,9 @@ using VSTGUI::CControl;
 
 namespace {
 
-// "Master.Voice Limit" stores (n - 1) / 1,023; its menu's ids are n + 1.
-constexpr int masterVoiceScale = 1023;
-constexpr int masterVoiceLimits[] = {16, 32, 48, 64, 96, 128, 160, 256, 512, 768, 1024};
+// "Master.Voice Limit" stores (n - 1) / (prm::maxMasterVoices - 1); its menu's ids are n + 1.
+constexpr int masterVoiceScale = prm::maxMasterVoices - 1;
+constexpr int masterVoiceLimits[] = {16, 32, 48, 64, 96, 128, 160, 256, 512, 768, prm::maxMasterVoices};
 // "Chan.Voice Limit" stores n / 64 (0 mono legato, 1 mono retrigger); ids n + 1.
 constexpr int voiceScale = 64;
 constexpr int voiceLimits[] = {2, 3, 4, 6, 8, 12, 16, 24, 32, 48, 64};

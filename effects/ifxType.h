@@ -37,3 +37,10 @@ enum tIFXType : int32_t {
 
 // Type numbers 0..33, separators included: the size of the name and label tables.
 inline constexpr int numIFXTypes = ifxSpringReverb + 1;
+
+// An insert's type is stored as its number over this scale, a value 0..1 as every parameter is.
+// Programs, patches and host chunks hold the types in that form, so the scale stays 33 for good:
+// with another one, every stored type would name a different kind. A kind numbered past it would
+// store a value above 1, which the value gate clamps, so it needs a stored form of its own first.
+inline constexpr int ifxTypeScale = 33;
+static_assert(numIFXTypes - 1 == ifxTypeScale, "a new insert kind needs a stored form beyond 0..1");

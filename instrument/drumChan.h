@@ -2,12 +2,14 @@
 
 // Parameter fields of a channel in drum mode: the key range and one slot per drum note.
 
+#include "instrument/state/paramSpace.h"
 #include "instrument/wavetableID.h"
 
 #include <cstdint>
 
-inline constexpr int numDrumSlots = 65; // notes 24 to 88
-inline constexpr int firstDrumNote = 24;
+// One slot per stored block of drum values: notes 24 to 88.
+inline constexpr int numDrumSlots = prm::numDrumSlots;
+inline constexpr int firstDrumNote = prm::firstDrumNote;
 
 struct tDrumSlot {
     tWavetableID wave;

@@ -16,7 +16,7 @@ struct tEngineState {
     float masterVolume;
     float masterTune;         // 0.5: no detune
     int32_t masterTranspose;  // -48..48
-    int32_t masterVoiceLimit; // 1..1,024
+    int32_t masterVoiceLimit; // 1..prm::maxMasterVoices
     bool masterIFXOn;         // insert effects run only while on
     bool priorityMode;        // every MIDI channel's messages go to the channel being edited
     int32_t editorPage;       // 0..4; stored for the editor, changes no sound

@@ -15,6 +15,8 @@ inline constexpr int maxArpNotes = maxArpKeys * maxArpOctaves;
 // A turning pattern plays its notes up and back down, so it may need twice as many steps.
 inline constexpr int maxArpOrder = 2 * maxArpNotes;
 static_assert(maxArpNotes == 768 && maxArpOrder == 1536);
+// The widest pitch-bend range in semitones: the stored value's integer form runs 0..24.
+inline constexpr int32_t maxBendRange = 24;
 
 struct tMelodyChan {
     struct tOsc {
@@ -35,7 +37,7 @@ struct tMelodyChan {
     int32_t keyHigh;
     int32_t velLow;
     int32_t velHigh;
-    int32_t bendRange; // 0..24 semitones
+    int32_t bendRange; // 0..maxBendRange semitones
     float glideTime;
     bool glideAuto;
     int32_t lfoWave; // 0..9

@@ -9,6 +9,7 @@
 #include "instrument/files/patchList.h"
 #include "instrument/instanceRegistry.h"
 #include "instrument/ondrixIdentity.h"
+#include "instrument/state/paramLocals.h"
 #include "instrument/syncConfig.h"
 
 #include <charconv>
@@ -42,10 +43,6 @@ constexpr int32_t cmdLoadEvent = vstFourCC('l', 'o', 'a', 'd');
 constexpr int32_t cmdRAMs = vstFourCC('R', 'A', 'M', 's');
 constexpr int32_t cmdDetect = vstFourCC('D', 't', 'c', 't');
 constexpr int32_t cmdMixdown = vstFourCC('b', 'M', 't', 'O');
-
-constexpr int paramMasterVolume = 0;
-constexpr int paramMasterVoiceLimit = 3;
-constexpr int maxMasterVoices = 1024;
 
 // The stored text as a number; false for a text that is no decimal number of the int range.
 bool presetNumber(const kavoStr& text, int* value) {
@@ -172,13 +169,13 @@ intptr_t Ondrix::doVendorSpecific(int32_t index, int32_t value, void* ptr, float
     kavoSyncScope holdConfig(syncConfig);
     switch (value) {
     case cmdSetVolume:
-        setParam(paramMasterVolume, opt);
+        setParam(prm::masterVolume, opt);
         break;
     case cmdPolyphony:
         // A limit below one voice would fade every new note at once.
         if (std::isfinite(opt)) {
-            const float voices = std::fmin(std::fmax(std::trunc(opt), 1.0f), float(maxMasterVoices));
-            setParam(paramMasterVoiceLimit, (voices - 1.0f) / float(maxMasterVoices - 1));
+            const float voices = std::fmin(std::fmax(std::trunc(opt), 1.0f), float(prm::maxMasterVoices));
+            setParam(prm::masterVoiceLimit, (voices - 1.0f) / float(prm::maxMasterVoices - 1));
         }
         break;
     case cmdGSReset:

@@ -1,12 +1,13 @@
 // kavoStr: the one string type of the system.
 //
-// One text is kept in up to three forms, each with its own buffer, validity flag and length:
+// The callers want a text in three shapes, so one object holds up to three copies of it, each in a
+// buffer of its own that knows whether it is current and how long it is:
 //   narrow - UTF-8 bytes, NUL-terminated;
 //   wide   - 32-bit characters (UTF-32), 0-terminated;
 //   system - a handle of the platform's immutable UTF-16 string (OsStringRef), length in UTF-16 units.
-// Setting the text through one form makes that form the only valid one; a getter of another form
-// converts from a valid form on first use and keeps the result until the text next changes. A
-// string with no valid form reads as empty.
+// A write through one shape leaves the other copies stale; a read of a stale shape converts once
+// from a current one and keeps the copy, so repeated reads cost nothing until the next write. With
+// no current copy at all the text reads as empty.
 //
 // Conversions never use the C library's locale: hosts usually run in the "C" locale, where the
 // library's multibyte functions reject everything beyond ASCII.

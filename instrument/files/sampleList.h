@@ -19,6 +19,8 @@
 class tDataFileReader;
 
 inline constexpr int maxSamples = 1024; // per bank
+// The frames are 16-bit: this scale makes them -1..1.
+inline constexpr float sampleScale = 1.0f / 32768.0f;
 // Sample rates outside this range are limited to it: 0 would hold a note still, a huge rate
 // would make the oscillator wrap thousands of times per output sample.
 inline constexpr uint32_t minSampleRate = 1000;

@@ -15,9 +15,6 @@ namespace {
 
 constexpr int noNumber = 0x7F7F; // no RPN or NRPN selected
 
-constexpr int firstDrumNote = 24;
-constexpr int lastDrumNote = firstDrumNote + prm::numDrumSlots - 1; // 88
-
 enum class tLaw { msb, msbOver24, coarse, modDepth, vibratoDepth };
 
 float dataEntryValue(tLaw law, int msb, int lsb) {
@@ -280,8 +277,9 @@ void tInterpreter::dataEntry(int ch, int lsb) {
             // Every drum row is checked against the slot notes: a note outside them would name
             // the channel's own sequencer steps or the next channel's parameters.
             for (const tEntryRow& r : nrpnDrumRows)
-                if (r.number == (c.nrpn >> 8) && note >= firstDrumNote && note <= lastDrumNote) row = &r;
-            if (row) local = prm::drumSlotLocal(note - firstDrumNote, row->local);
+                if (r.number == (c.nrpn >> 8) && note >= prm::firstDrumNote && note <= prm::lastDrumNote)
+                    row = &r;
+            if (row) local = prm::drumSlotLocal(note - prm::firstDrumNote, row->local);
         }
     }
     if (!row || (row->mode >= 0 && row->mode != mode)) return;
@@ -382,7 +380,7 @@ void tInterpreter::sysEx(const uint8_t* d, std::size_t size) {
     } else if ((a2 & 0xF0) == 0x10 && a3 == 0x15) {
         // Part blocks: 0 is channel 10, 1..9 channels 1..9, 10..15 channels 11..16.
         const int block = a2 & 0x0F;
-        const int ch = block == 0 ? 9 : block <= 9 ? block - 1 : block;
+        const int ch = block == 0 ? rhythmChan : block <= 9 ? block - 1 : block;
         midi[ch].rhythmPart = data != 0 ? 1 : 0;
     } else if (a2 == 0x01) {
         static constexpr struct {

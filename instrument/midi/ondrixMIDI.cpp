@@ -8,14 +8,8 @@
 #include "instrument/midi/midiAssign.h"
 #include "instrument/midi/midiInterpreter.h"
 #include "instrument/state/paramApply.h"
+#include "instrument/state/paramLocals.h"
 #include "instrument/syncConfig.h"
-
-namespace {
-
-constexpr int rhythmChan = 9; // channel 10
-constexpr int paramMasterVolume = 0;
-
-} // namespace
 
 // The interpreter's view of one instance. It lives for one message, while the instance lock and
 // syncConfig are held, so the voice operations run in their forms that take neither again.
@@ -116,9 +110,9 @@ void Ondrix::GMReset() {
 
 void Ondrix::GSReset() {
     kavoSyncScope instance(instanceLock);
-    const float volume = getParam(paramMasterVolume);
+    const float volume = getParam(prm::masterVolume);
     GMReset();
-    setParam(paramMasterVolume, volume);
+    setParam(prm::masterVolume, volume);
 }
 
 void Ondrix::releasePedals() {

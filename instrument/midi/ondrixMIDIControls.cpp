@@ -3,8 +3,6 @@
 
 namespace {
 
-constexpr int rhythmChannel = 9; // channel 10 plays drum kits after a full reset
-constexpr int pitchBendCentre = 8192;
 constexpr int noParameterNumber = 0x7F7F; // no RPN or NRPN selected
 constexpr float resetVolume = 100.0f;
 constexpr float resetPan = 64.0f;
@@ -21,7 +19,7 @@ void Ondrix::resetMIDIControls(int ch, bool keep) {
         tChanMIDI& midi = chanMIDI[c];
         if (!keep) {
             midi = tChanMIDI{};
-            midi.rhythmPart = c == rhythmChannel;
+            midi.rhythmPart = c == rhythmChan;
             midi.polyMode = 0;
         }
         // Set here as well as through the message: every renderer reads it, and without the

@@ -10,9 +10,6 @@
 
 namespace {
 
-// The 16-bit samples read as -1..1.
-constexpr float sampleScale = 1.0f / 32768.0f;
-
 void startRelease(tEnvFollower& env) {
     env.state = envRelease;
     env.position = envTop;

@@ -8,6 +8,8 @@
 
 #include "dsp/lookupTables.h"
 #include "instrument/files/sampleList.h"
+#include "instrument/melodyChan.h"
+#include "instrument/midi/chanMIDI.h"
 #include "instrument/voices/envelopes.h"
 #include "instrument/voices/poly.h"
 
@@ -34,11 +36,9 @@ inline float sCurve(float m) {
 // their ranges (0..16,383 and 0..24): the full wheel moves the range down or just short of it up.
 // These four run once per melody channel and sub-block: in line.
 inline int32_t bendPitch(int32_t pitchBend, int32_t bendRange) {
-    constexpr int32_t bendCentre = 8192;
-    constexpr int32_t maxPitchBend = 16383;
-    constexpr int32_t maxBendRange = 24;
     // (b R / 8,192 - R) semitones, which is exactly (b - 8,192) R in pitch units.
-    return (std::clamp(pitchBend, 0, maxPitchBend) - bendCentre) * std::clamp(bendRange, 0, maxBendRange);
+    return (std::clamp(pitchBend, 0, maxPitchBend) - pitchBendCentre) *
+           std::clamp(bendRange, 0, maxBendRange);
 }
 // The master tune 0..1 as a detune of -1..+1 semitone.
 inline float tunePitch(float masterTune) {

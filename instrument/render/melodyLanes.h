@@ -332,9 +332,14 @@ template <int Stages, bool Both, bool Multi, bool Wide>
         renderMelodyGroup<Stages, Both, false, Multi, Wide>(jobs, active, subVoices, rows, sum, count);
 }
 
+// What the caller knows of a group's oscillator steps per output sample: nothing, that every voice
+// runs one, or that every voice runs several. Where it knows, the loops of the other case are not
+// compiled at that place: inlined at every place, they would double the unit's size and build time.
+enum class tGroupSteps { any, one, several };
+
 // A group of 1..4 voices of the same oscillators into their rows (or added into `sum`): one alone
 // in the one-voice loop.
-template <int Stages, bool Both, bool Wide>
+template <int Stages, bool Both, bool Wide, tGroupSteps Steps = tGroupSteps::any>
 [[gnu::always_inline]] inline void renderMelodyGroupOf(const tMelodyVoiceJob* const* jobs, int active,
                                                        float* const* rows, float* sum, int count) {
     // A voice alone runs faster in the one-voice loop than in a register of mostly empty lanes.
@@ -346,9 +351,14 @@ template <int Stages, bool Both, bool Wide>
         return;
     }
     int subVoices = 1;
-    for (int l = 0; l < active; ++l)
-        subVoices = std::max(subVoices, std::clamp(jobs[l]->run.subVoices, 1, maxSubVoices));
-    if (subVoices == 1)
+    if constexpr (Steps != tGroupSteps::one)
+        for (int l = 0; l < active; ++l)
+            subVoices = std::max(subVoices, std::clamp(jobs[l]->run.subVoices, 1, maxSubVoices));
+    if constexpr (Steps == tGroupSteps::one)
+        renderMelodyGroup<Stages, Both, false, Wide>(jobs, active, 1, rows, sum, count);
+    else if constexpr (Steps == tGroupSteps::several)
+        renderMelodyGroup<Stages, Both, true, Wide>(jobs, active, subVoices, rows, sum, count);
+    else if (subVoices == 1)
         renderMelodyGroup<Stages, Both, false, Wide>(jobs, active, 1, rows, sum, count);
     else
         renderMelodyGroup<Stages, Both, true, Wide>(jobs, active, subVoices, rows, sum, count);
@@ -391,15 +401,16 @@ using tMelodyGroup = void (*)(const tMelodyVoiceJob* const* jobs, int active, fl
 // or each alone, whichever costs less. Voices of several steps are taken from the most steps to the
 // fewest and cut into groups of one to four so that the whole costs least: a group runs the steps
 // of its first voice for all, which pays while the counts lie close, and spares the voices that a
-// group of their own count would leave alone.
-template <tMelodyGroup Group>
+// group of their own count would leave alone. GroupOne renders the groups of one step, GroupSeveral
+// the others.
+template <tMelodyGroup GroupOne, tMelodyGroup GroupSeveral>
 [[gnu::always_inline]] inline void renderMelodyKind(const tMelodyKind& voices, const tMelodyCosts& costs) {
     const tMelodyVoiceJob* const jobs = voices.jobs;
     float(*const rows)[maxSubBlock] = voices.rows;
     const int* const steps = voices.steps;
     const int count = voices.count;
     // Inlined, as everything a path compiles for its own processor.
-    const auto render = [&](const int* chosen, int n) __attribute__((always_inline)) {
+    const auto render = [&]<tMelodyGroup Group>(const int* chosen, int n) __attribute__((always_inline)) {
         const tMelodyVoiceJob* group[lanes] = {};
         float* groupRows[lanes] = {};
         for (int l = 0; l < n; ++l) {
@@ -411,13 +422,13 @@ template <tMelodyGroup Group>
     // Voices of one step in groups of four; the last few alone where that costs less.
     const int whole = voices.numOne / lanes * lanes;
     for (int i = 0; i < whole; i += lanes)
-        render(voices.one + i, lanes);
+        render.template operator()<GroupOne>(voices.one + i, lanes);
     const int rest = voices.numOne - whole;
     if (rest * (costs.alone + costs.aloneStep) <= costs.group + costs.groupStep) {
         for (int i = whole; i < voices.numOne; ++i)
-            render(voices.one + i, 1);
+            render.template operator()<GroupOne>(voices.one + i, 1);
     } else if (rest > 0) {
-        render(voices.one + whole, rest);
+        render.template operator()<GroupOne>(voices.one + whole, rest);
     }
     const int n = voices.numSeveral;
     if (n == 0) return;
@@ -450,7 +461,7 @@ template <tMelodyGroup Group>
         }
     }
     for (int i = n; i > 0; i -= cut[i])
-        render(byStep + i - cut[i], cut[i]);
+        render.template operator()<GroupSeveral>(byStep + i - cut[i], cut[i]);
 }
 
 // The voices gathered by kind, each kind rendered by renderKind(kind, voices) into rows of their

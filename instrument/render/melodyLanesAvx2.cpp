@@ -32,7 +32,7 @@ template <int Stages>
                                                        int count) {
     renderMelodyLanes(
         jobs, numJobs, out, count, [](int, const tMelodyKind& voices) __attribute__((always_inline)) {
-            renderMelodyKind<melodyGroupAvx2<Stages>>(voices, avx2Costs);
+            renderMelodyKind<melodyGroupAvx2<Stages>, melodyGroupAvx2<Stages>>(voices, avx2Costs);
         });
 }
 

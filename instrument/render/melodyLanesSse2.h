@@ -25,16 +25,18 @@ constexpr tMelodyCosts sse2Costs = {
 // One group, inlined: out of line (or inlined at one place) it ran fewer instructions, but its time
 // per voice-sample rose by a quarter in every paired run on an AVX2 machine, inlined at every place
 // it did not.
-template <int Stages, bool Both>
+template <int Stages, bool Both, tGroupSteps Steps>
 [[gnu::always_inline]] inline void melodyGroupSse2(const tMelodyVoiceJob* const* jobs, int active,
                                                    float* const* rows, float* sum, int count) {
-    renderMelodyGroupOf<Stages, Both, false>(jobs, active, rows, sum, count);
+    renderMelodyGroupOf<Stages, Both, false, Steps>(jobs, active, rows, sum, count);
 }
 
-// The body of each of the four units.
+// The body of each of the four units. Each place that runs a group knows whether its voices run
+// one oscillator step or several, and compiles only those loops.
 template <int Stages, bool Both>
 [[gnu::always_inline]] inline void renderMelodyKindSse2Here(const tMelodyKind& voices) {
-    renderMelodyKind<melodyGroupSse2<Stages, Both>>(voices, sse2Costs);
+    renderMelodyKind<melodyGroupSse2<Stages, Both, tGroupSteps::one>,
+                     melodyGroupSse2<Stages, Both, tGroupSteps::several>>(voices, sse2Costs);
 }
 
 } // namespace

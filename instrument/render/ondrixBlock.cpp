@@ -344,7 +344,7 @@ void Ondrix::renderSubBlock(float** outputs, int32_t at, int count, bool replaci
         // From the last voice down, so that a removal moves no voice still to be looked at.
         for (int v = std::clamp(live.voiceCount, 0, maxChanVoices) - 1; v >= 0; --v) {
             const tEnvFollower& amp = live.poly[v].ampEnv;
-            if (amp.state == 5 && amp.position <= 0.0) polyDeleteLocked(ch, v);
+            if (amp.state == envRelease && amp.position <= 0.0) polyDeleteLocked(ch, v);
         }
 
         // Smoothed values that stand, as most do, stay as they are.

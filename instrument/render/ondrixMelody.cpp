@@ -26,9 +26,7 @@
 
 namespace {
 
-constexpr float sampleScale = 1.0f / 32768.0f; // 16-bit samples to -1..1
 constexpr int maxSemitone = 48;
-constexpr int maxBendRange = 24;
 
 float cube(float x) {
     return x * x * x;

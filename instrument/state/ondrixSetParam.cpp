@@ -21,10 +21,9 @@ namespace {
 
 constexpr int numInserts = 2;
 constexpr int pitchBend = 0xE0;
-constexpr int pitchBendCentre = 64; // data byte 2 of a centred bend
+// A centred bend's second data byte: the upper seven bits of the 14-bit centre.
+constexpr int pitchBendCentreMSB = pitchBendCentre >> 7;
 constexpr int maxPage = 4;
-constexpr float tempoMin = 1.0f;
-constexpr float tempoMax = 999.0f;
 
 bool validChan(int ch) {
     return ch >= 0 && ch < prm::numChans;
@@ -149,7 +148,7 @@ float Ondrix::doGetParameter(int32_t slot) {
 }
 
 void Ondrix::doEndEdit(int32_t index) {
-    if (index == evPitchWheel) executeEvent(prmGetCurChan(), pitchBend, 0, pitchBendCentre);
+    if (index == evPitchWheel) executeEvent(prmGetCurChan(), pitchBend, 0, pitchBendCentreMSB);
 }
 
 // ---- Bulk updates ----------------------------------------------------------------------------------

@@ -298,7 +298,8 @@ void preserveGlobalValues(const tEngineState& live, tProgram& program, bool with
     program.setParamValue(prm::masterVolume, live.masterVolume);
     program.setParamValue(prm::masterTune, live.masterTune);
     program.setParamValue(prm::masterTranspose, static_cast<float>(live.masterTranspose + 48) / 96.0f);
-    program.setParamValue(prm::masterVoiceLimit, static_cast<float>(live.masterVoiceLimit - 1) / 1023.0f);
+    program.setParamValue(prm::masterVoiceLimit, static_cast<float>(live.masterVoiceLimit - 1) /
+                                                     static_cast<float>(prm::maxMasterVoices - 1));
     program.setParamValue(prm::masterIFXOn, flag(live.masterIFXOn));
     program.setParamValue(prm::priorityMode, flag(live.priorityMode));
     program.setParamValue(prm::editorPage, static_cast<float>(live.editorPage) * 0.25f);

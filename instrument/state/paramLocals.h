@@ -14,6 +14,9 @@ inline constexpr int masterVolume = 0;
 inline constexpr int masterTune = 1;
 inline constexpr int masterTranspose = 2;
 inline constexpr int masterVoiceLimit = 3;
+// "Master.Voice Limit" allows 1..maxMasterVoices voices and stores n voices as
+// (n - 1) / (maxMasterVoices - 1).
+inline constexpr int maxMasterVoices = 1024;
 inline constexpr int masterIFXOn = 4;
 inline constexpr int priorityMode = 5;
 inline constexpr int editorPage = 6; // the editor's page; no name, no text

@@ -50,6 +50,8 @@ inline constexpr int melodyLast = modeFirst + numMelody - 1;
 
 // Drum slot s (note 24 + s) holds locals 698 + 17 s .. 714 + 17 s.
 inline constexpr int numDrumSlots = 65;
+inline constexpr int firstDrumNote = 24;
+inline constexpr int lastDrumNote = firstDrumNote + numDrumSlots - 1; // 88
 inline constexpr int drumSlotSize = 17;
 inline constexpr int drumSlotLast = modeFirst + numDrumSlots * drumSlotSize - 1; // 1,802
 inline constexpr int drumCommonFirst = drumSlotLast + 1;                         // 1,803

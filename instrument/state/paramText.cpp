@@ -1,6 +1,7 @@
 #include "instrument/state/paramText.h"
 
 #include "framework/core/kavoStr.h"
+#include "instrument/state/paramLocals.h"
 #include "instrument/state/paramNames.h"
 #include "instrument/state/paramSpace.h"
 #include "instrument/state/paramStore.h"
@@ -119,7 +120,7 @@ constexpr tParamDesc globalParamDesc[prm::numGlobal] = {
     {"Master.Volume", "dB", T::decibel, Y::decibelHalf, 0, 0, storeTo<&G::masterVolume>},
     {"Master.Tune", "Hz", T::tune, Y::notConverted, 0, 0, storeTo<&G::masterTune>},
     {"Master.Transpose", "semitones", T::number, Y::notConverted, 96, -48},
-    {"Master.Voice Limit", "voices", T::number, Y::notConverted, 1023, 1},
+    {"Master.Voice Limit", "voices", T::number, Y::notConverted, prm::maxMasterVoices - 1, 1},
     {"Master.IFX.On/off", "", T::onOff, Y::notConverted, 0, 0},
     {"Priority Mode", "", T::onOff, Y::notConverted, 0, 0},
     {"", "", T::none, Y::notConverted, 4, 0, storeTo<&G::editorPage>}, // the editor's page
@@ -149,8 +150,8 @@ constexpr tParamDesc commonParamDesc[prm::numCommon] = {
     {"Chan.SFX.Reverb", "%", T::percent, Y::hundredth, 0, 0, storeTo<&C::sendReverb>},
     {"IFX.1.On/off", "", T::onOff, Y::plain, 0, 0},
     {"IFX.2.On/off", "", T::onOff, Y::plain, 0, 0},
-    {"IFX.1.Type", "", T::insertType, Y::insertType, 33, 0},
-    {"IFX.2.Type", "", T::insertType, Y::insertType, 33, 0},
+    {"IFX.1.Type", "", T::insertType, Y::insertType, ifxTypeScale, 0},
+    {"IFX.2.Type", "", T::insertType, Y::insertType, ifxTypeScale, 0},
     // An insert parameter means what its effect kind makes of it, and no kind reads text back.
     {"IFX.1.Param.1", "", T::insertParam, Y::notConverted, 0, 0, storeTo<&C::ifx, 0, &tIFX::param, 0>},
     {"IFX.1.Param.2", "", T::insertParam, Y::notConverted, 0, 0, storeTo<&C::ifx, 0, &tIFX::param, 1>},
@@ -193,7 +194,7 @@ constexpr tParamDesc melodyParamDesc[prm::numMelody] = {
     {"Velocity Range.High", "", T::number, Y::notConverted, 127, 0},
     {"Glide.Time", "sec", T::glideTime, Y::glideTime, 0, 0, storeTo<&M::glideTime>},
     {"Glide.Auto", "", T::onOff, Y::notConverted, 0, 0, storeTo<&M::glideAuto>},
-    {"Pitch Bend Range", "semitones", T::number, Y::notConverted, 24, 0, storeTo<&M::bendRange>},
+    {"Pitch Bend Range", "semitones", T::number, Y::notConverted, maxBendRange, 0, storeTo<&M::bendRange>},
     {"LFO.Wave", "", T::lfoWave, Y::notConverted, 9, 0},
     // Labelled "note" while synced to the tempo.
     {"LFO.Rate", "Hz", T::lfoRate, Y::lfoRate, 0, 0, storeTo<&M::lfoRate>},
@@ -675,9 +676,9 @@ bool paramString2value(const tParamEnv& env, int index, const char* text, float*
         for (int t = 0; t < numIFXTypes && k < 0; ++t)
             if (std::strcmp(ifxName[t], "-") != 0 && strcasecmp(ifxName[t], text) == 0) k = t;
         if (k >= 0)
-            result = k / 33.0;
+            result = static_cast<double>(k) / ifxTypeScale;
         else if (looksNumeric(text))
-            result = x / 33.0;
+            result = x / ifxTypeScale;
         else
             converted = false;
         break;

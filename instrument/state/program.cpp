@@ -3,6 +3,7 @@
 #include "dsp/lookupTables.h"
 #include "instrument/files/byteSwap.h"
 #include "instrument/files/config.h"
+#include "instrument/midi/chanMIDI.h"
 #include "instrument/state/paramSpace.h"
 
 #include <algorithm>
@@ -169,8 +170,6 @@ void setLocals(tProgram& program, int ch, int firstLocal, std::span<const float>
 }
 
 constexpr float tempoDefault = 120.0f;
-constexpr float tempoMin = 1.0f;
-constexpr float tempoMax = 999.0f;
 constexpr uint32_t pageLast = 4;
 constexpr int32_t centsLimit = 99; // the renderer's cent table covers -99..99
 constexpr uint16_t categoryLast = 999;
@@ -188,9 +187,8 @@ void buildDefaultProgram(tProgram& program) {
     for (int i = 0; i < prm::numGlobal; ++i) {
         program.setParamValue(i, globalDefaults[i]);
     }
-    constexpr int drumChan = 9;
     for (int ch = 0; ch < prm::numChans; ++ch) {
-        program.setParamValue(prm::chanIndex(ch, localMode), ch == drumChan ? 1.0f : 0.0f);
+        program.setParamValue(prm::chanIndex(ch, localMode), ch == rhythmChan ? 1.0f : 0.0f);
         buildDefaultChanProgram(program, ch);
     }
     program.setParamValue(prm::chanIndex(0, localMode + 1), 1.0f); // channel 1 is on

@@ -15,6 +15,10 @@
 
 struct tConfig;
 
+// The own tempo's limits in beats per minute: at 0 or below the own clock would stop or run back.
+inline constexpr float tempoMin = 1.0f;
+inline constexpr float tempoMax = 999.0f;
+
 struct __attribute__((packed)) tProgram {
     static constexpr int numParams = 28641;
     static constexpr int numChans = 16;
@@ -46,7 +50,7 @@ struct __attribute__((packed)) tProgram {
     char name[nameSize];
     uint8_t values[4 * numParams]; // f32 per parameter index
     tChan chan[numChans];
-    float tempo;                    // beats per minute
+    float tempo;                    // beats per minute, tempoMin..tempoMax
     uint8_t tempoSync;              // bit 0: the tempo follows the host
     uint32_t page;                  // page the editor shows, 0..4
     uint32_t curChan;               // channel being edited, 0..15

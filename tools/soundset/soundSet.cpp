@@ -2,6 +2,7 @@
 #include "tools/soundset/synthParts.h"
 
 #include "framework/files/kavoFileUtil.h"
+#include "instrument/state/paramLocals.h"
 #include "instrument/state/paramSpace.h"
 #include "instrument/state/program.h"
 
@@ -112,12 +113,11 @@ tPatchData::tChan standardKit(std::string name) {
         int note;
         int wavetable;
     } pieces[] = {{36, 1}, {38, 2}, {39, 5}, {42, 3}, {46, 4}};
-    constexpr int firstDrumNote = 24;
     tPatchData::tChan chan = chanOf(drumChan, kDrumValues, std::move(name));
     setLocal(chan, localMode, 1.0f);
     setLocal(chan, localOn, 1.0f);
     for (const auto& piece : pieces)
-        setLocal(chan, prm::modeFirst + prm::drumSlotSize * (piece.note - firstDrumNote),
+        setLocal(chan, prm::modeFirst + prm::drumSlotSize * (piece.note - prm::firstDrumNote),
                  waveValue(1, piece.wavetable));
     return chan;
 }
@@ -189,7 +189,7 @@ void setLocal(tPatchData::tChan& chan, int local, float value) {
 
 std::vector<float> patchGlobals() {
     std::vector<float> globals;
-    for (int index = 9; index <= 16; ++index)
+    for (int index = prm::sfxParam; index < prm::numGlobal; ++index)
         globals.push_back(patchBaseProgram().paramValue(index));
     globals.push_back(0.0f);
     return globals;
