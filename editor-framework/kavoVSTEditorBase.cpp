@@ -95,7 +95,7 @@ void kavoVSTEditorBase::doIdleBefore() {
         ParamChange entry{};
         {
             kavoSyncScope hold(lock);
-            if (pending < 1) return;
+            if (pending < 1) break;
             int oldest = writePosition - pending;
             if (oldest < 0) oldest += capacity;
             entry = queue[oldest];
@@ -105,7 +105,12 @@ void kavoVSTEditorBase::doIdleBefore() {
         }
         applyParamChange(entry.index, entry.value);
     }
+    // What the lost entries said is unknown, and the oldest may have been a real change: after
+    // the newer entries, the editor reads what it shows from the source again.
+    if (lost > 0) refreshAfterLostChanges();
 }
+
+void kavoVSTEditorBase::refreshAfterLostChanges() {}
 
 void kavoVSTEditorBase::applyParamChange(int index, void* value) {
     float v = 0.0f;

@@ -65,6 +65,9 @@ public:
     // it runs, but at most as many as the queue held room for at the start, so that an entry that
     // queues another cannot keep the user-interface thread here; the rest waits for the next call.
     virtual void doIdleBefore();
+    // Called by doIdleBefore, after its entries, when the queue lost entries since the last idle:
+    // a derived editor reads every value it shows anew. The base shows nothing of its own.
+    virtual void refreshAfterLostChanges();
     virtual void doIdleAfter(float elapsed);
     virtual void doSuspend();
     virtual void doResume();

@@ -374,6 +374,9 @@ protected:
     void doSuspend() override;
     void doIdleBefore() override;
     void doIdleAfter(float elapsed) override;
+    // After entries were lost: the page the engine holds, every stored value, the channel names,
+    // the tempo and the program's name, read from the engine and shown as its reports would be.
+    void refreshAfterLostChanges() override;
 
     // The pages' construction, in this order; each records the registry range of its panels.
     virtual void prepareMain();
@@ -475,8 +478,11 @@ private:
     void takeFocusAway();
     // The category list: a scroll view over the loaded categories' rows.
     VSTGUI::CViewContainer* makeCategoryList();
-    // The page of the engine's page parameter (global 6).
+    // The page of the engine's page parameter (global 6), and the page open (-1: none).
     tPage storedPage();
+    int shownPage() const;
+    // The payload of the program name's report for channel 1's patch; null when it has none.
+    void* programNameReport();
     // The hover read-out and the keyboard glissando.
     void followMouse();
     // A direct-input area in the slot (deleting the one there) beside the control made last.

@@ -287,10 +287,42 @@ void Ondrix_Editor::openView() {
     if (!engine) return;
     engine->updateParams(false);
     resetGUI();
+    if (void* report = programNameReport()) addParamChange(evProgramName, report);
+}
+
+void* Ondrix_Editor::programNameReport() {
     int category = -1;
     int patch = -1;
-    if (engine->getCurPatch(0, &category, &patch))
-        addParamChange(evProgramName, reinterpret_cast<void*>(static_cast<uintptr_t>(category + 1)));
+    if (!engine || !engine->getCurPatch(0, &category, &patch)) return nullptr;
+    return reinterpret_cast<void*>(static_cast<uintptr_t>(category + 1));
+}
+
+int Ondrix_Editor::shownPage() const {
+    if (panelOpen[panelBrowser]) return pagePreset;
+    if (panelOpen[panelSeq]) return pageSeq;
+    if (panelOpen[panelMelody] || panelOpen[panelDrum]) return pageEdit;
+    if (panelOpen[panelSetup]) return pageSetup;
+    return panelOpen[panelMixer] ? pageMixer : -1;
+}
+
+void Ondrix_Editor::refreshAfterLostChanges() {
+    if (!engine || !frame || !windowIsOpen) return;
+    // A lost page change first: opening the page asks the engine for its values as well.
+    if (storedPage() != shownPage()) setParam(prm::editorPage, engine->getParam(prm::editorPage));
+    // As a bulk update: the read-out keeps the parameter the user touched, and the step grid is
+    // drawn once, after the values, rather than once per lane base and part.
+    const bool wasBulk = bulkUpdate;
+    bulkUpdate = true;
+    for (int index = 0; index < prm::numParams; ++index)
+        if (index != prm::editorPage) setParam(index, engine->getParam(index));
+    bulkUpdate = wasBulk;
+    if (panelOpen[panelSeq]) updateSeqStep(-1, -1, true, true);
+    // The reports that show something lasting; the meters, lamps and keys report again anyway.
+    for (int chan = 0; chan < prm::numChans; ++chan)
+        setChanName(chan, engine->getChanName(chan));
+    updateBPM();
+    updateBPMSync();
+    if (void* report = programNameReport()) applyParamChange(evProgramName, report);
 }
 
 void Ondrix_Editor::getInfo(tInfo* info) {

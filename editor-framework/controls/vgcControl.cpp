@@ -115,26 +115,42 @@ void vgcReleaseLabel(vgcTextLabel* label) {
     if (label) label->forget();
 }
 
+CView* vgcLabelView(vgcTextLabel* label) {
+    return label;
+}
+
 void vgcDrawLabel(vgcTextLabel* label, CDrawContext* context) {
     if (label) label->draw(context);
 }
 
 namespace {
 
-// Draws the labels of the container's controls and of the containers inside it; `shift` takes a
-// point of the container's children's space into the overlay's drawing space.
-void drawLabelsIn(const CViewContainer& container, const CView& overlay, CDrawContext* context,
-                  CPoint shift) {
+// Draws the labels of the container's controls and of the containers inside it that reach into
+// the area (in the overlay's drawing space); `shift` takes a point of the container's children's
+// space into that space. The overlay covers its whole parent, so every redraw walks every view
+// shown: each is asked through the kit's virtual queries, never a dynamic_cast, which would cost
+// more than the redraw of a few meters.
+void drawLabelsIn(const CViewContainer& container, const CView& overlay, CDrawContext* context, CPoint shift,
+                  const CRect& area) {
     for (int32_t i = 0; i < container.getNbViews(); ++i) {
         CView* view = container.getView(i);
         if (!view || view == &overlay || !view->isVisible()) continue;
         // A container draws its views moved by its children's origin (a scroll view by its offset too).
-        if (auto* inner = dynamic_cast<CViewContainer*>(view)) {
-            drawLabelsIn(*inner, overlay, context, shift + inner->childOrigin());
+        if (CViewContainer* inner = view->asViewContainer()) {
+            drawLabelsIn(*inner, overlay, context, shift + inner->childOrigin(), area);
             continue;
         }
-        vgcTextLabel* label = vgcAttachedLabel(dynamic_cast<CControl*>(view));
+        CView* label = view->attachedView();
         if (!label) continue;
+        // A label draws its lines one under the other from its place down, with a shadow, and a
+        // text wider than the label runs past its sides: a margin of the label's size around all
+        // it may draw.
+        const CRect& own = label->getViewSize();
+        const double width = own.getWidth();
+        const double height = own.getHeight();
+        CRect reach(own.left - width, own.top - height, own.right + width,
+                    own.top + height * (kavo::kAttachedLabelLines + 1));
+        if (!reach.offset(shift).rectOverlap(area)) continue;
         context->saveGlobalState();
         context->translate(shift);
         label->draw(context);
@@ -150,7 +166,9 @@ vgcLabelOverlay::vgcLabelOverlay(const CRect& size) : CView(size) {
 
 void vgcLabelOverlay::draw(CDrawContext* context) {
     // The overlay draws in its parent's children's space, the space of the parent's own controls.
-    if (const CViewContainer* parent = getParentView()) drawLabelsIn(*parent, *this, context, CPoint());
+    CRect area;
+    context->getClipRect(area);
+    if (const CViewContainer* parent = getParentView()) drawLabelsIn(*parent, *this, context, CPoint(), area);
     setDirty(false);
 }
 

@@ -64,6 +64,8 @@ void vgcCustomClose();
 vgcTextLabel* vgcMakeAttachedLabel(const VSTGUI::CRect& control, int32_t tag, long lines, long width,
                                    long height);
 void vgcReleaseLabel(vgcTextLabel* label);
+// The label as a view (the label type is only declared here).
+VSTGUI::CView* vgcLabelView(vgcTextLabel* label);
 // The attached label of any editor control that can carry one; null for none or no control.
 vgcTextLabel* vgcAttachedLabel(VSTGUI::CControl* control);
 void vgcDrawLabel(vgcTextLabel* label, VSTGUI::CDrawContext* context);
@@ -104,6 +106,7 @@ public:
         label = vgcMakeAttachedLabel(this->getViewSize(), this->getTag(), n, w, h);
     }
     vgcTextLabel* getLabel() const { return label; }
+    VSTGUI::CView* attachedView() const override { return vgcLabelView(label); }
     VSTGUI::CControl* getControl() { return this; }
 
     bool onDrop(VSTGUI::IDataPackage* drag, const VSTGUI::CPoint& where) override {

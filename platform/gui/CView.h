@@ -37,6 +37,9 @@ public:
     // The view as a container, null for any other view: the frame's idle asks every view shown,
     // where a dynamic_cast costs more than the rest of an idle with nothing to draw.
     virtual CViewContainer* asViewContainer() { return nullptr; }
+    // A view that belongs to this one but is drawn above every view of the frame (a control's
+    // attached caption), null for none; asked for every view shown, like asViewContainer.
+    virtual CView* attachedView() const { return nullptr; }
     // The same for a rectangle in this view's parent coordinates.
     void invalidRect(const CRect& rect);
 

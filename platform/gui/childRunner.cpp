@@ -3,6 +3,7 @@
 #include "platform/gui/kitFileChooser.h"
 #include "platform/gui/kitMessageBox.h"
 #include "platform/gui/x11Internal.h"
+#include "platform/os/osClipboard.h"
 #include "platform/os/osEnvironment.h"
 #include "platform/vst24/vstAudioCall.h"
 
@@ -187,9 +188,15 @@ std::mutex& launchedLock() {
     return lock;
 }
 
-std::vector<pid_t>& launched() {
-    static std::vector<pid_t> pids;
-    return pids;
+// A program the launcher started, with what it was asked to open.
+struct Launched {
+    pid_t pid;
+    OsLaunchRequest request;
+};
+
+std::vector<Launched>& launched() {
+    static std::vector<Launched> programs;
+    return programs;
 }
 
 bool mayStart() {
@@ -381,6 +388,37 @@ int runAlertProgram(const OsAlertRequest& request) {
                   : kdialogAlertAnswer(request, run.status);
 }
 
+namespace {
+
+// The box that says a target could not be opened: its name in the title, the full path or address
+// in the text, and a first button that copies it.
+OsAlertRequest notOpenedAlert(const OsLaunchRequest& request) {
+    const bool web = request.kind == OsLaunchRequest::Kind::url;
+    const std::string& target = request.target;
+    OsAlertRequest alert;
+    alert.style = OsAlertStyle::warning;
+    // A file by its name, a folder's path (which ends with "/") by its last folder's.
+    std::string name = target;
+    while (!web && name.size() > 1 && name.back() == '/')
+        name.pop_back();
+    if (!web && name.size() > 1) name = name.substr(name.find_last_of('/') + 1);
+    alert.message = "Could not open " + name;
+    alert.informative = request.noProgram
+                            ? "No program to open it with was found (xdg-open is not installed)."
+                            : "The desktop has no program that shows it (xdg-open failed).";
+    alert.informative += web ? "\n\nThe address:\n" : "\n\nThe full path:\n";
+    alert.informative += target;
+    alert.buttons = {web ? "Copy address" : "Copy path", "OK"};
+    return alert;
+}
+
+void tellNotOpened(const OsLaunchRequest& request) {
+    if (osRunAlert(notOpenedAlert(request)) != kOsAlertFirstButton) return;
+    osClipboardWrite({OsClipboardItem{{OsClipboardFlavor{kOsClipboardTypeUtf8Text, request.target}}}});
+}
+
+} // namespace
+
 bool runLauncherProgram(const OsLaunchRequest& request) {
     reapLaunchedPrograms();
     if (!mayStart() || request.target.empty()) return false;
@@ -388,21 +426,31 @@ bool runLauncherProgram(const OsLaunchRequest& request) {
     pid_t pid = 0;
     if (!findProgram("xdg-open", &program) || !spawn(program, launcherArgs(request), &pid, nullptr)) {
         request.noProgram = true;
+        tellNotOpened(request);
         return false;
     }
     std::lock_guard guard(launchedLock());
-    launched().push_back(pid);
+    launched().push_back({pid, request});
     return true;
 }
 
 void reapLaunchedPrograms() {
-    std::lock_guard guard(launchedLock());
-    std::erase_if(launched(), [](pid_t pid) {
-        int status = 0;
-        const pid_t ended = waitpid(pid, &status, WNOHANG);
-        // Ended, or reaped by someone else (a host that ignores SIGCHLD).
-        return ended == pid || (ended < 0 && errno == ECHILD);
-    });
+    std::vector<OsLaunchRequest> failed;
+    {
+        std::lock_guard guard(launchedLock());
+        std::erase_if(launched(), [&failed](const Launched& program) {
+            int status = 0;
+            const pid_t ended = waitpid(program.pid, &status, WNOHANG);
+            // xdg-open ends with a status other than 0 when nothing could show the target.
+            if (ended == program.pid && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
+                failed.push_back(program.request);
+            // Ended, or reaped by someone else (a host that ignores SIGCHLD): its status is lost.
+            return ended == program.pid || (ended < 0 && errno == ECHILD);
+        });
+    }
+    // Outside the lock: the box waits for the user, and the launcher may be called meanwhile.
+    for (const OsLaunchRequest& request : failed)
+        tellNotOpened(request);
 }
 
 void installChildRunner() {

@@ -15,7 +15,9 @@
 // Nothing is shown inside a host's audio call (vstInAudioCall) or without a display (DISPLAY unset
 // or empty): the dialog is cancelled, the alert unanswered, the launch refused. Without xdg-open
 // the launch is refused, with the request's noProgram set for the caller's warning line; the
-// runner itself logs nothing.
+// runner itself logs nothing. A launch that finds no xdg-open, or whose xdg-open ends with a
+// failure (no viewer for the file), is told in an alert that gives the full path and copies it to
+// the clipboard on request: a user without a viewer can still paste the path into one.
 #pragma once
 
 #include "platform/os/osAlert.h"
@@ -52,7 +54,8 @@ bool runFileDialogProgram(const OsFileDialogRequest& request, std::vector<std::s
 int runAlertProgram(const OsAlertRequest& request);
 bool runLauncherProgram(const OsLaunchRequest& request);
 
-// Reaps the programs the launcher started that have ended; never waits.
+// Reaps the programs the launcher started that have ended; never waits. A program that failed
+// has its target told as when no program was found.
 void reapLaunchedPrograms();
 
 // Registers the three handlers, each where none is registered.

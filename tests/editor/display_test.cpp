@@ -12,6 +12,7 @@
 #include "instrument/state/editorEvents.h"
 #include "instrument/state/paramLocals.h"
 #include "instrument/state/paramText.h"
+#include "platform/vst24/vstAudioCall.h"
 #include "tests/support/editor/editorFixture.h"
 #include "tests/support/editorBanks.h"
 
@@ -553,6 +554,45 @@ TEST_F(Display, UpdateCurChanSelectsTheChannelAndItsDrumSlotAgain) {
         EXPECT_EQ(pad->getValue(), slot == 12 ? 1.0f : 0.0f) << slot;
     }
     EXPECT_TRUE(editor().overlayRefreshed()) << "the overlay follows the channel";
+}
+
+// A queue that ran full inside an audio call (a pop-up menu's loop held the idle meanwhile) lost its
+// oldest entries, real changes among them: the next idle shows what the engine holds all the same.
+TEST_F(Display, ChangesLostToAFullQueueShowAtTheNextIdle) {
+    open(Probe::panelMixer);
+    open(Probe::panelSeq);
+    open(Probe::panelMelody);
+    const struct {
+        const char* name;
+        int index;
+        float value;
+        CControl* control;
+    } cases[] = {
+        {"channel 5's fader", prm::chanIndex(4, prm::chanVolume), 0.5f, shown().mixer[4].volume},
+        {"master fader", prm::masterVolume, 0.25f, shown().masterFader},
+        {"swing", prm::chanIndex(0, prm::seqSwing), 0.75f, shown().seqSwing},
+        {"cutoff", prm::chanIndex(0, prm::filterCutoff), 0.125f,
+         shown().melody[prm::filterCutoff - prm::modeFirst]},
+    };
+    // Which page the engine holds is a value that may be lost too.
+    ed.engine().setParam(prm::editorPage, Probe::pageValue(Probe::pageSetup));
+    for (const auto& c : cases) {
+        ASSERT_NE(c.control, nullptr) << c.name;
+        ASSERT_NE(c.control->getValue(), c.value) << c.name;
+        ed.engine().setParam(c.index, c.value);
+    }
+    const int capacity = editor().getParamChangeCapacity();
+    {
+        vstAudioCallScope audio;
+        for (int i = 0; i < capacity; ++i)
+            ed.engine().sendParamChange(evChanLevel, 0.5f);
+    }
+    editor().clearRecord();
+    ed.idle();
+    EXPECT_EQ(ed.log.count("lost while full"), 1);
+    for (const auto& c : cases)
+        EXPECT_EQ(c.control->getValue(), c.value) << c.name;
+    EXPECT_THAT(editor().pageCalls, testing::Contains("openSetup()"));
 }
 
 TEST_F(Display, NothingIsShownOnceTheWindowIsClosed) {

@@ -117,6 +117,13 @@ protected:
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         return window;
     }
+    // A PATH of its own for the host, an empty folder: the host needs no program from it (no
+    // dialog program, no xdg-open), and the test does not depend on what this machine has
+    // installed.
+    void emptyHostPath() {
+        hostPath = temp.file("bin");
+        fs::create_directories(hostPath);
+    }
     // The host's window, named after the plug-in: empty when none appeared.
     std::string hostWindow() {
         const tProcessRun found = xdotool({"search", "--sync", "--name", "^Ondrix$"});
@@ -275,10 +282,7 @@ TEST_F(HostEditorSmoke, ClicksWheelAndKeysReachTheEditorInARealWindow) {
 // kit's own box asks, Return (its first button, OK, has the focus) resets every channel, Escape
 // leaves them as they are.
 TEST_F(HostEditorSmoke, GMResetAsksInTheKitsOwnBoxAndResetsOnlyWhenAnsweredYes) {
-    // A PATH of its own, an empty folder: the host needs no program from it, and the test does
-    // not depend on what this machine has installed.
-    hostPath = temp.file("bin");
-    fs::create_directories(hostPath);
+    emptyHostPath();
 
     tLogLines log; // the reference instance's lines stay out of the test's output
     tShippedSkinEditor reference;
@@ -350,8 +354,7 @@ TEST_F(HostEditorSmoke, GMResetAsksInTheKitsOwnBoxAndResetsOnlyWhenAnsweredYes) 
 // opens, and while the box waits for its answer the editor's window shows the page (the box is
 // the kit's own, found on no PATH, and runs its loop on the editor's own connection).
 TEST_F(HostEditorSmoke, TheEditorShowsItsPageWhileAStartUpErrorBoxWaits) {
-    hostPath = temp.file("bin");
-    fs::create_directories(hostPath);
+    emptyHostPath();
     // The page as the editor draws it offscreen, at points away from the box (centred over the
     // window, a third of the way down); made before the bank is damaged, which its start would
     // repair.
@@ -405,6 +408,56 @@ TEST_F(HostEditorSmoke, TheEditorShowsItsPageWhileAStartUpErrorBoxWaits) {
     running.join();
     EXPECT_EQ(host.status, 0) << host.err;
     EXPECT_EQ(host.err.find("Sanitizer"), std::string::npos) << host.err;
+}
+
+// The Manual button with no xdg-open on the host's PATH: a box names the manual and gives its full
+// path, and its first button (focused, so Return presses it) puts the path on CLIPBOARD, which
+// another program reads while the host runs.
+TEST_F(HostEditorSmoke, TheManualThatCannotBeOpenedIsToldWithAPathToCopy) {
+    emptyHostPath();
+
+    tLogLines log; // the reference instance's lines stay out of the test's output
+    tShippedSkinEditor reference;
+    ASSERT_TRUE(reference.ready()) << reference.error();
+    const std::string manual = std::string(reference.engine().getPathApp().c()) + "Ondrix.pdf";
+    const CControl* setupButton = reference.shownControl(tagPageButtons + 4);
+    ASSERT_NE(setupButton, nullptr);
+    const CRect setupRect = frameRectOf(*setupButton);
+    reference.click(tagPageButtons + 4, 1.0f);
+    reference.settle();
+    const CControl* manualButton = reference.shownControl(tagManual);
+    ASSERT_NE(manualButton, nullptr) << "the setup page shows the Manual button";
+    const CRect manualRect = frameRectOf(*manualButton);
+
+    tProcessRun host;
+    // Long enough for the input, the box and the clipboard's reader on a busy machine.
+    std::jthread running = startHost(host, {"--length", "10"});
+    const std::string window = openedEditor();
+    ASSERT_FALSE(window.empty()) << "the editor's window did not open";
+    move(window, (setupRect.left + setupRect.right) / 2, (setupRect.top + setupRect.bottom) / 2);
+    xdotoolChecked({"click", "1"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    move(window, (manualRect.left + manualRect.right) / 2, (manualRect.top + manualRect.bottom) / 2);
+    xdotoolChecked({"click", "1"});
+
+    const tProcessRun found =
+        xdotool({"search", "--sync", "--onlyvisible", "--name", "^Could not open Ondrix.pdf$"});
+    const std::string box = found.out.substr(0, found.out.find('\n'));
+    ASSERT_FALSE(box.empty()) << "no box named the manual: " << found.err;
+    xdotoolChecked({"windowfocus", "--sync", box});
+    xdotoolChecked({"key", "Return"});
+    EXPECT_TRUE(eventually([&] {
+        return xdotool({"search", "--onlyvisible", "--name", "^Could not open Ondrix.pdf$"}).out.empty();
+    })) << "the box did not close";
+    const tProcessRun pasted =
+        runProcess({kTimeout, kToolLimitSeconds, "xclip", "-o", "-selection", "clipboard"}, temp.file("xdo"));
+    EXPECT_EQ(pasted.status, 0) << pasted.err;
+    EXPECT_EQ(pasted.out, manual);
+
+    running.join();
+    EXPECT_EQ(host.status, 0) << host.err;
+    EXPECT_EQ(host.err.find("Sanitizer"), std::string::npos) << host.err;
+    EXPECT_NE(host.err.find("no program to open " + manual), std::string::npos) << host.err;
 }
 
 // 150 % of the editor's 745 x 595 pixels; the display of 1920 x 1080 allows up to 150 %.

@@ -2,7 +2,9 @@
 // text may read as an option), the answers read from their exit status and output, and fake
 // programs on a PATH the test's environment offers, which answer as a user would.
 #include "platform/gui/childRunner.h"
+#include "platform/os/osClipboard.h"
 #include "platform/vst24/vstAudioCall.h"
+#include "tests/support/alertRecorder.h"
 #include "tests/support/fakeEnvironment.h"
 #include "tests/support/tempFolder.h"
 
@@ -279,6 +281,67 @@ TEST_F(FakePrograms, LaunchedProgramIsNotWaitedForAndReapedLater) {
     EXPECT_EQ(argsOf("xdg-open"), "./-notes.txt\n");
     reapLaunchedPrograms();
     EXPECT_EQ(processState(pid), 0);
+}
+
+// What the launcher cannot hand to a viewer (no xdg-open, or one that fails) is told in a box with
+// the name in its title and the full path or address in its text; the first button copies it.
+TEST_F(FakePrograms, WhatCannotBeOpenedIsToldWithItsPathToCopy) {
+    using Kind = OsLaunchRequest::Kind;
+    const struct {
+        const char* name;
+        const char* xdgOpen; // the program's exit, null for no program
+        Kind kind;
+        std::string target;
+        std::string title; // empty: no box
+        std::string copyButton;
+        bool copy; // the answer: the copy button, else OK
+    } cases[] = {
+        {"no xdg-open", nullptr, Kind::file, "/opt/share/Kestrova/Ondrix/Ondrix.pdf",
+         "Could not open Ondrix.pdf", "Copy path", true},
+        {"xdg-open fails", "exit 3", Kind::file, "/home/u/Ondrix-MIDI.txt", "Could not open Ondrix-MIDI.txt",
+         "Copy path", true},
+        {"a folder, answered OK", "exit 4", Kind::file, "/home/u/Kestrova/Ondrix/", "Could not open Ondrix",
+         "Copy path", false},
+        {"an address", nullptr, Kind::url, "https://a.b/manual", "Could not open https://a.b/manual",
+         "Copy address", true},
+        {"xdg-open shows it", "exit 0", Kind::file, "/a/b.pdf", "", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(bin() + "/xdg-open");
+        std::filesystem::remove(bin() + "/xdg-open.pid");
+        if (c.xdgOpen) program("xdg-open", std::string("echo $$ > \"$0.pid\"\n") + c.xdgOpen);
+        osClipboardWrite({});
+        tAlertRecorder user;
+        user.answer(kOsAlertFirstButton + (c.copy ? 0 : 1));
+        const OsLaunchRequest request{c.kind, c.target};
+        EXPECT_EQ(runLauncherProgram(request), c.xdgOpen != nullptr);
+        // The program's end is seen when the launcher reaps it.
+        std::string pid;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (c.xdgOpen && std::chrono::steady_clock::now() < deadline &&
+               (pid.empty() || processState(pid))) {
+            std::ifstream(bin() + "/xdg-open.pid") >> pid;
+            reapLaunchedPrograms();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        const std::vector<OsAlertRequest> alerts = user.alerts();
+        std::vector<OsClipboardItem> items;
+        std::string copied;
+        ASSERT_TRUE(osClipboardRead(&items));
+        osClipboardText(items, &copied);
+        if (c.title.empty()) {
+            EXPECT_TRUE(alerts.empty());
+            continue;
+        }
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0].message, c.title);
+        const std::string& text = alerts[0].informative;
+        EXPECT_EQ(text.substr(text.size() - c.target.size() - 1), "\n" + c.target) << text;
+        ASSERT_FALSE(alerts[0].buttons.empty());
+        EXPECT_EQ(alerts[0].buttons[0], c.copyButton);
+        EXPECT_EQ(copied, c.copy ? c.target : "");
+    }
 }
 
 } // namespace
