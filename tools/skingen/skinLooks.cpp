@@ -9,7 +9,8 @@ namespace {
 
 // The light palette: what each colour of the default drawing becomes. Panels, fields and button
 // bodies turn light and their edges, captions and marks dark; the lit amber, the lamps, the meters'
-// lit segments and the piano keys stay as they are, for they mean the same in either look.
+// segments, lit and unlit, and the piano keys stay as they are, for they mean the same in either
+// look (on a light unlit segment the green and yellow lit ones would hardly show).
 // Sorted by the default colour.
 constexpr std::pair<uint32_t, uint32_t> kLightPalette[] = {
     {0x080C10, 0xA4ADB9}, // inset edge of fields, envelope displays and step cells
@@ -35,7 +36,7 @@ constexpr std::pair<uint32_t, uint32_t> kLightPalette[] = {
     {0x223A52, 0xC4D8EE}, // step cell inside the selection
     {0x24262C, 0x24262C}, // black key
     {0x242A32, 0xC6CED8}, // switch pressed while off, bottom
-    {0x26303A, 0xCBD2DB}, // meter segment, off
+    {0x26303A, 0x26303A}, // meter segment, off: a dark well, so lit segments of any colour read
     {0x283642, 0xDDE3EA}, // step cell of an odd beat group
     {0x2A2010, 0x2A2010}, // pad lamp, off
     {0x2A4A5C, 0xDEEEF8}, // glossy field, top

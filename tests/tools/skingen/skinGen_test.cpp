@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cairo.h>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -296,6 +297,44 @@ TEST(SkinGen, AdjacentFramesDiffer) {
                 EXPECT_NE(frame, previous)
                     << image.name << " scale " << scale << " frames " << f - 1 << " and " << f;
                 previous = std::move(frame);
+            }
+        }
+    }
+}
+
+// A meter shows its level as lit segments beside unlit ones: in every skin the two must tell apart
+// (3 : 1, as for any graphic), the warning quarter too.
+double luminanceAt(const tPNG& png, int x, int y) {
+    const unsigned char* p =
+        cairo_image_surface_get_data(png.surface) + y * cairo_image_surface_get_stride(png.surface) + x * 4;
+    const auto linear = [](unsigned char v) {
+        const double c = v / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(p[2]) + 0.7152 * linear(p[1]) + 0.0722 * linear(p[0]);
+}
+
+TEST(SkinGen, EveryMetersLitSegmentsStandOutFromItsUnlitOnesInEverySkin) {
+    const char* const meters[] = {"channel-meter", "keyboard-levelmeter-red", "keyboard-levelmeter-green",
+                                  "back-LFOshow-1"};
+    for (const char* skin : {"Default", "Light"}) {
+        for (const tSkinImage& image : skinImages()) {
+            if (std::find_if(std::begin(meters), std::end(meters),
+                             [&](const char* m) { return image.name == m; }) == std::end(meters))
+                continue;
+            for (const int scale : kSkinScales) {
+                const tPNG png(kSkinsRoot / skin / skinImageFile(image.name, scale));
+                ASSERT_TRUE(png.ok()) << skin << " " << image.name;
+                const int fw = static_cast<int>(image.frameWidth()) * scale;
+                const int fh = static_cast<int>(image.frameHeight()) * scale;
+                const bool across = image.layout == tFrameLayout::sideBySide;
+                // The first segment and the last (in the warning quarter), at their middles.
+                for (const int x : {scale, fw - 2 * scale}) {
+                    const double off = luminanceAt(png, x, fh / 2);
+                    const double on = luminanceAt(png, across ? fw + x : x, across ? fh / 2 : fh + fh / 2);
+                    EXPECT_GE((std::max(on, off) + 0.05) / (std::min(on, off) + 0.05), 3.0)
+                        << skin << " " << image.name << " at " << scale << "x, x " << x;
+                }
             }
         }
     }
