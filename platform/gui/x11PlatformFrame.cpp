@@ -604,8 +604,11 @@ void X11PlatformFrame::dispatch(XEvent& event) {
         break;
     case SelectionClear:
         if (event.xselectionclear.window == ownedClipboard().window &&
-            event.xselectionclear.selection == XInternAtom(display, "CLIPBOARD", False))
+            event.xselectionclear.selection == XInternAtom(display, "CLIPBOARD", False)) {
+            // Another program copied: once it goes, the clipboard is empty, not our older copy.
             giveUpClipboard();
+            osClipboardForget();
+        }
         break;
     default:
         break;

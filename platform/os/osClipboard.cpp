@@ -66,6 +66,11 @@ void osClipboardWrite(std::vector<OsClipboardItem> items) {
     if (publisher) publisher(items);
 }
 
+void osClipboardForget() {
+    std::lock_guard guard(clipboardLock());
+    clipboardItems().clear();
+}
+
 bool osClipboardText(const std::vector<OsClipboardItem>& items, std::string* text) {
     for (const OsClipboardItem& item : items)
         for (const OsClipboardFlavor& flavor : item.flavors)

@@ -49,5 +49,9 @@ bool osHasClipboardPublisher();
 // Replaces the clipboard's contents; an empty list clears it.
 void osClipboardWrite(std::vector<OsClipboardItem> items);
 
+// Empties the process's store without telling the publisher: another program copied since, so what
+// the process copied last is no longer the clipboard's contents.
+void osClipboardForget();
+
 // The UTF-8 plain text of the first item that offers it with data; false when none does.
 bool osClipboardText(const std::vector<OsClipboardItem>& items, std::string* text);

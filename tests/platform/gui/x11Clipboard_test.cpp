@@ -195,6 +195,15 @@ TEST_F(X11ClipboardTest, AnotherProgramsClipboardPastesItsTextOrNothingAndItsSen
         EXPECT_EQ(field->getFieldText(), c.pasted);
         sender.join();
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the sender ended with " << status;
+
+        // The sender gone, nobody holds the clipboard: it is empty, as on the desktop, and our
+        // copy, older than the one that replaced it, does not come back.
+        EXPECT_TRUE(waitUntil([&] { idle(); }, [&] { return clipboardOwner() == None; }));
+        frame->setFocusView(nullptr);
+        field->setText("keep");
+        field->takeFocus();
+        key('v', MODIFIER_CONTROL);
+        EXPECT_EQ(field->getFieldText(), "keep") << "after the sender ended";
     }
 }
 
