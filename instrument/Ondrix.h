@@ -665,6 +665,7 @@ private:
         } settings;
         uint64_t epoch = 1;
         double terms[2] = {};
+        float lfoPitch = 0.0f; // the LFO's share of the terms
         int32_t bend = 0;
         int32_t keyFollow[2] = {};
         bool tuned = false; // the factors are those of `tuning`
@@ -693,6 +694,10 @@ private:
         float terms[9] = {};
         int32_t slope = 0;
         double sampleRate = 0.0;
+        // The velocity amount at the start and the end of the sub-block the terms were worked out
+        // for, and whether the two are equal to the bit.
+        float velAmount[2] = {};
+        bool velAmountSteady = false;
     };
     tMelodyFilterMemo melodyFilterMemo[numChannels];
     // What a melody channel's output was last ramped by: the gain, the pan and the two send gains
@@ -716,12 +721,13 @@ private:
     tChanOutputMemo chanOutputMemo[numChannels];
     // The melody renderer's steps (render/ondrixMelody.cpp): a sounding channel's sub-block (a
     // channel at rest takes doProcessMelody's short way); its envelope rates, pitch terms and
-    // filter terms for a sub-block into `run`, and its output after its voices and inserts into
-    // the bus and the send buses.
+    // filter terms for a sub-block into `run` (`standing`: as the memos hold them, the channel
+    // being in standingMelodyTerms for this length), and its output after its voices and inserts
+    // into the bus and the send buses.
     void renderMelodyChan(int ch, float** bus, int count, float** chorus, float** reverb);
-    void melodyEnvRatesOf(int ch, tMelodyChanRun& run);
-    void melodyPitchTerms(int ch, tMelodyChanRun& run);
-    void melodyFilterTerms(int ch, tMelodyChanRun& run);
+    void melodyEnvRatesOf(int ch, tMelodyChanRun& run, bool standing);
+    void melodyPitchTerms(int ch, tMelodyChanRun& run, bool standing);
+    void melodyFilterTerms(int ch, tMelodyChanRun& run, bool standing);
     void addMelodyOutput(int ch, const tMelodyChanRun& run, const float* left, const float* right,
                          const float* ramp, float** bus, float** chorus, float** reverb);
     // The drum channels (one bit each) whose current slots were found to be the live ones byte for
@@ -742,6 +748,11 @@ private:
     // The melody channels (one bit each) whose memo holds the pitch terms of their settings as they
     // stand since the block began or its last event ran, on the same grounds.
     uint32_t knownPitchSettings = 0;
+    // The melody channels (one bit each) whose envelope rates and filter memo were worked out, for
+    // the length of sub-block melodyEnvRates holds, while their smoothed settings stood at the live
+    // ones: until the block's next event every sub-block of that length has the same terms but for
+    // the LFO's, so it takes them from the memos instead of working them out and comparing again.
+    uint32_t standingMelodyTerms = 0;
     // What a drum voice's sub-block needs from its slot, its velocity and its channel when none of
     // them moves: the ramps of its gain, pan and send levels and its release speed, with the values
     // they were worked out from, one entry per voice record. An entry is a pure function of those

@@ -156,6 +156,7 @@ void Ondrix::_doProcess(float** outputs, int32_t n, bool replacing) {
     settledKits = 0;
     settledMelody = 0;
     knownPitchSettings = 0;
+    standingMelodyTerms = 0;
     int32_t position = 0;
     for (int32_t k = 0; k <= m; ++k) {
         const int32_t from = position;
@@ -232,12 +233,14 @@ void Ondrix::executeBlockEvent(const kavoEvent& event) {
         settledKits = 0;
         settledMelody = 0;
         knownPitchSettings = 0;
+        standingMelodyTerms = 0;
         executeMessageLocked(midiMessageFromBytes(event.bytes), true);
         break;
     case kavoEvent::tKind::sysEx:
         settledKits = 0;
         settledMelody = 0;
         knownPitchSettings = 0;
+        standingMelodyTerms = 0;
         executeSysExLocked(event.sysEx, event.sysExLength);
         break;
     case kavoEvent::tKind::other:

@@ -483,11 +483,16 @@ void slewMelodySettings(tMelodyChan& cm, const tMelodyChan& lm, float step) {
 
 } // namespace
 
-void Ondrix::melodyEnvRatesOf(int ch, tMelodyChanRun& run) {
+void Ondrix::melodyEnvRatesOf(int ch, tMelodyChanRun& run, bool standing) {
     // Envelope rates from the smoothed times, worked out again only when a time, the length or the
-    // output rate moved.
+    // output rate moved; with the times standing, not even compared.
     const tMelodyChan& cm = *run.smoothed;
     tMelodyEnvRates& rates = melodyEnvRates[ch];
+    if (standing) {
+        run.ampRates = rates.ampRates;
+        run.filterRates = rates.filterRates;
+        return;
+    }
     if (rates.count != run.count || rates.sampleRate != run.rate ||
         !sameBits<sizeof rates.amp>(&rates.amp, &cm.ampEnv) ||
         !sameBits<sizeof rates.filter>(&rates.filter, &cm.filterEnv)) {
@@ -502,7 +507,7 @@ void Ondrix::melodyEnvRatesOf(int ch, tMelodyChanRun& run) {
     run.filterRates = rates.filterRates;
 }
 
-void Ondrix::melodyPitchTerms(int ch, tMelodyChanRun& run) {
+void Ondrix::melodyPitchTerms(int ch, tMelodyChanRun& run, bool standing) {
     const tMelodyChan& cm = *run.smoothed;
     const tMelodyChan& lm = *run.live;
     tMelodyPitchMemo& memo = melodyPitchMemo[ch];
@@ -533,7 +538,18 @@ void Ondrix::melodyPitchTerms(int ch, tMelodyChanRun& run) {
         if (!engineCallHook()) knownPitchSettings |= chanBit;
     }
     run.bend = static_cast<double>(memo.settings.bend);
+    run.cents = memo.cents;
     const float lfoPitchEnd = lfoPitch(run.lfo.end, cm.oscLFOAmount);
+    // With the settings standing (which the memo's settings then are too) and the LFO's share
+    // the same to the bit, the terms are the memo's.
+    if (standing && std::bit_cast<uint32_t>(lfoPitchEnd) == std::bit_cast<uint32_t>(memo.lfoPitch)) {
+        std::copy_n(memo.terms, 2, run.pitchTerms);
+        for (int i = 0; i < 2; ++i)
+            run.keyFollow[i] = memo.keyFollow[i] != 0;
+        run.pitchEpoch = memo.epoch;
+        return;
+    }
+    memo.lfoPitch = lfoPitchEnd;
     for (int i = 0; i < 2; ++i) {
         run.pitchTerms[i] = static_cast<double>(lfoPitchEnd) + memo.settings.tune + memo.settings.detune[i];
         run.keyFollow[i] = memo.settings.keyFollow[i] != 0;
@@ -548,11 +564,30 @@ void Ondrix::melodyPitchTerms(int ch, tMelodyChanRun& run) {
         std::copy_n(keyFollow, 2, memo.keyFollow);
         ++memo.epoch;
     }
-    run.cents = memo.cents;
     run.pitchEpoch = memo.epoch;
 }
 
-void Ondrix::melodyFilterTerms(int ch, tMelodyChanRun& run) {
+void Ondrix::melodyFilterTerms(int ch, tMelodyChanRun& run, bool standing) {
+    tMelodyFilterMemo& memo = melodyFilterMemo[ch];
+    if (standing) {
+        // Everything but the LFO's term stands as the memo took it: the epoch moves on only when
+        // that term's end differs, as the comparison of all of them would find.
+        run.velAmountStart = memo.velAmount[0];
+        run.velAmountEnd = memo.velAmount[1];
+        run.velAmountSteady = memo.velAmountSteady;
+        run.resonanceStart = memo.terms[6];
+        run.resonanceEnd = memo.terms[7];
+        run.slope = memo.slope;
+        run.drive = {memo.terms[0], memo.terms[1], memo.terms[2], memo.terms[3], memo.terms[4]};
+        run.lfoTerm[0] = run.lfo.start * run.drive.lfoAmount;
+        run.lfoTerm[1] = run.lfo.end * run.drive.lfoAmount;
+        if (std::bit_cast<uint32_t>(run.lfoTerm[1]) != std::bit_cast<uint32_t>(memo.terms[5])) {
+            memo.terms[5] = run.lfoTerm[1];
+            ++memo.epoch;
+        }
+        run.filterEpoch = memo.epoch;
+        return;
+    }
     const tMelodyChan& cm = *run.smoothed;
     const tMelodyChan& lm = *run.live;
     const float step = run.step;
@@ -571,7 +606,6 @@ void Ondrix::melodyFilterTerms(int ch, tMelodyChanRun& run) {
     // The epoch of the filter's channel terms: the memo's, moved on when any differs from the memo's
     // to the bit (the memo then takes them).
     {
-        tMelodyFilterMemo& memo = melodyFilterMemo[ch];
         const float terms[9] = {run.drive.kbdTracking,  run.drive.lfoAmount, run.drive.envAmount,
                                 run.drive.envVelAmount, run.drive.cutoff,    run.lfoTerm[1],
                                 run.resonanceStart,     run.resonanceEnd,    step};
@@ -585,6 +619,9 @@ void Ondrix::melodyFilterTerms(int ch, tMelodyChanRun& run) {
         }
         run.filterEpoch = memo.epoch;
     }
+    memo.velAmount[0] = run.velAmountStart;
+    memo.velAmount[1] = run.velAmountEnd;
+    memo.velAmountSteady = run.velAmountSteady;
 }
 
 void Ondrix::addMelodyOutput(int ch, const tMelodyChanRun& run, const float* left, const float* right,
@@ -705,9 +742,13 @@ void Ondrix::doProcessMelody(int ch, float** bus, int count, float** chorus, flo
     run.lfo = lfoProcess(ch, count);
     doArp(ch, count);
 
-    // The envelope rates and the pitch terms, then the mixes and the filter's terms.
-    melodyEnvRatesOf(ch, run);
-    melodyPitchTerms(ch, run);
+    // The envelope rates and the pitch terms, then the mixes and the filter's terms. With the
+    // smoothed settings found standing at the live ones, the terms worked out in an earlier
+    // sub-block of the same length since the block's last event hold but for the LFO's share.
+    const uint32_t chanBit = 1u << static_cast<unsigned>(ch);
+    const bool standing = (standingMelodyTerms & chanBit) != 0 && melodyEnvRates[ch].count == count;
+    melodyEnvRatesOf(ch, run, standing);
+    melodyPitchTerms(ch, run, standing);
     // The mixes, ramped over the sub-block to the values slewed toward the live ones.
     const float* const ramp = rampShareTable.share[count];
     float oscMix[maxSubBlock];
@@ -727,7 +768,7 @@ void Ondrix::doProcessMelody(int ch, float** bus, int count, float** chorus, flo
     run.oscMix = oscMix;
     run.filterMix = filterMix;
 
-    melodyFilterTerms(ch, run);
+    melodyFilterTerms(ch, run, standing);
     run.glideOff = cm.glideTime <= 0.0f;
     run.glideSamples = static_cast<float>(rate) * cube(cm.glideTime) * 5.0f;
     // The pedals hold released keys, unless the sequencer plays the channel.
@@ -753,13 +794,17 @@ void Ondrix::doProcessMelody(int ch, float** bus, int count, float** chorus, flo
     // the block's next event, as for a channel at rest (nor marked while a test's hook may write
     // them in the middle of a block).
     const auto slewSettings = [&] {
-        const uint32_t chanBit = 1u << static_cast<unsigned>(ch);
-        if ((settledMelody & chanBit) != 0) return;
-        if (melodySettled(cm, lm)) {
-            if (!engineCallHook()) settledMelody |= chanBit;
-            return;
+        if ((settledMelody & chanBit) == 0) {
+            if (!melodySettled(cm, lm)) {
+                slewMelodySettings(cm, lm, step);
+                return;
+            }
+            if (engineCallHook()) return;
+            settledMelody |= chanBit;
         }
-        slewMelodySettings(cm, lm, step);
+        // Standing, they were where they stand when this sub-block's terms were worked out: the
+        // memos hold the terms of the sub-blocks of this length until the block's next event.
+        standingMelodyTerms |= chanBit;
     };
     if (chanOutputSilent(live, left, right, count)) {
         slewSettings();

@@ -801,15 +801,17 @@ tVoiceSteps voiceSteps(Ondrix& e, int note) {
 // The renderer keeps a held voice's oscillator steps and filter while nothing they come from
 // moves: a change of any of it must reach the voice as it reaches a note played after it.
 TEST_F(MelodyRender, AMessageInTheMiddleOfABlockTakesEffectWhileTheNoteSounds) {
-    // A message inside a host block and a sub-block, long after the held note's settings came to
-    // stand; read 3 samples before it, where the block begins, and 64 samples after it, where the
-    // block ends.
-    const struct {
+    // A message inside a host block, long after the held note's settings came to stand; read
+    // `lead` samples before it, where the block begins, and 64 samples after it, where the block
+    // ends. A lead of 3 puts it inside a sub-block; one of 16 at the start of one, where the
+    // sub-blocks after it are as long as those before it.
+    struct tMove {
         const char* name;
         std::vector<std::array<uint8_t, 3>> messages;
         std::function<float(Ondrix&)> read;
         std::function<void(float before, float after)> expect;
-    } cases[] = {
+    };
+    const tMove moves[] = {
         // The cutoff's NRPN: the held voice's filter control slews toward it by the samples since.
         {"cutoff",
          {{0xB0 | ch, 99, 0x01}, {0xB0 | ch, 98, 0x20}, {0xB0 | ch, 6, 20}},
@@ -827,23 +829,24 @@ TEST_F(MelodyRender, AMessageInTheMiddleOfABlockTakesEffectWhileTheNoteSounds) {
              EXPECT_NEAR(after / before, std::exp2(2.0 * 8191.0 / 8192.0 / 12.0), 1e-4);
          }},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        SetUp();
-        wave(constantWave);
-        h->set(ch, "Filter.Cutoff", 0.8f);
-        h->leadIn();
-        h->at(h->position(), [](Ondrix& e) { noteOn(e, 60); });
-        const int64_t move = h->position() + 8192 + 5;
-        float before = 0.0f;
-        float after = 0.0f;
-        h->at(move - 3, [&](Ondrix& e) { before = c.read(e); });
-        for (const auto& m : c.messages)
-            h->midi(move, m[0], m[1], m[2]);
-        h->at(move + 64, [&](Ondrix& e) { after = c.read(e); });
-        h->render(8192 + 64 + 64);
-        c.expect(before, after);
-    }
+    for (const int lead : {3, 16})
+        for (const tMove& c : moves) {
+            SCOPED_TRACE(testing::Message() << c.name << ", " << lead << " samples into the block");
+            SetUp();
+            wave(constantWave);
+            h->set(ch, "Filter.Cutoff", 0.8f);
+            h->leadIn();
+            h->at(h->position(), [](Ondrix& e) { noteOn(e, 60); });
+            const int64_t move = h->position() + 8192 + 5;
+            float before = 0.0f;
+            float after = 0.0f;
+            h->at(move - lead, [&](Ondrix& e) { before = c.read(e); });
+            for (const auto& m : c.messages)
+                h->midi(move, m[0], m[1], m[2]);
+            h->at(move + 64, [&](Ondrix& e) { after = c.read(e); });
+            h->render(8192 + 64 + 64);
+            c.expect(before, after);
+        }
 }
 
 TEST_F(MelodyRender, AHeldNoteTakesEveryChangeAsANoteStartedAfterIt) {
