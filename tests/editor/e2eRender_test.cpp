@@ -324,6 +324,7 @@ TEST(EndToEndRender, EveryPageOfTheDefaultSkinShowsAllItsImagesAt100And200Percen
             ed.engine().sendParamChange(evScale, static_cast<uint32_t>(percent));
             ed.settle();
         }
+        ASSERT_DOUBLE_EQ(ed.frame().getZoom(), percent / 100.0) << "the window is drawn at another scale";
         for (const tPage& page : kPages) {
             SCOPED_TRACE(page.name);
             // The edit button opens the drum page for a drum channel, the melody page otherwise.
@@ -615,6 +616,7 @@ TEST(EndToEndRender, EveryTextOfEverySkinReadsAgainstWhatLiesUnderIt) {
             ed.editor().setSkin(kavoStr(skin), percent);
             ed.settle();
             ASSERT_EQ(ed.editor().getScalePercent(), percent);
+            ASSERT_DOUBLE_EQ(ed.frame().getZoom(), percent / 100.0) << "the window is drawn at another scale";
             const kavo::tVGSkin* current = ed.editor().getCurrentSkin();
             ASSERT_TRUE(current && current->colors && current->colorCount > 4);
             const CColor disabled = current->colors[4];
@@ -665,6 +667,7 @@ TEST(EndToEndRender, SkinChangesFromDefaultToLightAndBackAtBothScalesMissNoImage
             ed.editor().setSkin(kavoStr(skin), percent);
             ed.settle();
             ASSERT_EQ(ed.editor().getScalePercent(), percent);
+            ASSERT_DOUBLE_EQ(ed.frame().getZoom(), percent / 100.0) << "the window is drawn at another scale";
             const kavo::tVGSkin* current = ed.editor().getCurrentSkin();
             ASSERT_TRUE(current && current->images && current->colors);
             EXPECT_STREQ(current->name.c(), skin);

@@ -100,6 +100,7 @@ void scaleTo(tShippedSkinEditor& ed, int percent) {
     if (percent == 100) return;
     ed.engine().sendParamChange(evScale, static_cast<uint32_t>(percent));
     ed.settle();
+    ASSERT_DOUBLE_EQ(ed.frame().getZoom(), percent / 100.0) << "the window is drawn at another scale";
 }
 
 TEST(NameFit, EveryGeneralMidiNameShowsWholeInTheBrowserAndNoneIsCutMidLetter) {

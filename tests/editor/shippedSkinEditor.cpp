@@ -3,6 +3,7 @@
 #include "editor/Ondrix_Editor.h"
 #include "instrument/editorLink.h"
 #include "platform/gui/CScrollView.h"
+#include "platform/os/osScreens.h"
 #include "tests/support/controlDriver.h"
 #include "tools/skingen/skinImages.h"
 #include "tools/skingen/skinWriter.h"
@@ -29,6 +30,9 @@ std::string writeShippedData(const tTempFolder& temp) {
 }
 
 tShippedSkinEditor::tShippedSkinEditor() {
+    // A screen that holds the window at 200 %, the largest scale the tests walk: on the default
+    // 1920 x 1080 the editor would fit a smaller scale and draw every "200 %" page at it.
+    osSetSingleScreen(2560, 1440);
     // The plug-in library installs this factory; the tests' entry point leaves it to the test.
     previousFactory = setEditorFactory(&makeOndrixEditor);
     instance = std::make_unique<tEngineInstance>(&vstEnterPlugin, tEngineInstance::tShellEditor::none);
@@ -58,6 +62,7 @@ tShippedSkinEditor::~tShippedSkinEditor() {
     }
     instance.reset();
     setEditorFactory(previousFactory);
+    osResetScreens();
 }
 
 CControl* tShippedSkinEditor::shownControl(int tag) const {
